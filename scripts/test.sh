@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine, builds everything and runs every test:
+#   1. the full build (core, UI, application) and all tests, UI tests under Xvfb;
+#   2. the core and its tests with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the threaded core tests (transport, simulated device, protocol) with ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+
+echo "== full build and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build -j "$jobs"
+
+echo "== core with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAROVISTA_CORE_ONLY=ON \
+      -DMAROVISTA_SANITIZE=address,undefined -DMAROVISTA_BUILD_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -j "$jobs"
+
+echo "== threaded core tests with ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAROVISTA_CORE_ONLY=ON \
+      -DMAROVISTA_SANITIZE=thread -DMAROVISTA_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target marovista_core_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  build-tsan/tests/marovista_core_tests --gtest_brief=1 \
+  --gtest_filter="${MAROVISTA_TSAN_FILTER:-Bus*:Engine*:Transport*:SimDevice*:Protocol*:Startup*}"
+
+echo "== all tests passed"

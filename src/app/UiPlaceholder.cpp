@@ -1,0 +1,1 @@
+// The UI library needs at least one source until the windows arrive.

@@ -1,0 +1,1 @@
+// Helpers for tests that draw: rendering components to PNG under Xvfb.
