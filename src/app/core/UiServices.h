@@ -44,9 +44,10 @@ public:
             done ({});
     }
 
-    /** Set when the device refused the application version. */
-    bool isConnectError() const noexcept { return connectError.load(); }
-    void setConnectError (bool refused) noexcept { connectError.store (refused); }
+    /** Set when the device refused the application version; process-wide, whichever
+        implementation is installed. */
+    static bool isConnectError() noexcept { return connectError().load(); }
+    static void setConnectError (bool refused) noexcept { connectError().store (refused); }
 
     /** The installed implementation, or a do-nothing one. Never null. */
     static UiServices& get() noexcept;
@@ -55,5 +56,9 @@ public:
     static void install (UiServices* services) noexcept;
 
 private:
-    std::atomic<bool> connectError { false };
+    static std::atomic<bool>& connectError() noexcept
+    {
+        static std::atomic<bool> flag { false };
+        return flag;
+    }
 };
