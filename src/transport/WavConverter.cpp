@@ -1,0 +1,174 @@
+#include "transport/WavConverter.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace juce;
+
+namespace
+{
+constexpr int outputBufferBytes = 16 * 1024;
+constexpr int resampleChannels = 2;
+constexpr const char* wavFormatName = "WAV file";
+constexpr int wavHeaderBytes = 44;
+constexpr int bitsPerByte = 8;
+} // namespace
+
+WavConverter::WavConverter()
+{
+    formatManager.registerBasicFormats();
+}
+
+WavConverter::~WavConverter() = default;
+
+bool WavConverter::fail (const String& reason)
+{
+    lastError = reason;
+    return false;
+}
+
+bool WavConverter::convert (String inputPath, String outputPath, float sampleRate, int bitsPerSample, int numChannels)
+{
+    lastError.clear();
+
+    const File inputFile (inputPath);
+    const File outputFile (outputPath);
+
+    if (! inputFile.existsAsFile())
+        return fail ("The file " + inputPath.quoted() + " does not exist.");
+
+    if (sampleRate <= 0.0f || bitsPerSample <= 0 || numChannels <= 0)
+        return fail ("Invalid output format.");
+
+    if (outputFile == inputFile)
+        return fail ("The output would overwrite the input.");
+
+    outputFile.deleteFile();
+
+    if (! outputFile.getParentDirectory().createDirectory())
+        return fail ("Cannot create the folder of " + outputPath.quoted() + ".");
+
+    std::unique_ptr<AudioFormatReader> reader (formatManager.createReaderFor (inputFile));
+
+    if (reader == nullptr)
+        return fail ("The file " + inputFile.getFileName().quoted() + " is not a readable audio file.");
+
+    auto* registered = formatManager.findFormatForFileExtension (inputFile.getFileExtension());
+    if (registered == nullptr || registered->getFormatName() != reader->getFormatName())
+        return fail ("The file " + inputFile.getFileName().quoted() + " is not what its extension says.");
+
+    if (reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0 || reader->numChannels == 0)
+        return fail ("The file " + inputFile.getFileName().quoted() + " holds no audio.");
+
+    // Written beside the output and moved into place only when complete.
+    TemporaryFile temp (outputFile, TemporaryFile::useHiddenFile);
+
+    if (reader->getFormatName() == wavFormatName && reader->sampleRate == (double) sampleRate
+        && (int) reader->numChannels == numChannels && (int) reader->bitsPerSample == bitsPerSample)
+    {
+        reader.reset();
+
+        if (! inputFile.copyFileTo (temp.getFile()) || ! temp.overwriteTargetFileWithTemporary())
+        {
+            outputFile.deleteFile();
+            return fail ("Cannot write " + outputPath.quoted() + ".");
+        }
+        return true;
+    }
+
+    const double ratio = reader->sampleRate / (double) sampleRate;
+    const auto samplesToWrite = (int64) ((double) reader->lengthInSamples / ratio);
+
+    if (samplesToWrite <= 0)
+        return fail ("The file " + inputFile.getFileName().quoted() + " is too short.");
+
+    AudioFormatReaderSource readerSource (reader.release(), true);
+    ResamplingAudioSource resampler (&readerSource, false, resampleChannels);
+    resampler.setResamplingRatio (ratio);
+    resampler.prepareToPlay (blockSize, (double) sampleRate);
+
+    bool written = false;
+
+    {
+        auto stream = std::make_unique<FileOutputStream> (temp.getFile(), outputBufferBytes);
+        if (! stream->openedOk())
+            return fail ("Cannot write " + outputPath.quoted() + ".");
+
+        auto* rawStream = stream.get();
+        WavAudioFormat wav;
+        std::unique_ptr<AudioFormatWriter> writer (wav.createWriterFor (rawStream, (double) sampleRate,
+                                                                        (unsigned int) numChannels, bitsPerSample, {}, 0));
+        if (writer == nullptr)
+            return fail ("Cannot write a WAV file of this format.");
+
+        stream.release();   // the writer owns it now
+
+        AudioBuffer<float> buffer (resampleChannels, blockSize);
+        bool ok = true;
+
+        for (int64 done = 0; done < samplesToWrite && ok;)
+        {
+            const int n = (int) jmin<int64> (blockSize, samplesToWrite - done);
+            buffer.clear();
+            AudioSourceChannelInfo info (&buffer, 0, n);
+            resampler.getNextAudioBlock (info);
+            ok = writer->writeFromAudioSampleBuffer (buffer, 0, n);
+            done += n;
+        }
+
+        ok = ok && writer->flush() && rawStream->getStatus().wasOk();
+        writer.reset();
+        written = ok;
+    }
+
+    resampler.releaseResources();
+
+    const int64 expectedBytes = wavHeaderBytes + samplesToWrite * numChannels * (bitsPerSample / bitsPerByte);
+
+    if (! written || temp.getFile().getSize() < expectedBytes || ! temp.overwriteTargetFileWithTemporary())
+    {
+        outputFile.deleteFile();
+        return fail ("Cannot write " + outputPath.quoted() + " completely.");
+    }
+
+    return true;
+}
+
+File WavConverter::convertToTemporaryFile (const String& inputPath, float sampleRate, int bitsPerSample, int numChannels)
+{
+    auto pattern = File::getSpecialLocation (File::tempDirectory).getChildFile ("marovista-ir-XXXXXX").getFullPathName().toStdString();
+    std::vector<char> name (pattern.begin(), pattern.end());
+    name.push_back ('\0');
+
+    const int fd = ::mkstemp (name.data());
+    if (fd < 0)
+    {
+        fail ("Cannot create a temporary file.");
+        return {};
+    }
+    ::close (fd);
+
+    const File target (String (name.data()));
+
+    if (! convert (inputPath, target.getFullPathName(), sampleRate, bitsPerSample, numChannels))
+    {
+        target.deleteFile();
+        return {};
+    }
+
+    return target;
+}
+
+String WavConverter::getWildcardForAllFormats() const
+{
+    return formatManager.getWildcardForAllFormats();
+}
+
+String WavConverter::getFormatPatternsCommaSeparated() const
+{
+    StringArray patterns;
+    for (int i = 0; i < formatManager.getNumKnownFormats(); ++i)
+        for (const auto& ext : formatManager.getKnownFormat (i)->getFileExtensions())
+            patterns.add ("*" + ext);
+    return patterns.joinIntoString (",");
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/** Brings a user's audio file (WAV, AIFF, FLAC, Ogg Vorbis) into the one form the
+    impulse-response import reads: a WAV file of the given rate, depth and channel count
+    (the program always asks for 48 kHz, 24 bits, mono).
+
+    A file already in that form is copied unchanged; anything else is resampled and
+    rewritten, the first channel only when one channel is asked for. The output is written
+    to a temporary sibling and moved into place only when complete, so a failure leaves
+    nothing at the output path. Any thread; one converter per thread.
+*/
+class WavConverter
+{
+public:
+    /** Registers WAV (the default), AIFF, FLAC and Ogg Vorbis, in this order. */
+    WavConverter();
+    ~WavConverter();
+
+    /** Converts `inputPath` into a WAV file at `outputPath`. Returns false, with a reason in
+        getLastError(), when the input is missing, unreadable, empty or read by another
+        format than the one registered for its extension, or when the output cannot be
+        written completely; the output path then holds no file. */
+    bool convert (juce::String inputPath, juce::String outputPath, float sampleRate, int bitsPerSample, int numChannels);
+
+    /** Converts into a new, uniquely named file in the system's temporary folder (never a
+        name taken from the input). Returns that file, or a default File on failure. The
+        caller deletes the file when done. */
+    juce::File convertToTemporaryFile (const juce::String& inputPath, float sampleRate, int bitsPerSample, int numChannels);
+
+    /** Why the last conversion failed; empty after a success. */
+    const juce::String& getLastError() const noexcept { return lastError; }
+
+    /** File patterns of the registered formats ("*.wav;*.aiff;..."). */
+    juce::String getWildcardForAllFormats() const;
+
+    /** The same patterns joined with ",". */
+    juce::String getFormatPatternsCommaSeparated() const;
+
+    /** Block size used while resampling. */
+    static constexpr int blockSize = 2048;
+
+private:
+    bool fail (const juce::String& reason);
+
+    juce::AudioFormatManager formatManager;
+    juce::String lastError;
+
+    JUCE_DECLARE_NON_COPYABLE (WavConverter)
+};
