@@ -163,10 +163,12 @@ TEST_F (BusTest, ListenerAddedDuringAPostReceivesTheRestOfThatPost)
     bus().addListener (&a);
     bus().addListener (&b);
 
+    bool added = false;
     a.onCall = [&]
     {
-        a.onCall = nullptr;
-        bus().addListener (&late);
+        if (! added)
+            bus().addListener (&late);
+        added = true;
     };
 
     bus().postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
@@ -180,10 +182,14 @@ TEST_F (BusTest, NestedPostRunsToCompletionBeforeTheOuterPostContinues)
     bus().addListener (&a);
     bus().addListener (&b);
 
+    bool nested = false;
     a.onCall = [&]
     {
-        a.onCall = nullptr;
-        bus().postNotification (NOTIFY_PRESET_LIST_SCROLL, nullptr, 0);
+        if (! nested)
+        {
+            nested = true;
+            bus().postNotification (NOTIFY_PRESET_LIST_SCROLL, nullptr, 0);
+        }
     };
 
     bus().postNotification (NOTIFY_CURRENT_PRESET_CHANGED, nullptr, 0);

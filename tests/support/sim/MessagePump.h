@@ -1,0 +1,37 @@
+#pragma once
+
+// Waiting on the message thread: tests run on it, so they must keep its loop turning
+// while they wait for timers, hand-offs and the simulated device.
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace sim
+{
+/** Step of the dispatch loop while waiting. */
+inline constexpr int pumpStepMs = 2;
+
+/** Runs the message loop until `done` is true or `timeoutMs` passed; returns `done()`.
+    Message thread only. */
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return done();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (pumpStepMs);
+    }
+
+    return true;
+}
+
+/** Runs the message loop for `ms` milliseconds. Message thread only. */
+inline void pumpFor (int ms)
+{
+    pumpUntil ([] { return false; }, ms);
+}
+} // namespace sim
