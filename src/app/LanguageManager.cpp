@@ -1,0 +1,169 @@
+#include "app/LanguageManager.h"
+
+#include "BinaryData.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+constexpr float defaultFontHeight = 14.0f;
+
+juce::String resourceText (const juce::String& resourceName)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
+    if (data == nullptr || size <= 0)
+        return {};
+
+    return juce::String::fromUTF8 (data, size);
+}
+
+bool hasStyle (const juce::Font& font)
+{
+    return font.getStyleFlags() != juce::Font::plain;
+}
+} // namespace
+
+LanguageManager::LanguageManager() = default;
+
+LanguageManager::~LanguageManager() = default;
+
+juce::String LanguageManager::getLanguageResourceName (int id)
+{
+    static const char* const names[] = { "language_en_txt",      "language_cn_txt",     "language_ft_txt",
+                                         "language_french_txt",  "language_german_txt", "language_italian_txt",
+                                         "language_korean_txt",  "language_spanish_txt", "language_thai_txt",
+                                         "language_russian_txt" };
+    static_assert (std::size (names) == LANGUAGE_RUSSIAN, "one file per language");
+
+    if (! isValidLanguageId (id))
+        return {};
+
+    return names[id - LANGUAGE_ENGLISH];
+}
+
+juce::String LanguageManager::getFontResourceName (int id, bool styled)
+{
+    switch (id)
+    {
+        case LANGUAGE_ENGLISH: return styled ? "Bold_ttf" : "Plain_ttf";
+        case LANGUAGE_KOREAN: return styled ? "Font_SY_Plain_Korean_Bold_ttf" : "Font_SY_Plain_Korean_ttf";
+        case LANGUAGE_THAI: return "Font_SY_Plain_Thai_ttf"; // no bold Thai face
+        default: return styled ? "Font_SY_Bold_ttf" : "Font_SY_Plain_ttf";
+    }
+}
+
+std::unique_ptr<juce::LocalisedStrings> LanguageManager::createTranslation (const juce::String& text,
+                                                                           const juce::String& fallbackText)
+{
+    constexpr bool ignoreCase = false;
+    auto strings = std::make_unique<juce::LocalisedStrings> (text, ignoreCase);
+
+    if (fallbackText.isNotEmpty())
+        strings->setFallback (new juce::LocalisedStrings (fallbackText, ignoreCase));
+
+    return strings;
+}
+
+void LanguageManager::setLanguage (int id)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    languageId = id;
+
+    // An id from outside (the settings file's byte) never indexes a table here.
+    if (! isValidLanguageId (id))
+        return;
+
+    const auto text = resourceText (getLanguageResourceName (id));
+    if (text.isEmpty())
+        return;
+
+    const auto fallback = id == LANGUAGE_ENGLISH ? juce::String() : resourceText (getLanguageResourceName (LANGUAGE_ENGLISH));
+    juce::LocalisedStrings::setCurrentMappings (createTranslation (text, fallback).release());
+}
+
+juce::Font& LanguageManager::fontFor (int language, bool styled)
+{
+    const auto name = getFontResourceName (language, styled);
+    auto found = fonts.find (name);
+
+    if (found == fonts.end())
+    {
+        int size = 0;
+        const char* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
+        juce::Typeface::Ptr face;
+        if (data != nullptr && size > 0)
+            face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+
+        juce::Font font = face != nullptr ? juce::Font (face).withHeight (defaultFontHeight)
+                                          : juce::Font (defaultFontHeight, styled ? juce::Font::bold : juce::Font::plain);
+        found = fonts.emplace (name, font).first;
+    }
+
+    return found->second;
+}
+
+void LanguageManager::refresh()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    labels.erase (std::remove_if (labels.begin(), labels.end(), [] (const RegisteredLabel& r) { return r.label == nullptr; }),
+                  labels.end());
+
+    for (auto& entry : labels)
+    {
+        auto* label = entry.label.getComponent();
+        const auto key = label->getName();
+        if (key.isEmpty())
+            continue;
+
+        const auto translated = juce::translate (key);
+        if (translated.isEmpty())
+            continue;
+
+        const auto current = label->getFont();
+        entry.styled = entry.styled || hasStyle (current);
+
+        auto& font = fontFor (languageId, entry.styled);
+        font.setHeight (current.getHeight());
+        label->setFont (font);
+        label->setText (translated, juce::dontSendNotification);
+    }
+}
+
+bool LanguageManager::isRegistered (const juce::Label* label) const
+{
+    return std::any_of (labels.begin(), labels.end(),
+                        [label] (const RegisteredLabel& r) { return r.label.getComponent() == label; });
+}
+
+void LanguageManager::addLabels (juce::Component* parent)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (parent == nullptr)
+        return;
+
+    for (auto* child : parent->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            if (label->getName().isNotEmpty() && ! isRegistered (label))
+                labels.push_back ({ label, hasStyle (label->getFont()) });
+
+    refresh();
+}
+
+void LanguageManager::removeLabels (juce::Component* parent)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (parent == nullptr)
+        return;
+
+    for (auto* child : parent->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            labels.erase (std::remove_if (labels.begin(), labels.end(),
+                                          [label] (const RegisteredLabel& r) { return r.label.getComponent() == label; }),
+                          labels.end());
+}
