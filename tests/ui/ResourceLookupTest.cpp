@@ -1,0 +1,267 @@
+// The built-in resource table: names, the hash lookup, misses, state and language variants,
+// and how the table generator names files that share a name.
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "BinaryData.h"
+
+#include <set>
+
+namespace
+{
+// The lookup rule: h = h * 31 + c over the name's bytes, each byte taken as signed 8-bit,
+// unsigned 32-bit arithmetic.
+juce::uint32 resourceHash (const std::string& name)
+{
+    juce::uint32 h = 0;
+    for (char c : name)
+        h = h * 31u + (juce::uint32) (juce::int32) (juce::int8) c;
+    return h;
+}
+
+struct Found
+{
+    const char* data = nullptr;
+    int size = -1;
+};
+
+Found lookUp (const char* name)
+{
+    Found f;
+    f.data = BinaryData::getNamedResource (name, f.size);
+    return f;
+}
+
+juce::Image decode (const char* name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name, size);
+    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+const char* const languageEndings[] = { "", "_CN", "_FT", "_French", "_German", "_Italian", "_Korean", "_Spanish", "_Russian" };
+} // namespace
+
+TEST (ResourceLookup, EveryListedNameFindsItsOwnResource)
+{
+    ASSERT_GT (BinaryData::namedResourceListSize, 0);
+    std::set<const char*> seen;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const auto f = lookUp (BinaryData::namedResourceList[i]);
+        ASSERT_NE (f.data, nullptr) << BinaryData::namedResourceList[i];
+        EXPECT_GT (f.size, 0) << BinaryData::namedResourceList[i];
+        EXPECT_TRUE (seen.insert (f.data).second) << BinaryData::namedResourceList[i] << " shares its bytes";
+    }
+}
+
+TEST (ResourceLookup, AllNamesHaveDifferentHashes)
+{
+    std::set<juce::uint32> hashes;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        EXPECT_TRUE (hashes.insert (resourceHash (BinaryData::namedResourceList[i])).second)
+            << BinaryData::namedResourceList[i];
+}
+
+TEST (ResourceLookup, ANameWithTheSameHashFindsTheSameResource)
+{
+    // "LICENSE_txt" with its last two bytes changed so that the hash stays: (c1, c2) becomes
+    // (c1 + 1, c2 - 31).
+    std::string name = "LICENSE_txt";
+    std::string twin = name;
+    twin[twin.size() - 2] = (char) (twin[twin.size() - 2] + 1);
+    twin[twin.size() - 1] = (char) (twin[twin.size() - 1] - 31);
+    ASSERT_NE (twin, name);
+    ASSERT_EQ (resourceHash (twin), resourceHash (name));
+
+    const auto original = lookUp (name.c_str());
+    const auto viaTwin = lookUp (twin.c_str());
+    ASSERT_NE (original.data, nullptr);
+    EXPECT_EQ (viaTwin.data, original.data);
+    EXPECT_EQ (viaTwin.size, original.size);
+}
+
+TEST (ResourceLookup, BytesFromOneHundredTwentyEightUpCountAsNegative)
+{
+    // Replace the last two bytes (c1, c2) by (c1 + 4, c2 + 256 - 124): with signed bytes the
+    // hash is unchanged; read as unsigned it would differ by 256.
+    std::string name = "Plain_ttf";
+    std::string twin = name;
+    const auto c2 = (unsigned char) twin.back();
+    twin[twin.size() - 2] = (char) (twin[twin.size() - 2] + 4);
+    twin[twin.size() - 1] = (char) (unsigned char) (c2 + 256 - 4 * 31);
+    ASSERT_GE ((unsigned char) twin.back(), 128);
+    ASSERT_EQ (resourceHash (twin), resourceHash (name));
+
+    EXPECT_EQ (lookUp (twin.c_str()).data, lookUp (name.c_str()).data);
+}
+
+TEST (ResourceLookup, MissesGiveNullAndSizeZero)
+{
+    const char* misses[] = { "", "LICENSE.txt", "Plain.ttf", "No_Such_Picture_png", "plain_ttf", "UI_Button_OK_X_png" };
+    for (auto* name : misses)
+    {
+        const auto f = lookUp (name);
+        EXPECT_EQ (f.data, nullptr) << name;
+        EXPECT_EQ (f.size, 0) << name;
+    }
+
+    int size = -1;
+    EXPECT_EQ (BinaryData::getNamedResource (nullptr, size), nullptr);
+    EXPECT_EQ (size, 0);
+}
+
+TEST (ResourceLookup, EveryResourceIsFollowedByAZeroByte)
+{
+    for (auto* name : { "LICENSE_txt", "Plain_ttf", "Common_Image_Error1_png", "Image_InstrumentPanel_Bg_jpg" })
+    {
+        const auto f = lookUp (name);
+        ASSERT_NE (f.data, nullptr) << name;
+        EXPECT_EQ (f.data[f.size], 0) << name;
+    }
+
+    const auto licence = lookUp ("LICENSE_txt");
+    EXPECT_EQ ((int) std::strlen (licence.data), licence.size);
+}
+
+TEST (ResourceLookup, TheOriginalFileNameIsKeptForEachName)
+{
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String resource (BinaryData::namedResourceList[i]);
+        const juce::String file (BinaryData::originalFilenames[i]);
+        EXPECT_TRUE (resource.startsWith (file.replaceCharacter ('.', '_'))) << file << " -> " << resource;
+        EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename (BinaryData::namedResourceList[i]),
+                      BinaryData::originalFilenames[i]);
+    }
+}
+
+TEST (ResourceLookup, ButtonStatesAndLanguagesAreDistinctPictures)
+{
+    for (auto* set : { "UI_Button_OK", "UI_Button_Refresh", "UI_Button_PasteTo" })
+    {
+        juce::Image englishNormal;
+        for (auto* ending : languageEndings)
+        {
+            juce::Image states[3];
+            const char* stateEndings[] = { "_N", "_O", "_D" };
+            for (int s = 0; s < 3; ++s)
+            {
+                const auto name = juce::String (set) + stateEndings[s] + ending + "_png";
+                states[s] = decode (name.toRawUTF8());
+                ASSERT_TRUE (states[s].isValid()) << name;
+                EXPECT_EQ (states[s].getWidth(), 248) << name;
+                EXPECT_EQ (states[s].getHeight(), 66) << name;
+            }
+            EXPECT_FALSE (samePixels (states[0], states[1])) << set << ending << " normal and over look alike";
+            EXPECT_FALSE (samePixels (states[0], states[2])) << set << ending << " normal and down look alike";
+            EXPECT_FALSE (samePixels (states[1], states[2])) << set << ending << " over and down look alike";
+
+            if (juce::String (ending).isEmpty())
+                englishNormal = states[0];
+            else
+                EXPECT_FALSE (samePixels (englishNormal, states[0])) << set << ending << " looks like English";
+        }
+    }
+}
+
+TEST (ResourceLookup, PicturesHaveTheSizesTheLayoutsUse)
+{
+    struct Expected
+    {
+        const char* name;
+        int width, height;
+    };
+    const Expected table[] = {
+        { "button_close_n_window_png", 72, 66 },        { "button_save_d_png", 72, 66 },
+        { "ToolBar_Image_Status_Connected_png", 40, 38 }, { "ToolBar_PresetName_Bg_png", 400, 66 },
+        { "Image_Launch_Image_png", 985, 736 },         { "Image_Launch_Image_1_png", 1164, 180 },
+        { "Image_Launch_Image_10_png", 118, 108 },       { "Common_Image_Succeed1_png", 124, 90 },
+        { "Common_Image_Error1_png", 124, 90 },          { "Common_Image_Succeed_png", 50, 50 },
+        { "Preset_Import_Progress_Bg_png", 512, 52 },    { "Image_InstrumentPanel_Bg_KR58_jpg", 734, 735 },
+    };
+    for (const auto& e : table)
+    {
+        const auto img = decode (e.name);
+        ASSERT_TRUE (img.isValid()) << e.name;
+        EXPECT_EQ (img.getWidth(), e.width) << e.name;
+        EXPECT_EQ (img.getHeight(), e.height) << e.name;
+    }
+}
+
+TEST (ResourceLookup, TheSecondFileOfANameGetsTheEndingTwo)
+{
+    // The table generator the build uses, given two files of one name in different folders.
+    auto dir = juce::File::createTempFile ("binarydata");
+    ASSERT_TRUE (dir.createDirectory());
+    auto first = dir.getChildFile ("a/Harmonist_LED_1_C.png");
+    auto second = dir.getChildFile ("b/Harmonist_LED_1_C.png");
+    auto third = dir.getChildFile ("c/Harmonist_LED_1_C.png");
+    for (auto& f : { first, second, third })
+    {
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText (f.getParentDirectory().getFileName());
+    }
+    auto list = dir.getChildFile ("input_file_list");
+    list.replaceWithText (first.getFullPathName() + "\n" + second.getFullPathName() + "\n" + third.getFullPathName() + "\n");
+    auto out = dir.getChildFile ("out");
+    out.createDirectory();
+
+    juce::ChildProcess aide;
+    ASSERT_TRUE (aide.start (juce::StringArray { MAROVISTA_JUCEAIDE, "binarydata", "BinaryData", "BinaryData.h",
+                                                 out.getFullPathName(), list.getFullPathName() }));
+    aide.readAllProcessOutput();
+    ASSERT_EQ (aide.getExitCode(), 0u);
+
+    const auto header = out.getChildFile ("BinaryData.h").loadFileAsString();
+    EXPECT_TRUE (header.contains ("Harmonist_LED_1_C_png;"));
+    EXPECT_TRUE (header.contains ("Harmonist_LED_1_C_png2;"));
+    EXPECT_TRUE (header.contains ("Harmonist_LED_1_C_png3;"));
+
+    // The second file's bytes are behind the "2" name, the third's behind "3".
+    juce::String code;
+    for (const auto& f : out.findChildFiles (juce::File::findFiles, false, "*.cpp"))
+        code << f.loadFileAsString();
+    auto nameAfter = [&code] (const char* literal)
+    {
+        return code.fromFirstOccurrenceOf (literal, false, false)
+            .fromFirstOccurrenceOf ("const char* ", false, false)
+            .upToFirstOccurrenceOf (" ", false, false);
+    };
+    EXPECT_EQ (nameAfter ("\"a\";"), "Harmonist_LED_1_C_png");
+    EXPECT_EQ (nameAfter ("\"b\";"), "Harmonist_LED_1_C_png2");
+    EXPECT_EQ (nameAfter ("\"c\";"), "Harmonist_LED_1_C_png3");
+
+    dir.deleteRecursively();
+}
+
+TEST (ResourceLookup, DuplicatedPictureNamesInTheTableAreSeparateResources)
+{
+    // Pictures listed a second time (in a folder of the art directory) carry "png2".
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String name (BinaryData::namedResourceList[i]);
+        if (! name.endsWith ("_png2"))
+            continue;
+        const auto first = name.dropLastCharacters (1);
+        int firstSize = 0, secondSize = 0;
+        const auto* a = BinaryData::getNamedResource (first.toRawUTF8(), firstSize);
+        const auto* b = BinaryData::getNamedResource (name.toRawUTF8(), secondSize);
+        ASSERT_NE (a, nullptr) << first;
+        EXPECT_NE (a, b) << name;
+        EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename (first.toRawUTF8()),
+                      BinaryData::originalFilenames[i]);
+    }
+}

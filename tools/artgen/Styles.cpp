@@ -1,0 +1,1438 @@
+#include "Styles.h"
+
+#include "Glyphs.h"
+
+#include <functional>
+#include <map>
+
+namespace artgen
+{
+namespace
+{
+using R = juce::Rectangle<float>;
+using Pt = juce::Point<float>;
+
+struct Job
+{
+    juce::Graphics& g;
+    const ArtSpec& spec;
+    const ArtContext& ctx;
+    R bounds;
+    juce::String warning;
+
+    float minSide() const { return juce::jmin (bounds.getWidth(), bounds.getHeight()); }
+    bool vertical() const
+    {
+        const auto o = spec.get ("orientation").toLowerCase();
+        if (o.startsWith ("h"))
+            return false;
+        if (o.startsWith ("v"))
+            return true;
+        return bounds.getHeight() >= bounds.getWidth();
+    }
+};
+
+using StyleFn = std::function<void (Job&)>;
+
+constexpr float pi = juce::MathConstants<float>::pi;
+
+// Default body colours of the effect families, all taken near the program's palette.
+juce::Colour familyColour (const juce::String& fileName)
+{
+    auto name = fileName.startsWith ("_Icon_") ? fileName.substring (6) : fileName;
+    const auto upper = name.toUpperCase();
+    if (upper.startsWith ("EFX_"))
+        return palette::amber;
+    if (upper.startsWith ("MOD_"))
+        return juce::Colour (0xff6f5a9e);
+    if (upper.startsWith ("DLY_"))
+        return juce::Colour (0xff2f8f8a);
+    if (upper.startsWith ("RVB_"))
+        return juce::Colour (0xff34598f);
+    if (upper.startsWith ("CMP_"))
+        return palette::silver;
+    if (upper.startsWith ("EQ_"))
+        return palette::yellow;
+    if (upper.startsWith ("NR_"))
+        return juce::Colour (0xff5b6a4a);
+    if (upper.startsWith ("WAH_"))
+        return juce::Colour (0xff2b2b2b);
+    if (upper.startsWith ("AMP_"))
+        return palette::charcoal;
+    return palette::amber;
+}
+
+juce::Colour textOn (juce::Colour body)
+{
+    return body.getPerceivedBrightness() > 0.58f ? palette::ink : palette::light;
+}
+
+juce::String shownCaption (Job& job, bool& translated)
+{
+    return captionFor (job.spec, job.ctx.captions, translated);
+}
+
+void caption (Job& job, R box, float maxHeight, juce::Colour colour, bool bold,
+              juce::Justification just = juce::Justification::centred)
+{
+    bool translated = true;
+    const auto text = shownCaption (job, translated);
+    drawFittedCaption (job.g, job.ctx.fonts, text, box, maxHeight, colour, bold, just);
+    if (! translated)
+        drawLanguageTag (job.g, job.ctx.fonts, job.spec.language, job.bounds);
+}
+
+void screw (juce::Graphics& g, Pt c, float r)
+{
+    g.setGradientFill (juce::ColourGradient (palette::white, c.x - r, c.y - r, palette::grey.darker (0.5f), c.x + r,
+                                             c.y + r, false));
+    g.fillEllipse (c.x - r, c.y - r, r * 2.0f, r * 2.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.drawLine (c.x - r * 0.7f, c.y + r * 0.3f, c.x + r * 0.7f, c.y - r * 0.3f, juce::jmax (0.6f, r * 0.3f));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plates and surfaces
+
+void stylePanel (Job& job)
+{
+    const auto radius = job.spec.getFloat ("radius", juce::jmin (8.0f, job.minSide() * 0.12f));
+    auto r = job.bounds.reduced (0.5f);
+    const auto base = optionColour (job.spec, palette::dark);
+    fillGradientRounded (job.g, r, radius, base.brighter (0.12f), base.darker (0.12f));
+    job.g.setColour (juce::Colours::white.withAlpha (0.08f));
+    job.g.drawRoundedRectangle (r.reduced (0.5f), radius, 1.0f);
+    job.g.setColour (juce::Colours::black.withAlpha (0.6f));
+    job.g.drawRoundedRectangle (r, radius, 1.0f);
+    if (job.spec.caption.isNotEmpty() && job.spec.has ("caption"))
+        caption (job, r.reduced (r.getHeight() * 0.1f), r.getHeight() * 0.5f, palette::light, true);
+}
+
+void styleBackground (Job& job)
+{
+    auto& g = job.g;
+    const auto area = job.bounds;
+    const auto base = optionColour (job.spec, palette::charcoal);
+    const auto pattern = job.spec.get ("pattern", "grain").toLowerCase();
+
+    juce::ColourGradient fill (base.brighter (0.1f), area.getCentreX(), area.getY(), base.darker (0.55f),
+                               area.getCentreX(), area.getBottom(), false);
+    fill.addColour (0.45, base);
+    g.setGradientFill (fill);
+    g.fillRect (area);
+
+    if (pattern == "grid")
+    {
+        const auto step = juce::jmax (8.0f, job.minSide() / 24.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.035f));
+        for (float x = area.getX(); x < area.getRight(); x += step)
+            g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
+        for (float y = area.getY(); y < area.getBottom(); y += step)
+            g.drawHorizontalLine ((int) y, area.getX(), area.getRight());
+    }
+    else if (pattern == "brushed")
+    {
+        juce::Random random (job.spec.seed());
+        for (int y = 0; y < (int) area.getHeight(); ++y)
+        {
+            g.setColour (juce::Colours::white.withAlpha (random.nextFloat() * 0.045f));
+            g.drawHorizontalLine (y, area.getX(), area.getRight());
+        }
+    }
+    else if (pattern == "stage")
+    {
+        // A soft spot of light from above, like a pedalboard on a stage.
+        juce::ColourGradient spot (palette::amber.withAlpha (0.10f), area.getCentreX(), area.getY(),
+                                   juce::Colours::transparentBlack, area.getCentreX(),
+                                   area.getY() + area.getHeight() * 0.75f, true);
+        g.setGradientFill (spot);
+        g.fillRect (area);
+    }
+
+    if (pattern != "none")
+        drawGrain (g, area.toNearestInt(), job.spec.seed(), 0.06f, job.minSide() > 200.0f ? 3 : 2);
+
+    // Vignette.
+    juce::ColourGradient vignette (juce::Colours::transparentBlack, area.getCentreX(), area.getCentreY(),
+                                   juce::Colours::black.withAlpha (0.45f), area.getX(), area.getY(), true);
+    vignette.addColour (0.6, juce::Colours::black.withAlpha (0.08f));
+    g.setGradientFill (vignette);
+    g.fillRect (area);
+
+    if (job.spec.has ("caption"))
+        caption (job, area.reduced (area.getWidth() * 0.1f, area.getHeight() * 0.3f), area.getHeight() * 0.2f,
+                 juce::Colours::white.withAlpha (0.12f), true);
+}
+
+void styleField (Job& job)
+{
+    auto& g = job.g;
+    auto r = job.bounds.reduced (job.minSide() * 0.08f, job.minSide() * 0.14f);
+    const auto radius = r.getHeight() * 0.22f;
+    fillGradientRounded (g, r, radius, palette::ink, palette::deep);
+    g.saveState();
+    juce::Path inner;
+    inner.addRoundedRectangle (r, radius);
+    g.reduceClipRegion (inner);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.6f), r.getX(), r.getY(),
+                                             juce::Colours::transparentBlack, r.getX(), r.getY() + r.getHeight() * 0.35f,
+                                             false));
+    g.fillRect (r);
+    g.restoreState();
+    g.setColour (juce::Colours::white.withAlpha (0.14f));
+    g.drawLine (r.getX() + radius, r.getBottom() - 0.5f, r.getRight() - radius, r.getBottom() - 0.5f, 1.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawRoundedRectangle (r, radius, 1.0f);
+    if (job.spec.has ("caption"))
+        caption (job, r.reduced (radius), r.getHeight() * 0.55f, palette::light, false);
+}
+
+void styleDisplay (Job& job)
+{
+    auto& g = job.g;
+    auto outer = job.bounds.reduced (0.5f);
+    const auto radius = juce::jmin (6.0f, job.minSide() * 0.1f);
+    fillGradientRounded (g, outer, radius, palette::charcoal, palette::deep);
+    auto glass = outer.reduced (juce::jmax (2.0f, job.minSide() * 0.08f));
+    const auto tint = optionColour (job.spec, palette::amber);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0d0f0f), glass.getX(), glass.getY(),
+                                             juce::Colour (0xff1a1d1c), glass.getX(), glass.getBottom(), false));
+    g.fillRoundedRectangle (glass, radius * 0.6f);
+    g.setColour (tint.withAlpha (0.05f));
+    for (float y = glass.getY() + 1.0f; y < glass.getBottom(); y += 2.0f)
+        g.drawHorizontalLine ((int) y, glass.getX(), glass.getRight());
+    caption (job, glass.reduced (glass.getHeight() * 0.12f), glass.getHeight() * 0.6f, tint, true);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.1f), glass.getX(), glass.getY(),
+                                             juce::Colours::transparentWhite, glass.getX(), glass.getCentreY(), false));
+    g.fillRoundedRectangle (glass.withHeight (glass.getHeight() * 0.5f), radius * 0.6f);
+}
+
+void styleProgress (Job& job)
+{
+    auto& g = job.g;
+    auto r = job.bounds.reduced (0.5f);
+    const auto radius = r.getHeight() * 0.5f;
+    const auto base = optionColour (job.spec, juce::Colour (0xffd2d2d2));
+    fillGradientRounded (g, r, radius, base.darker (0.18f), base.brighter (0.1f));
+    g.saveState();
+    juce::Path inner;
+    inner.addRoundedRectangle (r, radius);
+    g.reduceClipRegion (inner);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.22f), r.getX(), r.getY(),
+                                             juce::Colours::transparentBlack, r.getX(), r.getY() + r.getHeight() * 0.45f,
+                                             false));
+    g.fillRect (r);
+    // Quarter marks.
+    g.setColour (juce::Colours::black.withAlpha (0.08f));
+    for (int i = 1; i < 4; ++i)
+    {
+        const auto x = r.getX() + r.getWidth() * (float) i / 4.0f;
+        g.drawLine (x, r.getY() + r.getHeight() * 0.3f, x, r.getBottom() - r.getHeight() * 0.3f, 1.0f);
+    }
+    g.restoreState();
+    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    g.drawRoundedRectangle (r, radius, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.7f));
+    g.drawLine (r.getX() + radius, r.getBottom() - 0.5f, r.getRight() - radius, r.getBottom() - 0.5f, 1.0f);
+}
+
+void styleLine (Job& job)
+{
+    auto& g = job.g;
+    const auto r = job.bounds;
+    const auto colour = optionColour (job.spec, palette::amber);
+    const auto thickness = juce::jmax (1.0f, r.getHeight() * 0.28f);
+    auto channel = r.withSizeKeepingCentre (r.getWidth(), thickness);
+    juce::ColourGradient fill (colour.withAlpha (0.0f), r.getX(), 0, colour.withAlpha (0.0f), r.getRight(), 0, false);
+    fill.addColour (0.08, colour.withAlpha (0.85f));
+    fill.addColour (0.92, colour.withAlpha (0.85f));
+    g.setGradientFill (fill);
+    g.fillRoundedRectangle (channel, thickness * 0.5f);
+    juce::ColourGradient glow (colour.withAlpha (0.0f), r.getX(), 0, colour.withAlpha (0.0f), r.getRight(), 0, false);
+    glow.addColour (0.5, colour.withAlpha (0.22f));
+    g.setGradientFill (glow);
+    g.fillRoundedRectangle (r, r.getHeight() * 0.5f);
+}
+
+void styleShade (Job& job)
+{
+    auto& g = job.g;
+    const auto r = job.bounds;
+    const auto colour = optionColour (job.spec, juce::Colours::black);
+    const auto alpha = job.spec.getFloat ("alpha", 0.6f);
+    const auto dir = job.spec.get ("direction", "down").toLowerCase();
+    Pt from = r.getTopLeft(), to = r.getBottomLeft();
+    if (dir == "up")
+        std::swap (from, to);
+    else if (dir == "right")
+        to = r.getTopRight();
+    else if (dir == "left")
+        from = r.getTopRight(), to = r.getTopLeft();
+    if (dir == "radial")
+    {
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.0f), r.getCentreX(), r.getCentreY(),
+                                                 colour.withAlpha (alpha), r.getX(), r.getY(), true));
+    }
+    else
+    {
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.0f), from.x, from.y, colour.withAlpha (alpha),
+                                                 to.x, to.y, false));
+    }
+    g.fillRect (r);
+}
+
+void styleFrame (Job& job)
+{
+    auto& g = job.g;
+    const auto w = juce::jmax (1.0f, job.spec.getFloat ("thickness", job.minSide() * 0.04f));
+    auto r = job.bounds.reduced (w * 0.5f + 0.5f);
+    const auto radius = job.spec.getFloat ("radius", juce::jmin (8.0f, job.minSide() * 0.12f));
+    const auto active = job.spec.isActive();
+    const auto colour = optionColour (job.spec, active ? palette::amber : palette::grey);
+    if (job.spec.state == State::over || active)
+    {
+        g.setColour (colour.withAlpha (0.14f));
+        g.fillRoundedRectangle (r, radius);
+    }
+    g.setColour (job.spec.state == State::over ? colour.brighter (0.3f) : colour);
+    g.drawRoundedRectangle (r, radius, w);
+    if (job.spec.has ("caption"))
+        caption (job, r.reduced (r.getHeight() * 0.15f), r.getHeight() * 0.5f,
+                 active ? palette::amber : palette::light, active);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons, toggles and icons
+
+void styleButton (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    auto r = job.bounds.reduced (juce::jmax (1.0f, job.minSide() * 0.07f));
+    const auto radius = juce::jmin (r.getHeight() * 0.22f, 14.0f);
+    const auto base = optionColour (spec, palette::charcoal);
+    const bool pressed = spec.state == State::down || spec.state == State::on;
+    const bool over = spec.state == State::over;
+
+    juce::Path shape;
+    shape.addRoundedRectangle (r, radius);
+    if (! pressed)
+        drawShadow (g, shape, r.getHeight() * 0.12f, r.getHeight() * 0.06f, 0.5f);
+
+    drawPlate (g, r, radius, over ? base.brighter (0.18f) : base, pressed, over);
+
+    // An amber bar on the lower edge marks the active button.
+    if (over || pressed)
+    {
+        const auto bar = r.withSizeKeepingCentre (r.getWidth() * 0.36f, juce::jmax (1.5f, r.getHeight() * 0.06f))
+                             .withY (r.getBottom() - r.getHeight() * 0.14f);
+        g.setColour (palette::amber.withAlpha (pressed ? 1.0f : 0.75f));
+        g.fillRoundedRectangle (bar, bar.getHeight() * 0.5f);
+    }
+
+    auto content = r.reduced (r.getHeight() * 0.25f, r.getHeight() * 0.16f);
+    if (pressed)
+        content.translate (0.0f, r.getHeight() * 0.03f);
+
+    const auto textColour = spec.state == State::disabled ? palette::grey.withAlpha (0.6f)
+                            : pressed                     ? palette::amber
+                            : over                        ? palette::white
+                                                          : palette::light;
+
+    const auto glyph = spec.get ("glyph");
+    if (glyph.isNotEmpty())
+    {
+        auto icon = content.removeFromLeft (content.getHeight());
+        if (! drawGlyph (g, glyph, icon.reduced (icon.getHeight() * 0.1f), textColour))
+            job.warning = "unknown glyph '" + glyph + "'";
+        content.removeFromLeft (content.getHeight() * 0.2f);
+    }
+
+    caption (job, content, content.getHeight() * 0.82f, textColour, true,
+             glyph.isNotEmpty() ? juce::Justification::centredLeft : juce::Justification::centred);
+
+    if (spec.state == State::disabled)
+    {
+        g.setColour (palette::dark.withAlpha (0.45f));
+        g.fillRoundedRectangle (r, radius);
+    }
+}
+
+void styleToggle (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    // Two-picture toggles: the normal picture is off, the pressed one on.
+    const bool on = spec.state == State::on || spec.state == State::down;
+    const bool over = spec.state == State::over;
+    auto r = job.bounds.reduced (juce::jmax (1.0f, job.minSide() * 0.07f));
+    const auto radius = juce::jmin (r.getHeight() * 0.22f, 14.0f);
+    const auto base = optionColour (spec, palette::charcoal);
+
+    if (spec.caption.isEmpty())
+    {
+        // A slide switch without text.
+        auto track = r.withSizeKeepingCentre (juce::jmin (r.getWidth(), r.getHeight() * 2.0f), r.getHeight() * 0.8f);
+        const auto tr = track.getHeight() * 0.5f;
+        fillGradientRounded (g, track, tr, on ? palette::amber.darker (0.3f) : palette::ink,
+                             on ? palette::amber : palette::deep);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.drawRoundedRectangle (track, tr, 1.0f);
+        auto knob = track.reduced (track.getHeight() * 0.1f);
+        knob = on ? knob.removeFromRight (knob.getHeight()) : knob.removeFromLeft (knob.getHeight());
+        juce::Path kp;
+        kp.addEllipse (knob);
+        drawShadow (g, kp, knob.getHeight() * 0.15f, knob.getHeight() * 0.06f, 0.5f);
+        g.setGradientFill (juce::ColourGradient (palette::white, knob.getX(), knob.getY(), palette::silver.darker (0.3f),
+                                                 knob.getX(), knob.getBottom(), false));
+        g.fillEllipse (knob);
+        return;
+    }
+
+    juce::Path shape;
+    shape.addRoundedRectangle (r, radius);
+    if (! on)
+        drawShadow (g, shape, r.getHeight() * 0.12f, r.getHeight() * 0.06f, 0.5f);
+    drawPlate (g, r, radius, over ? base.brighter (0.18f) : base, on, over);
+
+    auto content = r.reduced (r.getHeight() * 0.2f, r.getHeight() * 0.14f);
+    auto ledArea = content.removeFromLeft (content.getHeight() * 0.9f);
+    drawLed (g, ledArea, optionColour (spec, palette::amber, "led"), on);
+    content.removeFromLeft (content.getHeight() * 0.15f);
+    caption (job, content, content.getHeight() * 0.78f, on ? palette::amber : over ? palette::white : palette::light,
+             true);
+}
+
+void styleToolButton (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto glyph = spec.get ("glyph", glyphFromName (spec.fileName));
+    auto r = job.bounds.reduced (juce::jmax (1.0f, job.minSide() * 0.08f));
+    const auto radius = r.getHeight() * 0.18f;
+    const bool pressed = spec.state == State::down || spec.state == State::on;
+    const bool over = spec.state == State::over;
+    const bool danger = glyph == "close" && spec.fileName.contains ("window");
+
+    if (over)
+    {
+        g.setColour (danger ? palette::errorRed.withAlpha (0.85f) : juce::Colours::white.withAlpha (0.12f));
+        g.fillRoundedRectangle (r, radius);
+    }
+    else if (pressed)
+    {
+        fillGradientRounded (g, r, radius, juce::Colours::black.withAlpha (0.55f), juce::Colours::black.withAlpha (0.3f));
+        g.setColour (danger ? palette::errorRed : palette::amber);
+        g.drawRoundedRectangle (r.reduced (0.5f), radius, 1.0f);
+    }
+
+    const auto colour = pressed ? (danger ? palette::errorRed.brighter (0.4f) : palette::amber)
+                        : over  ? palette::white
+                                : optionColour (spec, palette::light);
+    auto icon = r.withSizeKeepingCentre (r.getHeight() * 0.66f, r.getHeight() * 0.66f);
+    if (pressed)
+        icon.translate (0.0f, 1.0f);
+    if (glyph.isEmpty() || ! drawGlyph (g, glyph, icon, colour))
+    {
+        job.warning = "no glyph for tool button (add glyph=...)";
+        caption (job, r, r.getHeight() * 0.5f, colour, true);
+    }
+
+    if (over && ! danger)
+    {
+        g.setColour (palette::amber);
+        g.fillRoundedRectangle (r.withSizeKeepingCentre (r.getWidth() * 0.4f, 2.0f).withY (r.getBottom() - 2.0f), 1.0f);
+    }
+}
+
+void styleIcon (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto glyph = spec.get ("glyph", glyphFromName (spec.fileName));
+    auto r = job.bounds;
+    // The connection glyphs carry their state: lit when connected, crossed out when not.
+    const bool crossed = glyph == "disconnected" || spec.state == State::off;
+    const bool lit = ! crossed && (spec.isActive() || glyph == "connected");
+    const auto colour = optionColour (spec, lit ? palette::amber : crossed ? palette::grey : palette::light);
+
+    if (spec.get ("plate") == "yes")
+    {
+        drawPlate (g, r.reduced (job.minSide() * 0.06f), job.minSide() * 0.18f, palette::charcoal,
+                   spec.state == State::down, spec.state == State::over);
+        r = r.reduced (job.minSide() * 0.2f);
+    }
+
+    if (lit)
+    {
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.35f), r.getCentreX(), r.getCentreY(),
+                                                 colour.withAlpha (0.0f), r.getCentreX(),
+                                                 r.getCentreY() + job.minSide() * 0.5f, true));
+        g.fillEllipse (r);
+    }
+
+    if (glyph.isEmpty() || ! drawGlyph (g, glyph, r.reduced (job.minSide() * 0.04f), colour))
+        job.warning = "no glyph for icon (add glyph=...)";
+
+    if (crossed)
+    {
+        const auto w = juce::jmax (1.5f, job.minSide() * 0.1f);
+        g.setColour (palette::dark);
+        g.drawLine (r.getX() + r.getWidth() * 0.2f, r.getBottom() - r.getHeight() * 0.2f,
+                    r.getRight() - r.getWidth() * 0.2f, r.getY() + r.getHeight() * 0.2f, w * 1.8f);
+        g.setColour (palette::errorRed);
+        g.drawLine (r.getX() + r.getWidth() * 0.2f, r.getBottom() - r.getHeight() * 0.2f,
+                    r.getRight() - r.getWidth() * 0.2f, r.getY() + r.getHeight() * 0.2f, w);
+    }
+}
+
+void styleBadge (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    auto glyph = spec.get ("glyph", glyphFromName (spec.fileName));
+    if (glyph.isEmpty())
+        glyph = spec.fileName.contains ("Error") ? "error" : "ok";
+    const auto fallback = glyph == "error" ? palette::errorRed : glyph == "ok" ? palette::okGreen : palette::amber;
+    const auto colour = optionColour (spec, fallback);
+
+    const auto size = job.minSide() * 0.88f;
+    auto disc = job.bounds.withSizeKeepingCentre (size, size).translated (0.0f, -job.minSide() * 0.02f);
+    juce::Path shape;
+    shape.addEllipse (disc);
+    drawShadow (g, shape, size * 0.08f, size * 0.05f, 0.35f);
+    g.setGradientFill (juce::ColourGradient (colour.brighter (0.35f), disc.getX(), disc.getY(), colour.darker (0.25f),
+                                             disc.getX(), disc.getBottom(), false));
+    g.fillEllipse (disc);
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    g.drawEllipse (disc.reduced (size * 0.05f), juce::jmax (0.8f, size * 0.025f));
+    drawGlyph (g, glyph, disc.reduced (size * 0.2f), palette::white);
+    auto shine = disc.withSizeKeepingCentre (size * 0.7f, size * 0.36f).translated (0, -size * 0.22f);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.3f), shine.getCentreX(), shine.getY(),
+                                             juce::Colours::white.withAlpha (0.0f), shine.getCentreX(), shine.getBottom(),
+                                             false));
+    g.fillEllipse (shine);
+}
+
+void styleTitle (Job& job)
+{
+    const auto r = job.bounds.reduced (job.minSide() * 0.08f);
+    const auto colour = optionColour (job.spec, palette::light);
+    caption (job, r, r.getHeight() * 0.8f, colour, true,
+             job.spec.get ("align") == "left" ? juce::Justification::centredLeft : juce::Justification::centred);
+    if (job.spec.get ("underline", "yes") == "yes")
+    {
+        job.g.setColour (palette::amber);
+        job.g.fillRect (r.getX() + r.getWidth() * 0.3f, r.getBottom() - juce::jmax (1.0f, r.getHeight() * 0.05f),
+                        r.getWidth() * 0.4f, juce::jmax (1.0f, r.getHeight() * 0.05f));
+    }
+}
+
+void styleText (Job& job)
+{
+    const auto r = job.bounds.reduced (job.minSide() * 0.06f);
+    caption (job, r, r.getHeight() * 0.8f, optionColour (job.spec, palette::light), job.spec.get ("bold") == "yes");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void styleKnob (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const int frames = juce::jmax (1, spec.getInt ("frames", 1));
+    const bool vertical = spec.get ("orientation", "vertical").toLowerCase().startsWith ("v");
+    const auto from = juce::degreesToRadians (spec.getFloat ("from", -150.0f));
+    const auto to = juce::degreesToRadians (spec.getFloat ("to", 150.0f));
+    const auto cap = optionColour (spec, palette::charcoal);
+    const auto pointer = optionColour (spec, palette::amber, "pointer");
+    const auto look = spec.get ("look", "round").toLowerCase();
+    const bool scale = spec.get ("scale", frames > 1 ? "yes" : "no") == "yes";
+
+    for (int f = 0; f < frames; ++f)
+    {
+        auto cell = vertical ? R (0.0f, job.bounds.getHeight() / (float) frames * (float) f, job.bounds.getWidth(),
+                                  job.bounds.getHeight() / (float) frames)
+                             : R (job.bounds.getWidth() / (float) frames * (float) f, 0.0f,
+                                  job.bounds.getWidth() / (float) frames, job.bounds.getHeight());
+        const float value = frames > 1 ? (float) f / (float) (frames - 1) : spec.getFloat ("value", -1.0f);
+        const float angle = value < 0.0f ? 0.0f : from + (to - from) * value;
+
+        auto knobArea = cell;
+        if (scale)
+        {
+            const auto size = juce::jmin (cell.getWidth(), cell.getHeight());
+            const auto c = cell.getCentre();
+            const auto outer = size * 0.48f;
+            const auto width = juce::jmax (1.2f, size * 0.05f);
+            juce::Path track;
+            track.addCentredArc (c.x, c.y, outer - width, outer - width, 0.0f, from, to, true);
+            g.setColour (palette::ink);
+            g.strokePath (track, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            if (value > 0.0f)
+            {
+                juce::Path lit;
+                lit.addCentredArc (c.x, c.y, outer - width, outer - width, 0.0f, from, angle, true);
+                g.setColour (pointer);
+                g.strokePath (lit, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            }
+            knobArea = cell.withSizeKeepingCentre (size * 0.74f, size * 0.74f);
+        }
+        drawKnobShape (g, knobArea, angle, cap, pointer, look);
+    }
+}
+
+void drawFaderCap (juce::Graphics& g, R cap, bool vertical, juce::Colour colour, bool active)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle (cap, juce::jmin (cap.getWidth(), cap.getHeight()) * 0.18f);
+    drawShadow (g, shape, juce::jmin (cap.getWidth(), cap.getHeight()) * 0.25f,
+                juce::jmin (cap.getWidth(), cap.getHeight()) * 0.1f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (colour.brighter (0.35f), cap.getX(), cap.getY(), colour.darker (0.5f),
+                                             vertical ? cap.getX() : cap.getRight(),
+                                             vertical ? cap.getBottom() : cap.getY(), false));
+    g.fillPath (shape);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.strokePath (shape, juce::PathStrokeType (1.0f));
+
+    // Grip ridges and a centre line in the accent colour.
+    const int ridges = 5;
+    for (int i = 0; i < ridges; ++i)
+    {
+        const auto t = (float) (i + 1) / (float) (ridges + 1);
+        g.setColour (i == ridges / 2 ? (active ? palette::yellow : palette::amber) : juce::Colours::black.withAlpha (0.35f));
+        const auto w = i == ridges / 2 ? juce::jmax (1.5f, (vertical ? cap.getHeight() : cap.getWidth()) * 0.07f) : 1.0f;
+        if (vertical)
+            g.fillRect (R (cap.getX() + cap.getWidth() * 0.12f, cap.getY() + cap.getHeight() * t - w * 0.5f,
+                           cap.getWidth() * 0.76f, w));
+        else
+            g.fillRect (R (cap.getX() + cap.getWidth() * t - w * 0.5f, cap.getY() + cap.getHeight() * 0.12f, w,
+                           cap.getHeight() * 0.76f));
+    }
+}
+
+void drawFaderTrack (juce::Graphics& g, R area, bool vertical, float value, juce::Colour accent)
+{
+    const auto across = vertical ? area.getWidth() : area.getHeight();
+    const auto slotWidth = juce::jmax (3.0f, across * 0.14f);
+    auto slot = vertical ? area.withSizeKeepingCentre (slotWidth, area.getHeight())
+                         : area.withSizeKeepingCentre (area.getWidth(), slotWidth);
+    fillGradientRounded (g, slot, slotWidth * 0.5f, juce::Colours::black, palette::deep);
+    g.setColour (juce::Colours::white.withAlpha (0.1f));
+    g.drawRoundedRectangle (slot, slotWidth * 0.5f, 1.0f);
+
+    if (value > 0.0f)
+    {
+        auto lit = slot.reduced (slotWidth * 0.25f);
+        lit = vertical ? lit.removeFromBottom (lit.getHeight() * value) : lit.removeFromLeft (lit.getWidth() * value);
+        g.setColour (accent.withAlpha (0.85f));
+        g.fillRoundedRectangle (lit, slotWidth * 0.2f);
+    }
+
+    // Scale marks beside the slot.
+    constexpr int marks = 11;
+    for (int i = 0; i < marks; ++i)
+    {
+        const auto t = (float) i / (float) (marks - 1);
+        const auto len = (i % 5 == 0 ? 0.22f : 0.12f) * across;
+        g.setColour (i % 5 == 0 ? palette::light.withAlpha (0.6f) : palette::grey.withAlpha (0.45f));
+        if (vertical)
+        {
+            const auto y = area.getY() + area.getHeight() * t;
+            g.drawLine (area.getX() + across * 0.06f, y, area.getX() + across * 0.06f + len, y, 1.0f);
+            g.drawLine (area.getRight() - across * 0.06f - len, y, area.getRight() - across * 0.06f, y, 1.0f);
+        }
+        else
+        {
+            const auto x = area.getX() + area.getWidth() * t;
+            g.drawLine (x, area.getY() + across * 0.06f, x, area.getY() + across * 0.06f + len, 1.0f);
+            g.drawLine (x, area.getBottom() - across * 0.06f - len, x, area.getBottom() - across * 0.06f, 1.0f);
+        }
+    }
+}
+
+void styleFader (Job& job)
+{
+    const bool vertical = job.vertical();
+    const auto value = juce::jlimit (0.0f, 1.0f, job.spec.getFloat ("value", 0.5f));
+    const auto colour = optionColour (job.spec, palette::charcoal);
+    const auto accent = optionColour (job.spec, palette::amber, "accent");
+    auto area = job.bounds;
+    const auto across = vertical ? area.getWidth() : area.getHeight();
+    const auto capLength = across * 0.55f;
+    auto travel = vertical ? area.reduced (0.0f, capLength * 0.5f) : area.reduced (capLength * 0.5f, 0.0f);
+    drawFaderTrack (job.g, travel, vertical, value, accent);
+    R cap = vertical ? R (area.getX() + across * 0.12f, travel.getBottom() - travel.getHeight() * value - capLength * 0.5f,
+                          across * 0.76f, capLength)
+                     : R (travel.getX() + travel.getWidth() * value - capLength * 0.5f, area.getY() + across * 0.12f,
+                          capLength, across * 0.76f);
+    drawFaderCap (job.g, cap, vertical, colour, job.spec.isActive());
+}
+
+void styleFaderCap (Job& job)
+{
+    const bool vertical = job.spec.get ("orientation").isEmpty() ? true : job.vertical();
+    auto cap = job.bounds.reduced (job.minSide() * 0.1f);
+    const auto colour = optionColour (job.spec, job.spec.state == State::disabled ? palette::dark : palette::charcoal);
+    drawFaderCap (job.g, cap, vertical, colour, job.spec.isActive());
+    if (job.spec.state == State::disabled)
+    {
+        job.g.setColour (palette::dark.withAlpha (0.5f));
+        job.g.fillRoundedRectangle (cap, job.minSide() * 0.1f);
+    }
+}
+
+void styleFaderTrack (Job& job)
+{
+    drawFaderTrack (job.g, job.bounds.reduced (1.0f), job.vertical(), job.spec.getFloat ("value", 0.0f),
+                    optionColour (job.spec, palette::amber, "accent"));
+}
+
+void styleSwitch (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const bool on = spec.isActive() || spec.fileName.contains ("_On") || spec.fileName.containsIgnoreCase ("open");
+    const bool vertical = job.vertical();
+    const auto look = spec.get ("look", "lever").toLowerCase();
+    auto r = job.bounds.reduced (job.minSide() * 0.06f);
+
+    if (look == "slide")
+    {
+        auto track = vertical ? r.withSizeKeepingCentre (r.getWidth() * 0.6f, r.getHeight())
+                              : r.withSizeKeepingCentre (r.getWidth(), r.getHeight() * 0.6f);
+        const auto radius = juce::jmin (track.getWidth(), track.getHeight()) * 0.5f;
+        fillGradientRounded (g, track, radius, on ? palette::amber.darker (0.3f) : palette::ink, on ? palette::amber : palette::deep);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.drawRoundedRectangle (track, radius, 1.0f);
+        auto knob = track.reduced (radius * 0.15f);
+        const auto k = juce::jmin (knob.getWidth(), knob.getHeight());
+        knob = vertical ? (on ? knob.removeFromTop (k) : knob.removeFromBottom (k))
+                        : (on ? knob.removeFromRight (k) : knob.removeFromLeft (k));
+        juce::Path kp;
+        kp.addEllipse (knob);
+        drawShadow (g, kp, k * 0.15f, k * 0.06f, 0.5f);
+        g.setGradientFill (juce::ColourGradient (palette::white, knob.getX(), knob.getY(), palette::silver.darker (0.3f),
+                                                 knob.getX(), knob.getBottom(), false));
+        g.fillEllipse (knob);
+        return;
+    }
+
+    // A bat-handle toggle on a round nut, seen from above at a slight angle.
+    const auto size = juce::jmin (r.getWidth(), r.getHeight());
+    const auto c = r.getCentre();
+    auto plate = R (size * 0.9f, size * 0.9f).withCentre (c);
+    g.setGradientFill (juce::ColourGradient (palette::edge, plate.getX(), plate.getY(), palette::ink, plate.getRight(),
+                                             plate.getBottom(), false));
+    g.fillEllipse (plate);
+    auto nut = plate.reduced (size * 0.16f);
+    g.setGradientFill (juce::ColourGradient (palette::white, nut.getX(), nut.getY(), palette::grey.darker (0.5f),
+                                             nut.getRight(), nut.getBottom(), false));
+    g.fillEllipse (nut);
+
+    const auto dir = vertical ? (on ? -1.0f : 1.0f) : 0.0f;
+    const auto dirX = vertical ? 0.0f : (on ? 1.0f : -1.0f);
+    const Pt tip (c.x + dirX * size * 0.42f, c.y + dir * size * 0.42f);
+    juce::Path lever;
+    lever.startNewSubPath (c);
+    lever.lineTo (tip);
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.strokePath (lever, juce::PathStrokeType (size * 0.16f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                  juce::AffineTransform::translation (size * 0.03f, size * 0.05f));
+    g.setGradientFill (juce::ColourGradient (palette::white, c.x - size * 0.1f, c.y, palette::grey.darker (0.3f),
+                                             c.x + size * 0.1f, c.y, false));
+    g.strokePath (lever, juce::PathStrokeType (size * 0.14f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (palette::white);
+    g.fillEllipse (R (size * 0.2f, size * 0.2f).withCentre (tip));
+    if (on)
+    {
+        g.setColour (palette::amber);
+        g.drawEllipse (plate, juce::jmax (1.0f, size * 0.04f));
+    }
+}
+
+void styleLed (Job& job)
+{
+    const auto& spec = job.spec;
+    const bool lit = spec.isActive() || (! spec.stateGiven && spec.fileName.containsIgnoreCase ("open"));
+    drawLed (job.g, job.bounds, optionColour (spec, palette::amber), lit);
+}
+
+void styleFootswitch (Job& job)
+{
+    drawFootswitch (job.g, job.bounds.reduced (job.minSide() * 0.04f), job.spec.isActive());
+}
+
+void styleMeter (Job& job)
+{
+    auto& g = job.g;
+    const bool vertical = job.vertical();
+    const int segments = juce::jmax (2, job.spec.getInt ("segments", 10));
+    const auto value = juce::jlimit (0.0f, 1.0f, job.spec.getFloat ("value", job.spec.isActive() ? 1.0f : 0.0f));
+    auto r = job.bounds.reduced (1.0f);
+    fillGradientRounded (g, r, 3.0f, palette::ink, palette::deep);
+    auto inner = r.reduced (juce::jmax (1.5f, job.minSide() * 0.12f));
+    const auto gap = 0.18f;
+    for (int i = 0; i < segments; ++i)
+    {
+        const auto t0 = (float) i / (float) segments;
+        const auto len = 1.0f / (float) segments;
+        R seg = vertical ? R (inner.getX(), inner.getBottom() - inner.getHeight() * (t0 + len),
+                              inner.getWidth(), inner.getHeight() * len * (1.0f - gap))
+                         : R (inner.getX() + inner.getWidth() * t0, inner.getY(), inner.getWidth() * len * (1.0f - gap),
+                              inner.getHeight());
+        const bool lit = t0 < value;
+        const auto colour = t0 > 0.8f ? palette::errorRed : t0 > 0.6f ? palette::yellow : palette::amber;
+        g.setColour (lit ? colour : colour.withAlpha (0.14f));
+        g.fillRoundedRectangle (seg, 1.0f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Effect blocks, amplifiers and the rest of the rig
+
+void drawCloth (juce::Graphics& g, R area, juce::Colour cloth, juce::int64 seed)
+{
+    g.setGradientFill (juce::ColourGradient (cloth.brighter (0.12f), area.getX(), area.getY(), cloth.darker (0.35f),
+                                             area.getX(), area.getBottom(), false));
+    g.fillRect (area);
+    g.saveState();
+    g.reduceClipRegion (area.toNearestInt());
+    const auto step = juce::jmax (2.0f, juce::jmin (area.getWidth(), area.getHeight()) / 40.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.16f));
+    for (float d = -area.getHeight(); d < area.getWidth(); d += step)
+        g.drawLine (area.getX() + d, area.getY(), area.getX() + d + area.getHeight(), area.getBottom(), 0.6f);
+    g.setColour (juce::Colours::white.withAlpha (0.06f));
+    for (float d = 0; d < area.getWidth() + area.getHeight(); d += step)
+        g.drawLine (area.getX() + d, area.getY(), area.getX() + d - area.getHeight(), area.getBottom(), 0.6f);
+    g.restoreState();
+    drawGrain (g, area.toNearestInt(), seed, 0.05f, 2);
+}
+
+void drawTolex (juce::Graphics& g, R area, float radius, juce::Colour colour, juce::int64 seed)
+{
+    fillGradientRounded (g, area, radius, colour.brighter (0.15f), colour.darker (0.3f));
+    g.saveState();
+    juce::Path clip;
+    clip.addRoundedRectangle (area, radius);
+    g.reduceClipRegion (clip);
+    drawGrain (g, area.toNearestInt(), seed, 0.12f, 2);
+    g.restoreState();
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawRoundedRectangle (area.reduced (0.5f), radius, 1.0f);
+}
+
+void drawPedal (Job& job, R area, juce::Colour body, bool on, bool small)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    const auto radius = juce::jmin (w, h) * 0.07f;
+
+    juce::Path shell;
+    shell.addRoundedRectangle (area, radius);
+    drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.025f, 0.65f);
+
+    // Enamelled body with a bevelled rim.
+    g.setGradientFill (juce::ColourGradient (body.brighter (0.35f), area.getX(), area.getY(), body.darker (0.45f),
+                                             area.getRight(), area.getBottom(), false));
+    g.fillPath (shell);
+    auto face = area.reduced (juce::jmin (w, h) * 0.035f);
+    g.setGradientFill (juce::ColourGradient (body.brighter (0.12f), face.getX(), face.getY(), body.darker (0.18f),
+                                             face.getX(), face.getBottom(), false));
+    g.fillRoundedRectangle (face, radius * 0.8f);
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.drawRoundedRectangle (face, radius * 0.8f, juce::jmax (0.8f, w * 0.006f));
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+
+    const auto ink = textOn (body);
+
+    if (! small)
+    {
+        const auto sr = juce::jmin (w, h) * 0.025f;
+        for (auto p : { face.getTopLeft() + Pt (sr * 2.2f, sr * 2.2f), face.getTopRight() + Pt (-sr * 2.2f, sr * 2.2f),
+                        face.getBottomLeft() + Pt (sr * 2.2f, -sr * 2.2f),
+                        face.getBottomRight() + Pt (-sr * 2.2f, -sr * 2.2f) })
+            screw (g, p, sr);
+    }
+
+    // Knobs along the top.
+    const int knobs = juce::jlimit (0, 6, spec.getInt ("knobs", small ? 2 : 3));
+    auto knobRow = face.withHeight (face.getHeight() * 0.3f).reduced (face.getWidth() * 0.08f, face.getHeight() * 0.04f);
+    if (knobs > 0)
+    {
+        const auto cell = knobRow.getWidth() / (float) knobs;
+        const auto size = juce::jmin (cell * 0.9f, knobRow.getHeight());
+        juce::Random random (spec.seed());
+        for (int i = 0; i < knobs; ++i)
+        {
+            auto k = R (size, size).withCentre ({ knobRow.getX() + cell * ((float) i + 0.5f), knobRow.getCentreY() });
+            drawKnobShape (g, k, -2.2f + random.nextFloat() * 4.4f, palette::dark, palette::light, "round");
+        }
+    }
+
+    // Name plate.
+    auto plate = face.withTrimmedTop (face.getHeight() * 0.34f).withHeight (face.getHeight() * 0.22f)
+                     .reduced (face.getWidth() * 0.08f, 0.0f);
+    g.setColour (ink.withAlpha (0.85f));
+    g.fillRect (plate.withHeight (juce::jmax (1.0f, h * 0.006f)));
+    g.fillRect (plate.withY (plate.getBottom() - juce::jmax (1.0f, h * 0.006f)).withHeight (juce::jmax (1.0f, h * 0.006f)));
+    caption (job, plate.reduced (0.0f, plate.getHeight() * 0.1f), plate.getHeight() * 0.62f, ink, true);
+
+    // LED and footswitch.
+    auto lower = face.withTrimmedTop (face.getHeight() * 0.6f);
+    const auto ledSize = juce::jmax (5.0f, lower.getHeight() * 0.26f);
+    drawLed (g, R (ledSize, ledSize).withCentre ({ lower.getCentreX(), lower.getY() + ledSize * 0.6f }),
+             optionColour (spec, juce::Colour (0xffff3b1f), "led"), on);
+    const auto fsSize = juce::jmin (lower.getWidth() * 0.42f, lower.getHeight() * 0.66f);
+    drawFootswitch (g, R (fsSize, fsSize).withCentre ({ lower.getCentreX(), lower.getBottom() - fsSize * 0.6f }), on);
+
+    if (! small)
+    {
+        // Jacks on the sides.
+        const auto jh = h * 0.05f, jw = w * 0.03f;
+        g.setColour (palette::silver.darker (0.2f));
+        g.fillRect (R (area.getX() - 0.0f, area.getY() + h * 0.3f, jw, jh));
+        g.fillRect (R (area.getRight() - jw, area.getY() + h * 0.3f, jw, jh));
+    }
+}
+
+void drawWah (Job& job, R area, juce::Colour body, bool on, float value)
+{
+    auto& g = job.g;
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    auto base = area.reduced (w * 0.04f, h * 0.02f);
+    juce::Path shell;
+    shell.addRoundedRectangle (base, w * 0.12f);
+    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), base.getX(), base.getY(),
+                                             palette::grey.darker (0.7f), base.getRight(), base.getBottom(), false));
+    g.fillPath (shell);
+
+    // The treadle in perspective: rocked back (value 0) its far (upper) end looks narrower,
+    // rocked forward (value 1) its near end does; the light falls on the raised end.
+    const auto tilt = juce::jlimit (0.0f, 1.0f, value);
+    auto treadle = base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.1f);
+    const auto squeeze = w * 0.07f;
+    const auto topInset = squeeze * (1.0f - tilt);
+    const auto bottomInset = squeeze * tilt;
+    auto trapezoid = [] (R box, float top, float bottom)
+    {
+        juce::Path p;
+        p.startNewSubPath (box.getX() + top, box.getY());
+        p.lineTo (box.getRight() - top, box.getY());
+        p.lineTo (box.getRight() - bottom, box.getBottom());
+        p.lineTo (box.getX() + bottom, box.getBottom());
+        p.closeSubPath();
+        return p.createPathWithRoundedCorners (box.getWidth() * 0.08f);
+    };
+    const auto lit = body.brighter (0.45f);
+    const auto shade = body.darker (0.5f);
+    g.setGradientFill (juce::ColourGradient (tilt > 0.5f ? shade : lit, treadle.getX(), treadle.getY(),
+                                             tilt > 0.5f ? lit : shade, treadle.getX(), treadle.getBottom(), false));
+    g.fillPath (trapezoid (treadle, topInset, bottomInset));
+    auto rubber = treadle.reduced (w * 0.08f, h * 0.06f);
+    g.setColour (palette::ink);
+    g.fillPath (trapezoid (rubber, topInset * 0.8f, bottomInset * 0.8f));
+    const int ridges = 14;
+    for (int i = 1; i < ridges; ++i)
+    {
+        const auto t = (float) i / (float) ridges;
+        const auto y = rubber.getY() + rubber.getHeight() * t;
+        const auto inset = (topInset + (bottomInset - topInset) * t) * 0.8f + w * 0.03f;
+        g.setColour (juce::Colours::white.withAlpha (0.05f + 0.08f * (tilt > 0.5f ? t : 1.0f - t)));
+        g.drawLine (rubber.getX() + inset, y, rubber.getRight() - inset, y, juce::jmax (1.0f, h * 0.006f));
+    }
+    caption (job, treadle.withHeight (h * 0.06f).translated (0, h * 0.012f), h * 0.045f, palette::amber, true);
+    const auto ledSize = juce::jmax (4.0f, w * 0.08f);
+    drawLed (g, R (ledSize, ledSize).withCentre ({ base.getCentreX(), base.getBottom() - h * 0.045f }),
+             juce::Colour (0xffff3b1f), on);
+}
+
+void stylePedal (Job& job)
+{
+    const auto& spec = job.spec;
+    const auto body = optionColour (spec, familyColour (spec.fileName));
+    const bool on = spec.isActive();
+    const auto look = spec.get ("look", spec.fileName.startsWithIgnoreCase ("wah") ? "wah" : "stomp").toLowerCase();
+    auto area = job.bounds.reduced (job.minSide() * 0.05f);
+
+    // Keep a stompbox's upright proportions inside wide pictures.
+    if (look != "wah" && area.getWidth() > area.getHeight() * 0.8f)
+        area = area.withSizeKeepingCentre (area.getHeight() * 0.8f, area.getHeight());
+
+    if (look == "wah")
+        drawWah (job, area, body, on, spec.getFloat ("value", 0.5f));
+    else
+        drawPedal (job, area, body, on, job.minSide() < 90.0f);
+}
+
+void drawAmpHead (Job& job, R area, bool on)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    const auto tolex = optionColour (spec, juce::Colour (0xff1d1d1d), "tolex");
+    const auto cloth = optionColour (spec, juce::Colour (0xff5a4632), "cloth");
+    const auto panel = optionColour (spec, palette::silver, "panel");
+    const auto accent = optionColour (spec, palette::amber);
+    const auto radius = juce::jmin (w, h) * 0.06f;
+
+    juce::Path shell;
+    shell.addRoundedRectangle (area, radius);
+    drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.03f, 0.65f);
+    drawTolex (g, area, radius, tolex, spec.seed());
+
+    // Piping.
+    auto front = area.reduced (juce::jmin (w, h) * 0.06f);
+    g.setColour (palette::silver.withAlpha (0.55f));
+    g.drawRoundedRectangle (front.expanded (juce::jmin (w, h) * 0.015f), radius * 0.6f, juce::jmax (0.8f, h * 0.01f));
+
+    auto grille = front.removeFromTop (front.getHeight() * 0.56f);
+    drawCloth (g, grille, cloth, spec.seed() + 1);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawRect (grille, 1.0f);
+
+    // Logo plate on the cloth.
+    auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.56f, grille.getHeight() * 0.42f);
+    g.setGradientFill (juce::ColourGradient (palette::ink.withAlpha (0.9f), logo.getX(), logo.getY(),
+                                             palette::dark.withAlpha (0.9f), logo.getX(), logo.getBottom(), false));
+    g.fillRoundedRectangle (logo, logo.getHeight() * 0.2f);
+    g.setColour (accent.withAlpha (0.8f));
+    g.drawRoundedRectangle (logo, logo.getHeight() * 0.2f, juce::jmax (0.8f, logo.getHeight() * 0.05f));
+    caption (job, logo.reduced (logo.getHeight() * 0.2f, logo.getHeight() * 0.12f), logo.getHeight() * 0.72f, accent, true);
+
+    // Control panel.
+    auto controls = front.reduced (0.0f, front.getHeight() * 0.12f);
+    g.setGradientFill (juce::ColourGradient (panel.brighter (0.25f), controls.getX(), controls.getY(), panel.darker (0.35f),
+                                             controls.getX(), controls.getBottom(), false));
+    g.fillRoundedRectangle (controls, juce::jmin (w, h) * 0.02f);
+    g.setColour (juce::Colours::black.withAlpha (0.4f));
+    g.drawRoundedRectangle (controls, juce::jmin (w, h) * 0.02f, 1.0f);
+
+    const int knobs = juce::jlimit (1, 10, spec.getInt ("knobs", 6));
+    auto row = controls.reduced (controls.getWidth() * 0.05f, controls.getHeight() * 0.12f);
+    auto jewel = row.removeFromRight (row.getHeight() * 0.8f);
+    const auto cell = row.getWidth() / (float) knobs;
+    const auto size = juce::jmin (cell * 0.82f, row.getHeight() * 0.9f);
+    juce::Random random (spec.seed());
+    for (int i = 0; i < knobs; ++i)
+        drawKnobShape (g, R (size, size).withCentre ({ row.getX() + cell * ((float) i + 0.5f), row.getCentreY() }),
+                       -2.0f + random.nextFloat() * 4.0f, palette::ink, palette::light, "round");
+    drawLed (g, jewel, palette::errorRed, on || ! job.spec.stateGiven);
+}
+
+void drawCabinet (Job& job, R area, int speakers)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    const auto tolex = optionColour (spec, juce::Colour (0xff1d1d1d), "tolex");
+    const auto cloth = optionColour (spec, juce::Colour (0xff3b3631), "cloth");
+    const auto radius = juce::jmin (w, h) * 0.05f;
+
+    juce::Path shell;
+    shell.addRoundedRectangle (area, radius);
+    drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.03f, 0.65f);
+    drawTolex (g, area, radius, tolex, spec.seed());
+    auto grille = area.reduced (juce::jmin (w, h) * 0.07f);
+    drawCloth (g, grille, cloth, spec.seed() + 3);
+
+    // Speaker shadows through the cloth.
+    const int cols = speakers >= 2 ? 2 : 1;
+    const int rows = speakers >= 4 ? 2 : 1;
+    const auto cw = grille.getWidth() / (float) cols, ch = grille.getHeight() / (float) rows;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            const auto size = juce::jmin (cw, ch) * 0.86f;
+            auto s = R (size, size).withCentre ({ grille.getX() + cw * ((float) c + 0.5f), grille.getY() + ch * ((float) r + 0.5f) });
+            juce::ColourGradient cone (juce::Colours::black.withAlpha (0.45f), s.getCentreX(), s.getCentreY(),
+                                       juce::Colours::black.withAlpha (0.12f), s.getCentreX(), s.getBottom(), true);
+            g.setGradientFill (cone);
+            g.fillEllipse (s);
+            g.setColour (juce::Colours::black.withAlpha (0.25f));
+            g.drawEllipse (s, juce::jmax (1.0f, size * 0.02f));
+            g.fillEllipse (s.withSizeKeepingCentre (size * 0.26f, size * 0.26f));
+        }
+
+    if (job.spec.caption.isNotEmpty())
+    {
+        auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.5f, juce::jmin (grille.getHeight() * 0.12f, grille.getWidth() * 0.12f))
+                        .withY (grille.getY() + grille.getHeight() * 0.04f);
+        g.setColour (palette::ink.withAlpha (0.85f));
+        g.fillRoundedRectangle (logo, logo.getHeight() * 0.25f);
+        caption (job, logo.reduced (logo.getHeight() * 0.15f), logo.getHeight() * 0.7f, optionColour (spec, palette::amber), true);
+    }
+}
+
+void styleAmp (Job& job)
+{
+    const auto look = job.spec.get ("look", "head").toLowerCase();
+    auto area = job.bounds.reduced (job.minSide() * 0.04f);
+    const bool on = job.spec.isActive();
+
+    if (look == "combo")
+    {
+        auto head = area.removeFromTop (area.getHeight() * 0.42f);
+        drawAmpHead (job, head, on);
+        drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), 1);
+        return;
+    }
+
+    if (look == "panel")
+    {
+        // Just the control strip, as seen when an amplifier is opened for editing.
+        auto& g = job.g;
+        const auto panel = optionColour (job.spec, palette::silver, "panel");
+        const auto radius = job.minSide() * 0.08f;
+        g.setGradientFill (juce::ColourGradient (panel.brighter (0.25f), area.getX(), area.getY(), panel.darker (0.4f),
+                                                 area.getX(), area.getBottom(), false));
+        g.fillRoundedRectangle (area, radius);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.drawRoundedRectangle (area, radius, 1.0f);
+        auto label = area.removeFromLeft (area.getWidth() * 0.26f).reduced (area.getHeight() * 0.12f);
+        caption (job, label, label.getHeight() * 0.42f, textOn (panel), true);
+        const int knobs = juce::jlimit (1, 10, job.spec.getInt ("knobs", 6));
+        auto row = area.reduced (area.getHeight() * 0.12f);
+        const auto cell = row.getWidth() / (float) knobs;
+        const auto size = juce::jmin (cell * 0.8f, row.getHeight() * 0.8f);
+        for (int i = 0; i < knobs; ++i)
+            drawKnobShape (g, R (size, size).withCentre ({ row.getX() + cell * ((float) i + 0.5f), row.getCentreY() }),
+                           0.0f, palette::ink, palette::amber, "round");
+        return;
+    }
+
+    drawAmpHead (job, area, on);
+}
+
+void styleCab (Job& job)
+{
+    auto area = job.bounds.reduced (job.minSide() * 0.04f);
+    int speakers = job.spec.getInt ("speakers", 0);
+    if (speakers <= 0)
+        speakers = area.getWidth() > area.getHeight() * 1.3f ? 2 : (area.getHeight() > area.getWidth() * 0.9f ? 4 : 1);
+    drawCabinet (job, area, speakers);
+}
+
+void styleBlock (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto name = spec.fileName.startsWith ("_Icon_") ? spec.fileName.substring (6) : spec.fileName;
+    auto kind = spec.get ("kind").toLowerCase();
+    if (kind.isEmpty())
+    {
+        const auto upper = name.toUpperCase();
+        kind = upper.startsWith ("AMP") ? "amp" : upper.startsWith ("CAB") ? "cab" : upper.startsWith ("MIC") ? "mic" : "pedal";
+    }
+
+    const bool active = spec.state != State::off && spec.state != State::disabled;
+    const bool over = spec.state == State::over;
+    auto tile = job.bounds.reduced (juce::jmax (1.0f, job.minSide() * 0.05f));
+    const auto radius = job.minSide() * 0.14f;
+    juce::Path shape;
+    shape.addRoundedRectangle (tile, radius);
+    drawShadow (g, shape, job.minSide() * 0.06f, job.minSide() * 0.03f, 0.5f);
+    drawPlate (g, tile, radius, palette::dark, false, spec.state == State::down || spec.state == State::on || over);
+
+    auto inner = tile.reduced (tile.getWidth() * 0.1f, tile.getHeight() * 0.08f);
+    auto label = inner.removeFromBottom (inner.getHeight() * 0.26f);
+    auto art = inner.reduced (inner.getWidth() * 0.04f, inner.getHeight() * 0.02f);
+
+    const auto body = optionColour (spec, familyColour (name));
+    const auto tint = active ? body : body.withSaturation (0.0f).darker (0.4f);
+    if (kind == "amp")
+    {
+        auto headArea = art.withSizeKeepingCentre (art.getWidth(), juce::jmin (art.getHeight(), art.getWidth() * 0.62f));
+        g.setColour (palette::ink);
+        g.fillRoundedRectangle (headArea, headArea.getHeight() * 0.12f);
+        auto grille = headArea.reduced (headArea.getWidth() * 0.08f, headArea.getHeight() * 0.12f);
+        auto upper = grille.removeFromTop (grille.getHeight() * 0.55f);
+        g.setColour (active ? juce::Colour (0xff5a4632) : palette::charcoal);
+        g.fillRect (upper);
+        g.setColour (active ? palette::amber : palette::grey);
+        g.fillRect (upper.withSizeKeepingCentre (upper.getWidth() * 0.5f, upper.getHeight() * 0.3f));
+        g.setColour (active ? palette::silver : palette::grey.darker (0.4f));
+        g.fillRect (grille.reduced (0.0f, grille.getHeight() * 0.15f));
+        const auto dot = grille.getHeight() * 0.28f;
+        g.setColour (palette::ink);
+        for (int i = 0; i < 5; ++i)
+            g.fillEllipse (R (dot, dot).withCentre ({ grille.getX() + grille.getWidth() * (0.12f + 0.17f * (float) i), grille.getCentreY() }));
+    }
+    else if (kind == "cab")
+    {
+        auto box = art.withSizeKeepingCentre (juce::jmin (art.getWidth(), art.getHeight()), juce::jmin (art.getWidth(), art.getHeight()));
+        g.setColour (palette::ink);
+        g.fillRoundedRectangle (box, box.getHeight() * 0.1f);
+        auto cloth = box.reduced (box.getWidth() * 0.1f);
+        g.setColour (active ? juce::Colour (0xff4a423a) : palette::charcoal);
+        g.fillRect (cloth);
+        const auto s = cloth.getWidth() * 0.44f;
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        for (int i = 0; i < 4; ++i)
+            g.fillEllipse (R (s, s).withCentre ({ cloth.getX() + cloth.getWidth() * (i % 2 == 0 ? 0.27f : 0.73f),
+                                                  cloth.getY() + cloth.getHeight() * (i < 2 ? 0.27f : 0.73f) }));
+    }
+    else if (kind == "mic")
+    {
+        drawGlyph (g, "mic", art, active ? palette::silver : palette::grey);
+    }
+    else if (kind == "glyph")
+    {
+        drawGlyph (g, spec.get ("glyph", "knob"), art, active ? palette::amber : palette::grey);
+    }
+    else
+    {
+        // A small stompbox in the family colour.
+        auto p = art.withSizeKeepingCentre (juce::jmin (art.getWidth(), art.getHeight() * 0.78f), art.getHeight());
+        g.setGradientFill (juce::ColourGradient (tint.brighter (0.3f), p.getX(), p.getY(), tint.darker (0.4f), p.getRight(),
+                                                 p.getBottom(), false));
+        g.fillRoundedRectangle (p, p.getWidth() * 0.12f);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.drawRoundedRectangle (p, p.getWidth() * 0.12f, 1.0f);
+        const auto k = p.getWidth() * 0.24f;
+        for (int i = 0; i < 3; ++i)
+        {
+            g.setColour (palette::ink);
+            g.fillEllipse (R (k, k).withCentre ({ p.getX() + p.getWidth() * (0.2f + 0.3f * (float) i), p.getY() + p.getHeight() * 0.2f }));
+        }
+        g.setColour (textOn (tint).withAlpha (0.8f));
+        g.fillRect (p.withTrimmedTop (p.getHeight() * 0.4f).withHeight (juce::jmax (1.0f, p.getHeight() * 0.05f)).reduced (p.getWidth() * 0.15f, 0.0f));
+        const auto fs = p.getWidth() * 0.3f;
+        g.setColour (palette::silver);
+        g.fillEllipse (R (fs, fs).withCentre ({ p.getCentreX(), p.getBottom() - fs * 0.9f }));
+        const auto led = p.getWidth() * 0.12f;
+        g.setColour (active ? juce::Colour (0xffff3b1f) : palette::ink);
+        g.fillEllipse (R (led, led).withCentre ({ p.getCentreX(), p.getY() + p.getHeight() * 0.55f }));
+    }
+
+    caption (job, label, label.getHeight() * 0.9f, active ? palette::light : palette::grey, true);
+}
+
+void styleMic (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    auto look = spec.get ("look").toLowerCase();
+    if (look.isEmpty())
+        look = (spec.caption.containsIgnoreCase ("414") || spec.caption.containsIgnoreCase ("87")
+                || spec.caption.containsIgnoreCase ("condenser")) ? "condenser" : "dynamic";
+    auto r = job.bounds.reduced (job.minSide() * 0.06f);
+    const auto metal = optionColour (spec, palette::silver);
+    const bool vertical = r.getHeight() >= r.getWidth();
+
+    // Drawn upright, then turned when the picture lies on its side.
+    juce::Graphics::ScopedSaveState state (g);
+    auto upright = r;
+    if (! vertical)
+    {
+        upright = R (r.getHeight(), r.getWidth()).withCentre (r.getCentre());
+        g.addTransform (juce::AffineTransform::rotation (-pi * 0.5f, r.getCentreX(), r.getCentreY()));
+    }
+
+    const auto w = upright.getWidth();
+    const auto h = upright.getHeight();
+    if (look == "condenser")
+    {
+        auto head = upright.withHeight (h * 0.45f).withSizeKeepingCentre (w * 0.62f, h * 0.45f).withY (upright.getY());
+        auto body = R (w * 0.42f, h * 0.55f).withCentre ({ upright.getCentreX(), upright.getY() + h * 0.7f });
+        g.setGradientFill (juce::ColourGradient (metal.darker (0.6f), body.getX(), 0, metal.brighter (0.3f), body.getCentreX(), 0, false));
+        g.fillRoundedRectangle (body, w * 0.06f);
+        g.setGradientFill (juce::ColourGradient (metal.brighter (0.3f), head.getX(), head.getY(), metal.darker (0.6f), head.getRight(), head.getBottom(), false));
+        g.fillRoundedRectangle (head, head.getWidth() * 0.45f);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        for (float y = head.getY() + h * 0.03f; y < head.getBottom() - h * 0.02f; y += juce::jmax (2.0f, h * 0.018f))
+            g.drawHorizontalLine ((int) y, head.getX() + w * 0.05f, head.getRight() - w * 0.05f);
+        g.setColour (palette::amber);
+        g.fillEllipse (R (w * 0.06f, w * 0.06f).withCentre ({ body.getCentreX(), body.getY() + h * 0.06f }));
+    }
+    else
+    {
+        auto grille = R (w * 0.5f, h * 0.26f).withCentre ({ upright.getCentreX(), upright.getY() + h * 0.13f });
+        auto body = R (w * 0.36f, h * 0.72f).withCentre ({ upright.getCentreX(), upright.getY() + h * 0.62f });
+        g.setGradientFill (juce::ColourGradient (palette::ink, body.getX(), 0, palette::charcoal.brighter (0.3f), body.getCentreX(), 0, true));
+        juce::Path taper;
+        taper.startNewSubPath (body.getX(), body.getY());
+        taper.lineTo (body.getRight(), body.getY());
+        taper.lineTo (body.getRight() - body.getWidth() * 0.18f, body.getBottom());
+        taper.lineTo (body.getX() + body.getWidth() * 0.18f, body.getBottom());
+        taper.closeSubPath();
+        g.fillPath (taper);
+        g.setGradientFill (juce::ColourGradient (metal.brighter (0.4f), grille.getX(), grille.getY(), metal.darker (0.5f), grille.getRight(), grille.getBottom(), false));
+        g.fillRoundedRectangle (grille, grille.getWidth() * 0.3f);
+        g.setColour (juce::Colours::black.withAlpha (0.3f));
+        const auto step = juce::jmax (2.0f, grille.getWidth() / 12.0f);
+        for (float x = grille.getX() + step; x < grille.getRight(); x += step)
+            g.drawVerticalLine ((int) x, grille.getY() + 1.0f, grille.getBottom() - 1.0f);
+        for (float y = grille.getY() + step; y < grille.getBottom(); y += step)
+            g.drawHorizontalLine ((int) y, grille.getX() + 1.0f, grille.getRight() - 1.0f);
+        g.setColour (palette::amber.withAlpha (0.9f));
+        g.fillRect (body.withHeight (juce::jmax (1.0f, h * 0.015f)).translated (0, h * 0.03f));
+    }
+}
+
+void styleTube (Job& job)
+{
+    auto& g = job.g;
+    const auto glow = juce::jlimit (0.0f, 1.0f, job.spec.getFloat ("value", job.spec.isActive() ? 1.0f : 0.5f));
+    auto r = job.bounds.reduced (job.minSide() * 0.08f);
+    const auto w = juce::jmin (r.getWidth(), r.getHeight() * 0.5f);
+    auto glass = R (w, r.getHeight() * 0.86f).withCentre ({ r.getCentreX(), r.getY() + r.getHeight() * 0.43f });
+    auto base = R (w * 0.8f, r.getHeight() * 0.16f).withCentre ({ r.getCentreX(), r.getBottom() - r.getHeight() * 0.08f });
+
+    const auto hot = palette::amber.interpolatedWith (juce::Colour (0xffff5a1a), 0.4f);
+    juce::ColourGradient halo (hot.withAlpha (0.45f * glow), glass.getCentreX(), glass.getCentreY() + glass.getHeight() * 0.1f,
+                               hot.withAlpha (0.0f), glass.getCentreX(), glass.getBottom() + w * 0.6f, true);
+    g.setGradientFill (halo);
+    g.fillRect (job.bounds);
+
+    g.setColour (palette::ink);
+    g.fillRoundedRectangle (base, w * 0.1f);
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.fillRoundedRectangle (glass, w * 0.45f);
+    // Plates and the filament glow.
+    auto plate = glass.reduced (w * 0.22f, glass.getHeight() * 0.22f).translated (0, glass.getHeight() * 0.05f);
+    g.setColour (palette::charcoal);
+    g.fillRect (plate);
+    g.setColour (hot.withAlpha (0.25f + 0.75f * glow));
+    g.fillRect (plate.withSizeKeepingCentre (plate.getWidth() * 0.25f, plate.getHeight()));
+    g.setColour (hot.withAlpha (0.6f * glow));
+    g.fillEllipse (plate.withSizeKeepingCentre (plate.getWidth() * 0.7f, plate.getWidth() * 0.7f).withY (plate.getBottom() - plate.getWidth() * 0.35f));
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    g.drawRoundedRectangle (glass, w * 0.45f, juce::jmax (1.0f, w * 0.04f));
+    g.setColour (juce::Colours::white.withAlpha (0.4f));
+    g.fillRoundedRectangle (R (w * 0.1f, glass.getHeight() * 0.5f).withPosition (glass.getX() + w * 0.16f, glass.getY() + glass.getHeight() * 0.15f), w * 0.05f);
+}
+
+void styleLogo (Job& job)
+{
+    auto& g = job.g;
+    const auto look = job.spec.get ("look", job.bounds.getWidth() > job.bounds.getHeight() * 2.0f ? "wordmark" : "mark").toLowerCase();
+    auto r = job.bounds;
+
+    auto drawMark = [&g] (R box)
+    {
+        const auto s = juce::jmin (box.getWidth(), box.getHeight());
+        auto disc = box.withSizeKeepingCentre (s, s).reduced (s * 0.04f);
+        juce::Path ring;
+        ring.addEllipse (disc);
+        drawShadow (g, ring, s * 0.06f, s * 0.03f, 0.5f);
+        g.setGradientFill (juce::ColourGradient (palette::charcoal.brighter (0.2f), disc.getX(), disc.getY(), palette::ink,
+                                                 disc.getRight(), disc.getBottom(), false));
+        g.fillEllipse (disc);
+        // An amber arc like a knob's travel, with the letter M inside.
+        const auto c = disc.getCentre();
+        juce::Path arc;
+        arc.addCentredArc (c.x, c.y, s * 0.38f, s * 0.38f, 0.0f, -pi * 0.8f, pi * 0.8f, true);
+        g.setColour (palette::amber);
+        g.strokePath (arc, juce::PathStrokeType (s * 0.07f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        juce::Path m;
+        m.startNewSubPath (c.x - s * 0.2f, c.y + s * 0.17f);
+        m.lineTo (c.x - s * 0.2f, c.y - s * 0.17f);
+        m.lineTo (c.x, c.y + s * 0.06f);
+        m.lineTo (c.x + s * 0.2f, c.y - s * 0.17f);
+        m.lineTo (c.x + s * 0.2f, c.y + s * 0.17f);
+        g.setColour (palette::light);
+        g.strokePath (m, juce::PathStrokeType (s * 0.075f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+        g.setColour (palette::yellow);
+        g.fillEllipse (R (s * 0.08f, s * 0.08f).withCentre (c.getPointOnCircumference (s * 0.38f, pi * 0.8f)));
+    };
+
+    if (look == "mark")
+    {
+        drawMark (r);
+        return;
+    }
+
+    // Mark and name as one group, centred, so the logo sits in the middle wherever it is shown.
+    auto text = job.spec.has ("caption") ? job.spec.caption : juce::String ("MAROVISTA");
+    const auto kerning = 0.18f;
+    auto font = job.ctx.fonts.forText (text, r.getHeight() * 0.5f, true).withExtraKerningFactor (kerning);
+    const auto gap = r.getHeight() * 0.2f;
+    while (r.getHeight() + gap + font.getStringWidthFloat (text) > r.getWidth() && font.getHeight() > 6.0f)
+        font = font.withHeight (font.getHeight() * 0.95f);
+    const auto textWidth = font.getStringWidthFloat (text);
+    const auto groupWidth = r.getHeight() + gap + textWidth;
+    r = r.withSizeKeepingCentre (groupWidth, r.getHeight());
+
+    drawMark (r.removeFromLeft (r.getHeight()));
+    r.removeFromLeft (gap);
+    auto nameArea = r.withTrimmedBottom (r.getHeight() * 0.22f);
+    g.setFont (font);
+    g.setColour (optionColour (job.spec, palette::light));
+    g.drawText (text, nameArea, juce::Justification::centredLeft, false);
+
+    const auto lineY = r.getBottom() - r.getHeight() * 0.2f;
+    const auto underline = juce::jmax (1.0f, r.getHeight() * 0.035f);
+    const auto barWidth = textWidth * 0.22f;
+    g.setColour (palette::amber);
+    g.fillRect (R (r.getX(), lineY - underline * 0.5f, barWidth, underline));
+    if (job.spec.has ("tagline"))
+    {
+        const auto tagline = job.spec.get ("tagline");
+        auto tagFont = job.ctx.fonts.forText (tagline, r.getHeight() * 0.15f, false).withExtraKerningFactor (0.12f);
+        g.setColour (palette::grey);
+        g.setFont (tagFont);
+        g.drawText (tagline, R (r.getX() + barWidth + gap * 0.6f, lineY - r.getHeight() * 0.1f,
+                                r.getWidth() - barWidth - gap * 0.6f, r.getHeight() * 0.2f),
+                    juce::Justification::centredLeft, false);
+    }
+}
+
+const std::map<juce::String, StyleFn>& styles()
+{
+    static const std::map<juce::String, StyleFn> table = {
+        { "panel", stylePanel },         { "plain", stylePanel },         { "background", styleBackground },
+        { "field", styleField },         { "display", styleDisplay },     { "progress", styleProgress },
+        { "line", styleLine },           { "shade", styleShade },         { "frame", styleFrame },
+        { "button", styleButton },       { "toggle", styleToggle },       { "toolbutton", styleToolButton },
+        { "icon", styleIcon },           { "badge", styleBadge },         { "title", styleTitle },
+        { "text", styleText },           { "knob", styleKnob },           { "fader", styleFader },
+        { "fadercap", styleFaderCap },   { "fadertrack", styleFaderTrack }, { "switch", styleSwitch },
+        { "led", styleLed },             { "footswitch", styleFootswitch }, { "meter", styleMeter },
+        { "pedal", stylePedal },         { "amp", styleAmp },             { "cab", styleCab },
+        { "block", styleBlock },         { "mic", styleMic },             { "tube", styleTube },
+        { "logo", styleLogo },
+    };
+    return table;
+}
+} // namespace
+
+juce::Image drawPicture (const ArtSpec& spec, const ArtContext& context, juce::String& warning)
+{
+    const bool jpeg = spec.fileName.endsWithIgnoreCase (".jpg");
+    juce::Image image (jpeg ? juce::Image::RGB : juce::Image::ARGB, spec.width, spec.height, true);
+    juce::Graphics g (image);
+
+    if (jpeg)
+        g.fillAll (palette::dark);
+
+    Job job { g, spec, context, image.getBounds().toFloat(), {} };
+    auto it = styles().find (spec.style);
+    if (it == styles().end())
+    {
+        warning = "unknown style '" + spec.style + "', drawn as a panel";
+        stylePanel (job);
+        return image;
+    }
+
+    it->second (job);
+    warning = job.warning;
+    return image;
+}
+
+juce::StringArray styleNames()
+{
+    juce::StringArray names;
+    for (const auto& [name, fn] : styles())
+        names.add (name);
+    return names;
+}
+} // namespace artgen
