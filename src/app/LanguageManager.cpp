@@ -1,13 +1,24 @@
 #include "app/LanguageManager.h"
 
 #include "BinaryData.h"
+#include "app/UiConstants.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace
 {
-constexpr float defaultFontHeight = 14.0f;
+/** The shared font that draws a language: the bold one for a styled label. */
+const SharedFont& languageFont (int id, bool styled)
+{
+    switch (id)
+    {
+        case LANGUAGE_ENGLISH: return styled ? fontBold : fontPlain;
+        case LANGUAGE_KOREAN: return styled ? fontSYPlainKoreanBold : fontSYPlainKorean;
+        case LANGUAGE_THAI: return fontSYPlainThai; // no bold Thai face
+        default: return styled ? fontSYBold : fontSYPlain;
+    }
+}
 
 juce::String resourceText (const juce::String& resourceName)
 {
@@ -45,13 +56,7 @@ juce::String LanguageManager::getLanguageResourceName (int id)
 
 juce::String LanguageManager::getFontResourceName (int id, bool styled)
 {
-    switch (id)
-    {
-        case LANGUAGE_ENGLISH: return styled ? "Bold_ttf" : "Plain_ttf";
-        case LANGUAGE_KOREAN: return styled ? "Font_SY_Plain_Korean_Bold_ttf" : "Font_SY_Plain_Korean_ttf";
-        case LANGUAGE_THAI: return "Font_SY_Plain_Thai_ttf"; // no bold Thai face
-        default: return styled ? "Font_SY_Bold_ttf" : "Font_SY_Plain_ttf";
-    }
+    return languageFont (id, styled).getTypeface().getResourceName();
 }
 
 std::unique_ptr<juce::LocalisedStrings> LanguageManager::createTranslation (const juce::String& text,
@@ -86,21 +91,11 @@ void LanguageManager::setLanguage (int id)
 
 juce::Font& LanguageManager::fontFor (int language, bool styled)
 {
-    const auto name = getFontResourceName (language, styled);
-    auto found = fonts.find (name);
+    const auto& shared = languageFont (language, styled);
+    auto found = fonts.find (shared.getTypeface().getResourceName());
 
     if (found == fonts.end())
-    {
-        int size = 0;
-        const char* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
-        juce::Typeface::Ptr face;
-        if (data != nullptr && size > 0)
-            face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-
-        juce::Font font = face != nullptr ? juce::Font (face).withHeight (defaultFontHeight)
-                                          : juce::Font (defaultFontHeight, styled ? juce::Font::bold : juce::Font::plain);
-        found = fonts.emplace (name, font).first;
-    }
+        found = fonts.emplace (shared.getTypeface().getResourceName(), shared.get()).first;
 
     return found->second;
 }
