@@ -1,0 +1,371 @@
+"""What each effect model's editor holds: its parameters, in the device's parameter order.
+
+An effect is found by its name without the leading number ("1. ANALOG DELAY" ->
+"ANALOG DELAY"); models that spell an effect differently list every spelling. Each
+effect names its picture family (prefix and slug) and its layout, and lists its
+parameters; the position in the list is the parameter index the control drives.
+
+Parameter kinds:
+  knob(key, default)            a knob over 0-100 (0-99 on the TVB-550)
+  stepped(key, default, top)    a knob over 0..top, for parameters with a few states
+  toggle(key)                   a two-state switch (0/1)
+  three_way()                   a three-state list button
+  fader(key, default)           a vertical fader (equaliser bands)
+  harmony_key()                 the harmonist key display
+Language keys must be keys of the language files (captions); "" leaves a control unnamed.
+"""
+
+from models import WAH, CMP, EFX, AMP, EQ, NR, MOD, DLY, RVB
+
+
+def knob(key, default=50):
+    return dict(kind="knob", key=key, default=default, top=None)
+
+
+def stepped(key, default, top):
+    return dict(kind="knob", key=key, default=default, top=top)
+
+
+def toggle(key=""):
+    return dict(kind="toggle", key=key)
+
+
+def three_way():
+    return dict(kind="three_way", key="")
+
+
+def fader(key="", default=50):
+    return dict(kind="fader", key=key, default=default)
+
+
+def harmony_key():
+    return dict(kind="harmony", key="")
+
+
+SUB_D = "MOD_SUB D"
+DLY_SUB_D = "DLY_SUB D"
+SUBDIVISIONS = 9  # tempo subdivisions a synced parameter steps through (0-9)
+
+
+def effect(module, slug, names, params, layout="pedal", prefix=None, icon=None, image=None, knob_image=None):
+    return dict(module=module, slug=slug, names=names, params=params, layout=layout, prefix=prefix,
+                icon=icon, image=image, knob_image=knob_image)
+
+
+EFFECTS = {
+    # Wah pedals
+    "clyde": effect(WAH, "Clyde", ["CLYDE"], [knob("WAH_RANGE"), knob("WAH_CONTOUR")]),
+    "cry_bb": effect(WAH, "Cry_BB", ["CRY BB"], [knob("WAH_RANGE"), knob("WAH_CONTOUR")]),
+    "v847": effect(WAH, "V847", ["V847"], [knob("WAH_RANGE"), knob("WAH_CONTOUR")]),
+    "horse_wah": effect(WAH, "Horse_Wah", ["HORSE WAH"], [knob("WAH_RANGE"), stepped("WAH_CONTOUR", 2, 4)]),
+    "octave_shift": effect(WAH, "Octave_Shift", ["OCTAVE-SHIFT"], [toggle("FX_HARMO"), knob("FX_BALANCE")]),
+
+    # Compressors
+    "rose_comp": effect(CMP, "Rose_Comp", ["ROSE COMP"], [knob("CMP_SUSTAIN", 60), knob("CMP_OUTPUT")]),
+    "k_comp": effect(CMP, "K_Comp", ["K COMP"],
+                     [knob("CMP_SUSTAIN", 55), knob("CMP_LEVEL"), knob("CMP_CLIPPING", 30)]),
+    # Threshold, ratio and gain come first: the compressor display follows parameters 1-3.
+    "studio_comp": effect(CMP, "Studio_Comp", ["STUDIO COMP"],
+                          [knob("CMP_THR"), knob("CMP_RATIO", 30), knob("CMP_GAIN", 20), knob("CMP_RELEASE", 40)],
+                          layout="studio_comp"),
+    "red_comp": effect(CMP, "Red_Comp", ["RED COMP"], [knob("CMP_SENSITIVITY"), knob("CMP_OUTPUT")]),
+
+    # Drives and other effects of the EFX block (at most four parameters: a CMP block can hold them)
+    "distortion": effect(EFX, "Distortion", ["DISTORTION+", "DIST+"],
+                         [knob("EFX_DISTORTION"), knob("EFX_OUTPUT")]),
+    "rc_boost": effect(EFX, "RC_Boost", ["RC BOOST", "RC BST"],
+                       [knob("EFX_GAIN", 40), knob("EFX_VOLUME", 60), knob("EFX_BASS"), knob("EFX_TREBLE")]),
+    "ac_boost": effect(EFX, "AC_Boost", ["AC BOOST", "AC BST"],
+                       [knob("EFX_GAIN", 45), knob("EFX_VOLUME", 60), knob("EFX_BASS"), knob("EFX_TREBLE")]),
+    "dist_one": effect(EFX, "Dist_One", ["DIST ONE", "DIST UNO"],
+                       [knob("EFX_DISTORTION", 55), knob("EFX_TONE"), knob("EFX_LEVEL")]),
+    "t_scream": effect(EFX, "T_Scream", ["T SCREAM", "T SCREAMER"],
+                       [knob("EFX_DRIVE", 45), knob("EFX_TONE"), knob("EFX_LEVEL", 55)]),
+    "blues_drive": effect(EFX, "Blues_Drive", ["BLUES DRV", "BLUES DRIVE"],
+                          [knob("EFX_GAIN", 45), knob("EFX_TONE"), knob("EFX_LEVEL", 55)]),
+    "morning_drive": effect(EFX, "Morning_Drive", ["MORNING DRV", "MORNING DRIVE"],
+                            [knob("EFX_DRIVE", 40), knob("EFX_TONE"), knob("EFX_VOLUME", 55)]),
+    "modern_dist": effect(EFX, "Modern_Dist", ["EAT DIST", "MODERN DIST"],
+                          [knob("EFX_DISTORTION", 60), knob("EFX_FILTER", 40), knob("EFX_VOLUME")]),
+    "red_dist": effect(EFX, "Red_Dist", ["RED DIRT", "RED DIST"],
+                       [knob("EFX_DRIVE", 55), knob("EFX_TONE"), knob("EFX_LEVEL")]),
+    "crunch": effect(EFX, "Crunch", ["CRUNCH"], [knob("EFX_GAIN"), knob("EFX_TONE"), knob("EFX_VOLUME")]),
+    "muff_fuzz": effect(EFX, "Muff_Fuzz", ["MUFF FUZZ", "MUF DIST"],
+                        [knob("EFX_SUSTAIN", 60), knob("EFX_TONE"), knob("EFX_VOLUME")]),
+    "katana": effect(EFX, "Katana", ["KATANA"], [toggle("EFX_BOOST"), knob("EFX_VOLUME", 55)]),
+    "dorvale": effect(EFX, "Dorvale", ["DORVALE"],
+                      [knob("EFX_DRIVE"), knob("EFX_TONE"), knob("EFX_LEVEL"), stepped("EFX_MODE", 0, 2)]),
+    "red_fuzz": effect(EFX, "Red_Fuzz", ["RED FUZZ"], [knob("EFX_GAIN", 60), knob("EFX_TONE"), knob("EFX_LEVEL")]),
+    "touch_wah": effect(EFX, "Touch_Wah", ["TOUCH WAH"],
+                        [stepped("EFX_MODE", 0, 2), knob("EFX_SENSITIVITY"), knob("EFX_DECAY", 40),
+                         knob("EFX_LEVEL")]),
+    "full_od": effect(EFX, "Full_OD_HP", ["FULL-OD HP"], [knob("EFX_DRIVE"), knob("EFX_TONE"), knob("EFX_LEVEL")]),
+    "bravone_od": effect(EFX, "bravone_od", ["BRAVONE OD"],
+                         [knob("EFX_DRIVE", 45), knob("EFX_TONE"), knob("EFX_LEVEL", 55)],
+                         prefix="efx", knob_image="knob_bravone_od_png"),
+    "nob_pdr": effect(EFX, "Nob_PDR", ["NOB PDR"], [knob("EFX_GAIN"), knob("EFX_TONE"), knob("EFX_VOLUME")]),
+    "riv_blueflog": effect(EFX, "Riv_Blueflog", ["RIV BLUEFLOG"],
+                           [knob("EFX_DRIVE"), knob("EFX_TONE"), knob("EFX_LEVEL")]),
+    "turbo_od": effect(EFX, "Turbo_OD", ["TURBO OD"], [knob("EFX_DRIVE"), knob("EFX_TONE"), knob("EFX_LEVEL")]),
+    "pitch_bender": effect(EFX, "Pitch_Bender", ["PITCH BENDER"], [stepped("EFX_MODE", 0, 4), knob("EFX_LEVEL")]),
+
+    # Equalisers: bands have no caption, so their bubble shows the level in decibels
+    "eq_6": effect(EQ, "6_Band_EQ", ["6-BAND EQ", "6-EQ"], [fader() for _ in range(6)] + [fader()],
+                   layout="faders"),
+    "eq_align": effect(EQ, "Align_EQ", ["ALIGN EQ"], [stepped("EQ_HPF", 1, 2)] + [knob("") for _ in range(5)]),
+    "eq_10": effect(EQ, "10_Band_EQ", ["10-BAND EQ", "10-EQ"], [fader() for _ in range(10)] + [fader()],
+                    layout="faders"),
+    # Parameters 1-9 are the three bands the parametric display edits; 10 is the level.
+    "eq_para": effect(EQ, "Para_EQ", ["PARA EQ"], [None] * 9 + [knob("")], layout="para_eq"),
+
+    # Noise gate
+    "noise_gate": effect(NR, "Smart_Gate", ["NOISE GATE", "NR"], [knob("GATE_SENS", 30), knob("GATE_DECAY")]),
+
+    # Modulation
+    "ce_1": effect(MOD, "Vintage_Chorus", ["CE-1"],
+                   [knob("MOD_RATE", 40), knob("MOD_DEPTH"), knob("MOD_LEVEL"), stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "ce_2": effect(MOD, "CE_2", ["CE-2"], [knob("MOD_RATE", 40), knob("MOD_DEPTH"), stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "classic_chorus": effect(MOD, "Classic_Chorus", ["CLASSIC CHORUS"],
+                             [knob("MOD_RATE", 40), knob("MOD_DEPTH"), knob("MOD_MIX"),
+                              stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "st_chorus": effect(MOD, "St_Chorus", ["ST.CHORUS"],
+                        [knob("MOD_RATE", 40), knob("MOD_DEPTH"), knob("MOD_MIX"), stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "vibrato": effect(MOD, "Vibrato", ["VIBRATOR", "VIBRATO"],
+                      [knob("MOD_RATE"), knob("MOD_DEPTH"), stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "detune": effect(MOD, "Detune", ["DETUNE"], [knob("MOD_SHIFT-L", 40), knob("MOD_SHIFT-R", 60), knob("MOD_MIX")]),
+    "flanger": effect(MOD, "Flanger", ["FLANGER", "FLANGE"],
+                      [knob("MOD_RATE", 30), knob("MOD_DEPTH"), knob("MOD_F.BACK", 40), knob("MOD_MIX"),
+                       stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "phase_90": effect(MOD, "Phase_90", ["PHASE 90", "PH 90"], [knob("MOD_SPEED", 40), stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "phase_100": effect(MOD, "Phase_100", ["PHASE 100"],
+                        [knob("MOD_SPEED", 40), knob("MOD_INTENSITY"), stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "scf": effect(MOD, "SCF", ["S.C.F", "CHORUS+"],
+                  [knob("MOD_SPEED", 40), knob("MOD_WIDTH"), three_way(), knob("MOD_INTENSITY"),
+                   stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "u_vibe": effect(MOD, "U_Vibe", ["U-VIBE"],
+                     [knob("MOD_SPEED", 40), knob("MOD_INTENSITY"), knob("MOD_VOLUME"), toggle(),
+                      stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "tremolo": effect(MOD, "Tremolo", ["TREMOLO", "TREM"],
+                      [knob("MOD_SPEED"), knob("MOD_DEPTH"), stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "rotary": effect(MOD, "Rotary_Speaker", ["ROTARY SPEAKER", "RTY SPK"],
+                     [knob("MOD_SPEED"), knob("MOD_BALANCE"), stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "harmonist": effect(MOD, "Harmonist", ["HARMONIST", "HARMONY"],
+                        [harmony_key(), toggle(), stepped("", 2, 5), knob("MOD_HARMO"), knob("MOD_DRY")],
+                        layout="harmonist"),
+    "sch_1": effect(MOD, "SCH_1", ["SCH-1"],
+                    [knob("MOD_RATE", 40), knob("MOD_DEPTH"), knob("MOD_TONE"), stepped(SUB_D, 0, SUBDIVISIONS)]),
+    "suoctave": effect(MOD, "Suoctave", ["SUOCTAVE"], [knob("MOD_SUB"), knob("MOD_UP"), knob("MOD_DRY")]),
+
+    # Delays (at most four parameters where a reverb block can hold them)
+    "analog_delay": effect(DLY, "Analog_Delay", ["ANALOG DELAY"],
+                           [knob("DLY_RATE", 50), knob("DLY_ECHO", 32), knob("DLY_INTEN", 36),
+                            stepped(DLY_SUB_D, 0, SUBDIVISIONS)]),
+    "digital_delay": effect(DLY, "Digital_Delay", ["DIGITAL DELAY", "DIGI DELAY"],
+                            [knob("DLY_TIME", 40), knob("DLY_F.BACK", 35), knob("DLY_LEVEL", 40),
+                             stepped(DLY_SUB_D, 0, SUBDIVISIONS)]),
+    "modulation": effect(DLY, "Modulation", ["MODULATION", "MODULATE"],
+                         [knob("DLY_TIME", 40), knob("DLY_F.BACK", 35), knob("DLY_LEVEL", 40), knob("DLY_MOD", 30)]),
+    "tape_echo": effect(DLY, "Tape_Echo", ["TAPE ECHO"],
+                        [knob("DLY_TIME", 45), knob("DLY_F.BACK", 40), knob("DLY_LEVEL", 40),
+                         stepped(DLY_SUB_D, 0, SUBDIVISIONS)]),
+    "reverse": effect(DLY, "Reverse", ["REVERSE"],
+                      [knob("DLY_TIME"), knob("DLY_F.BACK", 30), knob("DLY_MIX", 40),
+                       stepped(DLY_SUB_D, 0, SUBDIVISIONS)]),
+    "pan_delay": effect(DLY, "Pan_Delay", ["PAN DELAY", "PAN"],
+                        [knob("DLY_TIME", 40), knob("DLY_F.BACK", 35), knob("DLY_LEVEL", 40),
+                         stepped(DLY_SUB_D, 0, SUBDIVISIONS)]),
+    "parvelo": effect(DLY, "ParVelo", ["PARVELO"],
+                      [knob("DLY_TIME1", 40), knob("DLY_REP1", 30), stepped("DLY_SUB D.1", 0, SUBDIVISIONS),
+                       knob("DLY_TIME2", 60), knob("DLY_REP2", 30), stepped("DLY_SUB D.2", 0, SUBDIVISIONS),
+                       knob("DLY_LEVEL", 40), toggle("DLY_PARA")],
+                      image="DLY_Pan_ParVelo_png"),
+    "phi_delay": effect(DLY, "Phi_Delay", ["PHI DELAY"],
+                        [knob("DLY_TIME", 40), knob("DLY_REPEATS", 35), knob("DLY_MIX", 40),
+                         stepped(DLY_SUB_D, 0, SUBDIVISIONS)]),
+
+    # Reverbs
+    "room": effect(RVB, "Room", ["ROOM"], [knob("RVB_DECAY", 40), knob("RVB_TONE"), knob("RVB_LEVEL", 40),
+                                           knob("RVB_PRE.D", 10)]),
+    "hall": effect(RVB, "Hall", ["HALL"], [knob("RVB_DECAY", 55), knob("RVB_TONE"), knob("RVB_LEVEL", 40),
+                                           knob("RVB_PRE.D", 20)]),
+    "plate": effect(RVB, "Plate", ["PLATE"], [knob("RVB_DECAY", 45), knob("RVB_TONE"), knob("RVB_LEVEL", 40),
+                                              knob("RVB_PRE.D", 10)]),
+    "spring": effect(RVB, "Sping", ["SPRING"], [knob("RVB_LIVELINESS"), knob("RVB_TONE"), knob("RVB_LEVEL", 40)]),
+    "shimmer": effect(RVB, "Shimmer", ["SHIMMER"], [knob("RVB_DECAY", 60), knob("RVB_SHIM"), knob("RVB_MIX", 40),
+                                                    knob("RVB_TONE")]),
+    "damp": effect(RVB, "Damp", ["DAMP"], [knob("RVB_DECAY"), knob("RVB_DEPTH"), knob("RVB_MIX", 40),
+                                           knob("RVB_TONE")]),
+
+    # Blocks whose editor is one special display
+    "send_return": effect(10, "Send_Return", ["SEND/RETURN", "SR"], [], layout="send_return", prefix="SR"),
+    "patch_level": effect(11, "Patch_Level", ["PATCH LEVEL", "PL", "VOL"], [], layout="patch_level", prefix="VOL"),
+}
+
+# Amplifier parameter sets: the first parameter also drives the tube display.
+AMP_PARAMS = {
+    "generic": [knob("AMP_GAIN"), knob("AMP_BASS"), knob("AMP_MIDDLE"), knob("AMP_TREB"), knob("AMP_PRES"),
+                knob("AMP_MASTER")],
+    # Sixth parameter: the bright switch.
+    "bright": [knob("AMP_VOLUME"), knob("AMP_BASS"), knob("AMP_MIDDLE"), knob("AMP_TREB"), knob("AMP_MASTER"),
+               toggle("AMP_BRIGHT")],
+    "class_a": [knob("AMP_GAIN"), knob("AMP_TREB"), knob("AMP_BASS"), knob("AMP_CUT", 30), knob("AMP_MASTER")],
+    "high_gain": [knob("AMP_GAIN", 60), knob("AMP_BASS"), knob("AMP_MIDDLE"), knob("AMP_TREB"), knob("AMP_PRES"),
+                  knob("AMP_MASTER"), toggle("AMP_DEEP")],
+    "bass": [knob("AMP_GAIN"), knob("AMP_BASS"), knob("AMP_LO MIDS"), knob("AMP_HI MIDS"), knob("AMP_TREB"),
+             knob("AMP_MASTER")],
+    "agl": [knob("AMP_GAIN"), knob("AMP_BASS"), knob("AMP_LO MIDS"), knob("AMP_HI MIDS"), knob("AMP_TREB"),
+            knob("AMP_CONTOUR"), knob("AMP_MASTER")],
+    # Third and sixth parameters have three positions.
+    "dglass": [knob("AMP_GAIN"), knob("AMP_BASS"), three_way(), knob("AMP_TREB"), knob("AMP_MASTER"), three_way()],
+    # Fifth parameter has three positions.
+    "starlift": [knob("AMP_GAIN"), knob("AMP_BASS"), knob("AMP_MIDDLE"), knob("AMP_TREB"), three_way(),
+                 knob("AMP_MASTER")],
+    "nam": [knob("AMP_GAIN"), knob("AMP_BASS"), knob("AMP_MIDDLE"), knob("AMP_TREB"), knob("AMP_MASTER")],
+}
+
+
+def amp(slug, names, style, params="generic", head_image=None, icon_slug=None):
+    """style: "combo" (one picture), "head" (a head picture standing on a cabinet) or "bass"."""
+    return dict(slug=slug, names=names, style=style, params=params, head_image=head_image,
+                icon_slug=icon_slug or slug)
+
+
+AMPS = {
+    "jazz_clean": amp("Jazz_Clean", ["JAZZ CLEAN"], "combo", "bright"),
+    "deluxe_rvb": amp("Deluxe_Rvb", ["DELXUE RVB", "DELUXE RVB"], "combo"),
+    "bassmate": amp("BassMate", ["BASSMATE", "BASS MATE"], "combo", "bass"),
+    "tweedy": amp("Tweedy", ["TWEEDY"], "combo"),
+    "twin_rvb": amp("Twin_Rvb", ["TWIN RVB"], "combo", "bright"),
+    "hiwire": amp("Hiwire", ["HIWIRE"], "head"),
+    "cali_crunch": amp("Cali_Crunch", ["CALI CRUNCH"], "combo"),
+    "class_a15": amp("Class_A15", ["CLASS A15"], "combo", "class_a"),
+    "class_a30": amp("Class_A30", ["CLASS A30"], "combo", "class_a"),
+    "plexi_100": amp("Marshall_Plexi_100", ["PLEXI 100", "PLEXI 100W"], "head"),
+    "plexi_45": amp("Marshall_Plexi_45", ["PLEXI 45"], "head"),
+    "brit_800": amp("Marshall_Brit_800", ["BRIT 800"], "head"),
+    "jcm_50": amp("Marshall_1987X_50", ["1987 X 50", "1987X 50W"], "head"),
+    "slo_100": amp("Slo_100", ["SLO 100"], "head", "high_gain"),
+    "fireman": amp("Fireman_HBE", ["FIREMAN HBE", "FRIEDMAN"], "head", "high_gain"),
+    "dual_rect": amp("Dual_Rect", ["DUAL RECT"], "head", "high_gain"),
+    "die_vh4": amp("Die_VH4", ["DIE VH4"], "head", "high_gain"),
+    "vib_king": amp("Vib_King", ["VIB KING"], "combo"),
+    "budda": amp("Budda", ["BUDDA"], "head"),
+    "mr_z_38": amp("Mr_Z_38", ["MR.Z 38"], "combo"),
+    "super_rvb": amp("Super_Rvb", ["SUPER RVB"], "combo", "bright"),
+    "brit_blues": amp("Brit_Blues", ["BRIT BLUES"], "combo"),
+    "match_d30": amp("Match_D30", ["MATCH", "MATCH D30"], "combo", "class_a"),
+    "brit_2000": amp("Marshall_Brit_2000", ["BRIT 2000"], "head"),
+    "uber": amp("Uber", ["UBER", "UBER HIGAIN"], "head", "high_gain"),
+    "agl": amp("AGL", ["AGL"], "head", "agl"),
+    "bassguy": amp("BassGuy", ["BASSGUY"], "combo", "bass"),
+    "mld": amp("MLD", ["MLD"], "head"),
+    "velmira_air": amp("Velmira_Air", ["VELMIRA AIR"], "head", head_image="Amp_VELMIRA_AIR_Head_png"),
+    "talvero": amp("Talvero", ["TALVERO"], "combo", icon_slug="TalVero"),
+    "dglass": amp("DGlass", ["DGLASS"], "head", "dglass"),
+    "starlift": amp("Starlift", ["STARLIFT"], "combo", "starlift"),
+    "vivo": amp("Vivo", ["VIVO"], "combo"),
+    "princetone": amp("Princetone", ["PRINCETONE"], "combo", "bright"),
+    "l_star": amp("L_Star", ["L STAR"], "combo"),
+    "i_deluxe_rvb": amp("I_Deluxe_Rvb", ["I DELUXE RVB"], "combo"),
+    "i_class_a30": amp("I_Class_A30", ["I CLASS A30"], "combo", "class_a"),
+    "i_fireman": amp("I_Fireman", ["I FIREMAN"], "head", "high_gain"),
+    "pv_5150": amp("PV_5150", ["PV 5150"], "head", "high_gain"),
+    "mb_t_rect": amp("MB_T_Rect_Modern", ["MB T-RECT MODERN"], "head", "high_gain"),
+    "ora_rock_lead": amp("Ora_Rock_Lead", ["ORA ROCK LEAD"], "head", "high_gain"),
+    "riv_knuckle": amp("Riv_Knuckle", ["RIV KNUCKLE"], "head", "high_gain"),
+    "xtc_blue": amp("XTC_Blue", ["XTC BLUE"], "head", "high_gain"),
+    "xtc_red": amp("XTC_Red", ["XTC RED"], "head", "high_gain"),
+}
+
+# Full names that are a different amplifier from the one their words name: the KR58
+# family lists second versions of three amplifiers under the first versions' words.
+AMP_BY_FULL_NAME = {
+    "36. DELUXE RVB": "i_deluxe_rvb",
+    "37. CLASS A30": "i_class_a30",
+    "38. FIREMAN HBE": "i_fireman",
+}
+
+
+def cab(picture, same_amp=None, head_y=-71, small_head=0.0, show_mic=1):
+    """picture: an amplifier id (the combo's own picture) or a resource slug.
+    same_amp: the amplifier already drawn in the picture (such a cabinet takes no head).
+    head_y: offset of a head standing on this cabinet; 0 when it takes none."""
+    return dict(picture=picture, same_amp=same_amp, head_y=0 if same_amp else head_y, small_head=small_head,
+                show_mic=show_mic)
+
+
+BASS_410 = dict(head_y=-71, small_head=0.45, show_mic=0)
+BASS_810 = dict(head_y=-75, small_head=0.35, show_mic=0)
+ACOUSTIC = dict(head_y=0, show_mic=0)
+
+CABINETS = {
+    # KR58 family
+    "JZ120": cab("jazz_clean", "jazz_clean"),
+    "DR112": cab("deluxe_rvb", "deluxe_rvb"),
+    "BS410": cab("bassmate", "bassmate"),
+    "A212": cab("class_a30", "class_a30"),
+    "TR212": cab("twin_rvb", "twin_rvb"),
+    "1960": cab("Cab_1960"),
+    "GB412": cab("Marshall_Plexi_100"),
+    "V412": cab("Cab_V412"),
+    "SWAMP THANG": cab("Cab_Swamp_Thang"),
+    "CANNABIS REX 12": cab("Cab_Cannabis_Rex_12"),
+    "LEGEND 1058": cab("Cab_Legend_1058"),
+    "CV-75": cab("Cab_CV_75"),
+    "AGL DB810": cab("DB810", **BASS_810),
+    "AMP SV810": cab("SV810", **BASS_810),
+    "AMP SV410": cab("SV410", **BASS_410),
+    "AMP SV212": cab("SV212", **BASS_410),
+    "MKB 410": cab("MKB410", **BASS_410),
+    "TRC 410": cab("TRC410", **BASS_410),
+    "EDEN 410": cab("Eden410", **BASS_410),
+    "BASSGUY 410": cab("bassguy", "bassguy", show_mic=0),
+    "M-D45": cab("Guitar_M_D45", **ACOUSTIC),
+    "G-HBIRD": cab("Guitar_G_Hbird", **ACOUSTIC),
+    "G-J15": cab("Guitar_G_J15", **ACOUSTIC),
+    # KR916 family and TVB-550
+    "JAZZ 212": cab("jazz_clean", "jazz_clean"),
+    "BLACK 112": cab("deluxe_rvb", "deluxe_rvb"),
+    "TWEED 410": cab("bassmate", "bassmate"),
+    "TWEED 112": cab("tweedy", "tweedy"),
+    "TWIN 212": cab("twin_rvb", "twin_rvb"),
+    "CUSTOM 412": cab("Cab_Custom_412"),
+    "CALI 112": cab("cali_crunch", "cali_crunch"),
+    "BLUE 112": cab("class_a15", "class_a15"),
+    "BLUE 212": cab("class_a30", "class_a30"),
+    "GREEN 412": cab("Cab_Green_412"),
+    "G12L 412": cab("Cab_G12L_412"),
+    "T75 412": cab("Cab_T75_412"),
+    "V30 412": cab("Cab_V30_412"),
+    "SLO 412": cab("Cab_Slo_412"),
+    "HBE 412": cab("Cab_HBE_412"),
+    "RECT 412": cab("Cab_Rect_412"),
+    "BOTM 412": cab("Cab_Botm_412"),
+    "VIBRO 212": cab("vib_king", "vib_king"),
+    "EVL 112": cab("mr_z_38", "mr_z_38"),
+    "BUTQ 212": cab("Cab_Butq_212"),
+    "SUPER 212": cab("super_rvb", "super_rvb"),
+    "BRIT 212": cab("brit_blues", "brit_blues"),
+    "DC 212": cab("match_d30", "match_d30"),
+    "G12M 412": cab("Cab_G12M_412"),
+    "UBER 412": cab("Cab_Uber_412"),
+    "T814": cab("Guitar_T814", **ACOUSTIC),
+    "M OM28": cab("Guitar_M_OM28", **ACOUSTIC),
+    "DB 810": cab("DB810", **BASS_810),
+    "SV 810": cab("SV810", **BASS_810),
+}
+
+# Cabinets named without a number.
+SPECIAL_CABINETS = {
+    "USER": dict(image="_Amp_Custom_png", head_y=-71, show_mic=0),
+    "COLLECTION": dict(image="_Amp_Collection_png", head_y=-71, show_mic=0),
+    "CT Britv 30": dict(image="_Amp_CT_Britv30_png", head_y=-71, show_mic=1),
+    "CT Bogv 30": dict(image="_Amp_CT_Bogv30_png", head_y=-71, show_mic=1),
+}
+
+MIC_IMAGES = {
+    "DYN421": "_Mic_DYN421_png", "S57": "_Mic_SM57_png", "SM57": "_Mic_SM57_png", "DYNAMIC SM57": "_Mic_SM57_png",
+    "U87": "_Mic_U87_png", "COND U87": "_Mic_U87_png", "R122": "_Mic_R122_png", "R121": "_Mic_R121_png",
+    "C414": "_Mic_C414_png", "COND C414": "_Mic_C414_png", "C3000": "_Mic_C3000_png", "B52": "_Mic_B52_png",
+    "E906": "_Mic_E906_png", "DYNAMIC E906": "_Mic_E906_png",
+}

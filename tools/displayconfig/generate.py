@@ -1,0 +1,624 @@
+#!/usr/bin/env python3
+"""Writes the eighteen built-in display configurations and the list of pictures they name.
+
+    tools/displayconfig/generate.py           write src/resources/data/*.json and pictures.txt
+    tools/displayconfig/generate.py --check   exit 1 when the written files are not up to date
+
+Every effect-model name of every model's lists gets an entry, laid out by its effect's
+layout (this file) from its parameters (effects.py); the lists are in models.py. To move
+controls, change the layout tables below and run the script again.
+
+Editor geometry: the editor is 734 x 735. An entry's background is drawn at half its
+picture size; point type 1 centres it on (0.5, 0.65) of the editor, point type 2 puts its
+top centre on (0.5, 0.278). Element positions are relative to the background's top-left
+corner, except for the special displays (send/return, parametric EQ, compressor, patch
+level), which are placed in editor coordinates.
+"""
+
+import json
+import os
+import sys
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+import effects as fx
+import models as m
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
+DATA_DIR = os.path.join(REPO, "src", "resources", "data")
+PICTURES_FILE = os.path.join(HERE, "pictures.txt")
+
+EDITOR_W, EDITOR_H = 734, 735
+CENTRE_POINT = (0.5, 0.65)      # point type 1
+TOP_POINT = (0.5, 0.278)        # point type 2
+MODULE_SWITCH_BASE = 50         # midiCC 50 + module on a switch: the module's own on/off
+NO_PARAMETER = -1
+KNOB_ANGLES = (30, 330)
+
+# Amplifier/cabinet view placement (fractions of the editor).
+AMP_SCALE, AMP_X, AMP_Y = 0.8, 0.5, 0.855
+CAB_X, CAB_Y = 0.72, 0.93
+NAM_HEAD_Y = -67
+
+# ---------------------------------------------------------------------------- pictures
+
+pictures = {}  # file name -> (width, height, style, caption)
+
+
+def picture(resource, width, height, style, caption=""):
+    """Records a picture the configurations name (resource name, pixel size) and returns
+    the resource name."""
+    assert resource.endswith("_png"), resource
+    file_name = resource[: -len("_png")] + ".png"
+    old = pictures.get(file_name)
+    if old is not None and (old[0], old[1]) != (width, height):
+        raise SystemExit(f"picture {resource} used at {old[:2]} and {(width, height)}")
+    pictures[file_name] = (width, height, style, caption)
+    return resource
+
+
+def caption_of(name):
+    return name.split(". ", 1)[-1] if ". " in name else name
+
+
+# Shared control pictures: (resource, picture width, height). Pictures are drawn at twice
+# the size they are shown at.
+LIGHT = ("__Light_Open_png", "__Light_Close_png", 20, 20)
+SWITCH = ("__Switch_On_png", "__Switch_Off_png", 40, 24)
+FOOTSWITCH_NAIL = ("__Nail_Open_png", "__Nail_Close_png", 60, 60)
+THREE_WAY = ("_Plist_3Way_1_png", "_Plist_3Way_2_png", "_Plist_3Way_3_png", 48, 24)
+FADER_THUMB = ("_Fader_1_Normal_png", "_Fader_1_Disable_png", 35, 16)
+FADER_HEIGHT = 160
+TUBE_PATTERN, TUBE_FRAMES, TUBE_W, TUBE_H = "AmpParts_Tube_%04d_png", 21, 30, 80
+HARMONY_W, HARMONY_H = 51, 79
+NAM_LABEL_FONT = 18
+
+# Knob filmstrips: 12 frames a row, 10 rows; frame side twice the knob size.
+KNOB_FRAMES_PER_ROW, KNOB_ROWS = 12, 10
+KNOB_IMAGES = {70: "Knob_6_png", 56: "Knob_5_png", 48: "Knob_4_png", 50: "Knob_3_png"}
+
+
+def knob_image(size, special=None):
+    name = special or KNOB_IMAGES[size]
+    return picture(name, size * 2 * KNOB_FRAMES_PER_ROW, size * 2 * KNOB_ROWS, "filmstrip")
+
+
+# ---------------------------------------------------------------------------- elements
+
+def element(kind, x, y, w, h, image1="", image2="", image3="", key="", p1=0, p2=100, p3=-1, cc=NO_PARAMETER,
+            angles=(0, 0)):
+    """One element with all fifteen keys, in the order the files write them."""
+    return {
+        "elementType": kind, "elementX": int(x), "elementY": int(y), "elementWidth": int(w),
+        "elementHeight": int(h), "elementStartAngle": angles[0], "elementEndAngle": angles[1],
+        "elementImage1": image1, "elementImage2": image2, "elementImage3": image3, "languageKey": key,
+        "parameter1": p1, "parameter2": p2, "parameter3": p3, "midiCC": cc,
+    }
+
+
+class Context:
+    """What differs between models when an entry is built: parameter numbering, value
+    range and which element kinds the model's editor knows."""
+
+    def __init__(self, model, module):
+        self.model = model
+        self.tvb = model["family"] == "tvb"
+        self.module = module
+        self.top = 99 if self.tvb else 100
+
+    def cc(self, index):
+        """midiCC of parameter index of the entry's module."""
+        return m.tvb_parameter_id(self.module, index) if self.tvb else index
+
+    def switch_cc(self):
+        """midiCC of the module's on/off switch."""
+        return self.module if self.tvb else MODULE_SWITCH_BASE + self.module
+
+
+def control(ctx, param, index, cx, cy, size, knob_special=None):
+    """The element of one parameter, centred on (cx, cy); size is the knob size there."""
+    kind = param["kind"]
+    if kind == "knob":
+        top = param["top"] if param["top"] is not None else ctx.top
+        default = min(param["default"], top)
+        return element(2, cx - size // 2, cy - size // 2, size, size, knob_image(size, knob_special),
+                       key=param["key"], p1=0, p2=top, p3=default, cc=ctx.cc(index), angles=KNOB_ANGLES)
+    if kind == "toggle":
+        on, off, w, h = SWITCH
+        return element(7, cx - w // 2, cy - h // 2, w, h, picture(on, w * 2, h * 2, "switch-on"),
+                       picture(off, w * 2, h * 2, "switch-off"), key=param["key"], p2=1, cc=ctx.cc(index))
+    if kind == "three_way":
+        a, b, c, w, h = THREE_WAY
+        return element(5, cx - w // 2, cy - h // 2, w, h, picture(a, w * 2, h * 2, "plist", "1"),
+                       picture(b, w * 2, h * 2, "plist", "2"), picture(c, w * 2, h * 2, "plist", "3"),
+                       p2=2, cc=ctx.cc(index))
+    if kind == "harmony":
+        return element(90, cx - HARMONY_W // 2, cy - HARMONY_H // 2, HARMONY_W, HARMONY_H, cc=ctx.cc(index))
+    raise SystemExit(f"no slot control for {kind}")
+
+
+def light(ctx, x, y):
+    on, off, w, h = LIGHT
+    return element(6, x, y, w, h, picture(on, w * 2, h * 2, "light-on"), picture(off, w * 2, h * 2, "light-off"),
+                   cc=ctx.switch_cc())
+
+
+def nail(ctx, x, y):
+    on, off, w, h = FOOTSWITCH_NAIL
+    return element(4, x, y, w, h, picture(on, w * 2, h * 2, "footswitch"), picture(off, w * 2, h * 2, "footswitch"),
+                   cc=ctx.switch_cc())
+
+
+def background_origin(point_type, w, h):
+    """Top-left corner of a background of w x h (shown size) in the editor."""
+    if point_type == 1:
+        cx, cy = round(EDITOR_W * CENTRE_POINT[0]), round(EDITOR_H * CENTRE_POINT[1])
+        return cx - w // 2, cy - h // 2
+    cx, top = round(EDITOR_W * TOP_POINT[0]), round(EDITOR_H * TOP_POINT[1])
+    return cx - w // 2, top
+
+
+# ---------------------------------------------------------------------------- layouts
+# Each layout returns (point type, background size as shown, elements). Positions are
+# relative to the background unless the element kind is placed in editor coordinates.
+
+PEDAL_W, PEDAL_H = 271, 463     # the pedal picture, shown size
+FOOTSWITCH_Y = 143              # the pedal's switchable body starts here
+
+# Pedal slots by number of controls: centres, knob size, light position.
+PEDAL_SLOTS = {
+    1: ([(135, 72)], 70, (125, 8)),
+    2: ([(78, 72), (193, 72)], 70, (125, 62)),
+    3: ([(78, 56), (133, 103), (191, 56)], 70, (123, 19)),
+    4: ([(78, 40), (193, 40), (78, 104), (193, 104)], 56, (125, 62)),
+    5: ([(45, 50), (135, 50), (226, 50), (45, 110), (135, 110)], 48, (125, 3)),
+    6: ([(45, 50), (135, 50), (226, 50), (45, 110), (135, 110), (226, 110)], 48, (125, 3)),
+    7: ([(34, 50), (102, 50), (169, 50), (237, 50), (34, 110), (102, 110), (169, 110)], 48, (125, 3)),
+    8: ([(34, 50), (102, 50), (169, 50), (237, 50), (34, 110), (102, 110), (169, 110), (237, 110)], 48, (125, 3)),
+}
+# Three knobs sit in a triangle; they are written left, right, then the lower middle.
+PEDAL_WRITE_ORDER = {3: [0, 2, 1]}
+
+# The harmonist: key display on the left, its switch beside it, three knobs on the right.
+HARMONIST_SLOTS = ([(38, 72), (100, 72), (158, 48), (226, 48), (192, 110)], 48, (125, 3))
+
+
+def pedal_images(ctx, eff):
+    prefix = eff["prefix"] or MODULE_PREFIX[eff["module"]]
+    base = eff["image"] or f"{prefix}_{eff['slug']}_png"
+    stem = base[: -len("_png")]
+    return base, f"{stem}1_png", f"{stem}2_png"
+
+
+def layout_pedal(ctx, eff, params, name, slots=None):
+    n = len(params)
+    centres, size, light_pos = slots or PEDAL_SLOTS[n]
+    image, body_on, body_off = pedal_images(ctx, eff)
+    picture(image, PEDAL_W * 2, PEDAL_H * 2, "pedal", caption_of(name))
+    special_knob = eff["knob_image"]
+    if special_knob:
+        knob_image(size, special_knob)
+    elements = []
+    for index in PEDAL_WRITE_ORDER.get(n, range(n)) if slots is None else range(n):
+        cx, cy = centres[index]
+        elements.append(control(ctx, params[index], index, cx, cy, size, special_knob))
+    elements.append(light(ctx, *light_pos))
+    body_h = PEDAL_H - FOOTSWITCH_Y
+    elements.append(element(4, 0, FOOTSWITCH_Y, PEDAL_W, body_h,
+                            picture(body_on, PEDAL_W * 2, body_h * 2, "footswitch", caption_of(name)),
+                            picture(body_off, PEDAL_W * 2, body_h * 2, "footswitch", caption_of(name)),
+                            cc=ctx.switch_cc()))
+    return 1, (PEDAL_W, PEDAL_H), elements
+
+
+def layout_harmonist(ctx, eff, params, name):
+    return layout_pedal(ctx, eff, params, name, HARMONIST_SLOTS)
+
+
+FADER_PITCH = 50
+FADER_TOP = 60
+
+
+def layout_faders(ctx, eff, params, name):
+    n = len(params)
+    w = max(450, (n - 1) * FADER_PITCH + 120)
+    h = 320
+    thumb, disabled, tw, th = FADER_THUMB
+    picture(thumb, tw * 2, th * 2, "fader")
+    picture(disabled, tw * 2, th * 2, "fader-disabled")
+    first_x = (w - (n - 1) * FADER_PITCH - tw) // 2
+    elements = [element(3, first_x + i * FADER_PITCH, FADER_TOP, tw, FADER_HEIGHT, thumb, disabled,
+                        key=p["key"], p2=ctx.top, p3=p["default"], cc=ctx.cc(i)) for i, p in enumerate(params)]
+    elements.append(light(ctx, 12, 12))
+    nw, nh = FOOTSWITCH_NAIL[2:]
+    elements.append(nail(ctx, (w - nw) // 2, h - nh - 12))
+    return 2, (w, h), elements
+
+
+PARA_EQ_SIZE = (580, 300)
+
+
+def layout_para_eq(ctx, eff, params, name):
+    w, h = 620, 420
+    left, top = background_origin(2, w, h)
+    elements = [element(92, left + 20, top + 40, *PARA_EQ_SIZE)]
+    level = len(params) - 1
+    elements.append(control(ctx, params[level], level, w // 2, 380, 48))
+    elements.append(light(ctx, 12, 12))
+    elements.append(nail(ctx, w - 80, 350))
+    return 2, (w, h), elements
+
+
+COMPRESSOR_SIZE = (390, 407)
+
+
+def layout_studio_comp(ctx, eff, params, name):
+    w, h = 450, 500
+    left, top = background_origin(1, w, h)
+    elements = [element(93, left + 30, top + 8, *COMPRESSOR_SIZE)]
+    for i, p in enumerate(params):
+        elements.append(control(ctx, p, i, 50 + i * 80, 455, 48))
+    elements.append(light(ctx, 6, 8))
+    elements.append(nail(ctx, 376, 426))
+    return 1, (w, h), elements
+
+
+SEND_RETURN_SIZE = (426, 355)
+SEND_RETURN_AT = (150, 210)     # the editors put the display at (155, 210) whatever this says
+
+
+def layout_send_return(ctx, eff, params, name):
+    return 2, (460, 380), [element(91, *SEND_RETURN_AT, *SEND_RETURN_SIZE)]
+
+
+# Patch-level displays by family: kind, size, background size.
+PATCH_LEVEL = {
+    "kr58": (96, (500, 247), (540, 280)),
+    "kr212": (97, (569, 394), (610, 415)),
+    "kr916": (97, (569, 305), (610, 325)),
+    "kr580mk2": (97, (569, 305), (610, 325)),
+    "tvb": (96, (484, 280), (540, 400)),
+}
+TVB_PATCH_LEVEL_AT = (130, 295)
+
+
+def layout_patch_level(ctx, eff, params, name):
+    kind, (pw, ph), (w, h) = PATCH_LEVEL[ctx.model["family"]]
+    left, top = background_origin(2, w, h)
+    if ctx.tvb:
+        return 2, (w, h), [element(kind, *TVB_PATCH_LEVEL_AT, pw, ph, cc=m.TVB_PATCH_LEVEL_ID)]
+    return 2, (w, h), [element(kind, left + (w - pw) // 2, top + 12, pw, ph)]
+
+
+AMP_PANEL_W, AMP_PANEL_H = 600, 120
+AMP_KNOB = 50
+AMP_ROW_Y = 55
+AMP_ROW_LEFT, AMP_ROW_RIGHT = 56, 530
+
+
+def layout_amp(ctx, params, name, nam=False):
+    n = len(params)
+    pitch = (AMP_ROW_RIGHT - AMP_ROW_LEFT) / n
+    elements = [light(ctx, 14, 14)]
+    for i, p in enumerate(params):
+        cx = round(AMP_ROW_LEFT + pitch * (i + 0.5))
+        elements.append(control(ctx, p, i, cx, AMP_ROW_Y, AMP_KNOB))
+    if ctx.model["tubes"]:
+        # The tube glows with the first parameter (gain or volume).
+        for frame in range(TUBE_FRAMES):
+            picture(TUBE_PATTERN % frame, TUBE_W * 2, TUBE_H * 2, "tube", str(frame))
+        elements.append(element(95, AMP_PANEL_W - TUBE_W - 20, (AMP_PANEL_H - TUBE_H) // 2, TUBE_W, TUBE_H,
+                                TUBE_PATTERN, p1=TUBE_FRAMES, cc=ctx.cc(0)))
+    if nam:
+        # Last: on a type without a neural model the editor stops building at the label.
+        elements.append(element(10, 150, 88, 300, 26, p1=NAM_LABEL_FONT))
+    return 2, (AMP_PANEL_W, AMP_PANEL_H), elements
+
+
+LAYOUTS = {
+    "pedal": layout_pedal, "harmonist": layout_harmonist, "faders": layout_faders, "para_eq": layout_para_eq,
+    "studio_comp": layout_studio_comp, "send_return": layout_send_return, "patch_level": layout_patch_level,
+}
+
+MODULE_PREFIX = {m.WAH: "WAH", m.CMP: "CMP", m.EFX: "EFX", m.AMP: "Amp", m.EQ: "EQ", m.NR: "NR", m.MOD: "MOD",
+                 m.DLY: "DLY", m.RVB: "RVB"}
+
+# Element kinds each family's editor builds (anything else would be silently ignored).
+KNOWN_KINDS = {
+    "tvb": {1, 2, 3, 4, 5, 6, 7, 90, 96},
+    "kr212": {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 90, 91, 92, 93, 94, 95, 97},
+    "kr916": {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 90, 91, 92, 93, 94, 95, 97},
+    "kr580mk2": {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 90, 91, 92, 93, 94, 95, 97},
+    "kr58": {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 90, 91, 92, 93, 95, 96},
+}
+ABSOLUTE_KINDS = {91, 92, 93, 96, 97}
+
+# Per model, effects that show fewer parameters than the catalogue lists.
+PARAMETER_LIMITS = {
+    ("KR212", "analog_delay"): 3,
+    ("KR580", "analog_delay"): 3,
+}
+
+# ---------------------------------------------------------------------------- lookup
+
+def strip_number(name):
+    head, sep, rest = name.partition(". ")
+    return rest if sep and head.isdigit() else name
+
+
+EFFECT_BY_NAME = {}
+for effect_id, eff in fx.EFFECTS.items():
+    for alias in eff["names"]:
+        assert alias not in EFFECT_BY_NAME, alias
+        EFFECT_BY_NAME[alias] = effect_id
+AMP_BY_NAME = {}
+for amp_id, a in fx.AMPS.items():
+    for alias in a["names"]:
+        assert alias not in AMP_BY_NAME, alias
+        AMP_BY_NAME[alias] = amp_id
+
+
+def amp_id_of(name):
+    return fx.AMP_BY_FULL_NAME.get(name) or AMP_BY_NAME[strip_number(name)]
+
+
+# ---------------------------------------------------------------------------- entries
+
+def entry(image, icon, point_type, elements):
+    x, y = CENTRE_POINT if point_type == 1 else TOP_POINT
+    return {"image": image, "icon": icon, "pointType": point_type, "x": x, "y": y, "array": elements}
+
+
+ICON_SIZES = {  # shown at 1/2.5 of the picture (1/2 on the TVB-550)
+    m.WAH: (112, 232), m.CMP: (112, 148), m.EFX: (112, 160), m.AMP: (112, 292), m.EQ: (112, 165),
+    m.NR: (112, 165), m.MOD: (112, 165), m.DLY: (112, 162), m.RVB: (112, 162),
+}
+
+
+def effect_entry(model, name, effect_id, module, hosts):
+    eff = fx.EFFECTS[effect_id]
+    ctx = Context(model, module)
+    params = eff["params"]
+    limit = PARAMETER_LIMITS.get((model["prefix"], effect_id))
+    if limit is not None:
+        params = params[:limit]
+    if ctx.tvb:
+        params = params[: m.TVB_PARAMETERS_PER_MODULE]
+    else:
+        cap = min(m.PARAMETER_COUNT.get(h, 99) for h in hosts)
+        if len(params) > cap:
+            raise SystemExit(f"{model['prefix']} {name}: {len(params)} parameters, the block has {cap}")
+    point_type, (w, h), elements = LAYOUTS[eff["layout"]](ctx, eff, params, name)
+
+    if eff["layout"] in ("send_return", "patch_level"):
+        image = picture(f"{eff['prefix']}_{eff['slug']}_{model['family'].upper()}_png", w * 2, h * 2, "panel",
+                        caption_of(name))
+        # The chain draws these two blocks with their own icons; the entries name them for completeness.
+        icon = {"send_return": picture("_Icon_Common_SR_png", 112, 162, "icon", "S/R"),
+                "patch_level": picture("_Icon_Common_PL_png", 90, 130, "icon", "PL")}[eff["layout"]]
+        return entry(image, icon, point_type, elements), (w, h)
+
+    prefix = eff["prefix"] or MODULE_PREFIX[eff["module"]]
+    if eff["layout"] != "pedal" and eff["layout"] != "harmonist":
+        image = picture(f"{prefix}_{eff['slug']}_png", w * 2, h * 2, "panel", caption_of(name))
+    else:
+        image = pedal_images(ctx, eff)[0]
+    icon_stem = eff["icon"] or f"_Icon_{prefix}_{'ParVelo' if effect_id == 'parvelo' else eff['slug']}_png"
+    icon = picture(icon_stem, *ICON_SIZES[eff["module"]], "icon", caption_of(name))
+    return entry(image, icon, point_type, elements), (w, h)
+
+
+def amp_entry(model, name):
+    ctx = Context(model, m.AMP)
+    if name == "NAM":
+        params, slug, icon_slug, nam = fx.AMP_PARAMS["nam"], "NAM", "NAM", True
+    else:
+        a = fx.AMPS[amp_id_of(name)]
+        params, slug, icon_slug, nam = fx.AMP_PARAMS[a["params"]], a["slug"], a["icon_slug"], False
+    if ctx.tvb:
+        params = params[: m.TVB_PARAMETERS_PER_MODULE]
+    point_type, size, elements = layout_amp(ctx, params, name, nam)
+    panel_prefix = "Amp_Panel_KR58_" if model["family"] == "kr58" else "Amp_Panel_"
+    image = picture(f"{panel_prefix}{slug}_png", AMP_PANEL_W * 2, AMP_PANEL_H * 2, "panel", caption_of(name))
+    icon = picture(f"_Icon_Amp_{icon_slug}_png", *ICON_SIZES[m.AMP], "icon", caption_of(name))
+    return entry(image, icon, point_type, elements), size
+
+
+def overlaps(a, kind_a, b, kind_b):
+    """Knobs are round: two knobs collide only when their circles do."""
+    if kind_a == 2 and kind_b == 2:
+        ax, ay, ar = (a[0] + a[2]) / 2, (a[1] + a[3]) / 2, (a[2] - a[0]) / 2
+        bx, by, br = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2, (b[2] - b[0]) / 2
+        return (ax - bx) ** 2 + (ay - by) ** 2 < (ar + br) ** 2
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def check_layout(model, name, ent, size):
+    """Every control inside its background (or the editor), none overlapping another."""
+    w, h = size
+    left, top = background_origin(ent["pointType"], w, h)
+    boxes = []
+    for e in ent["array"]:
+        if e["elementType"] not in KNOWN_KINDS[model["family"]]:
+            raise SystemExit(f"{model['prefix']} {name}: kind {e['elementType']} unknown to the editor")
+        x, y = e["elementX"], e["elementY"]
+        if e["elementType"] in ABSOLUTE_KINDS:
+            x, y = x - left, y - top
+        box = (x, y, x + e["elementWidth"], y + e["elementHeight"])
+        if box[0] < 0 or box[1] < 0 or box[2] > w or box[3] > h:
+            raise SystemExit(f"{model['prefix']} {name}: element {e} outside {size}")
+        for other, other_kind in boxes:
+            if overlaps(box, e["elementType"], other, other_kind):
+                raise SystemExit(f"{model['prefix']} {name}: elements overlap: {box} {other}")
+        boxes.append((box, e["elementType"]))
+    if left < 0 or top < 0 or left + w > EDITOR_W or top + h > EDITOR_H:
+        raise SystemExit(f"{model['prefix']} {name}: background {size} leaves the editor")
+
+
+def display_config(model):
+    """Entries of every name of the model's lists, then the names the editors look up for
+    blocks without a list ("NAM", "SR", "VOL", "PL")."""
+    hosts_of = {}
+    module_of = {}
+    order = []
+    for module, names, host in model["lists"]:
+        for name in names[1:]:
+            if not name:
+                continue
+            if name not in module_of:
+                module_of[name] = module
+                order.append(name)
+            hosts_of.setdefault(name, set()).add(host)
+
+    extras = []
+    if model["has_nam"]:
+        extras.append("NAM")
+    if model["send_return_module"] is not None:
+        extras.append("SR")
+        module_of["SR"] = model["send_return_module"]
+    if model["patch_level_module"] == 11:
+        extras.append("VOL")
+        module_of["VOL"] = 11
+    extras.append("PL")
+    module_of.setdefault("PL", model["patch_level_module"] or 20)
+
+    out = {}
+    for name in order + extras:
+        module = module_of.get(name, m.AMP)
+        if module == m.AMP:
+            ent, size = amp_entry(model, name)
+        else:
+            effect_id = EFFECT_BY_NAME.get(strip_number(name))
+            if effect_id is None:
+                raise SystemExit(f"{model['prefix']}: no effect for {name!r}")
+            ent, size = effect_entry(model, name, effect_id, module, hosts_of.get(name, {module}))
+        check_layout(model, name, ent, size)
+        out[name] = ent
+    return out
+
+
+def mic_config(model):
+    out = {}
+    for name in model["mics"]:
+        image = fx.MIC_IMAGES[strip_number(name)]
+        picture(image, 222, 162, "mic", strip_number(name))
+        out[name] = {"image": image, "points": [{"x": 0, "y": 0} for _ in range(3)]}
+    return out
+
+
+CABINET_SIZE = (600, 384)
+BASS_CABINET_SIZE = (600, 600)
+ACOUSTIC_SIZE = (400, 600)
+COMBO_SIZE = (600, 384)
+HEAD_SIZE = (400, 100)
+
+
+def amp_cabinet_config(model):
+    tvb = model["family"] == "tvb"
+    amp_names = [n for n in model.get("amp_pictures", model["amps"])[1:] if n]
+
+    def record(image, scale, x, y, head="", x_head=0.0, y_head=0.0, show_mic=1, same_amp=0, small_head=0.0):
+        r = {"image": image, "scale": scale, "x": x, "y": y, "imageHead": head, "xHead": x_head, "yHead": y_head,
+             "xHeadBack": 0.5, "yHeadBack": 0.5}
+        if not tvb:
+            r.update({"showMic": show_mic, "sameAmp": same_amp, "smallHead": small_head})
+        return r
+
+    def amp_number(amp_id):
+        for i, n in enumerate(model["amps"]):
+            if n and n != "BYPASS" and amp_id_of(n) == amp_id:
+                return model.get("amp_numbers", {}).get(n, i)
+        return 0
+
+    out = {}
+    for name in amp_names:
+        a = fx.AMPS[amp_id_of(name)]
+        image = picture(f"Amp_{a['slug']}_png", *COMBO_SIZE, "amp", caption_of(name))
+        head = ""
+        y_head = 0.0
+        if a["style"] == "head":
+            head = picture(a["head_image"] or f"Amp_{a['slug']}_Head_png", *HEAD_SIZE, "head", caption_of(name))
+            y_head = -71.0
+        r = record(image, AMP_SCALE, AMP_X, AMP_Y, head, 0.0, y_head)
+        r["xHeadBack"], r["yHeadBack"] = AMP_X, AMP_Y
+        out[name] = r
+
+    for name in model["cabs"][1:]:
+        if name in fx.SPECIAL_CABINETS:
+            c = fx.SPECIAL_CABINETS[name]
+            image = picture(c["image"], *CABINET_SIZE, "cabinet", name)
+            out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"])
+            continue
+        c = fx.CABINETS[strip_number(name)]
+        if c["picture"] in fx.AMPS:
+            image = picture(f"Amp_{fx.AMPS[c['picture']]['slug']}_png", *COMBO_SIZE, "amp", caption_of(name))
+        elif c["picture"].startswith("Guitar_"):
+            image = picture(f"{c['picture']}_png", *ACOUSTIC_SIZE, "guitar", caption_of(name))
+        elif c["small_head"]:
+            size = BASS_CABINET_SIZE if c["head_y"] == -75 else CABINET_SIZE
+            image = picture(f"Amp_{c['picture']}_png", *size, "cabinet", caption_of(name))
+        else:
+            image = picture(f"Amp_{c['picture']}_png", *CABINET_SIZE, "cabinet", caption_of(name))
+        same = amp_number(c["same_amp"]) if c["same_amp"] else 0
+        out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"],
+                           same_amp=same, small_head=c["small_head"])
+
+    if model["has_nam"]:
+        nam = picture("Amp_nam_loader2_png", *HEAD_SIZE, "head", "NAM")
+        r = record(nam, AMP_SCALE, AMP_X, AMP_Y, nam, 0.0, float(NAM_HEAD_Y))
+        r["xHeadBack"], r["yHeadBack"] = AMP_X, AMP_Y
+        out["NAM"] = r
+    return out
+
+
+# ---------------------------------------------------------------------------- output
+
+def to_text(document):
+    """The files' form: UTF-8, three-space indentation, CR LF line ends."""
+    return json.dumps(document, indent=3, ensure_ascii=False).replace("\n", "\r\n") + "\r\n"
+
+
+def outputs():
+    pictures.clear()
+    files = {}
+    for model in m.MODELS:
+        p = model["prefix"]
+        files[f"{p}_DisplayConfig.json"] = to_text(display_config(model))
+        files[f"{p}_MicDisplayConfig.json"] = to_text(mic_config(model))
+        files[f"{p}_{model['amp_cab_suffix']}.json"] = to_text(amp_cabinet_config(model))
+
+    lines = ["# Pictures the display configurations name (generated by tools/displayconfig/generate.py).",
+             "# <file name> <width> <height> [style] [caption]"]
+    for file_name in sorted(pictures):
+        w, h, style, caption = pictures[file_name]
+        lines.append(f'{file_name} {w} {h} {style} "{caption}"' if caption else f"{file_name} {w} {h} {style}")
+    return files, "\n".join(lines) + "\n"
+
+
+def main(argv):
+    check = "--check" in argv
+    files, picture_list = outputs()
+    targets = {os.path.join(DATA_DIR, name): text for name, text in files.items()}
+    targets[PICTURES_FILE] = picture_list
+    stale = []
+    for path, text in targets.items():
+        data = text.encode("utf-8")
+        current = open(path, "rb").read() if os.path.exists(path) else None
+        if current == data:
+            continue
+        if check:
+            stale.append(path)
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+            print(f"wrote {os.path.relpath(path, REPO)}")
+    if stale:
+        print("out of date:\n  " + "\n  ".join(os.path.relpath(p, REPO) for p in stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
