@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/core/DisplayConfig.h"
+#include "app/core/ModelerConfig.h"
 
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -359,4 +361,168 @@ TEST_F (BuiltInDisplayConfig, KnownAmpAndCabinetPlacementsOfTheKr58Family)
     EXPECT_EQ (tables->getAmpCabinetTable (DEVICE_TYPE_KR58)->size(), 64);
     EXPECT_EQ (tables->getAmpCabinetTable (DEVICE_TYPE_KR58MK2)->size(), 64);
     EXPECT_EQ (tables->getAmpCabinetConfig (DEVICE_TYPE_KR58MK2, "39. PV 5150"), nullptr);
+}
+
+//==============================================================================
+// Walks the effect-model catalogue of every model.
+
+namespace
+{
+struct ConnectedModel
+{
+    const char* portName;
+    int deviceType;
+};
+
+const ConnectedModel connectedModels[] = {
+    { "PEL KR-58", DEVICE_TYPE_KR58 },        { "PEL KR-58 MKII", DEVICE_TYPE_KR58MK2 },
+    { "PEL KR-916", DEVICE_TYPE_KR916 },      { "PEL KR-212", DEVICE_TYPE_KR212 },
+    { "PEL KR-580V2", DEVICE_TYPE_KR580MK2 }, { "PEL TVB-550", DEVICE_TYPE_TVB550 },
+};
+
+// A list of the catalogue with the modules of the blocks that show it: a swapped block
+// shows another module's list but edits its own module's parameters.
+struct ListOnBlocks
+{
+    const juce::StringArray* names;
+    std::vector<int> blocks;
+};
+
+std::vector<ListOnBlocks> effectLists (const ModelerConfig& c, int deviceType)
+{
+    const bool kr58Family = deviceType == DEVICE_TYPE_KR58 || deviceType == DEVICE_TYPE_KR58MK2;
+    return {
+        { &c.wahNames, { 0 } },       { &c.cmpNames, { 1 } },       { &c.efxNames, { 2, 6 } },
+        { &c.efxNames2, { 1 } },      { &c.efxNames3, { 6 } },      { &c.ampNames, { 3 } },
+        { &c.eqNames, { 4 } },        { &c.nrNames, { 5 } },        { &c.modNames, { 6, 2 } },
+        { &c.modNames2, { 2 } },      { &c.dlyNames, { 7 } },       { &c.dlyNames2, { 8 } },
+        { &c.rvbNames, { 8 } },       { &c.srNames, { 10 } },       { &c.volNames, { kr58Family ? 11 : 10 } },
+    };
+}
+
+// Parameters each module has, per model family.
+int parameterCount (int deviceType, int module)
+{
+    static const int kr58[] = { 2, 4, 6, 8, 12, 4, 6, 8, 4, 6, 3, 2 };
+    static const int kr212[] = { 2, 4, 6, 8, 12, 4, 6, 8, 4, 6, 4, 0 };
+    static const int kr916[] = { 2, 4, 6, 8, 12, 4, 6, 8, 4, 6, 2, 0 };
+    switch (deviceType)
+    {
+        case DEVICE_TYPE_KR58:
+        case DEVICE_TYPE_KR58MK2: return kr58[module];
+        case DEVICE_TYPE_KR916: return kr916[module];
+        default: return kr212[module]; // KR212 and KR580MK2 both give module 10 four parameters
+    }
+}
+
+// Switches that turn the whole module on and off carry 50 + module on the KR family and
+// the module number (1-10) on the TVB-550; every other valued control drives a parameter.
+bool drivesAParameter (const DisplayElement& e, bool tvb)
+{
+    switch (e.type)
+    {
+        case 2: case 3: case 5: case 9: case 90: case 95: return e.midiCC != -1;
+        case 4: case 6: case 7: return tvb ? e.midiCC > 10 : (e.midiCC >= 0 && e.midiCC < 50);
+        default: return false;
+    }
+}
+
+class CatalogueWalk : public BuiltInDisplayConfig
+{
+protected:
+    void TearDown() override { ModelerConfig::deleteInstance(); }
+};
+} // namespace
+
+TEST_F (CatalogueWalk, EveryEffectModelNameOfEveryModelHasADisplayEntry)
+{
+    for (const auto& model : connectedModels)
+    {
+        auto& catalogue = *ModelerConfig::getInstance();
+        catalogue.setDevice (model.portName);
+        ASSERT_EQ (catalogue.getDeviceType(), model.deviceType);
+
+        int names = 0;
+        for (const auto& list : effectLists (catalogue, model.deviceType))
+            for (const auto& name : *list.names)
+            {
+                if (name.isEmpty() || name == "BYPASS")
+                    continue;
+                ++names;
+                EXPECT_NE (tables->getDisplayConfig (model.deviceType, name), nullptr)
+                    << model.portName << " has no entry for " << name;
+            }
+        EXPECT_GT (names, 60) << model.portName;
+    }
+}
+
+TEST_F (CatalogueWalk, EveryAmplifierCabinetAndMicrophoneHasAPicture)
+{
+    for (const auto& model : connectedModels)
+    {
+        auto& catalogue = *ModelerConfig::getInstance();
+        catalogue.setDevice (model.portName);
+
+        for (int i = 1; i < catalogue.ampNames.size(); ++i)
+        {
+            const auto& name = catalogue.ampNames[i];
+            // The later KR58MK2 amplifiers have no picture: their cabinet shows alone.
+            if (name.isEmpty() || (model.deviceType == DEVICE_TYPE_KR58MK2 && i >= 39))
+                continue;
+            EXPECT_NE (tables->getAmpCabinetConfig (model.deviceType, name), nullptr) << model.portName << " " << name;
+        }
+        for (const auto& name : catalogue.cabNames)
+        {
+            if (name.isNotEmpty() && name != "BYPASS")
+            {
+                EXPECT_NE (tables->getAmpCabinetConfig (model.deviceType, name), nullptr)
+                    << model.portName << " " << name;
+            }
+        }
+        for (const auto& name : catalogue.micNames)
+            EXPECT_NE (tables->getMicDisplayConfig (model.deviceType, name), nullptr) << model.portName << " " << name;
+    }
+
+    for (const char* customCabinet : { "CT Britv 30", "CT Bogv 30" })
+        EXPECT_NE (tables->getAmpCabinetConfig (DEVICE_TYPE_TVB550, customCabinet), nullptr);
+}
+
+TEST_F (CatalogueWalk, ControlsDriveOnlyParametersEveryBlockShowingTheModelHas)
+{
+    for (const auto& model : connectedModels)
+    {
+        auto& catalogue = *ModelerConfig::getInstance();
+        catalogue.setDevice (model.portName);
+        const bool tvb = model.deviceType == DEVICE_TYPE_TVB550;
+
+        for (const auto& list : effectLists (catalogue, model.deviceType))
+            for (const auto& name : *list.names)
+            {
+                auto* entry = tables->getDisplayConfig (model.deviceType, name);
+                if (entry == nullptr || name == "BYPASS")
+                    continue;
+                for (auto* e : entry->elements)
+                {
+                    if (! drivesAParameter (*e, tvb))
+                        continue;
+                    // The TVB-550 swaps no blocks: each list is shown by its own module only.
+                    const auto blocks = tvb ? std::vector<int> { list.blocks.front() } : list.blocks;
+                    for (int block : blocks)
+                    {
+                        if (tvb)
+                        {
+                            // Parameter ids of module m are 11 + 6 (m - 1) onwards, six of them.
+                            const int first = 11 + 6 * (block - 1);
+                            EXPECT_TRUE (e->midiCC >= first && e->midiCC < first + 6)
+                                << name << " drives id " << (int) e->midiCC << " on module " << block;
+                        }
+                        else
+                        {
+                            EXPECT_LT ((int) e->midiCC, parameterCount (model.deviceType, block))
+                                << model.portName << " " << name << " on module " << block;
+                        }
+                    }
+                }
+            }
+    }
 }
