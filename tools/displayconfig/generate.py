@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the eighteen built-in display configurations and the list of pictures they name.
 
-    tools/displayconfig/generate.py           write src/resources/data/*.json and pictures.txt
+    tools/displayconfig/generate.py           write src/resources/data/*.json and the picture manifest
     tools/displayconfig/generate.py --check   exit 1 when the written files are not up to date
 
 Every effect-model name of every model's lists gets an entry, laid out by its effect's
@@ -27,7 +27,8 @@ import models as m
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 DATA_DIR = os.path.join(REPO, "src", "resources", "data")
-PICTURES_FILE = os.path.join(HERE, "pictures.txt")
+MANIFEST_DIR = os.path.join(REPO, "src", "resources", "manifest")
+PICTURES_FILE = os.path.join(MANIFEST_DIR, "displayconfig.txt")
 
 EDITOR_W, EDITOR_H = 734, 735
 CENTRE_POINT = (0.5, 0.65)      # point type 1
@@ -43,12 +44,13 @@ NAM_HEAD_Y = -67
 
 # ---------------------------------------------------------------------------- pictures
 
-pictures = {}  # file name -> (width, height, style, caption)
+pictures = {}  # file name -> (width, height, artgen style and options, caption)
 
 
 def picture(resource, width, height, style, caption=""):
-    """Records a picture the configurations name (resource name, pixel size) and returns
-    the resource name."""
+    """Records a picture the configurations name (resource name, pixel size, how tools/artgen
+    draws it) and returns the resource name. style None: the picture belongs to another
+    manifest (the widgets' own pictures) and is only named here."""
     assert resource.endswith("_png"), resource
     file_name = resource[: -len("_png")] + ".png"
     old = pictures.get(file_name)
@@ -62,15 +64,20 @@ def caption_of(name):
     return name.split(". ", 1)[-1] if ". " in name else name
 
 
+# Large pictures are flat captioned plates: drawn art with texture (tolex, grain) runs to
+# hundreds of kilobytes a picture, and every byte is compiled into the program.
+FLAT_PANEL = "panel colour=charcoal"
+
 # Shared control pictures: (resource, picture width, height). Pictures are drawn at twice
 # the size they are shown at.
 LIGHT = ("__Light_Open_png", "__Light_Close_png", 20, 20)
 SWITCH = ("__Switch_On_png", "__Switch_Off_png", 40, 24)
 FOOTSWITCH_NAIL = ("__Nail_Open_png", "__Nail_Close_png", 60, 60)
 THREE_WAY = ("_Plist_3Way_1_png", "_Plist_3Way_2_png", "_Plist_3Way_3_png", 48, 24)
-FADER_THUMB = ("_Fader_1_Normal_png", "_Fader_1_Disable_png", 35, 16)
+# The fader is as wide as its thumb picture and draws the thumb at half size.
+FADER_THUMB = ("_Fader_2_Normal_png", "_Fader_2_Disable_png", 50, 32)
 FADER_HEIGHT = 160
-TUBE_PATTERN, TUBE_FRAMES, TUBE_W, TUBE_H = "AmpParts_Tube_%04d_png", 21, 30, 80
+TUBE_PATTERN, TUBE_FRAMES, TUBE_W, TUBE_H = "AmpParts_Tube_%04d_png", 21, 41, 61  # the widgets' frames, shown half size
 HARMONY_W, HARMONY_H = 51, 79
 NAM_LABEL_FONT = 18
 
@@ -81,7 +88,10 @@ KNOB_IMAGES = {70: "Knob_6_png", 56: "Knob_5_png", 48: "Knob_4_png", 50: "Knob_3
 
 def knob_image(size, special=None):
     name = special or KNOB_IMAGES[size]
-    return picture(name, size * 2 * KNOB_FRAMES_PER_ROW, size * 2 * KNOB_ROWS, "filmstrip")
+    # Frame n shows the knob turned 3n degrees from six o'clock, twelve frames a row.
+    return picture(name, size * 2 * KNOB_FRAMES_PER_ROW, size * 2 * KNOB_ROWS,
+                   f"knob frames={KNOB_FRAMES_PER_ROW * KNOB_ROWS} columns={KNOB_FRAMES_PER_ROW} from=-180 to=177",
+                   "-")
 
 
 # ---------------------------------------------------------------------------- elements
@@ -126,12 +136,12 @@ def control(ctx, param, index, cx, cy, size, knob_special=None):
                        key=param["key"], p1=0, p2=top, p3=default, cc=ctx.cc(index), angles=KNOB_ANGLES)
     if kind == "toggle":
         on, off, w, h = SWITCH
-        return element(7, cx - w // 2, cy - h // 2, w, h, picture(on, w * 2, h * 2, "switch-on"),
-                       picture(off, w * 2, h * 2, "switch-off"), key=param["key"], p2=1, cc=ctx.cc(index))
+        return element(7, cx - w // 2, cy - h // 2, w, h, picture(on, w * 2, h * 2, "switch state=on"),
+                       picture(off, w * 2, h * 2, "switch state=off"), key=param["key"], p2=1, cc=ctx.cc(index))
     if kind == "three_way":
         a, b, c, w, h = THREE_WAY
-        return element(5, cx - w // 2, cy - h // 2, w, h, picture(a, w * 2, h * 2, "plist", "1"),
-                       picture(b, w * 2, h * 2, "plist", "2"), picture(c, w * 2, h * 2, "plist", "3"),
+        return element(5, cx - w // 2, cy - h // 2, w, h, picture(a, w * 2, h * 2, "button", "I"),
+                       picture(b, w * 2, h * 2, "button", "II"), picture(c, w * 2, h * 2, "button", "III"),
                        p2=2, cc=ctx.cc(index))
     if kind == "harmony":
         return element(90, cx - HARMONY_W // 2, cy - HARMONY_H // 2, HARMONY_W, HARMONY_H, cc=ctx.cc(index))
@@ -140,13 +150,14 @@ def control(ctx, param, index, cx, cy, size, knob_special=None):
 
 def light(ctx, x, y):
     on, off, w, h = LIGHT
-    return element(6, x, y, w, h, picture(on, w * 2, h * 2, "light-on"), picture(off, w * 2, h * 2, "light-off"),
+    return element(6, x, y, w, h, picture(on, 36, 36, None), picture(off, 36, 36, None),
                    cc=ctx.switch_cc())
 
 
 def nail(ctx, x, y):
     on, off, w, h = FOOTSWITCH_NAIL
-    return element(4, x, y, w, h, picture(on, w * 2, h * 2, "footswitch"), picture(off, w * 2, h * 2, "footswitch"),
+    return element(4, x, y, w, h, picture(on, w * 2, h * 2, "footswitch state=off"),
+                   picture(off, w * 2, h * 2, "footswitch state=on"),
                    cc=ctx.switch_cc())
 
 
@@ -195,7 +206,7 @@ def layout_pedal(ctx, eff, params, name, slots=None):
     n = len(params)
     centres, size, light_pos = slots or PEDAL_SLOTS[n]
     image, body_on, body_off = pedal_images(ctx, eff)
-    picture(image, PEDAL_W * 2, PEDAL_H * 2, "pedal", caption_of(name))
+    picture(image, PEDAL_W * 2, PEDAL_H * 2, f"panel colour={MODULE_COLOUR[eff['module']]}", "-")
     special_knob = eff["knob_image"]
     if special_knob:
         knob_image(size, special_knob)
@@ -206,8 +217,8 @@ def layout_pedal(ctx, eff, params, name, slots=None):
     elements.append(light(ctx, *light_pos))
     body_h = PEDAL_H - FOOTSWITCH_Y
     elements.append(element(4, 0, FOOTSWITCH_Y, PEDAL_W, body_h,
-                            picture(body_on, PEDAL_W * 2, body_h * 2, "footswitch", caption_of(name)),
-                            picture(body_off, PEDAL_W * 2, body_h * 2, "footswitch", caption_of(name)),
+                            picture(body_on, PEDAL_W, body_h, "pedal state=on knobs=0", caption_of(name)),
+                            picture(body_off, PEDAL_W, body_h, "pedal state=off knobs=0", caption_of(name)),
                             cc=ctx.switch_cc()))
     return 1, (PEDAL_W, PEDAL_H), elements
 
@@ -216,17 +227,18 @@ def layout_harmonist(ctx, eff, params, name):
     return layout_pedal(ctx, eff, params, name, HARMONIST_SLOTS)
 
 
-FADER_PITCH = 50
+FADER_PITCH = 56
 FADER_TOP = 60
 
 
 def layout_faders(ctx, eff, params, name):
     n = len(params)
-    w = max(450, (n - 1) * FADER_PITCH + 120)
+    # Sized for the catalogue's fader count, so models showing fewer share the picture.
+    w = max(450, (len(eff["params"]) - 1) * FADER_PITCH + FADER_THUMB[2] + 80)
     h = 320
     thumb, disabled, tw, th = FADER_THUMB
-    picture(thumb, tw * 2, th * 2, "fader")
-    picture(disabled, tw * 2, th * 2, "fader-disabled")
+    picture(thumb, tw, th, "fadercap")
+    picture(disabled, tw, th, "fadercap state=disabled")
     first_x = (w - (n - 1) * FADER_PITCH - tw) // 2
     elements = [element(3, first_x + i * FADER_PITCH, FADER_TOP, tw, FADER_HEIGHT, thumb, disabled,
                         key=p["key"], p2=ctx.top, p3=p["default"], cc=ctx.cc(i)) for i, p in enumerate(params)]
@@ -307,7 +319,7 @@ def layout_amp(ctx, params, name, nam=False):
     if ctx.model["tubes"]:
         # The tube glows with the first parameter (gain or volume).
         for frame in range(TUBE_FRAMES):
-            picture(TUBE_PATTERN % frame, TUBE_W * 2, TUBE_H * 2, "tube", str(frame))
+            picture(TUBE_PATTERN % frame, TUBE_W * 2, TUBE_H * 2, None)
         elements.append(element(95, AMP_PANEL_W - TUBE_W - 20, (AMP_PANEL_H - TUBE_H) // 2, TUBE_W, TUBE_H,
                                 TUBE_PATTERN, p1=TUBE_FRAMES, cc=ctx.cc(0)))
     if nam:
@@ -320,6 +332,9 @@ LAYOUTS = {
     "pedal": layout_pedal, "harmonist": layout_harmonist, "faders": layout_faders, "para_eq": layout_para_eq,
     "studio_comp": layout_studio_comp, "send_return": layout_send_return, "patch_level": layout_patch_level,
 }
+
+MODULE_COLOUR = {m.WAH: "black", m.CMP: "silver", m.EFX: "amber", m.AMP: "charcoal", m.EQ: "yellow", m.NR: "green",
+                 m.MOD: "purple", m.DLY: "teal", m.RVB: "blue"}
 
 MODULE_PREFIX = {m.WAH: "WAH", m.CMP: "CMP", m.EFX: "EFX", m.AMP: "Amp", m.EQ: "EQ", m.NR: "NR", m.MOD: "MOD",
                  m.DLY: "DLY", m.RVB: "RVB"}
@@ -392,20 +407,21 @@ def effect_entry(model, name, effect_id, module, hosts):
     point_type, (w, h), elements = LAYOUTS[eff["layout"]](ctx, eff, params, name)
 
     if eff["layout"] in ("send_return", "patch_level"):
-        image = picture(f"{eff['prefix']}_{eff['slug']}_{model['family'].upper()}_png", w * 2, h * 2, "panel",
-                        caption_of(name))
+        image = picture(f"{eff['prefix']}_{eff['slug']}_{model['family'].upper()}_png", w * 2, h * 2,
+                        "panel colour=dark", "-")
         # The chain draws these two blocks with their own icons; the entries name them for completeness.
-        icon = {"send_return": picture("_Icon_Common_SR_png", 112, 162, "icon", "S/R"),
-                "patch_level": picture("_Icon_Common_PL_png", 90, 130, "icon", "PL")}[eff["layout"]]
+        icon = {"send_return": picture("_Icon_Common_SR_png", 112, 162, "block", "S/R"),
+                "patch_level": picture("_Icon_Common_PL_png", 90, 130, "block", "PL")}[eff["layout"]]
         return entry(image, icon, point_type, elements), (w, h)
 
     prefix = eff["prefix"] or MODULE_PREFIX[eff["module"]]
     if eff["layout"] != "pedal" and eff["layout"] != "harmonist":
-        image = picture(f"{prefix}_{eff['slug']}_png", w * 2, h * 2, "panel", caption_of(name))
+        image = picture(f"{prefix}_{eff['slug']}_png", w * 2, h * 2, f"panel colour={MODULE_COLOUR[eff['module']]}",
+                        caption_of(name))
     else:
         image = pedal_images(ctx, eff)[0]
     icon_stem = eff["icon"] or f"_Icon_{prefix}_{'ParVelo' if effect_id == 'parvelo' else eff['slug']}_png"
-    icon = picture(icon_stem, *ICON_SIZES[eff["module"]], "icon", caption_of(name))
+    icon = picture(icon_stem, *ICON_SIZES[eff["module"]], "block", caption_of(name))
     return entry(image, icon, point_type, elements), (w, h)
 
 
@@ -420,8 +436,9 @@ def amp_entry(model, name):
         params = params[: m.TVB_PARAMETERS_PER_MODULE]
     point_type, size, elements = layout_amp(ctx, params, name, nam)
     panel_prefix = "Amp_Panel_KR58_" if model["family"] == "kr58" else "Amp_Panel_"
-    image = picture(f"{panel_prefix}{slug}_png", AMP_PANEL_W * 2, AMP_PANEL_H * 2, "panel", caption_of(name))
-    icon = picture(f"_Icon_Amp_{icon_slug}_png", *ICON_SIZES[m.AMP], "icon", caption_of(name))
+    # No caption: the knob row covers the panel.
+    image = picture(f"{panel_prefix}{slug}_png", AMP_PANEL_W * 2, AMP_PANEL_H * 2, FLAT_PANEL, "-")
+    icon = picture(f"_Icon_Amp_{icon_slug}_png", *ICON_SIZES[m.AMP], "block kind=amp", caption_of(name))
     return entry(image, icon, point_type, elements), size
 
 
@@ -534,11 +551,11 @@ def amp_cabinet_config(model):
     out = {}
     for name in amp_names:
         a = fx.AMPS[amp_id_of(name)]
-        image = picture(f"Amp_{a['slug']}_png", *COMBO_SIZE, "amp", caption_of(name))
+        image = picture(f"Amp_{a['slug']}_png", *COMBO_SIZE, FLAT_PANEL, caption_of(name))
         head = ""
         y_head = 0.0
         if a["style"] == "head":
-            head = picture(a["head_image"] or f"Amp_{a['slug']}_Head_png", *HEAD_SIZE, "head", caption_of(name))
+            head = picture(a["head_image"] or f"Amp_{a['slug']}_Head_png", *HEAD_SIZE, FLAT_PANEL, caption_of(name))
             y_head = -71.0
         r = record(image, AMP_SCALE, AMP_X, AMP_Y, head, 0.0, y_head)
         r["xHeadBack"], r["yHeadBack"] = AMP_X, AMP_Y
@@ -547,25 +564,26 @@ def amp_cabinet_config(model):
     for name in model["cabs"][1:]:
         if name in fx.SPECIAL_CABINETS:
             c = fx.SPECIAL_CABINETS[name]
-            image = picture(c["image"], *CABINET_SIZE, "cabinet", name)
+            image = picture(c["image"], *CABINET_SIZE, FLAT_PANEL, name)
             out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"])
             continue
         c = fx.CABINETS[strip_number(name)]
         if c["picture"] in fx.AMPS:
-            image = picture(f"Amp_{fx.AMPS[c['picture']]['slug']}_png", *COMBO_SIZE, "amp", caption_of(name))
+            image = picture(f"Amp_{fx.AMPS[c['picture']]['slug']}_png", *COMBO_SIZE, FLAT_PANEL,
+                            caption_of(fx.AMPS[c['picture']]['names'][-1]))
         elif c["picture"].startswith("Guitar_"):
-            image = picture(f"{c['picture']}_png", *ACOUSTIC_SIZE, "guitar", caption_of(name))
+            image = picture(f"{c['picture']}_png", *ACOUSTIC_SIZE, "icon glyph=guitar plate=yes", caption_of(name))
         elif c["small_head"]:
             size = BASS_CABINET_SIZE if c["head_y"] == -75 else CABINET_SIZE
-            image = picture(f"Amp_{c['picture']}_png", *size, "cabinet", caption_of(name))
+            image = picture(f"Amp_{c['picture']}_png", *size, FLAT_PANEL, caption_of(name))
         else:
-            image = picture(f"Amp_{c['picture']}_png", *CABINET_SIZE, "cabinet", caption_of(name))
+            image = picture(f"Amp_{c['picture']}_png", *CABINET_SIZE, FLAT_PANEL, caption_of(name))
         same = amp_number(c["same_amp"]) if c["same_amp"] else 0
         out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"],
                            same_amp=same, small_head=c["small_head"])
 
     if model["has_nam"]:
-        nam = picture("Amp_nam_loader2_png", *HEAD_SIZE, "head", "NAM")
+        nam = picture("Amp_nam_loader2_png", *HEAD_SIZE, FLAT_PANEL, "NAM")
         r = record(nam, AMP_SCALE, AMP_X, AMP_Y, nam, 0.0, float(NAM_HEAD_Y))
         r["xHeadBack"], r["yHeadBack"] = AMP_X, AMP_Y
         out["NAM"] = r
@@ -579,6 +597,21 @@ def to_text(document):
     return json.dumps(document, indent=3, ensure_ascii=False).replace("\n", "\r\n") + "\r\n"
 
 
+def other_manifest_names():
+    """File names the other picture manifests already list (a name may be listed once)."""
+    names = set()
+    for entry in sorted(os.listdir(MANIFEST_DIR)):
+        path = os.path.join(MANIFEST_DIR, entry)
+        if not entry.endswith(".txt") or path == PICTURES_FILE:
+            continue
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                line = line.strip()
+                if line and not line.startswith("#"):
+                    names.add(line.split()[0])
+    return names
+
+
 def outputs():
     pictures.clear()
     files = {}
@@ -588,11 +621,21 @@ def outputs():
         files[f"{p}_MicDisplayConfig.json"] = to_text(mic_config(model))
         files[f"{p}_{model['amp_cab_suffix']}.json"] = to_text(amp_cabinet_config(model))
 
-    lines = ["# Pictures the display configurations name (generated by tools/displayconfig/generate.py).",
-             "# <file name> <width> <height> [style] [caption]"]
+    listed_elsewhere = other_manifest_names()
+    lines = ["# Pictures the display configurations name: effect editor backgrounds and pedal bodies,",
+             "# block icons, amplifier panels, amplifier/cabinet/microphone pictures, knob filmstrips,",
+             "# switches and footswitches. Generated by tools/displayconfig/generate.py; edit the",
+             "# tables there, not this file. Pictures other manifests list (the widgets' lights and",
+             "# tube frames) are named by the configurations but not repeated here.",
+             "# <file name> <width> <height> [style] [key=value ...] [caption]"]
     for file_name in sorted(pictures):
         w, h, style, caption = pictures[file_name]
-        lines.append(f'{file_name} {w} {h} {style} "{caption}"' if caption else f"{file_name} {w} {h} {style}")
+        if style is None or file_name in listed_elsewhere:
+            continue
+        line = f"{file_name} {w} {h} {style}"
+        if caption:
+            line += " caption=-" if caption == "-" else f' caption="{caption}"'
+        lines.append(line)
     return files, "\n".join(lines) + "\n"
 
 

@@ -15,7 +15,7 @@ import zlib
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from generate import DATA_DIR, EDITOR_W, EDITOR_H, background_origin, ABSOLUTE_KINDS
+from generate import DATA_DIR, EDITOR_W, EDITOR_H, ABSOLUTE_KINDS, background_origin, outputs, pictures
 
 COLOURS = {
     2: (250, 168, 0), 3: (90, 200, 250), 4: (90, 90, 110), 5: (200, 90, 250), 6: (90, 250, 90),
@@ -85,16 +85,12 @@ def main(argv):
     model, names = argv[0], argv[1:]
     with open(os.path.join(DATA_DIR, f"{model}_DisplayConfig.json"), encoding="utf-8") as f:
         config = json.load(f)
-    pictures = {}
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures.txt"), encoding="utf-8") as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                parts = line.split()
-                pictures[parts[0]] = (int(parts[1]) // 2, int(parts[2]) // 2)
+    outputs()  # fills the picture registry with every picture's size
+    sizes = {name: (w // 2, h // 2) for name, (w, h, _, _) in pictures.items()}
     canvas = Canvas(EDITOR_W * len(names), EDITOR_H)
     for i, name in enumerate(names):
         entry = config[name]
-        size = pictures.get(entry["image"][: -len("_png")] + ".png", (300, 500))
+        size = sizes.get(entry["image"][: -len("_png")] + ".png", (300, 500))
         draw(canvas, i * EDITOR_W, entry, size)
     with open(out, "wb") as f:
         f.write(canvas.png())
