@@ -526,3 +526,22 @@ TEST_F (CatalogueWalk, ControlsDriveOnlyParametersEveryBlockShowingTheModelHas)
             }
     }
 }
+
+TEST_F (BuiltInDisplayConfig, EveryCaptionKeyIsAKeyOfTheLanguageFiles)
+{
+    // The language files are "key"="text" lines; a key they lack would show as itself.
+    juce::StringArray lines;
+    builtInDataDirectory().getChildFile ("language_en.txt").readLines (lines);
+    std::set<juce::String> keys;
+    for (const auto& line : lines)
+        if (line.startsWithChar ('"'))
+            keys.insert (line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false));
+    ASSERT_GT (keys.size(), 200u);
+
+    for (int type : allModels)
+        display (type).forEach ([&, type] (const juce::String& name, const DisplayConfigEntry& entry) {
+            for (auto* e : entry.elements)
+                EXPECT_TRUE (e->languageKey.isEmpty() || keys.count (e->languageKey) == 1)
+                    << type << " " << name << " key " << e->languageKey;
+        });
+}
