@@ -201,50 +201,127 @@ TEST (ResourceLookup, PicturesHaveTheSizesTheLayoutsUse)
     }
 }
 
+namespace
+{
+// A table as a generator describes it in its header: names in order with their sizes.
+struct TableEntry
+{
+    juce::String name;
+    int size = 0;
+    bool operator== (const TableEntry& o) const { return name == o.name && size == o.size; }
+    friend void PrintTo (const TableEntry& e, std::ostream* os) { *os << e.name << " (" << e.size << " bytes)"; }
+};
+
+std::vector<TableEntry> readHeader (const juce::File& header)
+{
+    std::vector<TableEntry> entries;
+    juce::StringArray lines;
+    header.readLines (lines);
+    for (auto line : lines)
+    {
+        line = line.trim();
+        if (line.startsWith ("extern const char*") && ! line.contains ("["))
+            entries.push_back ({ line.fromLastOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (";", false, false), -1 });
+        else if (! entries.empty() && line.startsWith ("const int") && line.contains (entries.back().name + "Size ="))
+            entries.back().size = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+    }
+    return entries;
+}
+
+// Runs a table generator; returns its output folder's header entries.
+std::vector<TableEntry> runGenerator (const juce::StringArray& command, const juce::File& outDir)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return {};
+    const auto output = process.readAllProcessOutput();
+    if (process.getExitCode() != 0)
+    {
+        ADD_FAILURE() << command.joinIntoString (" ") << ": " << output;
+        return {};
+    }
+    return readHeader (outDir.getChildFile ("BinaryData.h"));
+}
+
+std::vector<TableEntry> runJuceaide (const juce::File& list, const juce::File& outDir)
+{
+    outDir.createDirectory();
+    return runGenerator ({ MAROVISTA_JUCEAIDE, "binarydata", "BinaryData", "BinaryData.h", outDir.getFullPathName(),
+                           list.getFullPathName() },
+                         outDir);
+}
+
+std::vector<TableEntry> runOurGenerator (const juce::File& list, const juce::File& outDir)
+{
+    outDir.createDirectory();
+    return runGenerator ({ MAROVISTA_PYTHON, MAROVISTA_RESOURCE_TABLE_SCRIPT, outDir.getFullPathName(),
+                           list.getFullPathName() },
+                         outDir);
+}
+} // namespace
+
 TEST (ResourceLookup, TheSecondFileOfANameGetsTheEndingTwo)
 {
-    // The table generator the build uses, given two files of one name in different folders.
-    auto dir = juce::File::createTempFile ("binarydata");
+    // Three files of one name in different folders, in list order, and an unrelated one.
+    const juce::TemporaryFile scratch;
+    const auto dir = scratch.getFile();
     ASSERT_TRUE (dir.createDirectory());
-    auto first = dir.getChildFile ("a/Harmonist_LED_1_C.png");
-    auto second = dir.getChildFile ("b/Harmonist_LED_1_C.png");
-    auto third = dir.getChildFile ("c/Harmonist_LED_1_C.png");
-    for (auto& f : { first, second, third })
+    juce::StringArray paths;
+    const char* contents[] = { "a", "bb", "ccc" };
+    for (int i = 0; i < 3; ++i)
     {
+        auto f = dir.getChildFile (juce::String (i) + "/Harmonist_LED_1_C.png");
         f.getParentDirectory().createDirectory();
-        f.replaceWithText (f.getParentDirectory().getFileName());
+        f.replaceWithText (contents[i]);
+        paths.add (f.getFullPathName());
     }
+    auto other = dir.getChildFile ("language_en.txt");
+    other.replaceWithText ("\"OK\"=\"OK\"\n", false, false, "\n");
+    paths.add (other.getFullPathName());
     auto list = dir.getChildFile ("input_file_list");
-    list.replaceWithText (first.getFullPathName() + "\n" + second.getFullPathName() + "\n" + third.getFullPathName() + "\n");
-    auto out = dir.getChildFile ("out");
-    out.createDirectory();
+    list.replaceWithText (paths.joinIntoString ("\n") + "\n", false, false, "\n");
 
-    juce::ChildProcess aide;
-    ASSERT_TRUE (aide.start (juce::StringArray { MAROVISTA_JUCEAIDE, "binarydata", "BinaryData", "BinaryData.h",
-                                                 out.getFullPathName(), list.getFullPathName() }));
-    aide.readAllProcessOutput();
-    ASSERT_EQ (aide.getExitCode(), 0u);
-
-    const auto header = out.getChildFile ("BinaryData.h").loadFileAsString();
-    EXPECT_TRUE (header.contains ("Harmonist_LED_1_C_png;"));
-    EXPECT_TRUE (header.contains ("Harmonist_LED_1_C_png2;"));
-    EXPECT_TRUE (header.contains ("Harmonist_LED_1_C_png3;"));
-
-    // The second file's bytes are behind the "2" name, the third's behind "3".
-    juce::String code;
-    for (const auto& f : out.findChildFiles (juce::File::findFiles, false, "*.cpp"))
-        code << f.loadFileAsString();
-    auto nameAfter = [&code] (const char* literal)
-    {
-        return code.fromFirstOccurrenceOf (literal, false, false)
-            .fromFirstOccurrenceOf ("const char* ", false, false)
-            .upToFirstOccurrenceOf (" ", false, false);
+    const std::vector<TableEntry> expected = {
+        { "Harmonist_LED_1_C_png", 1 }, { "Harmonist_LED_1_C_png2", 2 }, { "Harmonist_LED_1_C_png3", 3 }, { "language_en_txt", 10 },
     };
-    EXPECT_EQ (nameAfter ("\"a\";"), "Harmonist_LED_1_C_png");
-    EXPECT_EQ (nameAfter ("\"b\";"), "Harmonist_LED_1_C_png2");
-    EXPECT_EQ (nameAfter ("\"c\";"), "Harmonist_LED_1_C_png3");
+    EXPECT_EQ (runOurGenerator (list, dir.getChildFile ("ours")), expected);
+    EXPECT_EQ (runJuceaide (list, dir.getChildFile ("juce")), expected);
+}
 
-    dir.deleteRecursively();
+TEST (ResourceLookup, TheTableMatchesWhatJucesGeneratorMakesOfTheSameFiles)
+{
+    const juce::TemporaryFile scratch;
+    const auto dir = scratch.getFile();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto juceTable = runJuceaide (juce::File (MAROVISTA_RESOURCE_LIST), dir);
+    ASSERT_EQ ((int) juceTable.size(), BinaryData::namedResourceListSize);
+
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        EXPECT_EQ (juceTable[(size_t) i].name, BinaryData::namedResourceList[i]);
+        int size = 0;
+        BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+        EXPECT_EQ (juceTable[(size_t) i].size, size) << BinaryData::namedResourceList[i];
+    }
+
+    // JUCE's lookup switches on the same hash values.
+    juce::String code;
+    for (const auto& f : dir.findChildFiles (juce::File::findFiles, false, "BinaryData1.cpp"))
+        code << f.loadFileAsString();
+    int cases = 0;
+    juce::StringArray lines;
+    lines.addLines (code);
+    for (auto& line : lines)
+    {
+        const auto t = line.trim();
+        if (! t.startsWith ("case 0x"))
+            continue;
+        const auto hash = (juce::uint32) t.fromFirstOccurrenceOf ("0x", false, false).upToFirstOccurrenceOf (":", false, false).getHexValue32();
+        const auto name = t.fromLastOccurrenceOf ("return ", false, false).upToFirstOccurrenceOf (";", false, false);
+        EXPECT_EQ (hash, resourceHash (name.toStdString())) << name;
+        ++cases;
+    }
+    EXPECT_EQ (cases, BinaryData::namedResourceListSize);
 }
 
 TEST (ResourceLookup, DuplicatedPictureNamesInTheTableAreSeparateResources)

@@ -324,8 +324,9 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colou
 
     if (lit)
     {
-        juce::ColourGradient glow (colour.withAlpha (0.55f), c.x, c.y, colour.withAlpha (0.0f), c.x,
+        juce::ColourGradient glow (colour.withAlpha (0.8f), c.x, c.y, colour.withAlpha (0.0f), c.x,
                                    c.y + size * 0.5f, true);
+        glow.addColour (0.45, colour.withAlpha (0.35f));
         g.setGradientFill (glow);
         g.fillEllipse (r);
     }

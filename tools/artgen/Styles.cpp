@@ -67,6 +67,15 @@ juce::Colour textOn (juce::Colour body)
     return body.getPerceivedBrightness() > 0.58f ? palette::ink : palette::light;
 }
 
+// Seed for the knob settings drawn on pedals and amplifiers: the same for every state picture
+// of one device, so only the LED and footswitch change between them.
+juce::int64 stableSeed (const ArtSpec& spec)
+{
+    return (juce::int64) juce::DefaultHashFunctions::generateHash (
+               spec.caption + "/" + juce::String (spec.width) + "x" + juce::String (spec.height), 0x7fffffff)
+           + 1;
+}
+
 juce::String shownCaption (Job& job, bool& translated)
 {
     return captionFor (job.spec, job.ctx.captions, translated);
@@ -866,7 +875,7 @@ void drawPedal (Job& job, R area, juce::Colour body, bool on, bool small)
     {
         const auto cell = knobRow.getWidth() / (float) knobs;
         const auto size = juce::jmin (cell * 0.9f, knobRow.getHeight());
-        juce::Random random (spec.seed());
+        juce::Random random (stableSeed (spec));
         for (int i = 0; i < knobs; ++i)
         {
             auto k = R (size, size).withCentre ({ knobRow.getX() + cell * ((float) i + 0.5f), knobRow.getCentreY() });
@@ -986,7 +995,7 @@ void drawAmpHead (Job& job, R area, bool on)
     juce::Path shell;
     shell.addRoundedRectangle (area, radius);
     drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.03f, 0.65f);
-    drawTolex (g, area, radius, tolex, spec.seed());
+    drawTolex (g, area, radius, tolex, stableSeed (spec));
 
     // Piping.
     auto front = area.reduced (juce::jmin (w, h) * 0.06f);
@@ -994,7 +1003,7 @@ void drawAmpHead (Job& job, R area, bool on)
     g.drawRoundedRectangle (front.expanded (juce::jmin (w, h) * 0.015f), radius * 0.6f, juce::jmax (0.8f, h * 0.01f));
 
     auto grille = front.removeFromTop (front.getHeight() * 0.56f);
-    drawCloth (g, grille, cloth, spec.seed() + 1);
+    drawCloth (g, grille, cloth, stableSeed (spec) + 1);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.drawRect (grille, 1.0f);
 
@@ -1020,14 +1029,14 @@ void drawAmpHead (Job& job, R area, bool on)
     auto jewel = row.removeFromRight (row.getHeight() * 0.8f);
     const auto cell = row.getWidth() / (float) knobs;
     const auto size = juce::jmin (cell * 0.82f, row.getHeight() * 0.9f);
-    juce::Random random (spec.seed());
+    juce::Random random (stableSeed (spec));
     for (int i = 0; i < knobs; ++i)
         drawKnobShape (g, R (size, size).withCentre ({ row.getX() + cell * ((float) i + 0.5f), row.getCentreY() }),
                        -2.0f + random.nextFloat() * 4.0f, palette::ink, palette::light, "round");
     drawLed (g, jewel, palette::errorRed, on || ! job.spec.stateGiven);
 }
 
-void drawCabinet (Job& job, R area, int speakers)
+void drawCabinet (Job& job, R area, int speakers, bool withLogo)
 {
     auto& g = job.g;
     const auto& spec = job.spec;
@@ -1040,9 +1049,9 @@ void drawCabinet (Job& job, R area, int speakers)
     juce::Path shell;
     shell.addRoundedRectangle (area, radius);
     drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.03f, 0.65f);
-    drawTolex (g, area, radius, tolex, spec.seed());
+    drawTolex (g, area, radius, tolex, stableSeed (spec));
     auto grille = area.reduced (juce::jmin (w, h) * 0.07f);
-    drawCloth (g, grille, cloth, spec.seed() + 3);
+    drawCloth (g, grille, cloth, stableSeed (spec) + 3);
 
     // Speaker shadows through the cloth.
     const int cols = speakers >= 2 ? 2 : 1;
@@ -1062,7 +1071,7 @@ void drawCabinet (Job& job, R area, int speakers)
             g.fillEllipse (s.withSizeKeepingCentre (size * 0.26f, size * 0.26f));
         }
 
-    if (job.spec.caption.isNotEmpty())
+    if (withLogo && job.spec.caption.isNotEmpty())
     {
         auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.5f, juce::jmin (grille.getHeight() * 0.12f, grille.getWidth() * 0.12f))
                         .withY (grille.getY() + grille.getHeight() * 0.04f);
@@ -1082,7 +1091,7 @@ void styleAmp (Job& job)
     {
         auto head = area.removeFromTop (area.getHeight() * 0.42f);
         drawAmpHead (job, head, on);
-        drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), 1);
+        drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), 1, false);
         return;
     }
 
@@ -1118,7 +1127,7 @@ void styleCab (Job& job)
     int speakers = job.spec.getInt ("speakers", 0);
     if (speakers <= 0)
         speakers = area.getWidth() > area.getHeight() * 1.3f ? 2 : (area.getHeight() > area.getWidth() * 0.9f ? 4 : 1);
-    drawCabinet (job, area, speakers);
+    drawCabinet (job, area, speakers, true);
 }
 
 void styleBlock (Job& job)
