@@ -48,6 +48,40 @@ bool writeImage (const juce::Image& image, const juce::File& target)
     return temp.moveFileTo (target);
 }
 
+// Animation frames numbered with four digits ("AmpParts_Tube_0007.png") and listed without a
+// value= get values spread evenly from 0 (first frame) to 1 (last frame listed).
+void spreadFrameValues (std::vector<ArtSpec>& specs)
+{
+    auto frameOf = [] (const ArtSpec& s, juce::String& group)
+    {
+        const auto base = s.file.upToLastOccurrenceOf (".", false, false);
+        const auto digits = base.getLastCharacters (4);
+        if (base.length() <= 4 || ! digits.containsOnly ("0123456789")
+            || juce::CharacterFunctions::isDigit (base[base.length() - 5]))
+            return -1;
+        group = base.dropLastCharacters (4) + "|" + s.style;
+        return digits.getIntValue();
+    };
+
+    std::map<juce::String, int> lastFrame;
+    for (auto& s : specs)
+    {
+        juce::String group;
+        const auto frame = frameOf (s, group);
+        if (frame >= 0)
+            lastFrame[group] = juce::jmax (lastFrame[group], frame);
+    }
+
+    for (auto& s : specs)
+    {
+        juce::String group;
+        const auto frame = frameOf (s, group);
+        if (frame < 0 || s.has ("value") || lastFrame[group] <= 0)
+            continue;
+        s.options.set ("value", juce::String ((double) frame / (double) lastFrame[group], 4));
+    }
+}
+
 // Pages of thumbnails with their names, one set per manifest, to look the pictures over.
 void writeContactSheets (const std::vector<ArtSpec>& specs, const juce::File& artDir, const juce::File& sheetDir,
                          const ArtFonts& fonts)
@@ -191,6 +225,9 @@ int main (int argc, char* argv[])
 
     if (errors > 0)
         return 1;
+
+    settleStateSets (specs);
+    spreadFrameValues (specs);
 
     for (auto& spec : specs)
     {

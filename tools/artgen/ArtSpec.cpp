@@ -1,5 +1,7 @@
 #include "ArtSpec.h"
 
+#include <map>
+
 namespace artgen
 {
 namespace
@@ -136,6 +138,20 @@ juce::String stripStateMarkers (juce::String base, State& state, bool& found)
                 break;
             }
         }
+    }
+
+    // State words as the last part: "_Normal", "_Hover", "_Over", "_Down", "_Pressed", "_Choose", "_Up".
+    if (! found && last > 0)
+    {
+        const auto word = parts[last].toLowerCase();
+        if (word == "normal" || word == "up")
+            state = State::normal, found = true;
+        else if (word == "over" || word == "hover")
+            state = State::over, found = true;
+        else if (word == "down" || word == "pressed" || word == "choose" || word == "selected")
+            state = State::down, found = true;
+        if (found)
+            parts.remove (last);
     }
 
     return parts.joinIntoString ("_");
@@ -351,6 +367,10 @@ bool parseManifestLine (const juce::String& raw, ArtSpec& spec, juce::String& er
     bool stateFound = false;
     const auto stripped = stripStateMarkers (base, spec.state, stateFound);
     spec.stateGiven = stateFound;
+    spec.stateFromName = stateFound;
+    const auto folder = spec.file.containsChar ('/') ? spec.file.upToLastOccurrenceOf ("/", true, false) : juce::String();
+    spec.stateSet = folder + stripped + "|"
+                    + languageEnding (spec.language);
     if (spec.has ("state"))
     {
         if (! parseState (spec.get ("state"), spec.state))
@@ -368,11 +388,34 @@ bool parseManifestLine (const juce::String& raw, ArtSpec& spec, juce::String& er
     else if (! captionWords.isEmpty())
         spec.caption = captionWords.joinIntoString (" ");
     else
+    {
         spec.caption = captionFromName (stripped, spec.style);
+        spec.captionWithMarker = captionFromName (base, spec.style);
+        spec.captionDerived = true;
+    }
 
     if (spec.caption == "-")
         spec.caption = {};
 
     return true;
+}
+
+void settleStateSets (std::vector<ArtSpec>& specs)
+{
+    std::map<juce::String, int> members;
+    for (const auto& s : specs)
+        if (s.stateFromName)
+            ++members[s.stateSet];
+
+    for (auto& s : specs)
+    {
+        if (! s.stateFromName || members[s.stateSet] > 1 || s.has ("state"))
+            continue;
+        s.state = State::normal;
+        s.stateGiven = false;
+        s.stateFromName = false;
+        if (s.captionDerived)
+            s.caption = s.captionWithMarker;
+    }
 }
 } // namespace artgen

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace artgen
 {
 /** Button and toggle states a picture can show. */
@@ -48,6 +50,10 @@ struct ArtSpec
     State state = State::normal;
     Language language = Language::english;
     bool stateGiven = false;    ///< state came from the name or an option, not a default
+    bool stateFromName = false; ///< state came from a marker in the name ("_D", "_m", "_Hover")
+    juce::String stateSet;      ///< the name with its state marker taken out: one key per set
+    bool captionDerived = false;    ///< caption was made from the name
+    juce::String captionWithMarker; ///< caption made from the name keeping the state marker
 
     /** Option value, or the fallback when absent. */
     juce::String get (const juce::String& key, const juce::String& fallback = {}) const;
@@ -62,6 +68,11 @@ struct ArtSpec
     /** True for states that read as pressed or lit. */
     bool isActive() const { return state == State::down || state == State::on; }
 };
+
+/** A state marker only counts when the name has a sibling in another state (a "_D" with no
+    "_N" is part of the name, like the note D in "Harmonist_LED_3_D"); this takes it back for
+    names that stand alone. */
+void settleStateSets (std::vector<ArtSpec>& specs);
 
 /** Parses one manifest line. Returns false for blank and comment lines; sets error for bad lines. */
 bool parseManifestLine (const juce::String& line, ArtSpec& spec, juce::String& error);

@@ -105,16 +105,31 @@ void screw (juce::Graphics& g, Pt c, float r)
 
 void stylePanel (Job& job)
 {
-    const auto radius = job.spec.getFloat ("radius", juce::jmin (8.0f, job.minSide() * 0.12f));
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto radius = spec.getFloat ("radius", juce::jmin (8.0f, job.minSide() * 0.12f));
     auto r = job.bounds.reduced (0.5f);
-    const auto base = optionColour (job.spec, palette::dark);
-    fillGradientRounded (job.g, r, radius, base.brighter (0.12f), base.darker (0.12f));
-    job.g.setColour (juce::Colours::white.withAlpha (0.08f));
-    job.g.drawRoundedRectangle (r.reduced (0.5f), radius, 1.0f);
-    job.g.setColour (juce::Colours::black.withAlpha (0.6f));
-    job.g.drawRoundedRectangle (r, radius, 1.0f);
-    if (job.spec.caption.isNotEmpty() && job.spec.has ("caption"))
-        caption (job, r.reduced (r.getHeight() * 0.1f), r.getHeight() * 0.5f, palette::light, true);
+    const auto base = optionColour (spec, palette::dark);
+    const bool pressed = spec.state == State::down || spec.state == State::on;
+    const bool over = spec.state == State::over;
+
+    // The same plate in every state, lit amber when hovered and sunken when pressed.
+    const auto top = pressed ? base.darker (0.25f) : over ? base.brighter (0.3f) : base.brighter (0.12f);
+    const auto bottom = pressed ? base.darker (0.05f) : over ? base.brighter (0.05f) : base.darker (0.12f);
+    fillGradientRounded (g, r, radius, top, bottom);
+    g.setColour (juce::Colours::white.withAlpha (pressed ? 0.03f : 0.08f));
+    g.drawRoundedRectangle (r.reduced (0.5f), radius, 1.0f);
+    g.setColour (pressed || over ? palette::amber : juce::Colours::black.withAlpha (0.6f));
+    g.drawRoundedRectangle (r, radius, pressed || over ? juce::jmax (1.0f, job.minSide() * 0.04f) : 1.0f);
+    if (spec.state == State::disabled)
+    {
+        g.setColour (palette::dark.withAlpha (0.5f));
+        g.fillRoundedRectangle (r, radius);
+    }
+
+    if (spec.caption.isNotEmpty() && spec.has ("caption"))
+        caption (job, r.reduced (juce::jmin (r.getWidth(), r.getHeight()) * 0.1f), r.getHeight() * 0.5f,
+                 pressed ? palette::amber : palette::light, true);
 }
 
 void styleBackground (Job& job)
@@ -168,9 +183,14 @@ void styleBackground (Job& job)
     g.setGradientFill (vignette);
     g.fillRect (area);
 
+    // A quiet name in the lower right corner.
     if (job.spec.has ("caption"))
-        caption (job, area.reduced (area.getWidth() * 0.1f, area.getHeight() * 0.3f), area.getHeight() * 0.2f,
-                 juce::Colours::white.withAlpha (0.12f), true);
+    {
+        const auto band = juce::jmax (10.0f, area.getHeight() * 0.06f);
+        auto corner = area.withTrimmedTop (area.getHeight() - band * 1.6f).withTrimmedBottom (band * 0.6f)
+                          .withTrimmedLeft (area.getWidth() * 0.4f).withTrimmedRight (band * 0.6f);
+        caption (job, corner, band, juce::Colours::white.withAlpha (0.1f), true, juce::Justification::centredRight);
+    }
 }
 
 void styleField (Job& job)
@@ -1291,33 +1311,64 @@ void styleTube (Job& job)
 {
     auto& g = job.g;
     const auto glow = juce::jlimit (0.0f, 1.0f, job.spec.getFloat ("value", job.spec.isActive() ? 1.0f : 0.5f));
-    auto r = job.bounds.reduced (job.minSide() * 0.08f);
-    const auto w = juce::jmin (r.getWidth(), r.getHeight() * 0.5f);
-    auto glass = R (w, r.getHeight() * 0.86f).withCentre ({ r.getCentreX(), r.getY() + r.getHeight() * 0.43f });
-    auto base = R (w * 0.8f, r.getHeight() * 0.16f).withCentre ({ r.getCentreX(), r.getBottom() - r.getHeight() * 0.08f });
+    auto r = job.bounds.reduced (job.minSide() * 0.06f);
+    const auto w = juce::jmin (r.getWidth() * 0.8f, r.getHeight() * 0.46f);
+    auto glass = R (w, r.getHeight() * 0.8f).withCentre ({ r.getCentreX(), r.getY() + r.getHeight() * 0.4f });
+    auto base = R (w * 0.86f, r.getHeight() * 0.18f).withCentre ({ r.getCentreX(), r.getBottom() - r.getHeight() * 0.09f });
+    const auto hot = palette::amber.interpolatedWith (juce::Colour (0xffff5a1a), 0.45f);
 
-    const auto hot = palette::amber.interpolatedWith (juce::Colour (0xffff5a1a), 0.4f);
-    juce::ColourGradient halo (hot.withAlpha (0.45f * glow), glass.getCentreX(), glass.getCentreY() + glass.getHeight() * 0.1f,
-                               hot.withAlpha (0.0f), glass.getCentreX(), glass.getBottom() + w * 0.6f, true);
+    // Halo, fading out inside the picture.
+    const auto haloRadius = juce::jmin (job.bounds.getWidth(), job.bounds.getHeight()) * 0.5f;
+    juce::ColourGradient halo (hot.withAlpha (0.5f * glow), glass.getCentreX(), glass.getCentreY() + glass.getHeight() * 0.15f,
+                               hot.withAlpha (0.0f), glass.getCentreX() + haloRadius, glass.getCentreY() + glass.getHeight() * 0.15f, true);
     g.setGradientFill (halo);
     g.fillRect (job.bounds);
 
-    g.setColour (palette::ink);
-    g.fillRoundedRectangle (base, w * 0.1f);
-    g.setColour (juce::Colours::white.withAlpha (0.12f));
-    g.fillRoundedRectangle (glass, w * 0.45f);
-    // Plates and the filament glow.
-    auto plate = glass.reduced (w * 0.22f, glass.getHeight() * 0.22f).translated (0, glass.getHeight() * 0.05f);
-    g.setColour (palette::charcoal);
+    // Bakelite base with a key ridge.
+    g.setGradientFill (juce::ColourGradient (palette::charcoal, base.getX(), base.getY(), palette::ink, base.getX(), base.getBottom(), false));
+    g.fillRoundedRectangle (base, w * 0.08f);
+    g.setColour (juce::Colours::white.withAlpha (0.1f));
+    g.drawLine (base.getX() + w * 0.08f, base.getY() + 1.0f, base.getRight() - w * 0.08f, base.getY() + 1.0f, 1.0f);
+
+    // Glass envelope with a silvered getter at the top.
+    juce::Path envelope;
+    envelope.addRoundedRectangle (glass, w * 0.42f);
+    g.setColour (juce::Colour (0x22ffffff));
+    g.fillPath (envelope);
+    auto getter = glass.withHeight (glass.getHeight() * 0.16f).reduced (w * 0.06f, 0.0f);
+    g.saveState();
+    g.reduceClipRegion (envelope);
+    g.setGradientFill (juce::ColourGradient (palette::silver.withAlpha (0.85f), getter.getX(), getter.getY(),
+                                             palette::dark.withAlpha (0.0f), getter.getX(), getter.getBottom(), false));
+    g.fillRect (getter);
+    g.restoreState();
+
+    // Plate structure and the glowing cathode.
+    auto plate = glass.reduced (w * 0.24f, glass.getHeight() * 0.2f).translated (0, glass.getHeight() * 0.06f);
+    g.setGradientFill (juce::ColourGradient (palette::grey.darker (0.6f), plate.getX(), 0, palette::grey.darker (0.2f), plate.getCentreX(), 0, true));
     g.fillRect (plate);
-    g.setColour (hot.withAlpha (0.25f + 0.75f * glow));
-    g.fillRect (plate.withSizeKeepingCentre (plate.getWidth() * 0.25f, plate.getHeight()));
-    g.setColour (hot.withAlpha (0.6f * glow));
-    g.fillEllipse (plate.withSizeKeepingCentre (plate.getWidth() * 0.7f, plate.getWidth() * 0.7f).withY (plate.getBottom() - plate.getWidth() * 0.35f));
-    g.setColour (juce::Colours::white.withAlpha (0.35f));
-    g.drawRoundedRectangle (glass, w * 0.45f, juce::jmax (1.0f, w * 0.04f));
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawRect (plate, 1.0f);
+    auto cathode = plate.withSizeKeepingCentre (plate.getWidth() * 0.26f, plate.getHeight() * 0.94f);
+    g.setGradientFill (juce::ColourGradient (hot.brighter (0.5f).withAlpha (0.3f + 0.7f * glow), cathode.getCentreX(), cathode.getCentreY(),
+                                             hot.withAlpha (0.15f + 0.6f * glow), cathode.getRight(), cathode.getCentreY(), true));
+    g.fillRect (cathode);
+    const auto glowCentre = Pt (plate.getCentreX(), plate.getBottom() - plate.getHeight() * 0.2f);
+    g.setGradientFill (juce::ColourGradient (hot.withAlpha (0.45f * glow), glowCentre.x, glowCentre.y, hot.withAlpha (0.0f),
+                                             glowCentre.x + plate.getWidth(), glowCentre.y, true));
+    g.fillRect (glass);
+
+    // Pins and reflections.
+    g.setColour (palette::silver.withAlpha (0.6f));
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto x = glass.getX() + glass.getWidth() * (0.3f + 0.2f * (float) i);
+        g.drawLine (x, plate.getBottom(), x, glass.getBottom() - w * 0.05f, juce::jmax (0.8f, w * 0.025f));
+    }
     g.setColour (juce::Colours::white.withAlpha (0.4f));
-    g.fillRoundedRectangle (R (w * 0.1f, glass.getHeight() * 0.5f).withPosition (glass.getX() + w * 0.16f, glass.getY() + glass.getHeight() * 0.15f), w * 0.05f);
+    g.strokePath (envelope, juce::PathStrokeType (juce::jmax (1.0f, w * 0.035f)));
+    g.setColour (juce::Colours::white.withAlpha (0.45f));
+    g.fillRoundedRectangle (R (w * 0.09f, glass.getHeight() * 0.5f).withPosition (glass.getX() + w * 0.14f, glass.getY() + glass.getHeight() * 0.18f), w * 0.045f);
 }
 
 void styleLogo (Job& job)
