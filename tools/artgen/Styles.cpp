@@ -117,6 +117,19 @@ void stylePanel (Job& job)
     const auto top = pressed ? base.darker (0.25f) : over ? base.brighter (0.3f) : base.brighter (0.12f);
     const auto bottom = pressed ? base.darker (0.05f) : over ? base.brighter (0.05f) : base.darker (0.12f);
     fillGradientRounded (g, r, radius, top, bottom);
+
+    // Large panels get a fine grain so they read as a surface rather than a flat fill.
+    constexpr float grainFrom = 120.0f;
+    if (job.minSide() >= grainFrom)
+    {
+        juce::Path clip;
+        clip.addRoundedRectangle (r, radius);
+        g.saveState();
+        g.reduceClipRegion (clip);
+        drawGrain (g, r.toNearestInt(), spec.seed(), 0.05f, 3);
+        g.restoreState();
+    }
+
     g.setColour (juce::Colours::white.withAlpha (pressed ? 0.03f : 0.08f));
     g.drawRoundedRectangle (r.reduced (0.5f), radius, 1.0f);
     g.setColour (pressed || over ? palette::amber : juce::Colours::black.withAlpha (0.6f));
@@ -1159,7 +1172,11 @@ void styleBlock (Job& job)
     if (kind.isEmpty())
     {
         const auto upper = name.toUpperCase();
-        kind = upper.startsWith ("AMP") ? "amp" : upper.startsWith ("CAB") ? "cab" : upper.startsWith ("MIC") ? "mic" : "pedal";
+        kind = upper.startsWith ("AMP")   ? "amp"
+               : upper.startsWith ("CAB") ? "cab"
+               : upper.startsWith ("MIC") ? "mic"
+               : upper.startsWith ("WAH") ? "wah"
+                                          : "pedal";
     }
 
     const bool active = spec.state != State::off && spec.state != State::disabled;
@@ -1179,7 +1196,25 @@ void styleBlock (Job& job)
     const auto tint = active ? body : body.withSaturation (0.0f).darker (0.4f);
     if (kind == "amp")
     {
-        auto headArea = art.withSizeKeepingCentre (art.getWidth(), juce::jmin (art.getHeight(), art.getWidth() * 0.62f));
+        // A tall tile shows a stack: the head on its cabinet.
+        const bool stack = art.getHeight() > art.getWidth() * 1.3f;
+        auto column = art.withSizeKeepingCentre (art.getWidth(), juce::jmin (art.getHeight(), art.getWidth() * 1.9f));
+        auto headArea = stack ? column.removeFromTop (column.getWidth() * 0.62f)
+                              : art.withSizeKeepingCentre (art.getWidth(), juce::jmin (art.getHeight(), art.getWidth() * 0.62f));
+        if (stack)
+        {
+            auto cab = column.withTrimmedTop (column.getWidth() * 0.06f);
+            g.setColour (palette::ink);
+            g.fillRoundedRectangle (cab, cab.getWidth() * 0.08f);
+            auto cloth = cab.reduced (cab.getWidth() * 0.09f);
+            g.setColour (active ? juce::Colour (0xff4a423a) : palette::charcoal);
+            g.fillRect (cloth);
+            const auto sp = juce::jmin (cloth.getWidth() * 0.44f, cloth.getHeight() * 0.44f);
+            g.setColour (juce::Colours::black.withAlpha (0.5f));
+            for (int i = 0; i < 4; ++i)
+                g.fillEllipse (R (sp, sp).withCentre ({ cloth.getX() + cloth.getWidth() * (i % 2 == 0 ? 0.27f : 0.73f),
+                                                        cloth.getY() + cloth.getHeight() * (i < 2 ? 0.27f : 0.73f) }));
+        }
         g.setColour (palette::ink);
         g.fillRoundedRectangle (headArea, headArea.getHeight() * 0.12f);
         auto grille = headArea.reduced (headArea.getWidth() * 0.08f, headArea.getHeight() * 0.12f);
@@ -1212,6 +1247,23 @@ void styleBlock (Job& job)
     else if (kind == "mic")
     {
         drawGlyph (g, "mic", art, active ? palette::silver : palette::grey);
+    }
+    else if (kind == "wah")
+    {
+        // A small wah: metal base, rubber treadle with ridges.
+        auto p = art.withSizeKeepingCentre (juce::jmin (art.getWidth() * 0.8f, art.getHeight() * 0.55f), art.getHeight());
+        g.setGradientFill (juce::ColourGradient (palette::silver, p.getX(), p.getY(), palette::grey.darker (0.6f), p.getRight(),
+                                                 p.getBottom(), false));
+        g.fillRoundedRectangle (p, p.getWidth() * 0.2f);
+        auto treadle = p.reduced (p.getWidth() * 0.12f, p.getHeight() * 0.06f).withTrimmedBottom (p.getHeight() * 0.08f);
+        g.setColour (palette::ink);
+        g.fillRoundedRectangle (treadle, p.getWidth() * 0.1f);
+        g.setColour (juce::Colours::white.withAlpha (0.12f));
+        for (float y = treadle.getY() + treadle.getHeight() * 0.1f; y < treadle.getBottom() - 2.0f; y += treadle.getHeight() * 0.09f)
+            g.drawLine (treadle.getX() + 3.0f, y, treadle.getRight() - 3.0f, y, 1.0f);
+        const auto led = p.getWidth() * 0.12f;
+        g.setColour (active ? juce::Colour (0xffff3b1f) : palette::ink);
+        g.fillEllipse (R (led, led).withCentre ({ p.getCentreX(), p.getBottom() - p.getHeight() * 0.045f }));
     }
     else if (kind == "glyph")
     {
