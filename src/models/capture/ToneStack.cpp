@@ -30,7 +30,12 @@ TaperTable makeTaper (const std::array<float, kBreakpoints>& points)
         const int offset = position - segment * kBreakpointSpacing;
         const float a = points[static_cast<size_t> (segment)];
         const float b = points[static_cast<size_t> (segment + 1)];
-        table[static_cast<size_t> (position)] = offset == 0 ? a : a + (b - a) * static_cast<float> (offset) / kBreakpointSpacing;
+        float value = a + (b - a) * static_cast<float> (offset) / kBreakpointSpacing;
+        if (offset == 0)
+            value = a;
+        else if (offset == kBreakpointSpacing)
+            value = b;
+        table[static_cast<size_t> (position)] = value;
     }
     return table;
 }
@@ -139,7 +144,9 @@ void threeKnobMonomials (double p1, double p2, double p3, double (&m)[kStack4Ter
 
 // Designers 2 to 4 share one network: two one-pole splits (bass below 250 Hz, treble above
 // 2.5 kHz) in states s1 and s2, and an output that mixes bass, mid and treble with weights set
-// by the knobs. The state rows are the denominator times constants, so they do not depend on
+// by the knobs: knob 1 bass, knob 2 mid (designer 2: treble, mid fixed), knob 3 treble. A knob
+// whose taper falls with its position weights its band with 1 - p, so every band rises with
+// its knob. The state rows are the denominator times constants, so they do not depend on
 // the knobs and the network stays stable for every position; the output row's numerator is
 // the mix, scaled by the denominator at the middle positions, so the knobs' interaction
 // appears as the stack's insertion loss.
@@ -315,7 +322,7 @@ ToneStackMatrix* buildToneStack2 (ToneStackMatrix* out, int knob1, int knob2)
         return static_cast<float> (evaluate (kStack2Denominator, m));
     };
     return buildSplitStack (out, denominator (knob1, knob2), denominator (kMiddleKnob, kMiddleKnob),
-                            taper (tapers().stack2Knob1, knob1), kFixedMidWeight, taper (tapers().stack2Knob2, knob2));
+                            taper (tapers().stack2Knob1, knob1), kFixedMidWeight, 1.0f - taper (tapers().stack2Knob2, knob2));
 }
 
 ToneStackMatrix* buildToneStack3 (ToneStackMatrix* out, int knob1, int knob2, int knob3)
@@ -331,7 +338,7 @@ ToneStackMatrix* buildToneStack3 (ToneStackMatrix* out, int knob1, int knob2, in
     };
     return buildSplitStack (out, denominator (knob1, knob2, knob3), denominator (kMiddleKnob, kMiddleKnob, kMiddleKnob),
                             taper (tapers().stack3Knob1, knob1), taper (tapers().stack3Knob2, knob2),
-                            taper (tapers().stack3Knob3, knob3));
+                            1.0f - taper (tapers().stack3Knob3, knob3));
 }
 
 ToneStackMatrix* buildToneStack4 (ToneStackMatrix* out, int knob1, int knob2, int knob3)
