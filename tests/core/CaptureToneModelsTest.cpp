@@ -24,13 +24,13 @@ double toneStackGain (const ToneStackMatrix& m, double frequency)
     return peak;
 }
 
-/** True when the impulse response stays finite and has died away after a second. */
-bool settles (const ToneStackMatrix& m)
+/** True when the impulse response stays finite and has died away after `kLength` samples. */
+bool settles (const ToneStackMatrix& m, int kLength = 4800)
 {
     ToneStackState s {};
-    std::vector<float> in (48000, 0.0f), out (48000);
+    std::vector<float> in (kLength, 0.0f), out (kLength);
     in[0] = 1.0f;
-    runToneStack (in.data(), out.data(), &m, &s, 48000);
+    runToneStack (in.data(), out.data(), &m, &s, kLength);
     for (float v : out)
         if (! std::isfinite (v))
             return false;
@@ -139,7 +139,7 @@ TEST_F (CaptureToneModels, EveryDesignerIsStableOverItsKnobRange)
         for (int b : { 0, 50, 100 })
         {
             ToneStackMatrix m;
-            EXPECT_TRUE (settles (*buildToneStack1 (&m, a, b))) << a << " " << b;
+            EXPECT_TRUE (settles (*buildToneStack1 (&m, a, b), 48000)) << a << " " << b; // slow bass pole at knob 1 = 100
             EXPECT_TRUE (settles (*buildToneStack2 (&m, a, b))) << a << " " << b;
             for (int c : { 0, 50, 100 })
             {

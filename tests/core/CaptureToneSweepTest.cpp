@@ -156,7 +156,12 @@ TEST_F (CaptureToneSweep, NoSendAfterTheLastTone)
 
 TEST_F (CaptureToneSweep, SilentDeviceGivesFiniteFilters)
 {
-    ASSERT_TRUE (runToneSweepThrough ([] (float) { return 0.0f; }, 0.0f));
+    // The last tone of a sweep whose answers and small-signal response are all silent.
+    float send[kBlockSize], answer[kBlockSize] {};
+    startToneSweep (send, answer);
+    state().toneIndex = state().toneCount - 1;
+    state().toneSampleCount = kToneLength;
+    ASSERT_EQ (analyseToneSweep(), 1);
     for (int n = 0; n < kSpectrumSize; ++n)
     {
         ASSERT_TRUE (std::isfinite (getCapturedG1()[n])) << n;

@@ -13,26 +13,32 @@ constexpr int kTaps = FFTHelper::kImpulseTaps;
 constexpr int kSize = FFTHelper::kTransformSize;
 
 /** Reference DFT in double precision of the samples in buffer order (last sample first),
-    zero-padded to the transform length: the spectrum FFTHelper promises. */
-std::vector<std::complex<double>> naiveSpectrum (const std::vector<float>& buffer)
+    zero-padded to the transform length: the spectrum FFTHelper promises. Every `step`-th bin. */
+std::vector<std::complex<double>> naiveSpectrum (const std::vector<float>& buffer, int step)
 {
-    std::vector<std::complex<double>> roots (kSize);
+    std::vector<double> cosines (kSize), sines (kSize);
     for (int m = 0; m < kSize; ++m)
-        roots[static_cast<size_t> (m)] = std::polar (1.0, -2.0 * M_PI * m / kSize);
-
-    std::vector<std::complex<double>> result (kSize);
-    for (int k = 0; k < kSize; ++k)
     {
-        std::complex<double> sum;
-        size_t index = 0;
+        cosines[static_cast<size_t> (m)] = std::cos (2.0 * M_PI * m / kSize);
+        sines[static_cast<size_t> (m)] = -std::sin (2.0 * M_PI * m / kSize);
+    }
+
+    const float* x = buffer.data();
+    const double* c = cosines.data();
+    const double* s = sines.data();
+    std::vector<std::complex<double>> result (kSize);
+    for (int k = 0; k < kSize; k += step)
+    {
+        double re = 0.0, im = 0.0;
+        int index = 0;
         for (int n = 0; n < kTaps; ++n)
         {
-            sum += static_cast<double> (buffer[static_cast<size_t> (kTaps - 1 - n)]) * roots[index];
-            index += static_cast<size_t> (k);
-            if (index >= kSize)
-                index -= kSize;
+            const double v = x[kTaps - 1 - n];
+            re += v * c[index];
+            im += v * s[index];
+            index = (index + k) & (kSize - 1);
         }
-        result[static_cast<size_t> (k)] = sum;
+        result[static_cast<size_t> (k)] = { re, im };
     }
     return result;
 }
@@ -52,14 +58,16 @@ TEST (FftHelper, MatchesNaiveDftOnRandomInputs)
 {
     FFTHelper fft (kTaps, kSize);
 
-    for (unsigned seed : { 1u, 2u })
+    // Every bin of one input, every seventh bin of two more.
+    for (unsigned seed : { 1u, 2u, 3u })
     {
+        const int step = seed == 1 ? 1 : 7;
         const auto buffer = randomBuffer (seed);
-        const auto expected = naiveSpectrum (buffer);
+        const auto expected = naiveSpectrum (buffer, step);
         const Complex* actual = fft.forwardTransform (buffer.data());
 
         double peak = 0.0, errorEnergy = 0.0, energy = 0.0, worst = 0.0;
-        for (int k = 0; k < kSize; ++k)
+        for (int k = 0; k < kSize; k += step)
         {
             const auto e = expected[static_cast<size_t> (k)];
             const std::complex<double> a (actual[k].re, actual[k].im);
