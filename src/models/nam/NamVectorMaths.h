@@ -1,0 +1,44 @@
+#pragma once
+
+/*  Elementwise functions of the neural amp model core, on whole arrays.
+
+    The exact functions are defined as the double-precision library function applied to the
+    widened float and rounded back to float. The array forms compute the same bits many values
+    at a time: they evaluate the function in double precision with an error far below 2^-42,
+    and any value whose rounding to float could be affected by that error (it lies within 2^-42
+    of the midpoint between two floats), any NaN and any value in a range the fast path does not
+    cover is recomputed with the library function itself. The results are therefore identical to
+    the one-value forms, on every processor; the widest instruction set the processor offers is
+    chosen once at start-up.
+*/
+
+namespace nam::maths
+{
+
+/** (float) tanh ((double) x). */
+float exactTanh (float x);
+
+/** 1 / (e + 1) with e = (float) exp (-(double) x), the addition and division in float. */
+float exactSigmoid (float x);
+
+/** Replaces each of count floats by exactTanh of it. Thread-safe; allocates nothing. */
+void exactTanh (float* data, long count);
+
+/** Replaces each of count floats by exactSigmoid of it. Thread-safe; allocates nothing. */
+void exactSigmoid (float* data, long count);
+
+/** The rational tanh approximation, in float: with a = |v| and s = v v,
+    ((a 0.82122666 + 0.89322984) s + (a 2.4555075 + 2.4555075)) v
+    / (|(v 0.8146427) a + v| (s + 2.4450665) + 2.4450665). Odd, not bounded by 1. */
+float rationalTanh (float v);
+
+/** (rationalTanh (x 0.5) + 1) 0.5. */
+float rationalSigmoid (float x);
+
+/** Replaces each of count floats by rationalTanh of it. */
+void rationalTanh (float* data, long count);
+
+/** Name of the instruction set the array forms use ("avx512f", "avx2" or "sse2"). */
+const char* vectorInstructionSet();
+
+} // namespace nam::maths
