@@ -19,26 +19,26 @@ void processAll (nam::DSP& model, const std::vector<float>& input, std::vector<f
         model.processBlock (input.data() + i, output.data() + i, blockLength);
 }
 
-double largestDifference (const std::vector<float>& output, const std::vector<double>& reference)
+/** Real-time factor, and the largest difference from the reference next to the output's peak. */
+void report (benchmark::State& state, const std::vector<float>& output, const std::vector<double>& reference)
 {
-    double worst = 0.0;
+    double worst = 0.0, peak = 0.0;
     for (size_t i = 0; i < reference.size(); ++i)
+    {
         worst = std::max (worst, std::fabs ((double) output[i] - reference[i]));
-    return worst;
-}
-
-void report (benchmark::State& state, double error)
-{
+        peak = std::max (peak, std::fabs (reference[i]));
+    }
     state.counters["realtime_factor"] = benchmark::Counter ((double) seconds * (double) state.iterations(),
                                                             benchmark::Counter::kIsRate);
-    state.counters["max_error_vs_double"] = error;
+    state.counters["max_error_vs_double"] = worst;
+    state.counters["output_peak"] = peak;
     state.SetLabel (nam::maths::vectorInstructionSet());
 }
 
 void NamStandardWaveNet (benchmark::State& state)
 {
     const auto configs = namtest::standardWaveNet ("Tanh");
-    const auto weights = namtest::waveNetWeights (configs, 42, 0.5f);
+    const auto weights = namtest::waveNetWeights (configs, 42, 2.5f);
     const auto input = namtest::testSignal (frames);
     std::vector<float> output ((size_t) frames);
 
@@ -56,7 +56,7 @@ void NamStandardWaveNet (benchmark::State& state)
     nam::wavenet::WaveNet fresh (configs, 0.0f, false, weights, sampleRate);
     fresh.prepareForRate (sampleRate, blockLength);
     processAll (fresh, input, output);
-    report (state, largestDifference (output, namtest::referenceWaveNet (configs, weights, input)));
+    report (state, output, namtest::referenceWaveNet (configs, weights, input));
 }
 
 void NamExampleLstm (benchmark::State& state)
@@ -80,8 +80,8 @@ void NamExampleLstm (benchmark::State& state)
     nam::lstm::LSTM fresh (config["num_layers"], config["input_size"], config["hidden_size"], description.weights,
                            sampleRate);
     processAll (fresh, input, output);
-    report (state, largestDifference (output, namtest::referenceLstm (config["num_layers"], config["hidden_size"],
-                                                                     description.weights, input)));
+    report (state, output,
+            namtest::referenceLstm (config["num_layers"], config["hidden_size"], description.weights, input));
 }
 
 void NamExactTanhArray (benchmark::State& state)

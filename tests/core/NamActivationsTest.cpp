@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <typeinfo>
 
@@ -109,8 +110,19 @@ TEST (NamActivations, NaNStaysNaNExceptUnderReLU)
     }
 }
 
+/** Runs a check once per instruction set the processor has, restoring the default after. */
+void forEachInstructionSet (const std::function<void (const char*)>& check)
+{
+    const std::string original = nam::maths::vectorInstructionSet();
+    for (const char* name : { "sse2", "avx2", "avx512f" })
+        if (nam::maths::useInstructionSet (name))
+            check (name);
+    nam::maths::useInstructionSet (original.c_str());
+}
+
 TEST (NamActivations, ArrayFormsGiveTheLibraryResultsBitForBit)
 {
+    forEachInstructionSet ([] (const char* instructionSet) {
     // The fast paths must agree with (float) tanh ((double) x) and the sigmoid definition for
     // every float; check an even spread over the whole float range plus awkward values.
     const uint32_t stride = NAM_TEST_SLOW_BUILD ? 40009u : 1031u;
@@ -161,7 +173,49 @@ TEST (NamActivations, ArrayFormsGiveTheLibraryResultsBitForBit)
     }
 
     EXPECT_GT (checked, 10000);
-    EXPECT_EQ (differing, 0) << "on " << nam::maths::vectorInstructionSet();
+    EXPECT_EQ (differing, 0) << "on " << instructionSet;
+    });
+}
+
+TEST (NamActivations, BlockProductSumsInOneOrderOnEveryInstructionSet)
+{
+    // Every lane width, rows left over for the one-value path, columns not a multiple of the pass width.
+    namtest::Noise noise (5);
+    auto fill = [&] (size_t count) {
+        std::vector<float> values (count);
+        for (auto& v : values)
+            v = (float) noise.next();
+        return values;
+    };
+
+    for (int rows : { 1, 3, 4, 5, 8, 12, 16, 24, 27 })
+    {
+        const int frames = 37, depthA = 5, depthB = 3, stride = 7;
+        const auto a = fill ((size_t) (rows * depthA)), b = fill ((size_t) (rows * depthB)), bias = fill ((size_t) rows);
+        const auto inputA = fill ((size_t) (stride * frames)), inputB = fill ((size_t) (depthB * frames));
+        const auto residual = fill ((size_t) (rows * frames));
+        const nam::maths::ProductTerm terms[] = { { a.data(), depthA, inputA.data(), stride },
+                                                  { b.data(), depthB, inputB.data(), depthB } };
+
+        // The definition: bias, then each term's depth in order, multiply then add; the residual last.
+        std::vector<float> expected ((size_t) (rows * frames));
+        for (int t = 0; t < frames; ++t)
+            for (int r = 0; r < rows; ++r)
+            {
+                float sum = bias[(size_t) r];
+                for (int j = 0; j < depthA; ++j)
+                    sum = sum + a[(size_t) (j * rows + r)] * inputA[(size_t) (t * stride + j)];
+                for (int j = 0; j < depthB; ++j)
+                    sum = sum + b[(size_t) (j * rows + r)] * inputB[(size_t) (t * depthB + j)];
+                expected[(size_t) (t * rows + r)] = residual[(size_t) (t * rows + r)] + sum;
+            }
+
+        forEachInstructionSet ([&] (const char* instructionSet) {
+            std::vector<float> output ((size_t) (rows * frames));
+            nam::maths::blockProduct (rows, frames, bias.data(), terms, 2, residual.data(), rows, output.data(), rows);
+            EXPECT_EQ (output, expected) << rows << " rows on " << instructionSet;
+        });
+    }
 }
 
 TEST (NamActivations, RegistryHoldsSixDistinctObjectsByExactName)

@@ -252,8 +252,7 @@ TEST (NamConvNet, BlockLengthAndRewindsDoNotChangeTheOutput)
         if (first.empty())
             first = output;
         else
-            for (size_t i = 0; i < output.size(); ++i)
-                ASSERT_NEAR (output[i], first[i], 1e-6) << "block " << block << " sample " << i;
+            EXPECT_EQ (output, first) << "block " << block;
     }
 }
 

@@ -256,30 +256,32 @@ TEST (NamWaveNet, StandardModelStaysWithin1e5OfTheReference)
 
 TEST (NamWaveNet, BlockLengthDoesNotChangeTheOutputAcrossRewinds)
 {
-    // A small model over more than the 65,536 buffer columns, so that every block length meets a
-    // rewind (single samples only over a shorter stretch in the slow sanitizer build).
-    const int frames = 70000;
-    const std::vector<WaveNetLayerGroupConfig> configs { { 1, 1, 2, 3, 3, { 1, 2, 4, 8 }, "Tanh", true, false },
-                                                         { 3, 1, 1, 2, 3, { 1, 16 }, "LeakyReLU", false, true } };
-    const auto weights = namtest::waveNetWeights (configs, 9, 0.5f);
-    const auto signal = namtest::testSignal (frames);
+    // Small models over more than the 65,536 buffer columns, so that every block length meets a
+    // rewind (single samples only over a shorter stretch in the slow sanitizer build). Every sum
+    // runs in a fixed order per element, so the outputs are identical, not merely close.
+    const std::vector<std::vector<WaveNetLayerGroupConfig>> cases {
+        { { 1, 1, 4, 8, 3, { 1, 2, 4, 8 }, "Tanh", true, false }, { 8, 1, 1, 4, 3, { 1, 16 }, "LeakyReLU", false, true } },
+        { { 1, 1, 2, 3, 3, { 1, 2, 4, 8 }, "Tanh", true, false }, { 3, 1, 1, 2, 3, { 1, 16 }, "LeakyReLU", false, true } },
+    };
+    const auto signal = namtest::testSignal (70000);
 
-    std::vector<float> first;
-    for (int block : { 512, 64, 16, 1 })
+    for (const auto& configs : cases)
     {
-        WaveNet model (configs, 0.0f, false, weights, 48000.0);
-        model.prepareForRate (48000.0, 512);
-        const bool shortened = NAM_TEST_SLOW_BUILD && block == 1;
-        const auto output = run (model, shortened ? std::vector<float> (signal.begin(), signal.begin() + 3000) : signal, block);
-        if (first.empty())
+        const auto weights = namtest::waveNetWeights (configs, 9, 0.5f);
+        std::vector<float> first;
+        for (int block : { 512, 64, 16, 1 })
         {
-            first = output;
-            continue;
+            WaveNet model (configs, 0.0f, false, weights, 48000.0);
+            model.prepareForRate (48000.0, 512);
+            const bool shortened = NAM_TEST_SLOW_BUILD && block == 1;
+            const auto output = run (model, shortened ? std::vector<float> (signal.begin(), signal.begin() + 3000) : signal, block);
+            if (first.empty())
+            {
+                first = output;
+                continue;
+            }
+            EXPECT_TRUE (std::equal (output.begin(), output.end(), first.begin())) << "block " << block;
         }
-        double worst = 0.0;
-        for (size_t i = 0; i < output.size(); ++i)
-            worst = std::max (worst, (double) std::fabs (output[i] - first[i]));
-        EXPECT_LT (worst, 1e-6) << "block " << block;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "models/nam/NamConvNet.h"
 
+#include "models/nam/NamVectorMaths.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -96,8 +98,9 @@ ConvNetProjection::ConvNetProjection (int channels, WeightCursor& cursor) : weig
 void ConvNetProjection::process (const Eigen::MatrixXf& input, Eigen::VectorXf& output, int first, int end) const
 {
     output.resize (end - first);
-    output.noalias() = input.middleCols (first, end - first).transpose() * weights;
-    output.array() += bias;
+    const maths::ProductTerm term { weights.data(), (int) weights.size(), input.data() + (Eigen::Index) first * input.rows(),
+                                    input.rows() };
+    maths::blockProduct (1, end - first, &bias, &term, 1, nullptr, 0, output.data(), 1);
 }
 
 //==============================================================================

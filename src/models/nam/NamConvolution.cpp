@@ -1,5 +1,11 @@
 #include "models/nam/NamConvolution.h"
 
+#include "models/nam/NamVectorMaths.h"
+
+#include "models/nam/NamDsp.h"
+
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -57,20 +63,31 @@ void DilatedConvolution::setShapeAndWeights (int inChannels, int outChannels, in
 void DilatedConvolution::apply (const Eigen::MatrixXf& input, Eigen::MatrixXf& output, int inputStart, int frames,
                                 int outputStart) const
 {
-    auto target = output.middleCols (outputStart, frames);
     const int kernelSize = (int) taps.size();
-
-    for (int k = 0; k < kernelSize; ++k)
+    float* target = output.data() + (Eigen::Index) outputStart * output.rows();
+    if (kernelSize == 0)
     {
-        const auto source = input.middleCols (inputStart + (k + 1 - kernelSize) * dilation, frames);
-        if (k == 0)
-            target.noalias() = taps[0] * source;
-        else
-            target.noalias() += taps[(size_t) k] * source;
+        if (bias.size() > 0)
+            output.middleCols (outputStart, frames).colwise() += bias;
+        return;
     }
 
-    if (bias.size() > 0)
-        target.colwise() += bias;
+    // The taps and the bias in one pass (in groups of taps for unusually long kernels, each group
+    // adding to the previous result), in a fixed order per element.
+    std::array<maths::ProductTerm, NamLimits::maxKernelSize> terms;
+    for (int first = 0; first < kernelSize; first += NamLimits::maxKernelSize)
+    {
+        const int count = std::min (kernelSize - first, NamLimits::maxKernelSize);
+        for (int i = 0; i < count; ++i)
+        {
+            const int k = first + i;
+            const auto column = (Eigen::Index) (inputStart + (k + 1 - kernelSize) * dilation);
+            terms[(size_t) i] = { taps[(size_t) k].data(), (int) taps[(size_t) k].cols(),
+                                  input.data() + column * input.rows(), input.rows() };
+        }
+        maths::blockProduct ((int) taps[0].rows(), frames, first == 0 && bias.size() > 0 ? bias.data() : nullptr,
+                             terms.data(), count, first == 0 ? nullptr : target, output.rows(), target, output.rows());
+    }
 }
 
 long DilatedConvolution::weightCount() const
@@ -108,10 +125,9 @@ Eigen::Block<Eigen::MatrixXf, Eigen::Dynamic, Eigen::Dynamic, true> PointwiseCon
 void PointwiseConvolution::apply (const Eigen::Ref<const Eigen::MatrixXf, 0, Eigen::OuterStride<>>& input,
                                   int frames)
 {
-    auto target = output.leftCols (frames);
-    target.noalias() = weights * input.leftCols (frames);
-    if (withBias)
-        target.colwise() += bias;
+    const maths::ProductTerm term { weights.data(), (int) weights.cols(), input.data(), input.outerStride() };
+    maths::blockProduct ((int) weights.rows(), frames, withBias ? bias.data() : nullptr, &term, 1, nullptr, 0,
+                         output.data(), output.rows());
 }
 
 Eigen::MatrixXf PointwiseConvolution::applyToNew (

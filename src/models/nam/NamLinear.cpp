@@ -1,5 +1,7 @@
 #include "models/nam/NamLinear.h"
 
+#include "models/nam/NamVectorMaths.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -34,9 +36,14 @@ void Linear::processBlock (const float* input, float* output, int frames)
     frames = std::max (frames, 0);
     appendToHistory (input, frames);
 
-    const float* window = inputHistory.data() + historyPosition - receptiveField + 1;
-    for (int i = 0; i < frames; ++i)
-        output[i] = bias + tapWeights.dot (Eigen::Map<const Eigen::VectorXf> (window + i, receptiveField));
+    // output[i] = bias + the taps over the window ending at sample i: windows of successive
+    // outputs start one sample apart.
+    if (frames > 0)
+    {
+        const maths::ProductTerm taps { tapWeights.data(), receptiveField,
+                                        inputHistory.data() + historyPosition - receptiveField + 1, 1 };
+        maths::blockProduct (1, frames, &bias, &taps, 1, nullptr, 0, output, 1);
+    }
 
     historyPosition += frames;
 }

@@ -1,7 +1,9 @@
 #include "models/nam/NamVectorMaths.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 // Several doubles per instruction through the compiler's generic vector types. The wide
 // versions are compiled for their instruction sets with target attributes and chosen at run
@@ -244,26 +246,155 @@ __attribute__ ((target ("avx512f"))) void sigmoidAvx512 (float* data, long count
     applyInChunks<avx512Lanes, avx512Unroll, Function::sigmoid> (data, count);
 }
 
+//==============================================================================
+// Block products: each output column accumulates, vector by vector of rows, the broadcast input
+// values times the weight columns. Separate multiply and add (no fused operations), in a fixed
+// order, so every instruction set gives the same bits.
+
+template <int N>
+NAM_ALWAYS_INLINE typename Lanes<N>::Float broadcast (float value)
+{
+    using F = typename Lanes<N>::Float;
+    using M = typename Lanes<N>::Mask;
+    return __builtin_shuffle (F { value }, M {}); // lane 0 everywhere
+}
+
+template <int N>
+NAM_ALWAYS_INLINE typename Lanes<N>::Float loadFloats (const float* source)
+{
+    typename Lanes<N>::Float value;
+    std::memcpy (&value, source, sizeof (value));
+    return value;
+}
+
+template <int N>
+NAM_ALWAYS_INLINE void storeFloats (float* target, typename Lanes<N>::Float value)
+{
+    std::memcpy (target, &value, sizeof (value));
+}
+
+/** T columns of one N-row chunk. */
+template <int N, int T>
+NAM_ALWAYS_INLINE void productColumns (long weightStride, int row, long t, const float* bias, const ProductTerm* terms,
+                                       int termCount, const float* residual, long residualStride, float* output,
+                                       long outputStride)
+{
+    using F = typename Lanes<N>::Float;
+    F sum[T];
+    const F start = bias != nullptr ? loadFloats<N> (bias + row) : F {};
+#pragma GCC unroll 8
+    for (int c = 0; c < T; ++c)
+        sum[c] = start;
+
+    for (int k = 0; k < termCount; ++k)
+    {
+        const ProductTerm& term = terms[k];
+        const float* weights = term.weights + row;
+        const float* input = term.input + t * term.inputStride;
+        for (int j = 0; j < term.depth; ++j)
+        {
+            const F w = loadFloats<N> (weights + (long) j * weightStride);
+#pragma GCC unroll 8
+            for (int c = 0; c < T; ++c)
+                sum[c] += w * broadcast<N> (input[(long) c * term.inputStride + j]);
+        }
+    }
+
+#pragma GCC unroll 8
+    for (int c = 0; c < T; ++c)
+    {
+        F value = sum[c];
+        if (residual != nullptr)
+            value = loadFloats<N> (residual + (t + c) * residualStride + row) + value;
+        storeFloats<N> (output + (t + c) * outputStride + row, value);
+    }
+}
+
+template <int N, int T>
+NAM_ALWAYS_INLINE void productWithLanes (int rows, long weightStride, int frames, const float* bias, const ProductTerm* terms,
+                                         int termCount, const float* residual, long residualStride, float* output,
+                                         long outputStride)
+{
+    for (int row = 0; row < rows; row += N)
+    {
+        long t = 0;
+        for (; t + T <= frames; t += T)
+            productColumns<N, T> (weightStride, row, t, bias, terms, termCount, residual, residualStride, output,
+                                  outputStride);
+        for (; t < frames; ++t)
+            productColumns<N, 1> (weightStride, row, t, bias, terms, termCount, residual, residualStride, output,
+                                  outputStride);
+    }
+}
+
+using ProductFunction = void (*) (int, long, int, const float*, const ProductTerm*, int, const float*, long, float*,
+                                  long);
+
+// Columns per pass: enough independent sums to hide the add latency without running out of registers.
+constexpr int productColumnsWide = 8;
+constexpr int productColumnsNarrow = 4;
+
+// rows: a multiple of 4 computed here; weightStride: the weights' leading dimension (all their rows).
+#define NAM_PRODUCT_PARAMETERS                                                                                         \
+    int rows, long weightStride, int frames, const float *bias, const ProductTerm *terms, int termCount,               \
+        const float *residual, long residualStride, float *output, long outputStride
+#define NAM_PRODUCT_ARGUMENTS                                                                                          \
+    rows, weightStride, frames, bias, terms, termCount, residual, residualStride, output, outputStride
+
+void productSse2 (NAM_PRODUCT_PARAMETERS)
+{
+    productWithLanes<4, productColumnsNarrow> (NAM_PRODUCT_ARGUMENTS);
+}
+
+__attribute__ ((target ("avx2"))) void productAvx2 (NAM_PRODUCT_PARAMETERS)
+{
+    if (rows % 8 == 0)
+        productWithLanes<8, productColumnsWide> (NAM_PRODUCT_ARGUMENTS);
+    else
+        productWithLanes<4, productColumnsWide> (NAM_PRODUCT_ARGUMENTS);
+}
+
+__attribute__ ((target ("avx512f"))) void productAvx512 (NAM_PRODUCT_PARAMETERS)
+{
+    if (rows % 16 == 0)
+        productWithLanes<16, productColumnsWide> (NAM_PRODUCT_ARGUMENTS);
+    else if (rows % 8 == 0)
+        productWithLanes<8, productColumnsWide> (NAM_PRODUCT_ARGUMENTS);
+    else
+        productWithLanes<4, productColumnsWide> (NAM_PRODUCT_ARGUMENTS);
+}
+
 struct Kernels
 {
     void (*tanh) (float*, long);
     void (*sigmoid) (float*, long);
+    ProductFunction product;
     const char* name;
 };
 
-const Kernels& kernels()
+const Kernels sse2Kernels { tanhSse2, sigmoidSse2, productSse2, "sse2" };
+const Kernels avx2Kernels { tanhAvx2, sigmoidAvx2, productAvx2, "avx2" };
+const Kernels avx512Kernels { tanhAvx512, sigmoidAvx512, productAvx512, "avx512f" };
+
+bool supports (const Kernels& candidate)
 {
-    static const Kernels chosen = []
-    {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports ("avx512f"))
-            return Kernels { tanhAvx512, sigmoidAvx512, "avx512f" };
-        if (__builtin_cpu_supports ("avx2"))
-            return Kernels { tanhAvx2, sigmoidAvx2, "avx2" };
-        return Kernels { tanhSse2, sigmoidSse2, "sse2" };
-    }();
+    __builtin_cpu_init();
+    if (&candidate == &avx512Kernels)
+        return __builtin_cpu_supports ("avx512f");
+    if (&candidate == &avx2Kernels)
+        return __builtin_cpu_supports ("avx2");
+    return true;
+}
+
+std::atomic<const Kernels*>& chosenKernels()
+{
+    static std::atomic<const Kernels*> chosen { supports (avx512Kernels) ? &avx512Kernels
+                                                : supports (avx2Kernels) ? &avx2Kernels
+                                                                         : &sse2Kernels };
     return chosen;
 }
+
+const Kernels& kernels() { return *chosenKernels().load (std::memory_order_relaxed); }
 
 // The rational approximation's constants: the floats nearest to these decimals.
 constexpr float rationalA = 0.82122666f;
@@ -311,6 +442,46 @@ void rationalTanh (float* data, long count)
         data[i] = rationalTanh (data[i]);
 }
 
+void blockProduct (int rows, int frames, const float* bias, const ProductTerm* terms, int termCount,
+                   const float* residual, long residualStride, float* output, long outputStride)
+{
+    if (rows <= 0 || frames <= 0)
+        return;
+
+    constexpr int smallestLanes = 4;
+    const int vectorRows = rows - rows % smallestLanes;
+    if (vectorRows > 0)
+        kernels().product (vectorRows, rows, frames, bias, terms, termCount, residual, residualStride, output,
+                           outputStride);
+
+    // The remaining rows one value at a time, in the same order.
+    for (int row = vectorRows; row < rows; ++row)
+        for (long t = 0; t < frames; ++t)
+        {
+            float sum = bias != nullptr ? bias[row] : 0.0f;
+            for (int k = 0; k < termCount; ++k)
+            {
+                const float* input = terms[k].input + t * terms[k].inputStride;
+                for (int j = 0; j < terms[k].depth; ++j)
+                    sum = sum + terms[k].weights[(long) j * rows + row] * input[j];
+            }
+            if (residual != nullptr)
+                sum = residual[t * residualStride + row] + sum;
+            output[t * outputStride + row] = sum;
+        }
+}
+
 const char* vectorInstructionSet() { return kernels().name; }
+
+bool useInstructionSet (const char* name)
+{
+    for (const Kernels* candidate : { &sse2Kernels, &avx2Kernels, &avx512Kernels })
+        if (std::strcmp (candidate->name, name) == 0 && supports (*candidate))
+        {
+            chosenKernels().store (candidate, std::memory_order_relaxed);
+            return true;
+        }
+    return false;
+}
 
 } // namespace nam::maths

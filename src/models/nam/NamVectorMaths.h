@@ -38,7 +38,30 @@ float rationalSigmoid (float x);
 /** Replaces each of count floats by rationalTanh of it. */
 void rationalTanh (float* data, long count);
 
+/** One product term of blockProduct: a column-major rows x depth matrix (leading dimension
+    rows) applied to depth-row columns of an input, column t starting at input + t x inputStride. */
+struct ProductTerm
+{
+    const float* weights;
+    int depth;
+    const float* input;
+    long inputStride;
+};
+
+/** For t in [0, frames): output column t = residual column t + (bias + sum of the terms' products
+    on column t), each part optional (nullptr); all weight matrices have rows rows. Every element
+    is summed in the same order (bias, then each term's depth in order, multiply then add),
+    whatever the frame count and the instruction set, so the result does not depend on how a
+    signal is cut into blocks nor on the processor. The output must not overlap the inputs; the residual may be the output itself.
+    Thread-safe; allocates nothing. */
+void blockProduct (int rows, int frames, const float* bias, const ProductTerm* terms, int termCount,
+                   const float* residual, long residualStride, float* output, long outputStride);
+
 /** Name of the instruction set the array forms use ("avx512f", "avx2" or "sse2"). */
 const char* vectorInstructionSet();
+
+/** For tests and benchmarks: makes the array forms use the named instruction set from now on;
+    false (nothing changed) when the processor lacks it. Not safe while models run on other threads. */
+bool useInstructionSet (const char* name);
 
 } // namespace nam::maths

@@ -1,6 +1,9 @@
 #include "models/nam/NamWaveNet.h"
 
+#include "models/nam/NamVectorMaths.h"
+
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace nam::wavenet
@@ -106,11 +109,18 @@ void WaveNetLayer::processBlock (const Eigen::MatrixXf& input, const Eigen::Matr
                                  int outputStart, int frames)
 {
     auto active = scratch.leftCols (frames);
-    convolution.apply (input, scratch, inputStart, frames, 0);
-    // The mixin product row by row of the condition (one row in practice): outer products are
-    // cheaper than a general product of depth 1.
-    for (int j = 0; j < conditionSize; ++j)
-        active.noalias() += inputMixin.weights.col (j) * conditionMatrix.row (j).head (frames);
+    const int kernelSize = (int) convolution.taps.size();
+
+    // Convolution, its bias and the input mixin in one pass over the block.
+    std::array<maths::ProductTerm, NamLimits::maxKernelSize + 1> terms;
+    for (int k = 0; k < kernelSize; ++k)
+        terms[(size_t) k] = { convolution.taps[(size_t) k].data(), channels,
+                              &input (0, inputStart + (k + 1 - kernelSize) * convolution.dilation), input.rows() };
+    terms[(size_t) kernelSize] = { inputMixin.weights.data(), conditionSize, conditionMatrix.data(),
+                                   conditionMatrix.rows() };
+
+    maths::blockProduct ((int) scratch.rows(), frames, convolution.bias.data(), terms.data(), kernelSize + 1, nullptr,
+                         0, scratch.data(), scratch.rows());
 
     if (! gated)
     {
@@ -128,8 +138,10 @@ void WaveNetLayer::processBlock (const Eigen::MatrixXf& input, const Eigen::Matr
 
     headInput.leftCols (frames) += active.topRows (headInput.rows());
 
-    channelMixer.apply (active.topRows (channels), frames);
-    output.middleCols (outputStart, frames) = input.middleCols (inputStart, frames) + channelMixer.outputView (frames);
+    // Residual output = input + channel mixer (with its bias).
+    const maths::ProductTerm mixer { channelMixer.weights.data(), channels, scratch.data(), scratch.rows() };
+    maths::blockProduct (channels, frames, channelMixer.bias.data(), &mixer, 1, &input (0, inputStart), input.rows(),
+                         &output (0, outputStart), output.rows());
 }
 
 int WaveNetLayer::historyNeeded() const { return ((int) convolution.taps.size() - 1) * convolution.dilation; }
@@ -156,8 +168,10 @@ void WaveNetLayerGroup::processBlock (const Eigen::MatrixXf& layerInput, const E
                                       Eigen::MatrixXf& headInput, Eigen::MatrixXf& layerOutput,
                                       Eigen::MatrixXf& headOutput, int frames)
 {
-    rechannel.apply (layerInput, frames);
-    layerBuffers[0].middleCols (bufferStart, frames) = rechannel.outputView (frames);
+    const maths::ProductTerm input { rechannel.weights.data(), (int) rechannel.weights.cols(), layerInput.data(),
+                                     layerInput.rows() };
+    maths::blockProduct ((int) rechannel.weights.rows(), frames, nullptr, &input, 1, nullptr, 0,
+                         &layerBuffers[0] (0, bufferStart), layerBuffers[0].rows());
 
     for (size_t l = 0; l < layers.size(); ++l)
     {
@@ -166,8 +180,11 @@ void WaveNetLayerGroup::processBlock (const Eigen::MatrixXf& layerInput, const E
                                 bufferStart, last ? 0 : bufferStart, frames);
     }
 
-    headRechannel.apply (headInput, frames);
-    headOutput.leftCols (frames) = headRechannel.outputView (frames);
+    const maths::ProductTerm head { headRechannel.weights.data(), (int) headRechannel.weights.cols(),
+                                    headInput.data(), headInput.rows() };
+    maths::blockProduct ((int) headRechannel.weights.rows(), frames,
+                         headRechannel.withBias ? headRechannel.bias.data() : nullptr, &head, 1, nullptr, 0,
+                         headOutput.data(), headOutput.rows());
 }
 
 void WaveNetLayerGroup::rewindLayerBuffers()
