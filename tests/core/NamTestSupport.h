@@ -23,14 +23,10 @@
 namespace namtest
 {
 
-/** The example model files shipped with the tests (found beside this header's directory, so
-    the benchmark finds them too). */
+/** The example model files shipped with the tests. */
 inline std::string dataPath (const std::string& name)
 {
-    std::string here = __FILE__;
-    here = here.substr (0, here.find_last_of ('/')); // tests/core
-    here = here.substr (0, here.find_last_of ('/')); // tests
-    return here + "/data/nam/" + name;
+    return std::string (MAROVISTA_TESTDATA_DIR) + "/nam/" + name;
 }
 
 inline std::string readText (const std::string& path)
