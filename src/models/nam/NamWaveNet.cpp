@@ -136,7 +136,16 @@ void WaveNetLayer::processBlock (const Eigen::MatrixXf& input, const Eigen::Matr
         active.topRows (channels).array() *= active.middleRows (channels, channels).array();
     }
 
-    headInput.leftCols (frames) += active.topRows (headInput.rows());
+    if (headInput.rows() == scratch.rows())
+    {
+        // Both are whole columns: one contiguous run.
+        const auto count = headInput.rows() * frames;
+        Eigen::Map<Eigen::VectorXf> (headInput.data(), count) += Eigen::Map<const Eigen::VectorXf> (scratch.data(), count);
+    }
+    else
+    {
+        headInput.leftCols (frames) += active.topRows (headInput.rows());
+    }
 
     // Residual output = input + channel mixer (with its bias).
     const maths::ProductTerm mixer { channelMixer.weights.data(), channels, scratch.data(), scratch.rows() };
