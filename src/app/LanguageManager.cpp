@@ -1,5 +1,9 @@
 #include "app/LanguageManager.h"
 
+#include "widgets/PelButtons.h"
+#include "widgets/PelImage.h"
+#include "widgets/PelToggle.h"
+
 #include "BinaryData.h"
 #include "app/UiConstants.h"
 
@@ -100,9 +104,37 @@ juce::Font& LanguageManager::fontFor (int language, bool styled)
     return found->second;
 }
 
+juce::String LanguageManager::getImageSuffix (int id)
+{
+    static const char* const endings[] = { "", "_CN", "_FT", "_French", "_German", "_Italian",
+                                           "_Korean", "_Spanish", "", "_Russian" };
+    static_assert (std::size (endings) == LANGUAGE_RUSSIAN, "one ending per language");
+
+    const juce::String ending = isValidLanguageId (id) ? endings[id - LANGUAGE_ENGLISH] : "";
+    return ending + "_png";
+}
+
+void LanguageManager::addImageLanguage (PelImageLanguage* image) { images.add (image); }
+void LanguageManager::removeImageLanguage (PelImageLanguage* image) { images.removeFirstMatchingValue (image); }
+void LanguageManager::addToggleLanguage (PelToggleLanguage* toggle) { toggles.add (toggle); }
+void LanguageManager::removeToggleLanguage (PelToggleLanguage* toggle) { toggles.removeFirstMatchingValue (toggle); }
+void LanguageManager::addButtonLanguage (PelButtonLanguage* button) { buttons.add (button); }
+void LanguageManager::removeButtonLanguage (PelButtonLanguage* button) { buttons.removeFirstMatchingValue (button); }
+
 void LanguageManager::refresh()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    // Copies: an update may create or delete other language-following widgets.
+    for (auto* image : juce::Array<PelImageLanguage*> (images))
+        if (images.contains (image))
+            image->updateLanguage();
+    for (auto* toggle : juce::Array<PelToggleLanguage*> (toggles))
+        if (toggles.contains (toggle))
+            toggle->updateLanguage();
+    for (auto* button : juce::Array<PelButtonLanguage*> (buttons))
+        if (buttons.contains (button))
+            button->updateLanguage();
 
     labels.erase (std::remove_if (labels.begin(), labels.end(), [] (const RegisteredLabel& r) { return r.label == nullptr; }),
                   labels.end());

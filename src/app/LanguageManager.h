@@ -18,6 +18,10 @@
 
     Everything here runs on the message thread.
 */
+class PelImageLanguage;
+class PelToggleLanguage;
+class PelButtonLanguage;
+
 class LanguageManager : public Singleton<LanguageManager>
 {
 public:
@@ -35,10 +39,26 @@ public:
     /** The current LanguageId, as last given to setLanguage(). */
     int getLanguage() const noexcept { return languageId; }
 
-    /** Re-translates every registered label whose name is not empty: its text becomes the
-        translation of its name, its font the language's font (bold when the label was styled)
-        at the label's own height. An empty translation leaves the label alone. */
+    /** Reloads the pictures of every registered language-following picture, toggle and
+        button (in that order) with the current language's ending, then re-translates every
+        registered label whose name is not empty: its text becomes the translation of its
+        name, its font the language's font (bold when the label was styled) at the label's
+        own height. An empty translation leaves the label alone. */
     void refresh();
+
+    /** Registries of the language-following widgets, which join in their constructors and
+        leave in their destructors. Add does not check for duplicates; remove takes out the
+        first occurrence and ignores an absent widget. */
+    void addImageLanguage (PelImageLanguage* image);
+    void removeImageLanguage (PelImageLanguage* image);
+    void addToggleLanguage (PelToggleLanguage* toggle);
+    void removeToggleLanguage (PelToggleLanguage* toggle);
+    void addButtonLanguage (PelButtonLanguage* button);
+    void removeButtonLanguage (PelButtonLanguage* button);
+
+    /** The picture ending of a language followed by "_png": "_png" for English, Thai and
+        ids outside 1 to 10, "_CN_png", "_FT_png", "_French_png", ... for the others. */
+    static juce::String getImageSuffix (int languageId);
 
     /** Registers every direct child of parent that is a juce::Label with a non-empty name
         (each once), then refreshes. */
@@ -71,6 +91,9 @@ private:
     bool isRegistered (const juce::Label* label) const;
 
     std::vector<RegisteredLabel> labels;
+    juce::Array<PelImageLanguage*> images;
+    juce::Array<PelToggleLanguage*> toggles;
+    juce::Array<PelButtonLanguage*> buttons;
     std::map<juce::String, juce::Font> fonts; // this file's own copies, by resource name
     int languageId = LANGUAGE_ENGLISH;
 

@@ -2,6 +2,8 @@
 
 #include "widgets/WidgetServices.h"
 
+#include "app/LanguageManager.h"
+
 namespace
 {
 constexpr int plistButtonSide = 50;
@@ -12,12 +14,13 @@ constexpr int drawModePicture = 2;
 
 PelButtonLanguage::PelButtonLanguage (const juce::String& componentName) : juce::ImageButton (componentName)
 {
-    WidgetServices::get().addButtonLanguage (this);
+    LanguageManager::getInstance()->addButtonLanguage (this);
 }
 
 PelButtonLanguage::~PelButtonLanguage()
 {
-    WidgetServices::get().removeButtonLanguage (this);
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeButtonLanguage (this);
 }
 
 void PelButtonLanguage::setImageNames (const juce::String& normal, const juce::String& over, const juce::String& down,

@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr int notifyParameterChanged = 32;   // data: controller x 256 + value
 constexpr int midiChannel = 1;
 constexpr int holdMs = 5;
 
@@ -47,7 +46,7 @@ constexpr const char* lightOn = "__Light_Open_png";
 
 bool readControllerChange (int id, const void* data, int& controller, int& value)
 {
-    if (id != notifyParameterChanged || data == nullptr)
+    if (id != NOTIFY_PARAMETER_CC_CHANGED || data == nullptr)
         return false;
 
     int payload = 0;
@@ -119,14 +118,15 @@ juce::String formatFrameName (const juce::String& pattern, int frame)
 //==============================================================================
 PelAmpTubeComponent::PelAmpTubeComponent() : tubeImage (std::make_unique<juce::ImageComponent>())
 {
-    WidgetServices::get().addBusListener (this);
+    juce::PelMessageManager::getInstance()->addListener (this);
     addAndMakeVisible (*tubeImage);
     setSize (tubeWidth, tubeHeight);
 }
 
 PelAmpTubeComponent::~PelAmpTubeComponent()
 {
-    WidgetServices::get().removeBusListener (this);
+    if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating())
+        bus->removeListener (this);
 }
 
 void PelAmpTubeComponent::setImages (double frameCount, const juce::String& nameFormat)
@@ -325,7 +325,7 @@ void PelWahComponent::mouseWheelMove (const juce::MouseEvent&, const juce::Mouse
 //==============================================================================
 PelWahmmyLightComponent::PelWahmmyLightComponent()
 {
-    WidgetServices::get().addBusListener (this);
+    juce::PelMessageManager::getInstance()->addListener (this);
 
     for (int i = 0; i < lightCount; ++i)
     {
@@ -347,7 +347,8 @@ PelWahmmyLightComponent::PelWahmmyLightComponent()
 
 PelWahmmyLightComponent::~PelWahmmyLightComponent()
 {
-    WidgetServices::get().removeBusListener (this);
+    if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating())
+        bus->removeListener (this);
 }
 
 void PelWahmmyLightComponent::setLevel (int newLevel)

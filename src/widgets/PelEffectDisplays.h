@@ -5,6 +5,8 @@
 #include "widgets/PelListenerList.h"
 #include "widgets/WidgetServices.h"
 
+#include "transport/PelMessageManager.h"
+
 /** Module and parameter index read from a control's component ID ("<module> <parameter>");
     a missing part counts as 0. */
 struct ControlId
@@ -24,7 +26,7 @@ juce::String formatFrameName (const juce::String& pattern, int frame);
 /** The glowing power-amp tube of the amplifier panels: its frame follows one parameter of
     the current preset (named by the component ID), refreshed on notification 32 for that
     parameter's controller. Updates only on KR58 and KR58MK2. Message thread only. */
-class PelAmpTubeComponent : public juce::Component, public WidgetBusListener
+class PelAmpTubeComponent : public juce::Component, public juce::PelMessageManagerListener
 {
 public:
     /** 41 x 61, on the bus until destroyed. */
@@ -43,6 +45,7 @@ public:
 
     /** Notification 32 for the parameter's controller refreshes the picture (message thread). */
     void handleNotification (int id, void* data, int size) override;
+    using juce::PelMessageManagerListener::handleNotification;
 
     void paint (juce::Graphics&) override {}
     void resized() override;
@@ -163,7 +166,7 @@ private:
 /** A column of nine lights (18 x 189) showing a level as 0 to 5 lights from the middle,
     upward when the mode is not 0 and downward when it is; follows two controllers through
     notification 32. Message thread only. */
-class PelWahmmyLightComponent : public juce::Component, public WidgetBusListener
+class PelWahmmyLightComponent : public juce::Component, public juce::PelMessageManagerListener
 {
 public:
     /** The nine dark lights, on the bus until destroyed. */
@@ -188,6 +191,7 @@ public:
 
     /** Notification 32 for the level or mode controller (message thread). */
     void handleNotification (int id, void* data, int size) override;
+    using juce::PelMessageManagerListener::handleNotification;
 
     void paint (juce::Graphics&) override {}
     void resized() override {}

@@ -2,6 +2,8 @@
 
 #include "widgets/WidgetServices.h"
 
+#include "app/LanguageManager.h"
+
 namespace
 {
 constexpr float disabledOpacity = 0.5f;
@@ -56,12 +58,13 @@ void PelImage::paint (juce::Graphics& g)
 
 PelImageLanguage::PelImageLanguage (const juce::String& componentName) : PelImage (componentName)
 {
-    WidgetServices::get().addImageLanguage (this);
+    LanguageManager::getInstance()->addImageLanguage (this);
 }
 
 PelImageLanguage::~PelImageLanguage()
 {
-    WidgetServices::get().removeImageLanguage (this);
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeImageLanguage (this);
 }
 
 void PelImageLanguage::setImageName (const juce::String& name, const juce::String& suffix)

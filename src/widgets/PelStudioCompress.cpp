@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr int notifyParameterChanged = 32;
 constexpr int midiChannel = 1;
 constexpr int holdMs = 5;
 
@@ -93,12 +92,13 @@ PelStudioCompressComponent::PelStudioCompressComponent()
     drawComponent->setTopLeftPosition (drawX, drawY);
     addAndMakeVisible (*drawComponent);
     setSize (compressWidth, compressHeight);
-    WidgetServices::get().addBusListener (this);
+    juce::PelMessageManager::getInstance()->addListener (this);
 }
 
 PelStudioCompressComponent::~PelStudioCompressComponent()
 {
-    WidgetServices::get().removeBusListener (this);
+    if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating())
+        bus->removeListener (this);
 }
 
 void PelStudioCompressComponent::updateFromPreset()
@@ -116,7 +116,7 @@ void PelStudioCompressComponent::updateFromPreset()
 
 void PelStudioCompressComponent::handleNotification (int id, void* data, int)
 {
-    if (id != notifyParameterChanged || data == nullptr)
+    if (id != NOTIFY_PARAMETER_CC_CHANGED || data == nullptr)
         return;
 
     // Only the models whose tables hold the compressor: another model's table would match

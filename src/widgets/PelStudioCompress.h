@@ -5,6 +5,8 @@
 #include "widgets/WidgetMath.h"
 #include "widgets/WidgetServices.h"
 
+#include "transport/PelMessageManager.h"
+
 /** The plot of the compressor's transfer curve (282 x 274): the curve as a 1.5-pixel line
     and the threshold and end markers as dots. Message thread only. */
 class PelStudioCompressDrawComponent : public juce::Component
@@ -33,7 +35,7 @@ private:
 /** The studio compressor display (390 x 407): follows the compressor's threshold, ratio and
     gain (controller table entries 14, 15, 16) through notification 32 and draws the curve.
     Reads KR58, KR58MK2 and KR916 device state. Message thread only. */
-class PelStudioCompressComponent : public juce::Component, public WidgetBusListener
+class PelStudioCompressComponent : public juce::Component, public juce::PelMessageManagerListener
 {
 public:
     /** Builds the plot and goes on the bus until destroyed. */
@@ -48,6 +50,7 @@ public:
 
     /** Notification 32 for one of the three controllers redraws (message thread). */
     void handleNotification (int id, void* data, int size) override;
+    using juce::PelMessageManagerListener::handleNotification;
 
     void paint (juce::Graphics&) override {}
     void resized() override {}

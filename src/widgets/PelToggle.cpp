@@ -2,6 +2,8 @@
 
 #include "widgets/WidgetServices.h"
 
+#include "app/LanguageManager.h"
+
 namespace
 {
 constexpr float disabledOpacity = 0.5f;
@@ -60,12 +62,13 @@ void PelToggle::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 PelToggleLanguage::PelToggleLanguage (const juce::String& componentName) : PelToggle (componentName)
 {
-    WidgetServices::get().addToggleLanguage (this);
+    LanguageManager::getInstance()->addToggleLanguage (this);
 }
 
 PelToggleLanguage::~PelToggleLanguage()
 {
-    WidgetServices::get().removeToggleLanguage (this);
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeToggleLanguage (this);
 }
 
 void PelToggleLanguage::setImageNames (const juce::String& offName, const juce::String& onName,

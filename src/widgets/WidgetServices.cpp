@@ -2,6 +2,10 @@
 
 #include "widgets/PelToggle.h"
 
+#include "app/LanguageManager.h"
+#include "app/core/ModelerConfig.h"
+#include "transport/PelMidi.h"
+
 #include "BinaryData.h"
 
 #include <atomic>
@@ -31,6 +35,32 @@ WidgetServices& WidgetServices::get() noexcept
 void WidgetServices::install (WidgetServices* services) noexcept
 {
     installedServices().store (services);
+}
+
+juce::String WidgetServices::getLanguageImageSuffix()
+{
+    return LanguageManager::getImageSuffix (getLanguage());
+}
+
+int WidgetServices::getLanguage() { return LanguageManager::getInstance()->getLanguage(); }
+
+int WidgetServices::getDeviceType() { return ModelerConfig::getInstance()->getDeviceType(); }
+
+void WidgetServices::sendControlChange (int channel, int controller, int value, bool wake, int holdMs, bool coalesce)
+{
+    // Without a hub there is no open port, and the engine would drop the change anyway.
+    if (auto* hub = PelMidi::getInstanceWithoutCreating())
+        if (hub->engine != nullptr)
+            hub->engine->sendControlChange (channel, controller, value, wake, holdMs, coalesce);
+}
+
+void WidgetServices::addLabels (juce::Component* panel) { LanguageManager::getInstance()->addLabels (panel); }
+
+void WidgetServices::removeLabels (juce::Component* panel)
+{
+    // Panels may outlive the language manager at shutdown.
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeLabels (panel);
 }
 
 juce::Image loadWidgetImage (const juce::String& resourceName)

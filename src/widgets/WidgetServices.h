@@ -4,9 +4,7 @@
 
 #include "app/core/SharedTypes.h"
 
-class PelImageLanguage;
 class PelToggleLanguage;
-class PelButtonLanguage;
 
 /** What a self-sending widget needs of one model's device-state object.
 
@@ -39,25 +37,18 @@ public:
     virtual void setMasterVolume (juce::uint8 volume) = 0;
 };
 
-/** Receives bus notifications (the live displays listen for notification 32). */
-class WidgetBusListener
-{
-public:
-    virtual ~WidgetBusListener() = default;
-
-    /** Called on the message thread, synchronously inside the post; data is valid only
-        during the call. */
-    virtual void handleNotification (int id, void* data, int size) = 0;
-};
-
 /** What the widgets ask of the rest of the program.
 
-    The widgets are the lowest layer of the user interface, so they reach the shared UI
-    service (the value bubble, the language ending of pictures), the catalogue (the
-    connected model), the device-state objects, the MIDI engine and the notification bus
-    through this one seam. The application installs the real implementation at start-up
-    (CommonCode plugs the bubble in through showTips); until then, and in tests that do not
-    install one, every call does nothing and the widgets still work on their own values.
+    The widgets reach the value bubble, the language, the connected model, the device-state
+    objects and the MIDI engine through this one seam, so each widget can be tested with a
+    recording stand-in. The defaults are the program's own services: the language comes
+    from LanguageManager, the connected model from ModelerConfig, control changes go to the
+    engine of the PelMidi hub (dropped while there is none). Two things are plugged in by
+    the application: CommonCode installs an implementation whose showTips shows the value
+    bubble (the default shows nothing), and getModelState hands out the device-state
+    objects (the default has none, so nothing is stored). The language-following widgets
+    register with LanguageManager and the live displays with the notification bus
+    directly.
 
     Every call is made on the message thread.
 */
@@ -73,38 +64,25 @@ public:
 
     /** The picture ending of the current language followed by "_png" ("_png" for English
         and Thai, "_CN_png" for simplified Chinese, ...). */
-    virtual juce::String getLanguageImageSuffix() { return "_png"; }
+    virtual juce::String getLanguageImageSuffix();
 
     /** The current LanguageId (1 English). */
-    virtual int getLanguage() { return LANGUAGE_ENGLISH; }
+    virtual int getLanguage();
 
     /** The connected model's DeviceType, DEVICE_TYPE_NONE before a device is matched. */
-    virtual int getDeviceType() { return DEVICE_TYPE_NONE; }
+    virtual int getDeviceType();
 
     /** The device-state object of a model, or nullptr when there is none for that type. */
     virtual WidgetModelState* getModelState (int deviceType) { return nullptr; }
 
     /** Queues a control change on the MIDI engine; dropped when the ports are closed. */
-    virtual void sendControlChange (int channel, int controller, int value, bool wake, int holdMs, bool coalesce) {}
-
-    /** Registers a live display on the notification bus / takes it off again. */
-    virtual void addBusListener (WidgetBusListener*) {}
-    virtual void removeBusListener (WidgetBusListener*) {}
-
-    /** Language registries: the language-following widgets register while they exist, and
-        the language manager calls their updateLanguage on every language change. */
-    virtual void addImageLanguage (PelImageLanguage*) {}
-    virtual void removeImageLanguage (PelImageLanguage*) {}
-    virtual void addToggleLanguage (PelToggleLanguage*) {}
-    virtual void removeToggleLanguage (PelToggleLanguage*) {}
-    virtual void addButtonLanguage (PelButtonLanguage*) {}
-    virtual void removeButtonLanguage (PelButtonLanguage*) {}
+    virtual void sendControlChange (int channel, int controller, int value, bool wake, int holdMs, bool coalesce);
 
     /** Label registry: registers every direct child label of panel that has a component
         name (its language key) and gives it its text and font for the current language;
         removeLabels takes them off again. */
-    virtual void addLabels (juce::Component* panel) {}
-    virtual void removeLabels (juce::Component* panel) {}
+    virtual void addLabels (juce::Component* panel);
+    virtual void removeLabels (juce::Component* panel);
 
     /** The installed implementation, or a do-nothing one. Never null. */
     static WidgetServices& get() noexcept;

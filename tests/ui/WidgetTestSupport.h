@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "widgets/WidgetServices.h"
+#include "transport/PelMessageManager.h"
 
 #include <array>
 #include <map>
@@ -113,25 +114,18 @@ public:
         sent.push_back ({ channel, controller, value, wake, holdMs, coalesce });
     }
 
-    void addBusListener (WidgetBusListener* l) override { bus.push_back (l); }
-    void removeBusListener (WidgetBusListener* l) override { bus.erase (std::remove (bus.begin(), bus.end(), l), bus.end()); }
-
-    void addImageLanguage (PelImageLanguage* p) override { images.push_back (p); }
-    void removeImageLanguage (PelImageLanguage* p) override { images.erase (std::remove (images.begin(), images.end(), p), images.end()); }
-    void addToggleLanguage (PelToggleLanguage* p) override { toggles.push_back (p); }
-    void removeToggleLanguage (PelToggleLanguage* p) override { toggles.erase (std::remove (toggles.begin(), toggles.end(), p), toggles.end()); }
-    void addButtonLanguage (PelButtonLanguage* p) override { buttons.push_back (p); }
-    void removeButtonLanguage (PelButtonLanguage* p) override { buttons.erase (std::remove (buttons.begin(), buttons.end(), p), buttons.end()); }
     void addLabels (juce::Component* panel) override { labelPanels.push_back (panel); }
-    void removeLabels (juce::Component* panel) override { labelPanels.erase (std::remove (labelPanels.begin(), labelPanels.end(), panel), labelPanels.end()); }
-
-    /** Posts notification 32 with controller x 256 + value to the bus listeners. */
-    void postParameterChange (int controller, int value)
+    void removeLabels (juce::Component* panel) override
     {
-        int payload = controller * 256 + value;
-        const auto listeners = bus;
-        for (auto* l : listeners)
-            l->handleNotification (32, &payload, (int) sizeof (payload));
+        labelPanels.erase (std::remove (labelPanels.begin(), labelPanels.end(), panel), labelPanels.end());
+    }
+
+    /** Posts notification 32 with controller x 256 + value on the bus. */
+    static void postParameterChange (int controller, int value)
+    {
+        int payload = packControllerValue (controller, value);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PARAMETER_CC_CHANGED, &payload,
+                                                                  (int) sizeof (payload));
     }
 
     /** The last bubble text, or "" when none was shown. */
@@ -143,10 +137,6 @@ public:
     std::map<int, WidgetModelState*> states;
     std::vector<ControlChange> sent;
     std::vector<Tip> tips;
-    std::vector<WidgetBusListener*> bus;
-    std::vector<PelImageLanguage*> images;
-    std::vector<PelToggleLanguage*> toggles;
-    std::vector<PelButtonLanguage*> buttons;
     std::vector<juce::Component*> labelPanels;
 };
 
