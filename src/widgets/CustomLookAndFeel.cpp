@@ -1,6 +1,6 @@
 #include "widgets/CustomLookAndFeel.h"
 
-#include "widgets/WidgetFonts.h"
+#include "app/UiConstants.h"
 #include "widgets/WidgetServices.h"
 
 namespace
@@ -51,12 +51,12 @@ void CustomLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& bu
 
 juce::Font CustomLookAndFeel::getPopupMenuFont()
 {
-    return WidgetFonts::syPlain().withHeight (popupMenuFontHeight);
+    return fontSYPlain.get().withHeight (popupMenuFontHeight);
 }
 
 juce::Font CustomLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
-    return WidgetFonts::syPlain().withHeight (comboBoxFontHeight (box.getHeight()));
+    return fontSYPlain.get().withHeight (comboBoxFontHeight (box.getHeight()));
 }
 
 float CustomLookAndFeel::comboBoxFontHeight (int boxHeight) noexcept

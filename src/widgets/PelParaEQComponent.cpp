@@ -1,6 +1,6 @@
 #include "widgets/PelParaEQComponent.h"
 
-#include "widgets/WidgetFonts.h"
+#include "app/UiConstants.h"
 #include "widgets/WidgetServices.h"
 
 namespace
@@ -99,7 +99,7 @@ void PelParaEQComponent::resized()
 
     // The response plot lays its frequency axis out from its label widths; the points use
     // the same axis.
-    const auto labelFont = WidgetFonts::plain().withHeight ((float) (getHeight() / labelHeightDivisor));
+    const auto labelFont = fontPlain.get().withHeight ((float) (getHeight() / labelHeightDivisor));
     axis = WidgetMath::eqAxisFor (getWidth(), labelFont.getStringWidth ("-88"), labelFont.getStringWidth ("20 K"));
 }
 

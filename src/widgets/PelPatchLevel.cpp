@@ -3,6 +3,7 @@
 #include "widgets/WidgetLabels.h"
 #include "widgets/WidgetMath.h"
 #include "widgets/WidgetServices.h"
+#include "widgets/TravelSlots.h"
 
 namespace
 {
@@ -151,6 +152,11 @@ void PelPatchLevelComponent::paint (juce::Graphics& g)
     if (backgroundImage.isValid())
         g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
+    // The groove of the level bar, from its start to the thumb's farthest reach.
+    const auto barMiddle = tvbBarY + tvbBarHeight * 0.5f;
+    TravelSlots::drawSlot (g, { tvbBarX, barMiddle },
+                           { travelEnd + (float) (thumb->getWidth() / 2) - tvbBarHeight * 0.5f, barMiddle });
+
     const auto barWidth = (float) (thumb->getX() - thumb->getWidth() / 2);
     if (barWidth > 0.0f)
     {
@@ -185,6 +191,14 @@ PelPatchLevelPanel::PelPatchLevelPanel (const PatchLevelModel& m)
         addAndMakeVisible (*t);
         return t;
     };
+
+    // The thumbs slide in grooves along their travel (centre line).
+    slots = std::make_unique<TravelSlots>();
+    addAndMakeVisible (*slots);
+    for (auto y : { model.minThumbY, model.maxThumbY, model.hasLevel ? model.levelThumbY : -1 })
+        if (y >= 0)
+            slots->addSlot ({ model.travelStart + thumbSide * 0.5f, (float) y + thumbSide * 0.5f },
+                            { model.travelEnd + thumbSide * 0.5f, (float) y + thumbSide * 0.5f });
 
     minThumb = makeThumb (model.minThumbY);
     maxThumb = makeThumb (model.maxThumbY);
@@ -231,6 +245,7 @@ PelPatchLevelPanel::~PelPatchLevelPanel()
 void PelPatchLevelPanel::resized()
 {
     background->setBounds (0, 0, getWidth(), getHeight());
+    slots->setBounds (0, 0, getWidth(), getHeight());
 }
 
 juce::ImageComponent* PelPatchLevelPanel::thumbFor (Slider s) const

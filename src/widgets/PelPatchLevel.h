@@ -4,6 +4,7 @@
 
 #include "widgets/PelListenerList.h"
 #include "widgets/PelToggle.h"
+#include "widgets/TravelSlots.h"
 
 /** The TVB-550's patch level panel (484 x 280): one LEVEL thumb over a green level bar.
     It knows nothing of the device: it reports to its owner, which stores and sends.
@@ -139,6 +140,7 @@ private:
     juce::Image thumbNormalImage, thumbOverImage, thumbDownImage;
     juce::Component* draggedThumb = nullptr;
     std::unique_ptr<juce::ImageComponent> background;
+    std::unique_ptr<TravelSlots> slots;
     std::unique_ptr<juce::ImageComponent> minThumb, maxThumb, levelThumb;
     std::unique_ptr<juce::Label> minLabel, maxLabel, levelLabel;
     std::unique_ptr<PelToggleLanguage> positionToggle;

@@ -68,6 +68,13 @@ PelSendReturnPanel::PelSendReturnPanel (const SendReturnModel& m)
         addAndMakeVisible (*t);
         return t;
     };
+    // The faders slide in grooves along their travel (centre line).
+    slots = std::make_unique<TravelSlots>();
+    addAndMakeVisible (*slots);
+    for (auto x : { model.sendThumbX, model.returnThumbX })
+        slots->addSlot ({ (float) x + thumbWidth * 0.5f, travelTop + thumbHeight * 0.5f },
+                        { (float) x + thumbWidth * 0.5f, travelBottom + thumbHeight * 0.5f });
+
     sendThumb = makeThumb (model.sendThumbX);
     returnThumb = makeThumb (model.returnThumbX);
 
@@ -110,7 +117,11 @@ PelSendReturnPanel::~PelSendReturnPanel()
         modeToggle->removeListener (this);
 }
 
-void PelSendReturnPanel::resized() { background->setBounds (0, 0, getWidth(), getHeight()); }
+void PelSendReturnPanel::resized()
+{
+    background->setBounds (0, 0, getWidth(), getHeight());
+    slots->setBounds (0, 0, getWidth(), getHeight());
+}
 
 void PelSendReturnPanel::setSendValue (int raw) { placeAtRaw (*sendThumb, raw); }
 void PelSendReturnPanel::setReturnValue (int raw) { placeAtRaw (*returnThumb, raw); }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "widgets/PelToggle.h"
+#include "widgets/TravelSlots.h"
 
 /** What one send/return panel looks like and where it stores. */
 struct SendReturnModel
@@ -61,6 +62,7 @@ private:
     juce::Image thumbNormalImage, thumbOverImage, thumbDownImage;
     juce::Component* draggedThumb = nullptr;
     std::unique_ptr<juce::ImageComponent> background;
+    std::unique_ptr<TravelSlots> slots;
     std::unique_ptr<juce::ImageComponent> sendThumb, returnThumb;
     std::unique_ptr<juce::Label> sendLabel, returnLabel;
     std::unique_ptr<PelToggle> modeToggle;

@@ -1,6 +1,6 @@
 #include "widgets/WidgetLabels.h"
 
-#include "widgets/WidgetFonts.h"
+#include "app/UiConstants.h"
 #include "widgets/WidgetServices.h"
 
 namespace
@@ -30,9 +30,9 @@ std::unique_ptr<juce::Label> make (const juce::String& key, const juce::String& 
 juce::Font captionFont (bool latin)
 {
     if (latin)
-        return WidgetFonts::plain().withHeight (captionFontHeight);
+        return fontPlain.get().withHeight (captionFontHeight);
 
-    auto font = WidgetFonts::syPlain();
+    auto font = fontSYPlain.get();
     font.setStyleFlags (juce::Font::plain);
     return font.withHeight (captionFontHeight);
 }

@@ -17,6 +17,7 @@
 #include "widgets/PelStudioCompress.h"
 #include "widgets/PelToggle.h"
 #include "widgets/WidgetMath.h"
+#include "app/UiConstants.h"
 
 using widgettest::FakeModelState;
 using widgettest::FakeServices;
@@ -31,6 +32,9 @@ constexpr int sheetWidth = 1500;
 constexpr int gap = 16;
 constexpr int captionHeight = 18;
 
+/** Paints what lies under a widget in its panel. */
+using Backdrop = std::function<void (juce::Graphics&, juce::Rectangle<int>)>;
+
 /** Lays snapshots out in rows, each with a caption under it, and writes the sheet. */
 class Sheet
 {
@@ -40,12 +44,31 @@ public:
     /** Snapshots c (its own bounds, children included) and checks its size. */
     void add (const juce::String& caption, juce::Component& c, int expectedWidth = -1, int expectedHeight = -1)
     {
+        addOver (caption, c, {}, expectedWidth, expectedHeight);
+    }
+
+    /** As add, over a backdrop standing in for the panel picture the widget sits on. */
+    void addOver (const juce::String& caption, juce::Component& c, const Backdrop& backdrop, int expectedWidth = -1,
+                  int expectedHeight = -1)
+    {
         if (expectedWidth >= 0)
         {
             EXPECT_EQ (c.getWidth(), expectedWidth) << family << ": " << caption;
             EXPECT_EQ (c.getHeight(), expectedHeight) << family << ": " << caption;
         }
-        addImage (caption, c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f));
+
+        juce::Image img (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+        {
+            juce::Graphics g (img);
+            if (backdrop)
+            {
+                juce::Graphics::ScopedSaveState state (g);
+                backdrop (g, c.getLocalBounds());
+            }
+            g.setOpacity (1.0f);
+            g.drawImageAt (c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f), 0, 0);
+        }
+        addImage (caption, img);
     }
 
     /** Adds a picture made another way (menus, scrollbars). */
@@ -121,6 +144,62 @@ private:
     std::vector<Cell> cells;
 };
 
+/** The slot a vertical fader of the effect panels slides in. */
+void faderSlot (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const auto slot = area.toFloat().withSizeKeepingCentre (6.0f, (float) area.getHeight() - 6.0f);
+    g.setColour (juce::Colour (0xff0c0e11));
+    g.fillRoundedRectangle (slot, 3.0f);
+    g.setColour (juce::Colour (0x33ffffff));
+    g.drawVerticalLine ((int) slot.getRight(), slot.getY() + 3.0f, slot.getBottom() - 3.0f);
+}
+
+/** The compressor plot of the studio compressor's panel: a screen with a 10 dB grid under
+    the 282 x 274 plot at (70, 69). */
+void compressorScreen (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    g.setColour (juce::Colour (0xff2a2f36));
+    g.fillRoundedRectangle (area.toFloat(), 10.0f);
+    const auto plot = juce::Rectangle<float> (70.0f, 69.0f, 282.0f, 274.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe9eef2), plot.getX(), plot.getY(), juce::Colour (0xffcfd8df),
+                                             plot.getX(), plot.getBottom(), false));
+    g.fillRoundedRectangle (plot.expanded (6.0f), 6.0f);
+    g.setColour (juce::Colour (0x33203040));
+    for (int db = -60; db <= 0; db += 10)
+    {
+        const auto p = WidgetMath::compressorPixel ({ (float) db, (float) db }, plot.getWidth(), plot.getHeight(), 5.0f);
+        g.drawVerticalLine ((int) (plot.getX() + p.x), plot.getY(), plot.getBottom());
+        g.drawHorizontalLine ((int) (plot.getY() + p.y), plot.getX(), plot.getRight());
+    }
+    g.setColour (juce::Colour (0xffdddddd));
+    g.setFont (14.0f);
+    g.drawText ("INPUT (dB)", juce::Rectangle<float> (70.0f, 356.0f, 282.0f, 18.0f), juce::Justification::centred);
+    g.drawText ("-60", juce::Rectangle<float> (58.0f, 356.0f, 30.0f, 18.0f), juce::Justification::centred);
+    g.drawText ("0", juce::Rectangle<float> (335.0f, 356.0f, 30.0f, 18.0f), juce::Justification::centred);
+    g.drawText ("STUDIO COMP", juce::Rectangle<float> (70.0f, 30.0f, 282.0f, 24.0f), juce::Justification::centred);
+}
+
+/** The response plot the parametric EQ editor sits on: frequency and level grid on the
+    editor's own axis. */
+void eqPlot (juce::Graphics& g, juce::Rectangle<int> area, const WidgetMath::EqAxis& axis)
+{
+    g.setColour (juce::Colour (0xff10151a));
+    g.fillRect (area);
+    const auto top = 14.0f, height = 263.0f;
+    g.setColour (juce::Colour (0xff2b3540));
+    for (float hz : { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f })
+        g.drawVerticalLine ((int) axis.xForFrequency (hz), top, top + height);
+    for (int i = 0; i <= 10; ++i)
+        g.drawHorizontalLine ((int) (top + height * (float) i / 10.0f), axis.left, axis.left + axis.width);
+    g.setColour (juce::Colour (0xff4c4c4c));
+    g.drawHorizontalLine ((int) (top + height * 0.5f), axis.left, axis.left + axis.width);
+    g.setColour (juce::Colour (0xff9e9e9e));
+    g.setFont (12.0f);
+    for (auto [hz, text] : { std::pair<float, const char*> { 100.0f, "100" }, { 1000.0f, "1 K" }, { 10000.0f, "10 K" } })
+        g.drawText (text, juce::Rectangle<float> (axis.xForFrequency (hz) - 20.0f, top + height + 2.0f, 40.0f, 14.0f),
+                    juce::Justification::centred);
+}
+
 void expectSheetWritten (const juce::File& file)
 {
     ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
@@ -182,7 +261,9 @@ juce::Image sideKnobStrip()
     return strip;
 }
 
-/** Wah frames in the widget's naming: a pedal rocking from heel to toe. */
+/** Wah frames standing in for the configuration's: a treadle rocking from heel (0) to
+    toe (last frame), seen from above. The widget shows a frame at (5, 15) at half size, so
+    the art keeps to the frame's top-left 92 x 92 pixels. */
 juce::Array<juce::Image> wahFrames (int count)
 {
     juce::Array<juce::Image> frames;
@@ -190,15 +271,24 @@ juce::Array<juce::Image> wahFrames (int count)
     {
         juce::Image img (juce::Image::ARGB, 102, 122, true);
         juce::Graphics g (img);
-        const auto tilt = (float) i / (float) (count - 1);
-        g.setColour (juce::Colour (0xff15171a));
-        g.fillRoundedRectangle (10.0f, 20.0f, 82.0f, 96.0f, 8.0f);
-        juce::Path top;
-        top.addRoundedRectangle (16.0f, 26.0f + 30.0f * (1.0f - tilt), 70.0f, 60.0f + 20.0f * tilt, 6.0f);
-        g.setColour (juce::Colour (0xff3a3f47));
-        g.fillPath (top);
-        g.setColour (juce::Colour (0xfffba800));
-        g.fillRect (16.0f, 26.0f + 30.0f * (1.0f - tilt), 70.0f, 3.0f);
+        const auto toe = (float) i / (float) (count - 1);
+        const auto body = juce::Rectangle<float> (14.0f, 2.0f, 64.0f, 88.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3e44), body.getX(), 0.0f, juce::Colour (0xff16181b),
+                                                 body.getRight(), 0.0f, false));
+        g.fillRoundedRectangle (body, 10.0f);
+        g.setColour (juce::Colours::black);
+        g.drawRoundedRectangle (body, 10.0f, 2.0f);
+
+        // The treadle: its toe end rises (and looks longer) as the pedal goes down.
+        const auto treadle = juce::Rectangle<float> (19.0f, 8.0f + 10.0f * (1.0f - toe), 54.0f, 62.0f + 6.0f * toe);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff55595f).brighter (0.3f * toe), 0.0f, treadle.getY(),
+                                                 juce::Colour (0xff202226), 0.0f, treadle.getBottom(), false));
+        g.fillRoundedRectangle (treadle, 6.0f);
+        g.setColour (juce::Colour (0xff111214));
+        for (float y = treadle.getY() + 8.0f; y < treadle.getBottom() - 6.0f; y += 7.0f)
+            g.fillRoundedRectangle (treadle.getX() + 6.0f, y, treadle.getWidth() - 12.0f, 3.0f, 1.5f);
+        g.setColour (juce::Colour (0xfffba800).withAlpha (0.4f + 0.6f * toe));
+        g.fillEllipse (42.0f, 78.0f, 8.0f, 8.0f);
         frames.add (img);
     }
     return frames;
@@ -252,15 +342,17 @@ TEST (WidgetGallery, Faders)
     {
         PelFaderComponent fader;
         fader.setValue ((float) value, true, false);
-        sheet.add ("fader " + juce::String (value), fader, 35, 120);
+        sheet.addOver ("fader " + juce::String (value), fader, faderSlot, 35, 120);
     }
     {
+        // As the effect panels set one up, with the configuration's thumb pictures.
         PelFaderComponent fader;
-        const auto thumb = loadWidgetImage ("_Fader_1_Normal.png");
-        fader.setFaderImages (35, 120, thumb, thumb);
-        fader.setFaderEnabled (false);
+        fader.setFaderImages (25, 120, loadWidgetImage ("_Fader_2_Normal.png"), loadWidgetImage ("_Fader_2_Disable.png"));
+        fader.setRange (0, 100, 1);
         fader.setValue (70.0f, true, false);
-        sheet.add ("fader disabled", fader, 35, 120);
+        sheet.addOver ("panel fader 70", fader, faderSlot, 25, 120);
+        fader.setFaderEnabled (false);
+        sheet.addOver ("panel fader disabled", fader, faderSlot, 25, 120);
     }
 
     for (int style : { 0, 1 })
@@ -491,8 +583,8 @@ TEST (WidgetGallery, EffectDisplays)
         state.values[16] = (juce::uint8) gain;
         PelStudioCompressComponent comp;
         comp.updateFromPreset();
-        sheet.add ("compressor " + juce::String (threshold) + "/" + juce::String (ratio) + "/" + juce::String (gain),
-                   comp, 390, 407);
+        sheet.addOver ("compressor " + juce::String (threshold) + "/" + juce::String (ratio) + "/" + juce::String (gain),
+                       comp, compressorScreen, 390, 407);
     }
 
     services.deviceType = DEVICE_TYPE_KR58;
@@ -521,12 +613,13 @@ TEST (WidgetGallery, ParametricEq)
 
     PelParaEQComponent eq;
     eq.updateFromPreset();
-    sheet.add ("no band selected", eq, 580, 300);
+    const auto plot = [&eq] (juce::Graphics& g, juce::Rectangle<int> area) { eqPlot (g, area, eq.getAxis()); };
+    sheet.addOver ("no band selected", eq, plot, 580, 300);
     for (auto band : { PelParaEQComponent::lowBand, PelParaEQComponent::middleBand, PelParaEQComponent::highBand })
     {
         const auto c = eq.getPoint (band).getBounds().getCentre().toFloat();
         eq.mouseDown (mouseAt (eq, c, c));
-        sheet.add ("band " + juce::String ((int) band) + " pressed", eq, 580, 300);
+        sheet.addOver ("band " + juce::String ((int) band) + " pressed", eq, plot, 580, 300);
         eq.mouseUp (mouseAt (eq, c, c));
     }
 
@@ -545,6 +638,7 @@ TEST (WidgetGallery, Looks)
     {
         juce::Image img (juce::Image::ARGB, 14, 300, true);
         juce::Graphics g (img);
+        g.fillAll (juce::Colour (0xff16191d));   // the side list's track picture lies under the bar
         juce::ScrollBar bar (true);
         lf.drawScrollbar (g, bar, 0, 0, 14, 300, true, 40, 120, over, down);
         sheet.addImage (juce::String ("scrollbar ") + name, img);
@@ -571,7 +665,10 @@ TEST (WidgetGallery, Looks)
     for (int corner : { 0, 5 })
     {
         PelCustomMenu menu (corner);
-        menu.lookAndFeel.setFonts (juce::Font (18.0f), juce::Font (18.0f, juce::Font::bold), 18);
+        menu.lookAndFeel.setFonts (fontPlain.get(), fontBold.get(), 18);
+        menu.lookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (0xff333333));
+        menu.lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff000000));
+        menu.lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xfffba800));
         constexpr int itemHeight = 24;
         const char* items[] = { "Import", "Export", "-", "Tempo 120", "Disabled item", "Sub-menu" };
         juce::Image img (juce::Image::ARGB, 220, itemHeight * 6, true);

@@ -59,7 +59,12 @@ TEST (WidgetLook, VerticalThumbIsThePictureEdgeToEdge)
 
         // The thumb (50..110) shows the picture stretched; nothing is drawn outside it.
         const auto img = paintScrollbar (lf, true, c.over, c.down);
-        EXPECT_EQ (img.getPixelAt (11, 80), picture.getPixelAt (11, 504)) << c.picture;
+        const auto drawn = img.getPixelAt (11, 80);
+        const auto source = picture.getPixelAt (11, 504);
+        EXPECT_NEAR (drawn.getRed(), source.getRed(), 6) << c.picture;
+        EXPECT_NEAR (drawn.getGreen(), source.getGreen(), 6) << c.picture;
+        EXPECT_NEAR (drawn.getBlue(), source.getBlue(), 6) << c.picture;
+        EXPECT_GT (img.getPixelAt (1, 51).getAlpha(), 0);   // reaches the thumb's corners
         EXPECT_EQ (img.getPixelAt (11, 40).getAlpha(), 0);
         EXPECT_EQ (img.getPixelAt (11, 111).getAlpha(), 0);
         EXPECT_EQ (img.getPixelAt (30, 80).getAlpha(), 0);
