@@ -268,6 +268,7 @@ private:
     void runSendLoop (Thread& thread);
 
     PelLibUSBManager* usbManager = nullptr;
+    bool watchesDeviceList = false;
 
     mutable CriticalSection listenerLock;
     Array<Listener*> listeners;
