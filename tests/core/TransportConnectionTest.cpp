@@ -242,9 +242,11 @@ TEST_F (TransportConnectionTest, ManualOpenMovesTheListenerToTheEndAndNotifies)
 }
 
 // The program's own timing block: the first poll comes 3000 ms after start, and polling
-// ends 12000 ms after it. This test takes about 12.5 seconds.
+// ends 12000 ms after it. This test takes about 12.5 seconds. The framework's timers may
+// fire a few milliseconds early, hence the tolerance.
 TEST (TransportRealTimingTest, FirstPollAfterThreeSecondsAndPollingEndsAfterTwelve)
 {
+    constexpr double earlyMs = 50.0;
     sim::BusRecorder bus;
     sim::TestEngine t (PEL_MIDI_IO::programTiming());
     t.ports().addDevice (silentProfile ("PEL KR-58"));
@@ -254,18 +256,18 @@ TEST (TransportRealTimingTest, FirstPollAfterThreeSecondsAndPollingEndsAfterTwel
 
     ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, 5000));
     const double announcedAfter = bus.entries().front().timeMs - start;
-    EXPECT_GE (announcedAfter, 2990.0);
+    EXPECT_GE (announcedAfter, 3000.0 - earlyMs);
     EXPECT_LT (announcedAfter, 3400.0);
     EXPECT_TRUE (t.engine().isConnected());
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.engine().isPolling(); }, 11000));
     const double endedAfter = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_GE (endedAfter, 11990.0);
+    EXPECT_GE (endedAfter, 12000.0 - earlyMs);
     EXPECT_LT (endedAfter, 12500.0);
 
     const auto polls = t.ports().inputListingTimes();
     ASSERT_FALSE (polls.empty());
-    EXPECT_GE (polls.front() - start, 2990.0);
+    EXPECT_GE (polls.front() - start, 3000.0 - earlyMs);
     EXPECT_LE (polls.back() - start, 12100.0);
     EXPECT_GE (polls.size(), 9u);
     EXPECT_LE (polls.size(), 10u);
