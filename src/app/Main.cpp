@@ -1,6 +1,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/core/AppInfo.h"
+#include "transport/MidiPortLayer.h"
+
+#include <iostream>
 
 namespace
 {
@@ -27,7 +30,17 @@ public:
     const juce::String getApplicationVersion() override { return AppInfo::version; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise (const juce::String&) override { window = std::make_unique<EmptyWindow>(); }
+    void initialise (const juce::String&) override
+    {
+        // Test tools (--midi-socket, --simulated-device) must be in place before the
+        // MIDI engine is created.
+        juce::String error;
+        if (! juce::MidiPortLayer::applyCommandLine (getCommandLineParameterArray(), error))
+            std::cerr << AppInfo::name << ": " << error << std::endl;
+
+        window = std::make_unique<EmptyWindow>();
+    }
+
     void shutdown() override { window.reset(); }
     void systemRequestedQuit() override { quit(); }
 

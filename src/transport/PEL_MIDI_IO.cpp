@@ -680,6 +680,11 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
                 }
                 else
                 {
+                    // A signal given before this send (an enqueue seen already, an earlier
+                    // reply) says nothing about the message about to go out; only what
+                    // comes after it may cut its wait short. Replies are matched under
+                    // this same lock, so none can slip in between.
+                    wakeEvent.reset();
                     const bool sent = sendNext();
                     head = sendQueue.getUnchecked (0);   // coalescing may have replaced it
                     serial = head->serial;

@@ -251,8 +251,11 @@ public:
         timerAnnounce = 6
     };
 
-    /** True while the numbered timer runs (tests observe the polling windows). */
+    /** True while the port poll runs (tests observe the polling windows). Message thread. */
     bool isPolling() const noexcept { return isTimerRunning (timerPoll); }
+
+    /** True between opening both ports and their announcement. Message thread. */
+    bool isAnnouncementPending() const noexcept { return isTimerRunning (timerAnnounce); }
 
 private:
     class SendThread;

@@ -59,6 +59,7 @@ protected:
         device = t.ports().addDevice (std::move (profile));
         t.expectPorts ({ "PEL KR-58" });
         ASSERT_TRUE (t.waitConnected());
+        ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
     }
 
     void send (uint8 command, PEL_MIDI_IO::Checker checker, PEL_MIDI_IO::Completion completion = {},
@@ -274,7 +275,9 @@ TEST_F (EngineQueueTest, CheckerResultOneResendsAtOnceAndTwoClearsTheQueue)
     EXPECT_EQ (device->receivedCount(), 3);
     EXPECT_TRUE (t.listener().messages().empty());
 
-    // 2: claimed and everything queued is dropped without callbacks.
+    // 2: claimed and everything queued is dropped without callbacks. The reply comes late
+    // enough for all three to be queued.
+    device->setReplyLatencyMs (100);
     std::atomic<bool> completed { false };
     send (0x21, [] (const juce::MidiMessage&, const PEL_MIDI_IO::SendData*) { return (int) PEL_MIDI_IO::replyClearQueue; });
     send (0x22, acceptCommand (0x22), [&] (int, void*, unsigned int) { completed = true; });
@@ -384,4 +387,24 @@ TEST_F (EngineQueueTest, UnplugEmptiesTheQueueWithoutCallingCompletions)
     EXPECT_EQ (t.engine().getQueueLength(), 0);
     EXPECT_FALSE (t.engine().isConnected());
     EXPECT_FALSE (completed.load());
+}
+
+// A request queued while the send thread idles must not be sent twice: the wake-up that
+// announced it must not end the wait for its reply.
+TEST_F (EngineQueueTest, EachRequestIsSentOnceWhenAnsweredInTime)
+{
+    connect();
+    device->setReplyLatencyMs (2);
+    constexpr int requests = 200;
+    std::atomic<int> accepted { 0 };
+    juce::Random random (7);
+
+    for (int i = 0; i < requests; ++i)
+    {
+        send (0x14, acceptCommand (0x14, &accepted));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == i + 1; }, waitLimitMs));
+        juce::Thread::sleep (random.nextInt (3));
+    }
+
+    EXPECT_EQ (device->receivedCount(), requests);
 }

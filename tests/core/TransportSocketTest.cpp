@@ -6,6 +6,7 @@
 
 #include "support/sim/BusRecorder.h"
 #include "support/sim/MessagePump.h"
+#include "support/sim/SimDevice.h"
 #include "transport/PEL_MIDI_IO.h"
 #include "transport/SocketMidiPortLayer.h"
 
@@ -300,4 +301,27 @@ TEST (TransportSocketTest, DeviceScriptConnectsAnswersUnplugsAndReplugs)
     EXPECT_EQ (bus.deviceChanges().back(), (std::vector<uint8> { 1, 1 }));
 
     PEL_MIDI_IO::deleteInstance();
+}
+
+TEST (TransportSocketOptionTest, SimulatedDeviceOptionUsesTheRegisteredProfiles)
+{
+    sim::registerForCommandLine ([] (const juce::String& model) -> std::shared_ptr<sim::SimDeviceProfile>
+                                 {
+                                     if (model == "KR58")
+                                         return std::make_shared<sim::LambdaProfile> ("PEL KR-58", nullptr);
+                                     return nullptr;
+                                 });
+
+    juce::String error;
+    EXPECT_FALSE (juce::MidiPortLayer::applyCommandLine ({ "--simulated-device", "KR99" }, error));
+    EXPECT_TRUE (error.contains ("KR99"));
+
+    EXPECT_TRUE (juce::MidiPortLayer::applyCommandLine ({ "--simulated-device", "KR58" }, error));
+    auto layer = juce::MidiPortLayer::createDefault();
+    ASSERT_NE (dynamic_cast<sim::SimPortLayer*> (layer.get()), nullptr);
+    ASSERT_EQ (layer->getAvailableDevices (true).size(), 1);
+    EXPECT_EQ (layer->getAvailableDevices (true)[0].name, "PEL KR-58");
+
+    juce::MidiPortLayer::setDefaultFactory (nullptr);
+    juce::MidiPortLayer::setSimulatedDeviceFactory (nullptr);
 }

@@ -669,6 +669,25 @@ private:
 };
 
 //==============================================================================
+/** Offers simulated devices to the program's command line (--simulated-device MODEL):
+    `makeProfile` returns the profile for a model name, or null for an unknown one.
+    Call before MidiPortLayer::applyCommandLine. */
+inline void registerForCommandLine (std::function<std::shared_ptr<SimDeviceProfile> (const juce::String& model)> makeProfile)
+{
+    juce::MidiPortLayer::setSimulatedDeviceFactory (
+        [makeProfile] (const juce::String& model) -> std::unique_ptr<juce::MidiPortLayer>
+        {
+            auto profile = makeProfile (model);
+            if (profile == nullptr)
+                return nullptr;
+
+            auto layer = std::make_unique<SimPortLayer>();
+            layer->addDevice (std::move (profile));
+            return layer;
+        });
+}
+
+//==============================================================================
 inline void SimDevice::unplug()
 {
     SimPortLayer* l = nullptr;
