@@ -266,6 +266,11 @@ TEST (TransportSocketTest, DeviceScriptConnectsAnswersUnplugsAndReplugs)
 
     auto* engine = new PEL_MIDI_IO (fast(), std::make_unique<SocketMidiPortLayer> (script.path));
     PEL_MIDI_IO::setInstance (engine);
+    struct Cleanup
+    {
+        ~Cleanup() { PEL_MIDI_IO::deleteInstance(); }
+    } cleanup;
+
     engine->setDefaultPort ("PEL KR-58", &portListener);
     engine->start();
 
@@ -299,8 +304,6 @@ TEST (TransportSocketTest, DeviceScriptConnectsAnswersUnplugsAndReplugs)
     ASSERT_TRUE (sim::pumpUntil ([&] { return engine->isConnected() && script.connections() >= 2; }, waitLimitMs));
     ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 3; }, waitLimitMs));
     EXPECT_EQ (bus.deviceChanges().back(), (std::vector<uint8> { 1, 1 }));
-
-    PEL_MIDI_IO::deleteInstance();
 }
 
 TEST (TransportSocketOptionTest, SimulatedDeviceOptionUsesTheRegisteredProfiles)

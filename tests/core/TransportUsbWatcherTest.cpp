@@ -9,6 +9,7 @@
 #include "transport/PelLibUSBManager.h"
 
 #include <atomic>
+#include <thread>
 
 using juce::PelLibUSBManager;
 
@@ -31,7 +32,12 @@ struct UsbProbe : PelLibUSBManager::Listener
 class TransportUsbWatcherTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { watcher = PelLibUSBManager::getInstance(); watcher->addListener (&probe); }
+    void SetUp() override
+    {
+        sim::pumpFor (20);   // events still on their way from earlier tests
+        watcher = PelLibUSBManager::getInstance();
+        watcher->addListener (&probe);
+    }
     void TearDown() override { PelLibUSBManager::deleteInstance(); }
 
     PelLibUSBManager* watcher = nullptr;
@@ -86,9 +92,16 @@ TEST_F (TransportUsbWatcherTest, PostedEventsReachListenersOnTheMessageThreadAnd
     EXPECT_TRUE (probe.onMessageThread);
 }
 
+TEST_F (TransportUsbWatcherTest, EventPostedOnTheMessageThreadArrivesAtOnce)
+{
+    PelLibUSBManager::postDeviceChange (2);
+    EXPECT_EQ (probe.events, (std::vector<int> { 2 }));
+}
+
 TEST_F (TransportUsbWatcherTest, EventPostedAfterTheWatcherIsGoneIsDropped)
 {
-    PelLibUSBManager::postDeviceChange (1);
+    std::thread other ([] { PelLibUSBManager::postDeviceChange (1); });
+    other.join();
     PelLibUSBManager::deleteInstance();
     sim::pumpFor (20);
     EXPECT_TRUE (probe.events.empty());

@@ -47,7 +47,8 @@
                                     shows up late or vanishes silently
     sendUnsolicited (message)       a message the device sends on its own (no faults applied)
     unplug() / plug()               the ports vanish / appear (new identifiers), then the USB
-                                    change event (2 / 1) reaches the engine on the message thread
+                                    change event (2 / 1) reaches the engine: at once when called
+                                    on the message thread, else handed to it
 
     Observability
     -------------
