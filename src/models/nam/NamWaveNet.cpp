@@ -140,7 +140,8 @@ void WaveNetLayer::processBlock (const Eigen::MatrixXf& input, const Eigen::Matr
     {
         // Both are whole columns: one contiguous run.
         const auto count = headInput.rows() * frames;
-        Eigen::Map<Eigen::VectorXf> (headInput.data(), count) += Eigen::Map<const Eigen::VectorXf> (scratch.data(), count);
+        Eigen::Map<Eigen::VectorXf> (headInput.data(), count) +=
+            Eigen::Map<const Eigen::VectorXf> (scratch.data(), count);
     }
     else
     {
