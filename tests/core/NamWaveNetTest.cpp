@@ -388,6 +388,23 @@ TEST (NamWaveNet, BlocksLongerThanPreparedOrUnpreparedStillWork)
     EXPECT_TRUE (std::all_of (raw.begin(), raw.end(), [] (float v) { return std::isfinite (v); }));
 }
 
+TEST (NamWaveNet, LayersAndGroupsBuiltOnTheirOwnKeepTheLimits)
+{
+    using nam::wavenet::WaveNetLayer;
+    using nam::wavenet::WaveNetLayerGroup;
+    EXPECT_EQ (errorOf ([] { WaveNetLayer (1, 4, 40, 1, "Tanh", false); }),
+               "Model size out of range: kernel_size is 40 (allowed 1 to 16)");
+    EXPECT_EQ (errorOf ([] { WaveNetLayer (1, 4, 3, -1, "Tanh", false); }),
+               "Model size out of range: dilation is -1 (allowed 1 to 8192)");
+    EXPECT_EQ (errorOf ([] { WaveNetLayer (1, 4, 3, 1, "tanh", false); }), "Unrecognized activation tanh");
+    EXPECT_EQ (errorOf ([] { WaveNetLayerGroup (1, 1, 1, 4, 3, {}, "Tanh", false, false); }),
+               "Model size out of range: number of dilations is 0 (allowed 1 to 64)");
+    EXPECT_EQ (errorOf ([] { WaveNetLayerGroup (1, 1, 1, 4, 2147483647, { 2147483647 }, "Tanh", false, false); }),
+               "Model size out of range: kernel_size is 2147483647 (allowed 1 to 16)");
+    EXPECT_EQ (errorOf ([] { WaveNetLayerGroup (1, 1, 1, 128, 1, std::vector<int> (64, 1), "Tanh", false, false); }),
+               "Model size out of range: layer buffer bytes is 2147483648 (allowed 0 to 536870912)");
+}
+
 TEST (NamWaveNet, GroupFrameCountChecksTheBufferRoom)
 {
     nam::wavenet::WaveNetLayerGroup group (1, 1, 1, 2, 3, { 1, 2, 4 }, "Tanh", false, false);
