@@ -1,5 +1,6 @@
 // Real-time factor of the neural amp model core: 10 seconds of 48 kHz audio in blocks of 64 on
-// one thread, for the common "standard" WaveNet (deterministic weights, exact Tanh) and the
+// one thread, for the common "standard" WaveNet (deterministic weights, exact Tanh; once per
+// instruction set the processor has; the program itself picks the widest) and the
 // example LSTM. Each also reports its largest difference from a plain double-precision loop.
 
 #include "core/NamTestSupport.h"
@@ -35,8 +36,31 @@ void report (benchmark::State& state, const std::vector<float>& output, const st
     state.SetLabel (nam::maths::vectorInstructionSet());
 }
 
-void NamStandardWaveNet (benchmark::State& state)
+/** Selects an instruction set for one benchmark and restores the default afterwards. */
+class InstructionSetScope
 {
+public:
+    explicit InstructionSetScope (const char* name) : original (nam::maths::vectorInstructionSet())
+    {
+        available = nam::maths::useInstructionSet (name);
+    }
+    ~InstructionSetScope() { nam::maths::useInstructionSet (original.c_str()); }
+
+    bool available = false;
+
+private:
+    std::string original;
+};
+
+void NamStandardWaveNet (benchmark::State& state, const char* instructionSet)
+{
+    InstructionSetScope scope (instructionSet);
+    if (! scope.available)
+    {
+        state.SkipWithError ("instruction set not available");
+        return;
+    }
+
     const auto configs = namtest::standardWaveNet ("Tanh");
     const auto weights = namtest::waveNetWeights (configs, 42, 2.5f);
     const auto input = namtest::testSignal (frames);
@@ -101,6 +125,11 @@ void NamExactTanhArray (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (NamStandardWaveNet)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+BENCHMARK_CAPTURE (NamStandardWaveNet, avx512f, "avx512f")
+    ->Unit (benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations (3);
+BENCHMARK_CAPTURE (NamStandardWaveNet, avx2, "avx2")->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+BENCHMARK_CAPTURE (NamStandardWaveNet, sse2, "sse2")->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 BENCHMARK (NamExampleLstm)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 BENCHMARK (NamExactTanhArray);
