@@ -8,6 +8,8 @@
 #include "models/capture/CaptureMeasurements.h"
 #include "models/capture/CaptureUtilities.h"
 #include "models/capture/Spectral.h"
+#include "models/nam/NamDsp.h"
+#include "models/nam/NamLinear.h"
 
 using namespace capture;
 using CaptureMeasurements = capturetest::CaptureTest;
@@ -336,4 +338,26 @@ TEST_F (CaptureMeasurements, ProbeRingReadsBackwardAcrossIndexZero)
     const float beforeWrap = state().probeSendRing[kProbeRingLength - 1];
     EXPECT_EQ (latest, static_cast<float> ((state().levelSampleCount - 1) % kSpectrumSize));
     EXPECT_EQ (beforeWrap, static_cast<float> ((state().levelSampleCount - 1 - index) % kSpectrumSize));
+}
+
+TEST_F (CaptureMeasurements, RunCurrentModelRunsTheLoadedModelOrLeavesTheOutput)
+{
+    auto previous = std::move (nam::currentModel);
+    std::vector<float> in (64), out (64, -2.0f);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float> (i);
+
+    runCurrentModel (in.data(), out.data(), 64);
+    for (float v : out)
+        ASSERT_EQ (v, -2.0f);
+
+    // Two taps (0.5 x current + 2 x previous) and a bias of 1.
+    nam::currentModel = std::make_unique<nam::Linear> (2, true, std::vector<float> { 0.5f, 2.0f, 1.0f }, 48000.0);
+    nam::currentModel->prepareForRate (48000.0, 64);
+    runCurrentModel (in.data(), out.data(), 64);
+    for (size_t i = 1; i < in.size(); ++i)
+        ASSERT_FLOAT_EQ (out[i], 1.0f + 0.5f * in[i] + 2.0f * in[i - 1]) << i;
+
+    nam::currentModel.reset();
+    nam::currentModel = std::move (previous);
 }

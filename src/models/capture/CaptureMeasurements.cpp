@@ -11,6 +11,7 @@
 #include "models/capture/CaptureUtilities.h"
 #include "models/capture/Spectral.h"
 #include "models/capture/WorkMemory.h"
+#include "models/nam/NamDsp.h"
 
 namespace capture
 {
@@ -297,6 +298,12 @@ int analyseProbe (CaptureEngineState& s)
     return 1;
 }
 } // namespace
+
+void runCurrentModel (const float* in, float* out, int frames)
+{
+    if (nam::currentModel != nullptr && frames > 0)
+        nam::currentModel->processBlock (in, out, frames);
+}
 
 void seedRandom (uint32_t seed)
 {

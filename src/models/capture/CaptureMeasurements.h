@@ -18,6 +18,11 @@ constexpr uint32_t kProbeLength = 524288;
 /** Seed of both signal builders. */
 constexpr uint32_t kSignalSeed = 33;
 
+/** Runs the loaded neural amp model (nam::currentModel) over `frames` samples; without a
+    model the output is left as it was. The renderer's worker thread "Nam File Thread" calls it;
+    the caller keeps the model in place meanwhile (the loader's lock). */
+void runCurrentModel (const float* in, float* out, int frames);
+
 /** Sets the generator's state. */
 void seedRandom (uint32_t seed);
 
