@@ -169,6 +169,10 @@ public:
     /** True when a side is open. Any thread. */
     bool isPortOpen (bool isInput) const noexcept;
 
+    /** Identifier of the open port of a side; empty when that side is closed. The main
+        window and the port-choice panel find the port's name with it. Message thread. */
+    String getOpenPortIdentifier (bool isInput) const;
+
     /** Calls every listener's deviceChanged for every expected name of the side, then posts
         "MIDI Device Change" {state, isInput}. Message thread. */
     void notifyDeviceChange (int state, bool isInput);
@@ -251,11 +255,8 @@ public:
         timerAnnounce = 6
     };
 
-    /** True while the port poll runs (tests observe the polling windows). Message thread. */
+    /** True while the numbered timer runs (tests observe the polling windows). */
     bool isPolling() const noexcept { return isTimerRunning (timerPoll); }
-
-    /** True between opening both ports and their announcement. Message thread. */
-    bool isAnnouncementPending() const noexcept { return isTimerRunning (timerAnnounce); }
 
 private:
     class SendThread;
@@ -271,7 +272,6 @@ private:
     void runSendLoop (Thread& thread);
 
     PelLibUSBManager* usbManager = nullptr;
-    bool watchesDeviceList = false;
 
     mutable CriticalSection listenerLock;
     Array<Listener*> listeners;

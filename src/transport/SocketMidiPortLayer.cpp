@@ -149,8 +149,7 @@ bool SocketMidiPortLayer::parsePortLine (const String& line, String& inputName, 
 }
 
 //==============================================================================
-class SocketMidiPortLayer::Connection final : public Thread,
-                                              public std::enable_shared_from_this<Connection>
+class SocketMidiPortLayer::Connection final : public Thread
 {
 public:
     Connection (SocketMidiPortLayer& o, int socketFd, int gen, String in, String out, std::vector<uint8> rest)
@@ -254,29 +253,14 @@ public:
 
             if (n <= 0)
             {
-                // The ports vanish and the removal is announced in one step on the message
-                // thread, so a poll never sees the ports gone before the removal.
-                std::weak_ptr<Connection> weak = weak_from_this();
-                MessageManager::callAsync ([weak]
-                                           {
-                                               if (auto c = weak.lock())
-                                                   c->vanish();
-                                           });
+                alive = false;
+                if (! quiet)
+                    owner.connectionLost (*this);
                 return;
             }
 
             parser.feed (buffer, (size_t) n, deliver);
         }
-    }
-
-    /** The other end has closed: the ports vanish, then the removal is announced. Message thread. */
-    void vanish()
-    {
-        if (quiet || ! alive)
-            return;
-
-        alive = false;
-        owner.connectionLost (*this);
     }
 
     const String& getInputName() const { return inputName; }

@@ -1,1 +1,0 @@
-// The UI library needs at least one source until the windows arrive.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "panels/PlaceholderPanel.h"
+
+/** The KR58MK2 factory-restore progress overlay.
+    Placeholder: the shell creates and places it; its content comes later. */
+class PelRestorePanelKR58MK2 : public PlaceholderPanel
+{
+public:
+    PelRestorePanelKR58MK2()
+        : PlaceholderPanel ("PelRestorePanelKR58MK2", fullWidth, fullHeight)
+    {
+    }
+
+    /** Shows that the factory restore has finished. */
+    void setFinished() { finished = true; }
+
+    /** True after setFinished. */
+    bool isFinished() const noexcept { return finished; }
+
+private:
+    bool finished = false;
+};

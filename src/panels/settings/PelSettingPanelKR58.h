@@ -1,0 +1,18 @@
+#pragma once
+
+#include "panels/PlaceholderPanel.h"
+#include "panels/settings/SettingsPanelClosing.h"
+
+/** The KR58 settings page (toolbar Settings button).
+    Placeholder: the shell creates and places it; its content comes later. */
+class PelSettingPanelKR58 : public PlaceholderPanel
+{
+public:
+    PelSettingPanelKR58()
+        : PlaceholderPanel ("PelSettingPanelKR58", fullWidth, fullHeight)
+    {
+    }
+
+    /** Commits the page's values to the device and closes the page (the top window deletes it). */
+    void applyAndClose() { closeTopWindowSettingsPanel(); }
+};
