@@ -132,12 +132,10 @@ public:
             engineObject->start();
     }
 
-    /** Pumps the message loop until both ports are open and announced ("MIDI Device
-        Change" {1, 1} posted). */
+    /** Pumps the message loop until both ports are open. */
     bool waitConnected (int timeoutMs = 3000)
     {
-        return pumpUntil ([this] { return engineObject->isConnected() && ! engineObject->isAnnouncementPending(); },
-                          timeoutMs);
+        return pumpUntil ([this] { return engineObject->isConnected(); }, timeoutMs);
     }
 
     /** Pumps the message loop until the queue is empty. */

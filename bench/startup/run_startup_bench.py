@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: the program against an empty JUCE window built the same way.
+
+For each program and run: the time from process start to the first paint of its top
+window, the resident memory once it is ready (the program: connected to a simulated KR58
+and read out; the empty window: at once), and the processor time it uses in the following
+seconds of idling. Prints medians and the program/empty ratios.
+
+    bench/startup/run_startup_bench.py [--build build] [--runs 7] [--device KR58]
+
+Needs a display; without one it runs itself under xvfb-run.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def run_once(command, timeout):
+    """Starts a program, returns its report as a dict (times relative to the start)."""
+    home = tempfile.mkdtemp(prefix="marovista-bench-home-")
+    env = dict(os.environ, HOME=home)
+    start = time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0
+    try:
+        result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=timeout)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+    report = {}
+    for line in result.stdout.splitlines():
+        parts = line.split()
+        if len(parts) == 2:
+            report[parts[0]] = float(parts[1])
+        elif len(parts) == 1:
+            report[parts[0]] = True
+
+    if "ready-timeout" in report or "first-paint-ms" not in report or "ready-rss-kb" not in report:
+        raise RuntimeError("%s did not report: %s %s" % (command[0], result.stdout, result.stderr[-2000:]))
+
+    return {
+        "paint_ms": report["first-paint-ms"] - start,
+        "ready_ms": report["ready-ms"] - start,
+        "rss_mb": report["ready-rss-kb"] / 1024.0,
+        "idle_cpu": report.get("idle-cpu-percent", float("nan")),
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build", help="build directory (RelWithDebInfo)")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--device", default="KR58", help="simulated device model")
+    parser.add_argument("--timeout", type=float, default=90.0)
+    args = parser.parse_args()
+
+    if not os.environ.get("DISPLAY") and shutil.which("xvfb-run"):
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", sys.executable] + sys.argv)
+
+    app = os.path.join(args.build, "src/Marovista_artefacts/RelWithDebInfo/Marovista")
+    empty = os.path.join(args.build, "bench/MarovistaEmptyWindow_artefacts/RelWithDebInfo/MarovistaEmptyWindow")
+    programs = {
+        "empty window": [empty, "--report-startup"],
+        "Marovista": [app, "--simulated-device", args.device, "--report-startup"],
+    }
+
+    results = {name: [] for name in programs}
+    for _ in range(args.runs):
+        for name, command in programs.items():  # interleaved, so both see the same machine load
+            results[name].append(run_once(command, args.timeout))
+
+    def median(name, key):
+        return statistics.median(r[key] for r in results[name])
+
+    print("%d runs each, medians" % args.runs)
+    print("%-14s %14s %14s %12s %14s" % ("program", "first paint ms", "ready ms", "RSS MB", "idle CPU %"))
+    for name in programs:
+        print("%-14s %14.1f %14.1f %12.1f %14.2f" % (name, median(name, "paint_ms"), median(name, "ready_ms"),
+                                                    median(name, "rss_mb"), median(name, "idle_cpu")))
+    print("ratio first paint %.2f, ratio RSS %.2f" % (
+        median("Marovista", "paint_ms") / median("empty window", "paint_ms"),
+        median("Marovista", "rss_mb") / median("empty window", "rss_mb")))
+
+
+if __name__ == "__main__":
+    main()

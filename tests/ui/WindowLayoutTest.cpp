@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include "app/MagnifierComponent.h"
+#include "app/MidiDevicePanel.h"
+#include "widgets/PelImage.h"
+#include "support/ui/ShellFakes.h"
+#include "support/ui/ShellHarness.h"
+
+using Widget = StandaloneFilterWindow::Widget;
+
+namespace
+{
+void postConnected (int deviceType, juce::uint8 state = 1)
+{
+    ModelerConfig::getInstance()->setDeviceType (deviceType);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
+}
+
+int xOf (StandaloneFilterWindow& w, Widget widget)
+{
+    return w.getWidget (widget)->getX();
+}
+
+bool visible (StandaloneFilterWindow& w, Widget widget)
+{
+    return w.getWidget (widget)->isVisible();
+}
+} // namespace
+
+TEST (WindowLayout, ZoomSetsWindowSizeScaleLabelAndCover)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+
+    EXPECT_EQ (w.getWidth(), 980);
+    EXPECT_EQ (w.getHeight(), 768);
+    EXPECT_EQ (w.getZoomIndex(), 3);
+
+    w.setZoom (1);
+    EXPECT_EQ (w.getWidth(), 784);
+    EXPECT_EQ (w.getHeight(), 623);
+    EXPECT_EQ (static_cast<juce::Label*> (w.getWidget (Widget::zoomLabel))->getText(), "80%");
+    EXPECT_FLOAT_EQ (static_cast<MagnifierComponent*> (w.getMagnifierComponent())->getScale(), 0.8f);
+
+    w.setZoom (8);
+    EXPECT_EQ (w.getWidth(), 1470);
+    EXPECT_EQ (w.getHeight(), 1135);
+    EXPECT_EQ (static_cast<juce::Label*> (w.getWidget (Widget::zoomLabel))->getText(), "150%");
+
+    w.setZoom (42); // not a step: scale 1.0, label kept, no correction
+    EXPECT_EQ (w.getWidth(), 980);
+    EXPECT_EQ (w.getHeight(), 768);
+    EXPECT_EQ (static_cast<juce::Label*> (w.getWidget (Widget::zoomLabel))->getText(), "150%");
+}
+
+TEST (WindowLayout, ToolbarButtonsAreRightAlignedForTheZoomedWidth)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+    postConnected (DEVICE_TYPE_KR58);
+
+    struct Case
+    {
+        int zoom;
+        int close, minimise, settings, save, import, exportX, pedal, drum, modelImport, volume, bpm, tempo;
+    };
+    const Case cases[] = {
+        { 3, 944, 908, 872, 836, 800, 764, 728, 692, 656, 567, 520, 488 },
+        { 1, 748, 712, 676, 640, 604, 568, 532, 496, 460, 376, 339, 302 },
+        { 8, 1434, 1398, 1362, 1326, 1290, 1254, 1218, 1182, 1146, 1057, 1010, 978 },
+    };
+
+    for (const auto& c : cases)
+    {
+        w.setZoom (c.zoom);
+        SCOPED_TRACE (c.zoom);
+        EXPECT_EQ (xOf (w, Widget::closeButton), c.close);
+        EXPECT_EQ (xOf (w, Widget::minimiseButton), c.minimise);
+        EXPECT_EQ (xOf (w, Widget::settingsButton), c.settings);
+        EXPECT_EQ (xOf (w, Widget::saveButton), c.save);
+        EXPECT_EQ (xOf (w, Widget::importButton), c.import);
+        EXPECT_EQ (xOf (w, Widget::exportButton), c.exportX);
+        EXPECT_EQ (xOf (w, Widget::pedalButton), c.pedal);
+        EXPECT_EQ (xOf (w, Widget::drumLoopButton), c.drum);
+        EXPECT_EQ (xOf (w, Widget::modelImportButton), c.modelImport);
+        EXPECT_EQ (xOf (w, Widget::volume), c.volume);
+        EXPECT_EQ (xOf (w, Widget::bpmLabel), c.bpm);
+        EXPECT_EQ (xOf (w, Widget::tempoLabel), c.tempo);
+        EXPECT_EQ (w.getWidget (Widget::closeButton)->getY(), 1);
+    }
+
+    // At 80 % the left group moves in.
+    w.setZoom (1);
+    EXPECT_EQ (xOf (w, Widget::programNameLabel), 5);
+    EXPECT_EQ (xOf (w, Widget::zoomLabel), 71);
+    EXPECT_EQ (xOf (w, Widget::statusIcon), 116);
+    EXPECT_EQ (xOf (w, Widget::presetNameBackground), 141);
+    EXPECT_EQ (xOf (w, Widget::presetNameLabel), 143);
+    EXPECT_EQ (xOf (w, Widget::presetButton), 275);
+
+    w.setZoom (3);
+    EXPECT_EQ (xOf (w, Widget::zoomLabel), 76);
+    EXPECT_EQ (xOf (w, Widget::statusIcon), 126);
+    EXPECT_EQ (w.getWidget (Widget::statusIcon)->getY(), 7);
+}
+
+TEST (WindowLayout, WithoutModelImportTheVolumeSitsLeftOfDrumAndLoop)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+    postConnected (DEVICE_TYPE_KR212);
+
+    EXPECT_FALSE (visible (w, Widget::modelImportButton));
+    EXPECT_FALSE (visible (w, Widget::volume));
+    EXPECT_EQ (xOf (w, Widget::volume), 692 - 84 - 5);
+}
+
+TEST (WindowLayout, EachModelShowsItsToolbar)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+
+    postConnected (DEVICE_TYPE_TVB550);
+    EXPECT_FALSE (visible (w, Widget::pedalButton));
+    EXPECT_FALSE (visible (w, Widget::drumLoopButton));
+    EXPECT_FALSE (visible (w, Widget::modelImportButton));
+    EXPECT_TRUE (visible (w, Widget::volume));
+    EXPECT_TRUE (visible (w, Widget::settingsButton));
+
+    postConnected (DEVICE_TYPE_KR916);
+    EXPECT_TRUE (visible (w, Widget::pedalButton));
+    EXPECT_FALSE (visible (w, Widget::volume));
+    EXPECT_TRUE (visible (w, Widget::modelImportButton));
+}
+
+TEST (WindowLayout, NotConnectedShowsTheLaunchScreenAndOnlyTheWindowControls)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+
+    EXPECT_TRUE (shell.sawConnectionState (0));
+    EXPECT_FALSE (w.isConnected());
+    EXPECT_TRUE (visible (w, Widget::launchBackground));
+    EXPECT_TRUE (visible (w, Widget::launchLogo));
+    EXPECT_TRUE (visible (w, Widget::connectionText));
+    EXPECT_FALSE (visible (w, Widget::notConnectedPicture));
+    EXPECT_EQ (static_cast<juce::Label*> (w.getWidget (Widget::connectionText))->getText(),
+               "Please Connect The Modeler With USB");
+
+    for (auto shown : { Widget::closeButton, Widget::minimiseButton, Widget::programNameLabel, Widget::zoomLabel, Widget::statusIcon })
+        EXPECT_TRUE (visible (w, shown));
+
+    for (auto hidden : { Widget::settingsButton, Widget::saveButton, Widget::importButton, Widget::exportButton,
+                         Widget::presetButton, Widget::pedalButton, Widget::drumLoopButton, Widget::modelImportButton,
+                         Widget::tempoLabel, Widget::bpmLabel, Widget::volume, Widget::presetNameLabel,
+                         Widget::presetNameBackground })
+        EXPECT_FALSE (visible (w, hidden));
+
+    EXPECT_EQ (w.getWidget (Widget::launchLogo)->getWidth(), 582);
+    EXPECT_EQ (w.getWidget (Widget::launchLogo)->getHeight(), 90);
+}
+
+TEST (WindowLayout, RefusedVersionShowsTheConnectErrorUntilTheNextConnection)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_CONNECT_ERROR, nullptr, 0);
+
+    EXPECT_TRUE (visible (w, Widget::notConnectedPicture));
+    EXPECT_TRUE (visible (w, Widget::launchBackground));
+    EXPECT_EQ (static_cast<juce::Label*> (w.getWidget (Widget::connectionText))->getText(),
+               juce::translate ("USB Connect Error"));
+}
+
+TEST (WindowLayout, StatusIconOpensThePortChoiceOnlyWhileNotConnected)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+    const auto icon = w.getWidget (Widget::statusIcon)->getBounds().getCentre();
+
+    clickAt (w, icon, { 500, 500 }); // released elsewhere: nothing
+    EXPECT_EQ (w.getMidiDevicePanel(), nullptr);
+
+    clickAt (w, icon, icon);
+    ASSERT_NE (w.getMidiDevicePanel(), nullptr);
+    EXPECT_EQ (w.getMidiDevicePanel()->getParentComponent(), &w);
+    EXPECT_EQ (w.getMidiDevicePanel()->getWidth(), 980);
+    EXPECT_EQ (w.getMidiDevicePanel()->getHeight(), 768);
+
+    w.closeMidiDevicePanel();
+    postConnected (DEVICE_TYPE_KR58);
+    clickAt (w, icon, icon);
+    EXPECT_EQ (w.getMidiDevicePanel(), nullptr);
+}
+
+TEST (WindowLayout, ZoomMenuOpensOnlyWhenReleasedOnTheZoomLabel)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+    const auto zoom = w.getWidget (Widget::zoomLabel)->getBounds().getCentre();
+
+    clickAt (w, zoom, { 600, 400 });
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    clickAt (w, zoom, zoom);
+    sim::pumpFor (50);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    sim::pumpFor (20);
+}
+
+TEST (WindowLayout, KeyPressesArePostedToTheBus)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+
+    EXPECT_TRUE (w.keyPressed (juce::KeyPress ('d')));
+    ASSERT_EQ (shell.bus.count (NOTIFY_KEY_PRESSED), 1);
+    for (const auto& e : shell.bus.entries())
+    {
+        if (! e.isText && e.id == NOTIFY_KEY_PRESSED)
+        {
+            EXPECT_EQ (e.intPayload(), 'd');
+        }
+    }
+}
+
+TEST (WindowLayout, IdentifiedModelShowsItsLogo)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+
+    juce::String port ("PEL KR-58 MKII MIDI 1");
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_DEVICE_IDENTIFIED, &port, 4);
+
+    auto* logo = static_cast<PelImage*> (w.getWidget (Widget::launchLogo));
+    const auto expected = CommonCode::loadResourceImage ("Image_Launch_Image_3_png");
+    EXPECT_EQ (logo->getImage(), expected);
+    EXPECT_EQ (logo->getWidth(), expected.getWidth() / 2);
+}
