@@ -19,6 +19,9 @@ constexpr int controlChangeSize = 3;
 
 std::atomic<PEL_MIDI_IO*> globalEngine { nullptr };
 
+// Engines alive (tests may run more than one); the USB watcher goes with the last.
+int liveEngines = 0;
+
 /** Deletes an engine still set when JUCE shuts down. */
 class EngineShutdown final : public DeletedAtShutdown
 {
@@ -64,11 +67,13 @@ PEL_MIDI_IO::PEL_MIDI_IO (const Timing& t, std::unique_ptr<MidiPortLayer> layer)
 
     usbManager = PelLibUSBManager::getInstance();
     usbManager->addListener (this);
+    ++liveEngines;
 
     portLayer->setDeviceChangeCallback ([] (int event) { PelLibUSBManager::postDeviceChange (event); });
 
     if (! portLayer->announcesDeviceChanges())
     {
+        watchesDeviceList = true;
         usbManager->setDeviceListSource ([this]
                                          {
                                              StringArray all;
@@ -86,10 +91,11 @@ PEL_MIDI_IO::~PEL_MIDI_IO()
 
     if (usbManager != nullptr)
     {
-        usbManager->setDeviceListSource (nullptr);
+        if (watchesDeviceList)
+            usbManager->setDeviceListSource (nullptr);
         usbManager->removeListener (this);
 
-        if (PelLibUSBManager::getInstanceWithoutCreating() == usbManager)
+        if (--liveEngines == 0 && PelLibUSBManager::getInstanceWithoutCreating() == usbManager)
             PelLibUSBManager::deleteInstance();
 
         usbManager = nullptr;
@@ -683,6 +689,11 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
                 }
                 else
                 {
+                    // A signal given before this send (an enqueue seen already, an earlier
+                    // reply) says nothing about the message about to go out; only what
+                    // comes after it may cut its wait short. Replies are matched under
+                    // this same lock, so none can slip in between.
+                    wakeEvent.reset();
                     const bool sent = sendNext();
                     head = sendQueue.getUnchecked (0);   // coalescing may have replaced it
                     serial = head->serial;

@@ -255,8 +255,11 @@ public:
         timerAnnounce = 6
     };
 
-    /** True while the numbered timer runs (tests observe the polling windows). */
+    /** True while the port poll runs (tests observe the polling windows). Message thread. */
     bool isPolling() const noexcept { return isTimerRunning (timerPoll); }
+
+    /** True between opening both ports and their announcement. Message thread. */
+    bool isAnnouncementPending() const noexcept { return isTimerRunning (timerAnnounce); }
 
 private:
     class SendThread;
@@ -272,6 +275,7 @@ private:
     void runSendLoop (Thread& thread);
 
     PelLibUSBManager* usbManager = nullptr;
+    bool watchesDeviceList = false;
 
     mutable CriticalSection listenerLock;
     Array<Listener*> listeners;

@@ -103,6 +103,13 @@ void PelLibUSBManager::postDeviceChange (int event)
     if (event < 0 || event > 2)
         return;
 
+    if (MessageManager::existsAndIsCurrentThread())
+    {
+        if (auto* watcher = getInstanceWithoutCreating())
+            watcher->notifyListeners (event);
+        return;
+    }
+
     MessageManager::callAsync ([event]
                                {
                                    if (auto* watcher = getInstanceWithoutCreating())

@@ -50,7 +50,8 @@ public:
     void notifyListeners (int event);
 
     /** Hands an event to the message thread, where the watcher (if it still exists) calls
-        its listeners. Values other than 0, 1 and 2 are ignored. Any thread. */
+        its listeners; on the message thread itself the listeners are called at once.
+        Values other than 0, 1 and 2 are ignored. Any thread. */
     static void postDeviceChange (int event);
 
     /** Records a vendor/product pair and, with hot-plug support, registers its arrival and

@@ -149,7 +149,8 @@ bool SocketMidiPortLayer::parsePortLine (const String& line, String& inputName, 
 }
 
 //==============================================================================
-class SocketMidiPortLayer::Connection final : public Thread
+class SocketMidiPortLayer::Connection final : public Thread,
+                                              public std::enable_shared_from_this<Connection>
 {
 public:
     Connection (SocketMidiPortLayer& o, int socketFd, int gen, String in, String out, std::vector<uint8> rest)
@@ -253,14 +254,29 @@ public:
 
             if (n <= 0)
             {
-                alive = false;
-                if (! quiet)
-                    owner.connectionLost (*this);
+                // The ports vanish and the removal is announced in one step on the message
+                // thread, so a poll never sees the ports gone before the removal.
+                std::weak_ptr<Connection> weak = weak_from_this();
+                MessageManager::callAsync ([weak]
+                                           {
+                                               if (auto c = weak.lock())
+                                                   c->vanish();
+                                           });
                 return;
             }
 
             parser.feed (buffer, (size_t) n, deliver);
         }
+    }
+
+    /** The other end has closed: the ports vanish, then the removal is announced. Message thread. */
+    void vanish()
+    {
+        if (quiet || ! alive)
+            return;
+
+        alive = false;
+        owner.connectionLost (*this);
     }
 
     const String& getInputName() const { return inputName; }

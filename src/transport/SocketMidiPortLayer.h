@@ -20,8 +20,8 @@ namespace juce
     and from then on both directions carry plain MIDI bytes: a system-exclusive message
     from F0 to F7, channel messages as their 2 or 3 bytes, no running status. While
     connected, those two names are the available ports. When the other end closes, both
-    ports vanish and a device removal follows, as an unplug; connecting again is a re-plug
-    (new port identifiers).
+    ports vanish and a device removal follows at once, in one step on the message thread,
+    as an unplug; connecting again is a re-plug (new port identifiers).
 
     Threads: listing and opening on the message thread; sending on the engine's send
     thread; incoming messages are delivered on the connection's reader thread.

@@ -8,8 +8,8 @@
 
     A file already in that form is copied unchanged; anything else is resampled and
     rewritten, the first channel only when one channel is asked for. The output is written
-    to a temporary sibling and moved into place only when complete, so a failure leaves
-    nothing at the output path. Any thread; one converter per thread.
+    to a temporary sibling and moved into place only when complete, so a failed conversion
+    leaves nothing at the output path. Any thread; one converter per thread.
 */
 class WavConverter
 {
@@ -21,7 +21,8 @@ public:
     /** Converts `inputPath` into a WAV file at `outputPath`. Returns false, with a reason in
         getLastError(), when the input is missing, unreadable, empty or read by another
         format than the one registered for its extension, or when the output cannot be
-        written completely; the output path then holds no file. */
+        written completely. Except for a missing input (which touches nothing), the output
+        path then holds no file. */
     bool convert (juce::String inputPath, juce::String outputPath, float sampleRate, int bitsPerSample, int numChannels);
 
     /** Converts into a new, uniquely named file in the system's temporary folder (never a

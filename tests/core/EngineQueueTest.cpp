@@ -59,6 +59,7 @@ protected:
         device = t.ports().addDevice (std::move (profile));
         t.expectPorts ({ "PEL KR-58" });
         ASSERT_TRUE (t.waitConnected());
+        ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
     }
 
     void send (uint8 command, PEL_MIDI_IO::Checker checker, PEL_MIDI_IO::Completion completion = {},
@@ -102,4 +103,308 @@ TEST_F (EngineQueueTest, AcceptedReplyReleasesTheNextRequestAtOnce)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, requestTimeoutMs / 2.0);
     EXPECT_EQ (device->receivedCount(), 5);
     EXPECT_TRUE (t.listener().messages().empty());
+}
+
+TEST_F (EngineQueueTest, ControlChangesForOneControllerCollapseToTheNewestAtTheHead)
+{
+    connect();
+    device->setReplyLatencyMs (60);   // the request waits while the changes queue up
+    std::atomic<int> accepted { 0 };
+
+    send (0x14, acceptCommand (0x14, &accepted));
+    for (int value = 1; value <= 3; ++value)
+        t.engine().sendControlChange (1, 20, value, false, 5, true);
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1 && t.engine().getQueueLength() == 0; }, waitLimitMs));
+    sim::pumpFor (20);
+
+    const auto got = device->received();
+    ASSERT_EQ (got.size(), 2u);
+    EXPECT_EQ (bytesOf (got[1].message), (std::vector<uint8> { 0xB0, 20, 3 }));
+}
+
+TEST_F (EngineQueueTest, ChangesOfDifferentControllersKeepTheirOrderAndTheirHoldTime)
+{
+    connect();
+    constexpr int holdMs = 5;
+
+    for (const int controller : { 20, 21, 20 })
+        t.engine().sendControlChange (1, controller, 64, true, holdMs, true);
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == 3; }, waitLimitMs));
+    const auto got = device->received();
+
+    EXPECT_EQ (got[0].message.getControllerNumber(), 20);
+    EXPECT_EQ (got[1].message.getControllerNumber(), 21);
+    EXPECT_EQ (got[2].message.getControllerNumber(), 20);
+
+    for (size_t i = 1; i < got.size(); ++i)
+        EXPECT_GE (got[i].timeMs - got[i - 1].timeMs, holdMs - 0.5) << "gap " << i;
+}
+
+TEST_F (EngineQueueTest, ChannelMessagesAreClampedAndMasked)
+{
+    connect();
+
+    struct Case
+    {
+        std::function<void()> send;
+        std::vector<uint8> expected;
+    };
+
+    const std::vector<Case> cases {
+        { [&] { t.engine().sendControlChange (1, 7, 100, true, 1, false); }, { 0xB0, 7, 100 } },
+        { [&] { t.engine().sendControlChange (0, 7, 100, true, 1, false); }, { 0xB0, 7, 100 } },
+        { [&] { t.engine().sendControlChange (17, 0x87, 0x1FF, true, 1, false); }, { 0xBF, 7, 0x7F } },
+        { [&] { t.engine().sendProgramChange (1, 5, true, 1); }, { 0xC0, 5 } },
+        { [&] { t.engine().sendProgramChange (16, 0x85, true, 1); }, { 0xCF, 5 } },
+    };
+
+    for (const auto& c : cases)
+        c.send();
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == (int) cases.size(); }, waitLimitMs));
+    const auto got = device->received();
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ (bytesOf (got[i].message), cases[i].expected) << "case " << i;
+}
+
+TEST_F (EngineQueueTest, UnansweredRequestIsResentEveryTimeoutAndOtherMessagesReachListeners)
+{
+    connect (std::make_shared<sim::LambdaProfile> ("PEL KR-58", [] (const juce::MidiMessage&, sim::SimDevice& d)
+    {
+        d.reply ({ 0xF0, 0x43, 0x58, 0x70, 0x7E, 0x02, 0x0C, 0x00, 0xF7 });   // never the reply
+    }));
+    constexpr int timeoutMs = 100;
+
+    send (0x14, [] (const juce::MidiMessage&, const PEL_MIDI_IO::SendData*) { return (int) PEL_MIDI_IO::replyNotMine; },
+          {}, timeoutMs);
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() >= 4; }, waitLimitMs));
+    const auto got = device->received();
+
+    for (size_t i = 1; i < got.size(); ++i)
+    {
+        EXPECT_EQ (bytesOf (got[i].message), request (0x14));
+        EXPECT_GE (got[i].timeMs - got[i - 1].timeMs, timeoutMs - 1.0);
+    }
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return t.listener().messages().size() >= 3; }, waitLimitMs));
+    EXPECT_EQ (t.engine().getQueueLength(), 1);
+}
+
+TEST_F (EngineQueueTest, ReplyToAnotherRequestIsOfferedOnlyToTheHeadAndThenToListeners)
+{
+    connect (std::make_shared<sim::LambdaProfile> ("PEL KR-58", [] (const juce::MidiMessage& m, sim::SimDevice& d)
+    {
+        if (m.getRawData()[4] == 0x14)
+            d.reply ({ 0xF0, 0x43, 0x58, 0x70, 0x15, 0x02, 0x00, 0xF7 });   // answers with the wrong command
+        else
+            d.reply ({ 0xF0, 0x43, 0x58, 0x70, m.getRawData()[4], 0x02, 0x00, 0xF7 });
+    }));
+
+    std::atomic<int> offeredToSecond { 0 };
+    send (0x14, acceptCommand (0x14), {}, 100);
+    send (0x15, [&] (const juce::MidiMessage&, const PEL_MIDI_IO::SendData*)
+          {
+              ++offeredToSecond;
+              return (int) PEL_MIDI_IO::replyAccepted;
+          });
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return t.listener().messages().size() >= 2; }, waitLimitMs));
+    EXPECT_EQ (offeredToSecond.load(), 0);
+    EXPECT_EQ (t.listener().messages()[0].getRawData()[4], 0x15);
+}
+
+TEST_F (EngineQueueTest, RequestWithoutReplyHoldsTheQueueForItsTimeout)
+{
+    connect();
+    constexpr int holdMs = 150;
+
+    const auto b = request (0x03);
+    t.engine().sendSysEx (b.data(), (int) b.size(), {}, {}, true, holdMs);
+    send (0x14, acceptCommand (0x14));
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == 2; }, waitLimitMs));
+    const auto got = device->received();
+    EXPECT_GE (got[1].timeMs - got[0].timeMs, holdMs - 1.0);
+    EXPECT_EQ (got[0].message.getRawData()[4], 0x03);
+}
+
+TEST_F (EngineQueueTest, CheckerRunsOnTheInputThreadAndMayQueueMore)
+{
+    connect();
+    std::atomic<bool> onMessageThread { true };
+    std::atomic<int> accepted { 0 };
+
+    send (0x10, [&] (const juce::MidiMessage& m, const PEL_MIDI_IO::SendData* req)
+          {
+              onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+              EXPECT_NE (req, nullptr);
+              if (m.getRawData()[4] != 0x10)
+                  return (int) PEL_MIDI_IO::replyNotMine;
+              // The queue lock is re-entrant: a checker may queue the next step.
+              const auto next = request (0x11);
+              PEL_MIDI_IO::getInstance()->sendSysEx (next.data(), (int) next.size(), acceptCommand (0x11, &accepted), {},
+                                                     true, requestTimeoutMs);
+              return (int) PEL_MIDI_IO::replyAccepted;
+          });
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1; }, waitLimitMs));
+    EXPECT_FALSE (onMessageThread.load());
+}
+
+TEST_F (EngineQueueTest, CheckerResultOneResendsAtOnceAndTwoClearsTheQueue)
+{
+    std::atomic<int> answers { 0 };
+    connect (std::make_shared<sim::LambdaProfile> ("PEL KR-58", [&] (const juce::MidiMessage& m, sim::SimDevice& d)
+    {
+        ++answers;
+        d.reply ({ 0xF0, 0x43, 0x58, 0x70, m.getRawData()[4], 0x02, 0x00, 0xF7 });
+    }));
+
+    // 1: claimed, the request stays and goes out again without waiting for its time-out.
+    std::atomic<int> calls { 0 };
+    send (0x20, [&] (const juce::MidiMessage&, const PEL_MIDI_IO::SendData*)
+          { return ++calls < 3 ? (int) PEL_MIDI_IO::replyWakeSender : (int) PEL_MIDI_IO::replyAccepted; },
+          {}, 5000);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return calls.load() == 3; }, waitLimitMs));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_EQ (device->receivedCount(), 3);
+    EXPECT_TRUE (t.listener().messages().empty());
+
+    // 2: claimed and everything queued is dropped without callbacks. The reply comes late
+    // enough for all three to be queued.
+    device->setReplyLatencyMs (100);
+    std::atomic<bool> completed { false };
+    send (0x21, [] (const juce::MidiMessage&, const PEL_MIDI_IO::SendData*) { return (int) PEL_MIDI_IO::replyClearQueue; });
+    send (0x22, acceptCommand (0x22), [&] (int, void*, unsigned int) { completed = true; });
+    send (0x23, acceptCommand (0x23));
+
+    ASSERT_TRUE (t.waitQueueEmpty());
+    sim::pumpFor (30);
+    EXPECT_EQ (device->receivedCount(), 4);
+    EXPECT_FALSE (completed.load());
+}
+
+TEST_F (EngineQueueTest, SendingWhileDisconnectedDropsTheItemWithoutCallbacks)
+{
+    std::atomic<bool> called { false };
+    send (0x14, [&] (const juce::MidiMessage&, const PEL_MIDI_IO::SendData*) { called = true; return 0; },
+          [&] (int, void*, unsigned int) { called = true; });
+    t.engine().sendControlChange (1, 7, 1, true, 5, true);
+
+    EXPECT_EQ (t.engine().getQueueLength(), 0);
+    EXPECT_FALSE (called.load());
+}
+
+// A request nobody answers ends: it is dropped after the give-up time, its completion
+// hears the failure, the user is told, and the queue moves on.
+class EngineGiveUpTest : public ::testing::Test
+{
+protected:
+    static juce::PEL_MIDI_IO::Timing timing()
+    {
+        auto t = sim::shortTiming();
+        t.giveUpMs = 400;
+        return t;
+    }
+
+    sim::BusRecorder bus;
+    sim::TestEngine t { timing() };
+};
+
+TEST_F (EngineGiveUpTest, UnansweredRequestEndsWithAFailureStatusAndAWarning)
+{
+    auto device = t.ports().addDevice (echoProfile());
+    t.expectPorts ({ "PEL KR-58" });
+    ASSERT_TRUE (t.waitConnected());
+    device->setIgnoreRequests (true);
+
+    std::atomic<int> status { 0 };
+    std::atomic<int> completions { 0 };
+    std::atomic<int> accepted { 0 };
+    constexpr int timeoutMs = 100;
+
+    const auto b = request (0x0C);
+    t.engine().sendSysEx (b.data(), (int) b.size(), acceptCommand (0x0C),
+                          [&] (int s, void*, unsigned int)
+                          {
+                              status = s;
+                              ++completions;
+                          },
+                          true, timeoutMs);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_EQ (completions.load(), 1);
+    EXPECT_EQ (status.load(), PEL_MIDI_IO::completionTimedOut);
+    EXPECT_GE (elapsed, 400.0 - 5.0);
+    EXPECT_GE (device->receivedCount(), 4);   // resent every time-out until then
+    EXPECT_EQ (t.engine().getQueueLength(), 0);
+
+    // The queue moves on.
+    device->setIgnoreRequests (false);
+    const auto next = request (0x14);
+    t.engine().sendSysEx (next.data(), (int) next.size(), acceptCommand (0x14, &accepted), {}, true, timeoutMs);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1; }, waitLimitMs));
+}
+
+TEST_F (EngineGiveUpTest, RequestWithACompletionButNoCheckerAlsoEnds)
+{
+    t.ports().addDevice (echoProfile());
+    t.expectPorts ({ "PEL KR-58" });
+    ASSERT_TRUE (t.waitConnected());
+
+    std::atomic<int> status { 0 };
+    const auto b = request (0x0C);
+    t.engine().sendSysEx (b.data(), (int) b.size(), {}, [&] (int s, void*, unsigned int) { status = s; }, true, 100);
+
+    ASSERT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
+    EXPECT_EQ (status.load(), PEL_MIDI_IO::completionTimedOut);
+}
+
+TEST_F (EngineQueueTest, UnplugEmptiesTheQueueWithoutCallingCompletions)
+{
+    connect();
+    device->setIgnoreRequests (true);
+    std::atomic<bool> completed { false };
+
+    for (uint8 cmd = 0x10; cmd < 0x14; ++cmd)
+        send (cmd, acceptCommand (cmd), [&] (int, void*, unsigned int) { completed = true; });
+    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() >= 1; }, waitLimitMs));
+
+    bus.clear();
+    device->unplug();
+
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, waitLimitMs));
+    EXPECT_EQ (bus.deviceChanges()[0], (std::vector<uint8> { 0, 0 }));
+    EXPECT_EQ (bus.deviceChanges()[1], (std::vector<uint8> { 0, 1 }));
+    EXPECT_EQ (t.engine().getQueueLength(), 0);
+    EXPECT_FALSE (t.engine().isConnected());
+    EXPECT_FALSE (completed.load());
+}
+
+// A request queued while the send thread idles must not be sent twice: the wake-up that
+// announced it must not end the wait for its reply.
+TEST_F (EngineQueueTest, EachRequestIsSentOnceWhenAnsweredInTime)
+{
+    connect();
+    device->setReplyLatencyMs (2);
+    constexpr int requests = 200;
+    std::atomic<int> accepted { 0 };
+    juce::Random random (7);
+
+    for (int i = 0; i < requests; ++i)
+    {
+        send (0x14, acceptCommand (0x14, &accepted));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == i + 1; }, waitLimitMs));
+        juce::Thread::sleep (random.nextInt (3));
+    }
+
+    EXPECT_EQ (device->receivedCount(), requests);
 }

@@ -158,7 +158,8 @@ TEST (NamActivations, ArrayFormsGiveTheLibraryResultsBitForBit)
         check (values);
     }
 
-    std::vector<float> awkward { 0.0f, -0.0f, FLT_MIN, -FLT_MIN, 1e-45f, -1e-45f, FLT_MAX, -FLT_MAX, infinity, -infinity, notANumber,
+    std::vector<float> awkward { 0.0f, -0.0f, FLT_MIN, -FLT_MIN, 1e-45f, -1e-45f, FLT_MAX, -FLT_MAX,
+                                 infinity, -infinity, notANumber,
                                  0x1p-13f, std::nextafter (0x1p-13f, 0.0f), 0.347f, 9.0f, 9.1f, 20.0f, 40.0f,
                                  87.0f, -87.0f, 87.5f, -87.5f, 88.7f, -88.7f, 89.0f, -104.0f, 104.0f };
     check (awkward);
@@ -191,7 +192,8 @@ TEST (NamActivations, BlockProductSumsInOneOrderOnEveryInstructionSet)
     for (int rows : { 1, 3, 4, 5, 8, 12, 16, 24, 27 })
     {
         const int frames = 37, depthA = 5, depthB = 3, stride = 7;
-        const auto a = fill ((size_t) (rows * depthA)), b = fill ((size_t) (rows * depthB)), bias = fill ((size_t) rows);
+        const auto a = fill ((size_t) (rows * depthA)), b = fill ((size_t) (rows * depthB));
+        const auto bias = fill ((size_t) rows);
         const auto inputA = fill ((size_t) (stride * frames)), inputB = fill ((size_t) (depthB * frames));
         const auto residual = fill ((size_t) (rows * frames));
         const nam::maths::ProductTerm terms[] = { { a.data(), depthA, inputA.data(), stride },

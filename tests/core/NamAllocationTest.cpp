@@ -97,9 +97,8 @@ TEST (NamAllocation, PreparedModelsProcessBlocksWithoutAllocating)
     }
 
     const std::vector<int> dilations { 1, 2, 4, 8 };
-    nam::convnet::ConvNet convnet (4, dilations, false, "Tanh",
-                                   std::vector<float> ((size_t) nam::convnet::ConvNet::expectedWeightCount (4, dilations, false), 0.1f),
-                                   48000.0);
+    const auto count = nam::convnet::ConvNet::expectedWeightCount (4, dilations, false);
+    nam::convnet::ConvNet convnet (4, dilations, false, "Tanh", std::vector<float> ((size_t) count, 0.1f), 48000.0);
     EXPECT_EQ (allocationsWhileProcessing (convnet, 64, 100), 0);
 }
 

@@ -74,13 +74,14 @@ std::vector<double> referenceConvNet (int channels, const std::vector<int>& dila
         std::vector<double> taps ((size_t) (2 * channels * in));
         for (auto& value : taps)
             value = next(); // [out][in][tap]
-        std::vector<double> bias ((size_t) channels, 0.0), scale ((size_t) channels, 1.0), offset ((size_t) channels, 0.0);
+        const auto c = (size_t) channels;
+        std::vector<double> bias (c, 0.0), scale (c, 1.0), offset (c, 0.0);
         if (! batchnorm)
             for (auto& value : bias)
                 value = next();
         else
         {
-            std::vector<double> mean ((size_t) channels), variance ((size_t) channels), weight ((size_t) channels), b ((size_t) channels);
+            std::vector<double> mean (c), variance (c), weight (c), b (c);
             for (auto* values : { &mean, &variance, &weight, &b })
                 for (auto& value : *values)
                     value = next();
@@ -100,9 +101,11 @@ std::vector<double> referenceConvNet (int channels, const std::vector<int>& dila
                 for (int j = 0; j < in; ++j)
                 {
                     const double old = t >= dilations[i] ? signal[(size_t) (t - dilations[i])][(size_t) j] : 0.0;
-                    sum += taps[(size_t) ((o * in + j) * 2)] * old + taps[(size_t) ((o * in + j) * 2 + 1)] * signal[(size_t) t][(size_t) j];
+                    const double now = signal[(size_t) t][(size_t) j];
+                    sum += taps[(size_t) ((o * in + j) * 2)] * old + taps[(size_t) ((o * in + j) * 2 + 1)] * now;
                 }
-                out[(size_t) t][(size_t) o] = namtest::refActivation (activation, sum * scale[(size_t) o] + offset[(size_t) o]);
+                const double normalized = sum * scale[(size_t) o] + offset[(size_t) o];
+                out[(size_t) t][(size_t) o] = namtest::refActivation (activation, normalized);
             }
         signal = std::move (out);
     }

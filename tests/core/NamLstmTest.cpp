@@ -160,7 +160,8 @@ TEST (NamLstm, NoLayersPassesTheInputThrough)
 TEST (NamLstm, BadConfigsAreRefused)
 {
     const auto weights = counting (5000);
-    EXPECT_EQ (errorOf ([&] { LSTM (1, 2, 8, weights, 48000.0); }), "input_size (2) doesn't match the model's input size (1)");
+    EXPECT_EQ (errorOf ([&] { LSTM (1, 2, 8, weights, 48000.0); }),
+               "input_size (2) doesn't match the model's input size (1)");
     EXPECT_EQ (errorOf ([&] { LSTM (-1, 1, 8, weights, 48000.0); }),
                "Model size out of range: num_layers is -1 (allowed 0 to 16)");
     EXPECT_EQ (errorOf ([&] { LSTM (1, 1, 1000000, weights, 48000.0); }),

@@ -23,7 +23,10 @@ std::string errorOf (const std::function<void()>& action)
 
 json exampleDocument (const std::string& name) { return json::parse (namtest::readText (namtest::dataPath (name))); }
 
-std::unique_ptr<nam::DSP> build (const json& document) { return nam::createNamModel (namtest::describe (document.dump())); }
+std::unique_ptr<nam::DSP> build (const json& document)
+{
+    return nam::createNamModel (namtest::describe (document.dump()));
+}
 
 /** Runs a second of a test signal in the renderer's block lengths; true when all finite and bounded. */
 bool runsStably (nam::DSP& model)
@@ -119,7 +122,11 @@ TEST (NamModelFile, LinearAndConvNetDescriptionsBuild)
     EXPECT_EQ (model->modelSampleRate, -1.0);
 
     json convnet = { { "version", "0.5.1" }, { "architecture", "ConvNet" },
-                     { "config", { { "channels", 2 }, { "dilations", { 1, 2 } }, { "batchnorm", false }, { "activation", "Tanh" } } },
+                     { "config",
+                       { { "channels", 2 },
+                         { "dilations", { 1, 2 } },
+                         { "batchnorm", false },
+                         { "activation", "Tanh" } } },
                      { "weights", std::vector<double> (19, 0.1) }, { "sample_rate", 44100 } };
     model = build (convnet);
     EXPECT_NE (dynamic_cast<nam::convnet::ConvNet*> (model.get()), nullptr);
@@ -143,7 +150,8 @@ TEST (NamModelFile, BadFilesGiveTheirErrorAndNoModel)
         { "wrong version", [] (json& d) { d["version"] = "0.6.0"; }, wavenet,
           "Model config is an unsupported version 0.6.0. Try either converting the model to a more recent version, "
           "or update your version of the NAM plugin." },
-        { "unknown architecture", [] (json& d) { d["architecture"] = "wavenet"; }, wavenet, "Unrecognized architecture" },
+        { "unknown architecture", [] (json& d) { d["architecture"] = "wavenet"; }, wavenet,
+          "Unrecognized architecture" },
         { "one weight short", [] (json& d) { d["weights"].erase (d["weights"].size() - 1); }, wavenet,
           "Weight mismatch: provided 130 weights, but the model expects more." },
         { "one weight extra", [] (json& d) { d["weights"].push_back (0.5); }, wavenet,

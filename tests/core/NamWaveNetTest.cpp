@@ -143,7 +143,8 @@ TEST (NamWaveNet, WrongWeightCountsAreRefusedWithTheMismatchTexts)
 TEST (NamWaveNet, BadConfigsAreRefusedBeforeAnythingIsAllocated)
 {
     auto standard = namtest::standardWaveNet();
-    auto weights = [] (const std::vector<WaveNetLayerGroupConfig>& c) { return counting (std::clamp (WaveNet::expectedWeightCount (c), 0LL, 100000LL)); };
+    auto weights = [] (const std::vector<WaveNetLayerGroupConfig>& c)
+    { return counting (std::clamp (WaveNet::expectedWeightCount (c), 0LL, 100000LL)); };
 
     struct Case
     {
@@ -162,16 +163,20 @@ TEST (NamWaveNet, BadConfigsAreRefusedBeforeAnythingIsAllocated)
         { [] (auto& c) { c[0].dilations.clear(); },
           "Model size out of range: number of dilations of layer 0 is 0 (allowed 1 to 64)" },
         { [] (auto& c) { c.clear(); }, "Model size out of range: number of layer arrays is 0 (allowed 1 to 8)" },
-        { [] (auto& c) { c[0].channels = -4; }, "Model size out of range: channels of layer 0 is -4 (allowed 1 to 128)" },
+        { [] (auto& c) { c[0].channels = -4; },
+          "Model size out of range: channels of layer 0 is -4 (allowed 1 to 128)" },
         { [] (auto& c) { c[0].channels = 2000000000; },
           "Model size out of range: channels of layer 0 is 2000000000 (allowed 1 to 128)" },
-        { [] (auto& c) { c[1].kernelSize = 0; }, "Model size out of range: kernel_size of layer 1 is 0 (allowed 1 to 16)" },
-        { [] (auto& c) { c[0].dilations[3] = -8; }, "Model size out of range: dilation of layer 0 is -8 (allowed 1 to 8192)" },
+        { [] (auto& c) { c[1].kernelSize = 0; },
+          "Model size out of range: kernel_size of layer 1 is 0 (allowed 1 to 16)" },
+        { [] (auto& c) { c[0].dilations[3] = -8; },
+          "Model size out of range: dilation of layer 0 is -8 (allowed 1 to 8192)" },
         { [] (auto& c) { c[0].dilations.assign (64, 8192); },
           "Model size out of range: receptive field of layer 0 is 1048577 (allowed 1 to 32768)" },
         { [] (auto& c) { c[0].dilations.assign (1000, 1); },
           "Model size out of range: number of dilations of layer 0 is 1000 (allowed 1 to 64)" },
-        { [] (auto& c) { c.assign (9, c[1]); }, "Model size out of range: number of layer arrays is 9 (allowed 1 to 8)" },
+        { [] (auto& c) { c.assign (9, c[1]); },
+          "Model size out of range: number of layer arrays is 9 (allowed 1 to 8)" },
     };
 
     for (const auto& c : cases)
@@ -185,14 +190,16 @@ TEST (NamWaveNet, BadConfigsAreRefusedBeforeAnythingIsAllocated)
     EXPECT_EQ (errorOf ([&] { WaveNet (standard, 1.0f, true, weights (standard), 48000.0); }), "Head not implemented!");
 
     // Sizes each within their limits but buffers of gigabytes in total.
-    std::vector<WaveNetLayerGroupConfig> huge (8, { 128, 1, 128, 128, 16, std::vector<int> (64, 16), "Tanh", true, true });
+    const WaveNetLayerGroupConfig big { 128, 1, 128, 128, 16, std::vector<int> (64, 16), "Tanh", true, true };
+    std::vector<WaveNetLayerGroupConfig> huge (8, big);
     huge[0].inputSize = 1;
     const auto count = WaveNet::expectedWeightCount (huge);
     EXPECT_EQ (errorOf ([&] { WaveNet (huge, 1.0f, false, counting (1000), 48000.0); }),
                "Weight mismatch: provided 1000 weights, but the model expects more.");
     EXPECT_GT (count, 100000000LL);
 
-    std::vector<WaveNetLayerGroupConfig> wide (2, { 128, 1, 128, 128, 1, std::vector<int> (64, 1), "ReLU", false, false });
+    const WaveNetLayerGroupConfig pointwise { 128, 1, 128, 128, 1, std::vector<int> (64, 1), "ReLU", false, false };
+    std::vector<WaveNetLayerGroupConfig> wide (2, pointwise);
     wide[0].inputSize = 1;
     const auto wideWeights = counting (WaveNet::expectedWeightCount (wide));
     EXPECT_EQ (errorOf ([&] { WaveNet (wide, 1.0f, false, wideWeights, 48000.0); }),
@@ -260,8 +267,10 @@ TEST (NamWaveNet, BlockLengthDoesNotChangeTheOutputAcrossRewinds)
     // rewind (single samples only over a shorter stretch in the slow sanitizer build). Every sum
     // runs in a fixed order per element, so the outputs are identical, not merely close.
     const std::vector<std::vector<WaveNetLayerGroupConfig>> cases {
-        { { 1, 1, 4, 8, 3, { 1, 2, 4, 8 }, "Tanh", true, false }, { 8, 1, 1, 4, 3, { 1, 16 }, "LeakyReLU", false, true } },
-        { { 1, 1, 2, 3, 3, { 1, 2, 4, 8 }, "Tanh", true, false }, { 3, 1, 1, 2, 3, { 1, 16 }, "LeakyReLU", false, true } },
+        { { 1, 1, 4, 8, 3, { 1, 2, 4, 8 }, "Tanh", true, false },
+          { 8, 1, 1, 4, 3, { 1, 16 }, "LeakyReLU", false, true } },
+        { { 1, 1, 2, 3, 3, { 1, 2, 4, 8 }, "Tanh", true, false },
+          { 3, 1, 1, 2, 3, { 1, 16 }, "LeakyReLU", false, true } },
     };
     const auto signal = namtest::testSignal (70000);
 
@@ -274,7 +283,8 @@ TEST (NamWaveNet, BlockLengthDoesNotChangeTheOutputAcrossRewinds)
             WaveNet model (configs, 0.0f, false, weights, 48000.0);
             model.prepareForRate (48000.0, 512);
             const bool shortened = NAM_TEST_SLOW_BUILD && block == 1;
-            const auto output = run (model, shortened ? std::vector<float> (signal.begin(), signal.begin() + 3000) : signal, block);
+            const auto input = shortened ? std::vector<float> (signal.begin(), signal.begin() + 3000) : signal;
+            const auto output = run (model, input, block);
             if (first.empty())
             {
                 first = output;
@@ -376,6 +386,23 @@ TEST (NamWaveNet, BlocksLongerThanPreparedOrUnpreparedStillWork)
     WaveNet unprepared (configs, 0.0f, false, weights, 48000.0);
     const auto raw = run (unprepared, signal, 100); // zero history instead of silence, but no crash
     EXPECT_TRUE (std::all_of (raw.begin(), raw.end(), [] (float v) { return std::isfinite (v); }));
+}
+
+TEST (NamWaveNet, LayersAndGroupsBuiltOnTheirOwnKeepTheLimits)
+{
+    using nam::wavenet::WaveNetLayer;
+    using nam::wavenet::WaveNetLayerGroup;
+    EXPECT_EQ (errorOf ([] { WaveNetLayer (1, 4, 40, 1, "Tanh", false); }),
+               "Model size out of range: kernel_size is 40 (allowed 1 to 16)");
+    EXPECT_EQ (errorOf ([] { WaveNetLayer (1, 4, 3, -1, "Tanh", false); }),
+               "Model size out of range: dilation is -1 (allowed 1 to 8192)");
+    EXPECT_EQ (errorOf ([] { WaveNetLayer (1, 4, 3, 1, "tanh", false); }), "Unrecognized activation tanh");
+    EXPECT_EQ (errorOf ([] { WaveNetLayerGroup (1, 1, 1, 4, 3, {}, "Tanh", false, false); }),
+               "Model size out of range: number of dilations is 0 (allowed 1 to 64)");
+    EXPECT_EQ (errorOf ([] { WaveNetLayerGroup (1, 1, 1, 4, 2147483647, { 2147483647 }, "Tanh", false, false); }),
+               "Model size out of range: kernel_size is 2147483647 (allowed 1 to 16)");
+    EXPECT_EQ (errorOf ([] { WaveNetLayerGroup (1, 1, 1, 128, 1, std::vector<int> (64, 1), "Tanh", false, false); }),
+               "Model size out of range: layer buffer bytes is 2147483648 (allowed 0 to 536870912)");
 }
 
 TEST (NamWaveNet, GroupFrameCountChecksTheBufferRoom)

@@ -98,8 +98,8 @@ ConvNetProjection::ConvNetProjection (int channels, WeightCursor& cursor) : weig
 void ConvNetProjection::process (const Eigen::MatrixXf& input, Eigen::VectorXf& output, int first, int end) const
 {
     output.resize (end - first);
-    const maths::ProductTerm term { weights.data(), (int) weights.size(), input.data() + (Eigen::Index) first * input.rows(),
-                                    input.rows() };
+    const float* columns = input.data() + (Eigen::Index) first * input.rows();
+    const maths::ProductTerm term { weights.data(), (int) weights.size(), columns, input.rows() };
     maths::blockProduct (1, end - first, &bias, &term, 1, nullptr, 0, output.data(), 1);
 }
 

@@ -311,9 +311,9 @@ NAM_ALWAYS_INLINE void productColumns (long weightStride, int row, long t, const
 }
 
 template <int N, int T>
-NAM_ALWAYS_INLINE void productWithLanes (int rows, long weightStride, int frames, const float* bias, const ProductTerm* terms,
-                                         int termCount, const float* residual, long residualStride, float* output,
-                                         long outputStride)
+NAM_ALWAYS_INLINE void productWithLanes (int rows, long weightStride, int frames, const float* bias,
+                                         const ProductTerm* terms, int termCount, const float* residual,
+                                         long residualStride, float* output, long outputStride)
 {
     for (int row = 0; row < rows; row += N)
     {

@@ -52,7 +52,8 @@ struct ProductTerm
     on column t), each part optional (nullptr); all weight matrices have rows rows. Every element
     is summed in the same order (bias, then each term's depth in order, multiply then add),
     whatever the frame count and the instruction set, so the result does not depend on how a
-    signal is cut into blocks nor on the processor. The output must not overlap the inputs; the residual may be the output itself.
+    signal is cut into blocks nor on the processor. The output must not overlap the inputs; the
+    residual may be the output itself.
     Thread-safe; allocates nothing. */
 void blockProduct (int rows, int frames, const float* bias, const ProductTerm* terms, int termCount,
                    const float* residual, long residualStride, float* output, long outputStride);

@@ -65,6 +65,18 @@ long long groupReceptiveField (const WaveNetLayerGroupConfig& config)
         field += (long long) (config.kernelSize - 1) * dilation;
     return field;
 }
+
+long long layerBufferBytes (const WaveNetLayerGroupConfig& config)
+{
+    return (long long) config.dilations.size() * config.channels
+           * (groupReceptiveField (config) - 1 + layerBufferBlockLength) * (long long) sizeof (float);
+}
+
+int checkedSize (const char* what, int value)
+{
+    checkModelSize (what, value, 1, NamLimits::maxChannels);
+    return value;
+}
 } // namespace
 
 //==============================================================================
@@ -75,6 +87,12 @@ WaveNetLayer::WaveNetLayer (int conditionInputs, int layerChannels, int kernelSi
       gated (isGated), channels (layerChannels), conditionSize (conditionInputs),
       gateActivation (activations::findActivation ("Sigmoid"))
 {
+    // The model checks its configs with better messages first; a layer built on its own is
+    // held to the same limits.
+    checkModelSize ("channels", layerChannels, 1, NamLimits::maxChannels);
+    checkModelSize ("kernel_size", kernelSize, 1, NamLimits::maxKernelSize);
+    checkModelSize ("dilation", dilation, 1, NamLimits::maxDilation);
+    checkModelSize ("condition_size", conditionInputs, 0, NamLimits::maxChannels);
     if (activation == nullptr)
         throw std::runtime_error ("Unrecognized activation " + activationName);
 
@@ -140,7 +158,8 @@ void WaveNetLayer::processBlock (const Eigen::MatrixXf& input, const Eigen::Matr
     {
         // Both are whole columns: one contiguous run.
         const auto count = headInput.rows() * frames;
-        Eigen::Map<Eigen::VectorXf> (headInput.data(), count) += Eigen::Map<const Eigen::VectorXf> (scratch.data(), count);
+        Eigen::Map<Eigen::VectorXf> (headInput.data(), count) +=
+            Eigen::Map<const Eigen::VectorXf> (scratch.data(), count);
     }
     else
     {
@@ -159,8 +178,18 @@ int WaveNetLayer::historyNeeded() const { return ((int) convolution.taps.size() 
 WaveNetLayerGroup::WaveNetLayerGroup (int inputSize, int conditionSize, int headSize, int channels, int kernelSize,
                                       const std::vector<int>& dilations, const std::string& activation, bool gated,
                                       bool headHasBias)
-    : rechannel (inputSize, channels, false), headRechannel (channels, headSize, headHasBias)
+    : rechannel (checkedSize ("input_size", inputSize), checkedSize ("channels", channels), false),
+      headRechannel (channels, checkedSize ("head_size", headSize), headHasBias)
 {
+    checkModelSize ("number of dilations", (long long) dilations.size(), 1, NamLimits::maxLayersPerGroup);
+    checkModelSize ("kernel_size", kernelSize, 1, NamLimits::maxKernelSize);
+    for (int dilation : dilations)
+        checkModelSize ("dilation", dilation, 1, NamLimits::maxDilation);
+    const WaveNetLayerGroupConfig config { inputSize, conditionSize, headSize, channels, kernelSize, dilations,
+                                          activation, gated, headHasBias };
+    checkModelSize ("receptive field", groupReceptiveField (config), 1, NamLimits::maxGroupReceptiveField);
+    checkModelSize ("layer buffer bytes", layerBufferBytes (config), 0, NamLimits::maxLayerBufferBytes);
+
     layers.reserve (dilations.size());
     for (int dilation : dilations)
         layers.emplace_back (conditionSize, channels, kernelSize, dilation, activation, gated);
@@ -356,8 +385,7 @@ WaveNet::WaveNet (const std::vector<WaveNetLayerGroupConfig>& configs, float sca
 
     long long bufferBytes = 0;
     for (const auto& config : configs)
-        bufferBytes += (long long) config.dilations.size() * config.channels
-                       * (groupReceptiveField (config) - 1 + layerBufferBlockLength) * (long long) sizeof (float);
+        bufferBytes += layerBufferBytes (config);
     checkModelSize ("layer buffer bytes", bufferBytes, 0, NamLimits::maxLayerBufferBytes);
 
     layerGroups.reserve (configs.size());

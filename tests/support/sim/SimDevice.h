@@ -43,9 +43,12 @@
     mangleNextReplies (n, f)        the next n replies are replaced by f (reply); see sim::mangle
     setIgnoreRequests (true)        receives everything, answers nothing
     setRefuseOpen (true)            opening its ports fails
+    setPortHidden (isInput, true)   one port is not listed (no USB event): a port that
+                                    shows up late or vanishes silently
     sendUnsolicited (message)       a message the device sends on its own (no faults applied)
     unplug() / plug()               the ports vanish / appear (new identifiers), then the USB
-                                    change event (2 / 1) reaches the engine on the message thread
+                                    change event (2 / 1) reaches the engine: at once when called
+                                    on the message thread, else handed to it
 
     Observability
     -------------
@@ -266,6 +269,12 @@ public:
     /** While set, opening the device's ports fails. */
     void setRefuseOpen (bool refuse) { refusingOpen = refuse; }
 
+    /** While set, one side's port is not listed (and cannot be opened); no USB event. */
+    void setPortHidden (bool isInput, bool hidden) { (isInput ? inputHidden : outputHidden) = hidden; }
+
+    /** True while a side's port is hidden. */
+    bool isPortHidden (bool isInput) const noexcept { return (isInput ? inputHidden : outputHidden).load(); }
+
     /** True while opening is refused. */
     bool isRefusingOpen() const noexcept { return refusingOpen.load(); }
 
@@ -468,6 +477,7 @@ private:
     std::vector<Input> inputs;
 
     std::atomic<bool> plugged { true }, ignoring { false }, refusingOpen { false };
+    std::atomic<bool> inputHidden { false }, outputHidden { false };
     std::atomic<int> generation { 1 };
 
     std::thread worker;
@@ -509,6 +519,13 @@ public:
         bare.push_back ({ name, isInput });
     }
 
+    /** Times at which the input list was fetched (each engine poll fetches it once). */
+    std::vector<double> inputListingTimes()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return listings;
+    }
+
     /** Called by SimDevice::plug and unplug. */
     void deviceChanged (int event) { announceDeviceChange (event); }
 
@@ -519,10 +536,13 @@ public:
         juce::Array<juce::MidiDeviceInfo> result;
         const std::lock_guard<std::mutex> guard (mutex);
 
+        if (isInput)
+            listings.push_back (juce::Time::getMillisecondCounterHiRes());
+
         for (size_t i = 0; i < devices.size(); ++i)
         {
             auto& d = *devices[i];
-            if (! d.isPlugged())
+            if (! d.isPlugged() || d.isPortHidden (isInput))
                 continue;
             const auto name = isInput ? d.getProfile().getInputPortName() : d.getProfile().getOutputPortName();
             result.add ({ name, identifierFor ((int) i, d.getGeneration(), isInput) });
@@ -633,7 +653,7 @@ private:
         for (size_t i = 0; i < devices.size(); ++i)
         {
             auto& d = devices[i];
-            if (d->isPlugged() && ! d->isRefusingOpen()
+            if (d->isPlugged() && ! d->isRefusingOpen() && ! d->isPortHidden (isInput)
                 && identifier == identifierFor ((int) i, d->getGeneration(), isInput))
             {
                 gen = d->getGeneration();
@@ -646,7 +666,27 @@ private:
     std::mutex mutex;
     std::vector<std::shared_ptr<SimDevice>> devices;
     std::vector<Bare> bare;
+    std::vector<double> listings;
 };
+
+//==============================================================================
+/** Offers simulated devices to the program's command line (--simulated-device MODEL):
+    `makeProfile` returns the profile for a model name, or null for an unknown one.
+    Call before MidiPortLayer::applyCommandLine. */
+inline void registerForCommandLine (std::function<std::shared_ptr<SimDeviceProfile> (const juce::String& model)> makeProfile)
+{
+    juce::MidiPortLayer::setSimulatedDeviceFactory (
+        [makeProfile] (const juce::String& model) -> std::unique_ptr<juce::MidiPortLayer>
+        {
+            auto profile = makeProfile (model);
+            if (profile == nullptr)
+                return nullptr;
+
+            auto layer = std::make_unique<SimPortLayer>();
+            layer->addDevice (std::move (profile));
+            return layer;
+        });
+}
 
 //==============================================================================
 inline void SimDevice::unplug()

@@ -132,10 +132,12 @@ public:
             engineObject->start();
     }
 
-    /** Pumps the message loop until both ports are open. */
+    /** Pumps the message loop until both ports are open and announced ("MIDI Device
+        Change" {1, 1} posted). */
     bool waitConnected (int timeoutMs = 3000)
     {
-        return pumpUntil ([this] { return engineObject->isConnected(); }, timeoutMs);
+        return pumpUntil ([this] { return engineObject->isConnected() && ! engineObject->isAnnouncementPending(); },
+                          timeoutMs);
     }
 
     /** Pumps the message loop until the queue is empty. */

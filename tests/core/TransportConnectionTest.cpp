@@ -1,0 +1,274 @@
+// MIDI engine connection: finding ports by name, polling windows, announcement, unplug
+// and re-plug, against the simulated device with a short timing block (and one test
+// with the program's own timing).
+
+#include <gtest/gtest.h>
+
+#include "support/sim/BusRecorder.h"
+#include "support/sim/TestEngine.h"
+
+using juce::PEL_MIDI_IO;
+using juce::uint8;
+
+namespace
+{
+constexpr int waitLimitMs = 5000;
+
+const juce::StringArray programPortNames { "PEL TVB-550", "PEL KR-58", "PEL KR-916", "PEL KR-63", "PEL KR-212", "PEL KR-580V2" };
+
+std::shared_ptr<sim::LambdaProfile> silentProfile (const juce::String& in, const juce::String& out)
+{
+    return std::make_shared<sim::LambdaProfile> (in, out, nullptr);
+}
+
+std::shared_ptr<sim::LambdaProfile> silentProfile (const juce::String& name) { return silentProfile (name, name); }
+
+const std::vector<uint8> opened { 1, 1 }, closedOutput { 0, 0 }, closedInput { 0, 1 };
+
+class TransportConnectionTest : public ::testing::Test
+{
+protected:
+    /** Sends one control change and reports which devices received it. */
+    void probeOutput()
+    {
+        t.engine().sendControlChange (1, 7, 1, true, 1, false);
+        sim::pumpFor (30);
+    }
+
+    sim::BusRecorder bus;
+    sim::TestEngine t;
+};
+} // namespace
+
+TEST_F (TransportConnectionTest, PortsAreFoundByNameContainmentAndAnnouncedOncePerExpectedName)
+{
+    t.ports().addBarePort ("Midi Through Port-0", true);
+    t.ports().addBarePort ("Midi Through Port-0", false);
+    t.ports().addDevice (silentProfile ("PEL KR-212 MIDI 1", "PEL KR-212 MIDI 1"));
+    t.expectPorts (programPortNames);
+
+    ASSERT_TRUE (t.waitConnected());
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
+
+    EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { opened }));
+
+    const auto changes = t.listener().deviceChanges();
+    ASSERT_EQ ((int) changes.size(), programPortNames.size());
+    for (int i = 0; i < programPortNames.size(); ++i)
+    {
+        EXPECT_EQ (changes[(size_t) i].state, 1);
+        EXPECT_TRUE (changes[(size_t) i].isInput);
+        EXPECT_EQ (changes[(size_t) i].name, programPortNames[i]);
+    }
+}
+
+TEST_F (TransportConnectionTest, InputTakesTheFirstContainingNameAndOutputPrefersAnExactMatch)
+{
+    auto mk2 = t.ports().addDevice (silentProfile ("PEL KR-58 MKII"));
+    auto kr58 = t.ports().addDevice (silentProfile ("PEL KR-58"));
+    t.expectPorts ({ "PEL KR-58" });
+    ASSERT_TRUE (t.waitConnected());
+
+    probeOutput();
+    EXPECT_EQ (kr58->receivedCount(), 1);
+    EXPECT_EQ (mk2->receivedCount(), 0);
+
+    mk2->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 9, 9));
+    kr58->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 8, 8));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.listener().messages().empty(); }, waitLimitMs));
+    sim::pumpFor (30);
+
+    const auto got = t.listener().messages();
+    ASSERT_EQ (got.size(), 1u);
+    EXPECT_EQ (got[0].getControllerNumber(), 9);   // the input is MKII's
+}
+
+TEST_F (TransportConnectionTest, NoMatchingPortMeansNoConnectionAndNothingPosted)
+{
+    t.ports().addDevice (silentProfile ("USB Keyboard"));
+    t.expectPorts (programPortNames);
+    sim::pumpFor (200);
+
+    EXPECT_FALSE (t.engine().isConnected());
+    EXPECT_TRUE (bus.deviceChanges().empty());
+}
+
+TEST (TransportPollingWindowTest, PollingEndsWithItsWindowAndAUsbChangeStartsANewOne)
+{
+    auto timing = sim::shortTiming();
+    timing.pollWindowMs = 200;
+    sim::TestEngine shortWindow (timing);
+    shortWindow.expectPorts ({ "PEL KR-58" });
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return shortWindow.engine().isPolling(); }, waitLimitMs));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! shortWindow.engine().isPolling(); }, waitLimitMs));
+
+    // A device that arrives without a USB change is not found: polling has ended.
+    auto device = shortWindow.ports().addDevice (silentProfile ("PEL KR-58"));
+    sim::pumpFor (100);
+    EXPECT_FALSE (shortWindow.engine().isConnected());
+
+    shortWindow.engine().usbDeviceChanged (juce::MidiPortLayer::deviceArrived);
+    EXPECT_TRUE (shortWindow.waitConnected());
+}
+
+TEST_F (TransportConnectionTest, UsbEventsOutsideTheThreeAreIgnored)
+{
+    t.expectPorts ({ "PEL KR-58" }, false);
+
+    for (const int event : { -1, 3, 0x8000 })
+        t.engine().usbDeviceChanged (event);
+
+    sim::pumpFor (100);
+    EXPECT_FALSE (t.engine().isPolling());
+}
+
+TEST_F (TransportConnectionTest, OutputThatAppearsAfterTheInputStillConnects)
+{
+    auto device = t.ports().addDevice (silentProfile ("PEL KR-58"));
+    device->setPortHidden (false, true);
+    t.expectPorts ({ "PEL KR-58" });
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return t.engine().isPortOpen (true); }, waitLimitMs));
+    sim::pumpFor (60);
+    EXPECT_FALSE (t.engine().isConnected());
+    EXPECT_TRUE (bus.deviceChanges().empty());
+
+    device->setPortHidden (false, false);
+    ASSERT_TRUE (t.waitConnected());
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
+    EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { opened }));
+}
+
+TEST_F (TransportConnectionTest, UnplugWhileConnectedClosesBothSidesAndReplugReconnects)
+{
+    auto device = t.ports().addDevice (silentProfile ("PEL KR-58"));
+    t.expectPorts ({ "PEL KR-58" });
+    ASSERT_TRUE (t.waitConnected());
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() == 1; }, waitLimitMs));
+    bus.clear();
+
+    device->unplug();
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, waitLimitMs));
+    EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { closedOutput, closedInput }));
+    EXPECT_FALSE (t.engine().isConnected());
+
+    // Polling goes on for the reconnect window.
+    EXPECT_TRUE (sim::pumpUntil ([&] { return t.engine().isPolling(); }, waitLimitMs));
+
+    bus.clear();
+    device->plug();
+    ASSERT_TRUE (t.waitConnected());
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
+    EXPECT_EQ (bus.deviceChanges().back(), opened);
+
+    probeOutput();
+    EXPECT_EQ (device->receivedCount(), 1);
+}
+
+TEST_F (TransportConnectionTest, UsbChangeOfAnotherDeviceWhileConnectedReopensThePorts)
+{
+    auto device = t.ports().addDevice (silentProfile ("PEL KR-58"));
+    t.expectPorts ({ "PEL KR-58" });
+    ASSERT_TRUE (t.waitConnected());
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() == 1; }, waitLimitMs));
+    bus.clear();
+
+    t.engine().usbDeviceChanged (juce::MidiPortLayer::deviceNodesChanged);
+
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 3; }, waitLimitMs));
+    EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { closedOutput, closedInput, opened }));
+    EXPECT_TRUE (t.engine().isConnected());
+}
+
+TEST_F (TransportConnectionTest, ClosingAPortThatIsNotOpenStillPosts)
+{
+    t.engine().closePort (true);
+    t.engine().closePort (false);
+    EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { closedInput, closedOutput }));
+}
+
+TEST_F (TransportConnectionTest, DefaultPortNeedsANameAndAListener)
+{
+    sim::RecordingEngineListener other;
+
+    EXPECT_FALSE (t.engine().setDefaultPort ("", &other));
+    EXPECT_FALSE (t.engine().setDefaultPort ("PEL KR-58", nullptr));
+
+    t.ports().addDevice (silentProfile ("PEL KR-58"));
+    t.engine().start();
+    sim::pumpFor (150);
+    EXPECT_FALSE (t.engine().isConnected());   // nothing was set
+
+    EXPECT_TRUE (t.engine().setDefaultPort ("PEL KR-58", &other));
+    EXPECT_TRUE (t.waitConnected());
+}
+
+TEST_F (TransportConnectionTest, RefusedOpenKeepsPollingUntilThePortOpens)
+{
+    auto device = t.ports().addDevice (silentProfile ("PEL KR-58"));
+    device->setRefuseOpen (true);
+    t.expectPorts ({ "PEL KR-58" });
+    sim::pumpFor (100);
+    EXPECT_FALSE (t.engine().isConnected());
+
+    device->setRefuseOpen (false);
+    EXPECT_TRUE (t.waitConnected());
+}
+
+TEST_F (TransportConnectionTest, ManualOpenMovesTheListenerToTheEndAndNotifies)
+{
+    t.ports().addDevice (silentProfile ("PEL KR-58"));
+    t.expectPorts ({ "PEL KR-58" }, false);
+    sim::RecordingEngineListener first, manual;
+    t.engine().addListener (&manual);
+    t.engine().addListener (&first);
+
+    const auto inputs = t.engine().getAvailableDevices (true);
+    const auto outputs = t.engine().getAvailableDevices (false);
+    ASSERT_EQ (inputs.size(), 1);
+    EXPECT_TRUE (t.engine().openInput (inputs[0].identifier, &manual));
+    EXPECT_TRUE (t.engine().openOutput (outputs[0].identifier));
+    EXPECT_FALSE (t.engine().openOutput ("no such port"));
+    EXPECT_FALSE (t.engine().isPortOpen (false));
+    EXPECT_TRUE (t.engine().openOutput (outputs[0].identifier));
+    EXPECT_EQ (t.engine().getNumListeners(), 2);
+
+    t.engine().notifyDeviceChange (1, true);
+    EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { opened }));
+    ASSERT_EQ (manual.deviceChanges().size(), 1u);
+    EXPECT_EQ (manual.deviceChanges()[0].name, "PEL KR-58");
+    EXPECT_TRUE (t.engine().isConnected());
+}
+
+// The program's own timing block: the first poll comes 3000 ms after start, and polling
+// ends 12000 ms after it. This test takes about 12.5 seconds. The framework's timers may
+// fire a few milliseconds early, hence the tolerance.
+TEST (TransportRealTimingTest, FirstPollAfterThreeSecondsAndPollingEndsAfterTwelve)
+{
+    constexpr double earlyMs = 50.0;
+    sim::BusRecorder bus;
+    sim::TestEngine t (PEL_MIDI_IO::programTiming());
+    t.ports().addDevice (silentProfile ("PEL KR-58"));
+
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    t.expectPorts (programPortNames);
+
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, 5000));
+    const double announcedAfter = bus.entries().front().timeMs - start;
+    EXPECT_GE (announcedAfter, 3000.0 - earlyMs);
+    EXPECT_LT (announcedAfter, 3400.0);
+    EXPECT_TRUE (t.engine().isConnected());
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.engine().isPolling(); }, 11000));
+    const double endedAfter = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GE (endedAfter, 12000.0 - earlyMs);
+    EXPECT_LT (endedAfter, 12500.0);
+
+    const auto polls = t.ports().inputListingTimes();
+    ASSERT_FALSE (polls.empty());
+    EXPECT_GE (polls.front() - start, 3000.0 - earlyMs);
+    EXPECT_LE (polls.back() - start, 12100.0);
+    EXPECT_GE (polls.size(), 9u);
+    EXPECT_LE (polls.size(), 10u);
+}

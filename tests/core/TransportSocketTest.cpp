@@ -1,0 +1,330 @@
+// The socket form of the port layer: byte framing, the port line, the command-line
+// option, and the program driven by a small device script over a Unix-domain socket
+// (connect, a request answered, unplug by closing, re-plug).
+
+#include <gtest/gtest.h>
+
+#include "support/sim/BusRecorder.h"
+#include "support/sim/MessagePump.h"
+#include "support/sim/SimDevice.h"
+#include "transport/PEL_MIDI_IO.h"
+#include "transport/SocketMidiPortLayer.h"
+
+#include <atomic>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using juce::PEL_MIDI_IO;
+using juce::SocketMidiPortLayer;
+using juce::uint8;
+
+namespace
+{
+constexpr int waitLimitMs = 5000;
+
+std::vector<std::vector<uint8>> parse (const std::vector<uint8>& bytes, size_t chunk = 0)
+{
+    SocketMidiPortLayer::ByteParser parser;
+    std::vector<std::vector<uint8>> out;
+    auto emit = [&] (const juce::MidiMessage& m) { out.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize()); };
+
+    if (chunk == 0)
+        parser.feed (bytes.data(), bytes.size(), emit);
+    else
+        for (size_t i = 0; i < bytes.size(); i += chunk)
+            parser.feed (bytes.data() + i, std::min (chunk, bytes.size() - i), emit);
+
+    return out;
+}
+
+/** The device side: a listening socket that plays a device "from the protocol alone". */
+class DeviceScript
+{
+public:
+    explicit DeviceScript (juce::String portLine = "PORTS PEL KR-58\tPEL KR-58\n")
+        : line (std::move (portLine))
+    {
+        path = juce::File::createTempFile (".sock").getFullPathName();
+        listener = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a {};
+        a.sun_family = AF_UNIX;
+        std::strncpy (a.sun_path, path.toRawUTF8(), sizeof (a.sun_path) - 1);
+        ::bind (listener, reinterpret_cast<sockaddr*> (&a), sizeof (a));
+        ::listen (listener, 4);
+        worker = std::thread ([this] { run(); });
+    }
+
+    ~DeviceScript()
+    {
+        stop = true;
+        worker.join();
+        dropConnection();
+        ::close (listener);
+        juce::File (path).deleteFile();
+    }
+
+    /** Ends the current connection: the device is unplugged. It accepts the next one. */
+    void unplug() { unplugRequested = true; }
+
+    int connections() const { return accepted.load(); }
+    int requestsAnswered() const { return answered.load(); }
+
+    juce::String path;
+
+private:
+    void run()
+    {
+        SocketMidiPortLayer::ByteParser parser;
+
+        while (! stop)
+        {
+            if (unplugRequested.exchange (false))
+                dropConnection();
+
+            if (connection < 0)
+            {
+                pollfd p { listener, POLLIN, 0 };
+                if (::poll (&p, 1, 10) == 1)
+                {
+                    connection = ::accept (listener, nullptr, nullptr);
+                    ++accepted;
+                    const auto header = line.toStdString();
+                    ::send (connection, header.data(), header.size(), MSG_NOSIGNAL);
+                    parser = {};
+                }
+                continue;
+            }
+
+            pollfd p { connection, POLLIN, 0 };
+            if (::poll (&p, 1, 10) != 1)
+                continue;
+
+            uint8 buffer[256];
+            const auto n = ::read (connection, buffer, sizeof (buffer));
+            if (n <= 0)
+            {
+                dropConnection();
+                continue;
+            }
+
+            parser.feed (buffer, (size_t) n, [this] (const juce::MidiMessage& m)
+                         {
+                             // Answers a get (sub-command 00) with its data reply.
+                             if (m.isSysEx() && m.getRawDataSize() == 7 && m.getRawData()[5] == 0x00)
+                             {
+                                 const uint8 reply[] = { 0xF0, 0x43, 0x58, 0x70, m.getRawData()[4], 0x02, 0x05, 0xF7 };
+                                 ::send (connection, reply, sizeof (reply), MSG_NOSIGNAL);
+                                 ++answered;
+                             }
+                         });
+        }
+    }
+
+    void dropConnection()
+    {
+        if (connection >= 0)
+            ::close (connection);
+        connection = -1;
+    }
+
+    juce::String line;
+    int listener = -1;
+    int connection = -1;
+    std::atomic<bool> stop { false }, unplugRequested { false };
+    std::atomic<int> accepted { 0 }, answered { 0 };
+    std::thread worker;
+};
+
+PEL_MIDI_IO::Timing fast()
+{
+    PEL_MIDI_IO::Timing t;
+    t.pollPeriodMs = 20;
+    t.startDelayMs = 20;
+    t.pollWindowMs = 3000;
+    t.closeDelayMs = 10;
+    t.reconnectWindowMs = 3000;
+    return t;
+}
+
+struct NullListener : PEL_MIDI_IO::Listener
+{
+};
+} // namespace
+
+TEST (TransportSocketParserTest, BytesAreSplitIntoMessages)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8> bytes;
+        std::vector<std::vector<uint8>> expected;
+    };
+
+    const std::vector<Case> cases {
+        { "sysex", { 0xF0, 0x43, 0x58, 0xF7 }, { { 0xF0, 0x43, 0x58, 0xF7 } } },
+        { "control and program change", { 0xB0, 7, 100, 0xC1, 5 }, { { 0xB0, 7, 100 }, { 0xC1, 5 } } },
+        { "no running status", { 0xB0, 7, 100, 8, 9 }, { { 0xB0, 7, 100 } } },
+        { "stray data bytes", { 1, 2, 3, 0xC0, 4 }, { { 0xC0, 4 } } },
+        { "realtime inside a sysex", { 0xF0, 1, 0xF8, 2, 0xF7 }, { { 0xF8 }, { 0xF0, 1, 2, 0xF7 } } },
+        { "unfinished sysex ended by a status", { 0xF0, 1, 2, 0xB0, 1, 2 }, { { 0xB0, 1, 2 } } },
+        { "stray end of sysex", { 0xF7, 0xC0, 1 }, { { 0xC0, 1 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (parse (c.bytes), c.expected) << c.what;
+        EXPECT_EQ (parse (c.bytes, 1), c.expected) << c.what << " (byte by byte)";
+    }
+}
+
+TEST (TransportSocketParserTest, OversizedSysexIsDropped)
+{
+    std::vector<uint8> bytes { 0xF0 };
+    bytes.insert (bytes.end(), SocketMidiPortLayer::maxSysexBytes + 10, 0x11);
+    bytes.push_back (0xF7);
+    bytes.insert (bytes.end(), { 0xC0, 3 });
+
+    EXPECT_EQ (parse (bytes, 4096), (std::vector<std::vector<uint8>> { { 0xC0, 3 } }));
+}
+
+TEST (TransportSocketParserTest, PortLineNamesBothPorts)
+{
+    struct Case
+    {
+        const char* line;
+        bool ok;
+        const char* in;
+        const char* out;
+    };
+
+    const std::vector<Case> cases {
+        { "PORTS PEL KR-58\tPEL KR-58", true, "PEL KR-58", "PEL KR-58" },
+        { "PORTS PEL KR-212 MIDI 1\tPEL KR-212 MIDI 2\r", true, "PEL KR-212 MIDI 1", "PEL KR-212 MIDI 2" },
+        { "PORTS PEL KR-58", false, "", "" },
+        { "PORTS \tPEL KR-58", false, "", "" },
+        { "PORTS PEL KR-58\t", false, "", "" },
+        { "HELLO PEL KR-58\tPEL KR-58", false, "", "" },
+        { "PORTS a\tb\tc", false, "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String in, out;
+        EXPECT_EQ (SocketMidiPortLayer::parsePortLine (c.line, in, out), c.ok) << c.line;
+        if (c.ok)
+        {
+            EXPECT_EQ (in, c.in);
+            EXPECT_EQ (out, c.out);
+        }
+    }
+}
+
+TEST (TransportSocketOptionTest, CommandLineSelectsTheSocketLayer)
+{
+    juce::String error;
+
+    EXPECT_TRUE (juce::MidiPortLayer::applyCommandLine ({ "--midi-socket", "/tmp/x.sock" }, error));
+    EXPECT_NE (dynamic_cast<SocketMidiPortLayer*> (juce::MidiPortLayer::createDefault().get()), nullptr);
+
+    EXPECT_TRUE (juce::MidiPortLayer::applyCommandLine ({ "--midi-socket=/tmp/y.sock" }, error));
+    EXPECT_NE (dynamic_cast<SocketMidiPortLayer*> (juce::MidiPortLayer::createDefault().get()), nullptr);
+    juce::MidiPortLayer::setDefaultFactory (nullptr);
+
+    EXPECT_FALSE (juce::MidiPortLayer::applyCommandLine ({ "--midi-socket" }, error));
+    EXPECT_TRUE (error.contains ("--midi-socket"));
+
+    juce::MidiPortLayer::setSimulatedDeviceFactory (nullptr);
+    EXPECT_FALSE (juce::MidiPortLayer::applyCommandLine ({ "--simulated-device", "KR58" }, error));
+    EXPECT_TRUE (error.isNotEmpty());
+
+    EXPECT_TRUE (juce::MidiPortLayer::applyCommandLine ({ "--other", "value" }, error));
+    EXPECT_EQ (dynamic_cast<SocketMidiPortLayer*> (juce::MidiPortLayer::createDefault().get()), nullptr);
+}
+
+TEST (TransportSocketTest, NothingListeningMeansNoPorts)
+{
+    SocketMidiPortLayer layer (juce::File::createTempFile (".sock").getFullPathName());
+    EXPECT_TRUE (layer.getAvailableDevices (true).isEmpty());
+    EXPECT_FALSE (layer.isConnected());
+}
+
+TEST (TransportSocketTest, PeerWithABadPortLineOffersNoPorts)
+{
+    DeviceScript script ("HELLO\n");
+    SocketMidiPortLayer layer (script.path);
+    EXPECT_TRUE (layer.getAvailableDevices (true).isEmpty());
+}
+
+TEST (TransportSocketTest, DeviceScriptConnectsAnswersUnplugsAndReplugs)
+{
+    DeviceScript script;
+    sim::BusRecorder bus;
+    NullListener portListener;
+
+    auto* engine = new PEL_MIDI_IO (fast(), std::make_unique<SocketMidiPortLayer> (script.path));
+    PEL_MIDI_IO::setInstance (engine);
+    struct Cleanup
+    {
+        ~Cleanup() { PEL_MIDI_IO::deleteInstance(); }
+    } cleanup;
+
+    engine->setDefaultPort ("PEL KR-58", &portListener);
+    engine->start();
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return engine->isConnected(); }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
+    EXPECT_EQ (bus.deviceChanges().back(), (std::vector<uint8> { 1, 1 }));
+
+    std::atomic<int> value { -1 };
+    const uint8 get[] = { 0xF0, 0x43, 0x58, 0x70, 0x14, 0x00, 0xF7 };
+    engine->sendSysEx (get, (int) sizeof (get),
+                       [&] (const juce::MidiMessage& m, const PEL_MIDI_IO::SendData*)
+                       {
+                           if (m.getRawDataSize() != 8 || m.getRawData()[4] != 0x14 || m.getRawData()[5] != 0x02)
+                               return (int) PEL_MIDI_IO::replyNotMine;
+                           value = m.getRawData()[6];
+                           return (int) PEL_MIDI_IO::replyAccepted;
+                       },
+                       {}, true, 1000);
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return value.load() == 5; }, waitLimitMs));
+    EXPECT_EQ (script.requestsAnswered(), 1);
+
+    // Unplug by closing: both ports close, as after a USB removal.
+    bus.clear();
+    script.unplug();
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, waitLimitMs));
+    EXPECT_EQ (bus.deviceChanges()[0], (std::vector<uint8> { 0, 0 }));
+    EXPECT_EQ (bus.deviceChanges()[1], (std::vector<uint8> { 0, 1 }));
+
+    // The script accepts again: the next poll connects, a re-plug.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return engine->isConnected() && script.connections() >= 2; }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 3; }, waitLimitMs));
+    EXPECT_EQ (bus.deviceChanges().back(), (std::vector<uint8> { 1, 1 }));
+}
+
+TEST (TransportSocketOptionTest, SimulatedDeviceOptionUsesTheRegisteredProfiles)
+{
+    sim::registerForCommandLine ([] (const juce::String& model) -> std::shared_ptr<sim::SimDeviceProfile>
+                                 {
+                                     if (model == "KR58")
+                                         return std::make_shared<sim::LambdaProfile> ("PEL KR-58", nullptr);
+                                     return nullptr;
+                                 });
+
+    juce::String error;
+    EXPECT_FALSE (juce::MidiPortLayer::applyCommandLine ({ "--simulated-device", "KR99" }, error));
+    EXPECT_TRUE (error.contains ("KR99"));
+
+    EXPECT_TRUE (juce::MidiPortLayer::applyCommandLine ({ "--simulated-device", "KR58" }, error));
+    auto layer = juce::MidiPortLayer::createDefault();
+    ASSERT_NE (dynamic_cast<sim::SimPortLayer*> (layer.get()), nullptr);
+    ASSERT_EQ (layer->getAvailableDevices (true).size(), 1);
+    EXPECT_EQ (layer->getAvailableDevices (true)[0].name, "PEL KR-58");
+
+    juce::MidiPortLayer::setDefaultFactory (nullptr);
+    juce::MidiPortLayer::setSimulatedDeviceFactory (nullptr);
+}

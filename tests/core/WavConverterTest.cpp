@@ -1,0 +1,276 @@
+// Impulse-response WAV converter: generated WAV, AIFF, FLAC and Ogg files of many rates,
+// depths and channel counts become 48 kHz 24-bit mono WAV of the right length; bad
+// input fails clearly and leaves nothing behind.
+
+#include <gtest/gtest.h>
+
+#include "transport/WavConverter.h"
+
+#include <cmath>
+
+using namespace juce;
+
+namespace
+{
+constexpr double targetRate = 48000.0;
+constexpr int targetBits = 24;
+constexpr double durationSeconds = 0.1;
+constexpr float amplitude = 0.5f;
+constexpr double toneHz = 1000.0;
+
+struct Format
+{
+    const char* name;
+    std::function<std::unique_ptr<AudioFormat>()> make;
+    const char* extension;
+};
+
+const Format wav { "WAV", [] { return std::make_unique<WavAudioFormat>(); }, ".wav" };
+const Format aiff { "AIFF", [] { return std::make_unique<AiffAudioFormat>(); }, ".aiff" };
+const Format flac { "FLAC", [] { return std::make_unique<FlacAudioFormat>(); }, ".flac" };
+const Format ogg { "Ogg", [] { return std::make_unique<OggVorbisAudioFormat>(); }, ".ogg" };
+
+/** JUCE writes no 32-bit AIFF: a minimal writer (FORM AIFF, COMM, SSND, big-endian). */
+void writeAiff32 (const File& file, double rate, int channels, const AudioBuffer<float>& buffer, int numSamples)
+{
+    MemoryOutputStream out;
+    auto be32 = [&] (uint32 v) { out.writeIntBigEndian ((int) v); };
+    auto be16 = [&] (int v) { out.writeShortBigEndian ((short) v); };
+
+    const uint32 dataBytes = (uint32) (numSamples * channels * 4);
+    out.write ("FORM", 4);
+    be32 (4 + 8 + 18 + 8 + 8 + dataBytes);
+    out.write ("AIFF", 4);
+
+    out.write ("COMM", 4);
+    be32 (18);
+    be16 (channels);
+    be32 ((uint32) numSamples);
+    be16 (32);
+
+    // Sample rate as an 80-bit extended float.
+    int exponent = 0;
+    auto r = (uint64) rate;
+    while (r >= ((uint64) 1 << 32)) { r >>= 1; ++exponent; }
+    int shift = 0;
+    auto mantissa = (uint64) rate;
+    while ((mantissa & ((uint64) 1 << 63)) == 0) { mantissa <<= 1; ++shift; }
+    be16 (16383 + 63 - shift);
+    be32 ((uint32) (mantissa >> 32));
+    be32 ((uint32) mantissa);
+
+    out.write ("SSND", 4);
+    be32 (8 + dataBytes);
+    be32 (0);
+    be32 (0);
+    for (int i = 0; i < numSamples; ++i)
+        for (int c = 0; c < channels; ++c)
+            be32 ((uint32) (int32) std::lround (buffer.getSample (c, i) * 2147483647.0));
+
+    file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+class WavConverterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("wavconv", "");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    /** Writes a tone on the first channel and silence on the others. */
+    File writeTone (const Format& format, double rate, int bits, int channels, const String& name = "input",
+                    int64 numSamples = -1, int quality = 0, float offset = 0.0f)
+    {
+        const auto file = folder.getChildFile (name + format.extension);
+        const auto samples = numSamples >= 0 ? numSamples : (int64) std::llround (rate * durationSeconds);
+
+        AudioBuffer<float> buffer (channels, (int) jmax<int64> (1, samples));
+        buffer.clear();
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (0, i, offset + amplitude * (float) std::sin (MathConstants<double>::twoPi * toneHz * i / rate));
+
+        if (&format == &aiff && bits == 32)
+        {
+            writeAiff32 (file, rate, channels, buffer, (int) samples);
+            return file;
+        }
+
+        auto af = format.make();
+        auto stream = file.createOutputStream();
+        EXPECT_NE (stream, nullptr);
+        std::unique_ptr<AudioFormatWriter> writer (af->createWriterFor (stream.get(), rate, (unsigned int) channels,
+                                                                        bits, {}, quality));
+        EXPECT_NE (writer, nullptr) << format.name << " " << bits;
+        if (writer == nullptr)
+            return file;
+        stream.release();
+        writer->writeFromAudioSampleBuffer (buffer, 0, (int) samples);
+        return file;
+    }
+
+    /** Reads a converted file: its format must be 48 kHz 24-bit mono WAV. */
+    AudioBuffer<float> readOutput (const File& file)
+    {
+        WavAudioFormat wavFormat;
+        std::unique_ptr<AudioFormatReader> reader (wavFormat.createReaderFor (file.createInputStream().release(), true));
+        EXPECT_NE (reader, nullptr);
+        if (reader == nullptr)
+            return {};
+
+        EXPECT_EQ (reader->sampleRate, targetRate);
+        EXPECT_EQ ((int) reader->bitsPerSample, targetBits);
+        EXPECT_EQ ((int) reader->numChannels, 1);
+
+        AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, false);
+        return buffer;
+    }
+
+    /** Files left in the work folder besides the named ones. */
+    StringArray strayFiles (const StringArray& expected)
+    {
+        StringArray stray;
+        for (const auto& f : folder.findChildFiles (File::findFiles, false, "*", File::FollowSymlinks::no))
+            if (! expected.contains (f.getFileName()))
+                stray.add (f.getFileName());
+        return stray;
+    }
+
+    File folder;
+    WavConverter converter;
+};
+} // namespace
+
+TEST_F (WavConverterTest, EveryRateDepthAndChannelCountBecomes48kHz24BitMonoOfTheRightLength)
+{
+    for (const auto* format : { &wav, &aiff })
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            for (const int bits : { 16, 24, 32 })
+                for (const int channels : { 1, 2 })
+                {
+                    SCOPED_TRACE (String (format->name) + " " + String (rate) + " Hz " + String (bits) + " bit "
+                                  + String (channels) + " ch");
+
+                    const auto input = writeTone (*format, rate, bits, channels);
+                    const auto output = folder.getChildFile ("out");
+                    ASSERT_TRUE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1))
+                        << converter.getLastError();
+
+                    const auto inputSamples = (int64) std::llround (rate * durationSeconds);
+                    const auto expected = (int) (inputSamples / (rate / targetRate));
+                    const auto got = readOutput (output);
+                    EXPECT_EQ (got.getNumSamples(), expected);
+
+                    // The first (left) channel, not a mix and not silence.
+                    EXPECT_NEAR (got.getRMSLevel (0, got.getNumSamples() / 4, got.getNumSamples() / 2),
+                                 amplitude / std::sqrt (2.0f), 0.05f);
+
+                    EXPECT_TRUE (strayFiles ({ input.getFileName(), "out" }).isEmpty());
+                    input.deleteFile();
+                    output.deleteFile();
+                }
+}
+
+TEST_F (WavConverterTest, FileAlreadyInTheTargetFormIsCopiedByteForByte)
+{
+    const auto input = writeTone (wav, 48000.0, 24, 1);
+    const auto output = folder.getChildFile ("out");
+    ASSERT_TRUE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1));
+
+    MemoryBlock a, b;
+    input.loadFileAsData (a);
+    output.loadFileAsData (b);
+    EXPECT_EQ (a, b);
+}
+
+TEST_F (WavConverterTest, AiffInTheTargetFormIsRewrittenAsWav)
+{
+    const auto input = writeTone (aiff, 48000.0, 24, 1);
+    const auto output = folder.getChildFile ("out");
+    ASSERT_TRUE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1));
+
+    EXPECT_EQ (readOutput (output).getNumSamples(), 4800);
+    MemoryBlock head;
+    output.loadFileAsData (head);
+    EXPECT_EQ (String::fromUTF8 (static_cast<const char*> (head.getData()), 4), "RIFF");
+}
+
+TEST_F (WavConverterTest, FlacAndOggAreReadToo)
+{
+    // JUCE 7.0.5's FLAC reader shifts sample values left, which the undefined-behaviour
+    // sanitizer reports for negative samples (harmless with this compiler): the tone is
+    // kept above zero so the sanitizer run stays clean.
+    const auto flacInput = writeTone (flac, 44100.0, 16, 2, "flac", -1, 0, amplitude);
+    const auto oggInput = writeTone (ogg, 44100.0, 16, 2, "ogg", -1, 4);
+
+    for (const auto& input : { flacInput, oggInput })
+    {
+        SCOPED_TRACE (input.getFileName());
+        const auto output = folder.getChildFile ("out");
+        ASSERT_TRUE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1))
+            << converter.getLastError();
+        EXPECT_EQ (readOutput (output).getNumSamples(), 4800);
+        output.deleteFile();
+    }
+}
+
+TEST_F (WavConverterTest, BadInputFailsClearlyAndLeavesNothingBehind)
+{
+    const auto output = folder.getChildFile ("out");
+
+    const auto garbage = folder.getChildFile ("garbage.wav");
+    garbage.replaceWithText ("this is not audio at all, only text in a file called .wav");
+    const auto empty = folder.getChildFile ("empty.wav");
+    empty.create();
+    const auto noSamples = writeTone (wav, 48000.0, 16, 1, "nosamples", 0);
+    const auto missing = folder.getChildFile ("missing.wav");
+    const auto wrongExtension = folder.getChildFile ("tone.aiff");
+    writeTone (wav, 44100.0, 16, 1, "wavdata").moveFileTo (wrongExtension);
+
+    for (const auto& input : { garbage, empty, noSamples, missing, wrongExtension })
+    {
+        SCOPED_TRACE (input.getFileName());
+        EXPECT_FALSE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1));
+        EXPECT_TRUE (converter.getLastError().isNotEmpty());
+        EXPECT_FALSE (output.exists());
+    }
+
+    EXPECT_TRUE (strayFiles ({ "garbage.wav", "empty.wav", "nosamples.wav", "tone.aiff" }).isEmpty());
+}
+
+TEST_F (WavConverterTest, TemporaryOutputGetsAUniqueNameOfItsOwn)
+{
+    const auto input = writeTone (wav, 44100.0, 16, 2, "My Cabinet");
+
+    const auto first = converter.convertToTemporaryFile (input.getFullPathName(), 48000, 24, 1);
+    const auto second = converter.convertToTemporaryFile (input.getFullPathName(), 48000, 24, 1);
+
+    ASSERT_TRUE (first.existsAsFile());
+    ASSERT_TRUE (second.existsAsFile());
+    EXPECT_NE (first, second);
+    EXPECT_FALSE (first.getFileName().contains ("My Cabinet"));
+    EXPECT_EQ (first.getParentDirectory(), File::getSpecialLocation (File::tempDirectory));
+    EXPECT_EQ (readOutput (first).getNumSamples(), 4800);
+
+    first.deleteFile();
+    second.deleteFile();
+
+    const auto garbage = folder.getChildFile ("garbage.wav");
+    garbage.replaceWithText ("not audio");
+    const auto tempFolder = File::getSpecialLocation (File::tempDirectory);
+    const auto before = tempFolder.getNumberOfChildFiles (File::findFilesAndDirectories | File::ignoreHiddenFiles);
+    EXPECT_EQ (converter.convertToTemporaryFile (garbage.getFullPathName(), 48000, 24, 1), File());
+    EXPECT_EQ (tempFolder.getNumberOfChildFiles (File::findFilesAndDirectories | File::ignoreHiddenFiles), before);
+}
+
+TEST_F (WavConverterTest, FormatsAreRegisteredInOrderWithWavFirst)
+{
+    const auto patterns = converter.getFormatPatternsCommaSeparated();
+    EXPECT_TRUE (patterns.startsWith ("*.wav"));
+    EXPECT_LT (patterns.indexOf ("*.aif"), patterns.indexOf ("*.flac"));
+    EXPECT_LT (patterns.indexOf ("*.flac"), patterns.indexOf ("*.ogg"));
+}
