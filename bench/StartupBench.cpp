@@ -1,0 +1,61 @@
+// The full KR58 start-up read-out against the simulated device with zero reply latency,
+// up to notification 10 with the byte 1: the program's cost per request.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "support/sim/KrHarness.h"
+
+namespace
+{
+/** A private HOME (the device-state object writes the settings file) and JUCE's message
+    manager on this thread, once for the whole run. */
+void prepareProcess()
+{
+    static const bool prepared = [] {
+        static char home[] = "/tmp/marovista-bench-home-XXXXXX";
+        if (::mkdtemp (home) != nullptr)
+            ::setenv ("HOME", home, 1);
+        ::unsetenv ("XDG_DOCUMENTS_DIR");
+        static juce::ScopedJuceInitialiser_GUI juceInit;
+        return true;
+    }();
+    juce::ignoreUnused (prepared);
+}
+
+void KR58StartUpReadOut (benchmark::State& state)
+{
+    prepareProcess();
+
+    sim::KrHarness h (sim::krKr58());
+    if (! h.connected)
+    {
+        state.SkipWithError ("the simulated KR58 did not connect");
+        return;
+    }
+
+    const int requests = h.modelCase.startUpRequests;
+
+    for (auto _ : state)
+    {
+        h.bus.clear();
+        if (! h.runStartUp())
+        {
+            state.SkipWithError ("the read-out did not finish");
+            return;
+        }
+
+        state.PauseTiming();
+        h.engine.waitQueueEmpty(); // the neural-slot names that follow the current preset
+        state.ResumeTiming();
+    }
+
+    state.counters["requests"] = requests;
+    state.counters["per_request"] = benchmark::Counter (static_cast<double> (requests),
+                                                        benchmark::Counter::kIsIterationInvariantRate
+                                                            | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (KR58StartUpReadOut)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (2.0);

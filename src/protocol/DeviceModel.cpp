@@ -1,0 +1,191 @@
+#include "protocol/DeviceModel.h"
+
+#include "protocol/PresetLayout.h"
+
+using namespace presetlayout;
+
+namespace
+{
+using Block = DeviceModel::ParameterBlock;
+using Extra = DeviceModel::ExtraEntry;
+using Target = DeviceModel::ExtraTarget;
+using Incoming = DeviceModel::IncomingEntry;
+using Action = DeviceModel::IncomingAction;
+
+constexpr int kr58AllPresetFileSize = 1267456;
+constexpr int kr212AllPresetFileSize = 302472;
+
+/** Controller-table blocks of the 142-byte parts, one per module in module order. */
+std::vector<Block> kr58ParameterBlocks()
+{
+    return { { MODULE_WAH, 12, 13, 2 }, { MODULE_CMP, 14, 16, 4 }, { MODULE_EFX, 18, 21, 6 },
+             { MODULE_AMP, 24, 28, 8 }, { MODULE_EQ, 32, 37, 12 }, { MODULE_NR, 44, 50, 4 },
+             { MODULE_MOD, 48, 55, 6 }, { MODULE_DLY, 54, 62, 8 }, { MODULE_RVB, 62, 71, 4 },
+             { MODULE_IR, 66, 76, 6 },  { MODULE_SR, 72, 83, 3 },  { MODULE_VOL, 75, 87, 2 } };
+}
+
+/** What a control change from a KR58 or KR58MK2 does besides the preset edit. */
+std::vector<Incoming> kr58IncomingEntries()
+{
+    return { { 78, Action::selectModule, 0 }, { 80, Action::scene, 0 },     { 81, Action::drumByte, 0 },
+             { 82, Action::drumByte, 1 },     { 83, Action::drumByte, 2 },  { 84, Action::looperByte, 0 },
+             { 85, Action::looperState, 1 } };
+}
+
+DeviceModel makeKr58()
+{
+    DeviceModel m {};
+    m.name = "KR58";
+    m.deviceType = DEVICE_TYPE_KR58;
+    m.portName = "PEL KR-58";
+    m.storageFolder = "PEL/KR58";
+
+    m.presetCount = 128;
+    m.userPresetCount = 0;
+    m.partSize = kr58PartSize;
+    m.partsPerPreset = kr58ScenesPerPreset;
+    m.systemSetSize = 26;
+    m.deviceStateSize = 5;
+    m.midiTableSize = 86;
+    m.collectionSlots = 24;
+    m.nameLength = 16;
+    m.irNameLength = 20;
+    m.neuralNamesShown = 10;
+    m.tempoMin = 40;
+    m.tempoMax = 480;
+    m.micCabinetTypes = 9;
+    m.ownIRType = 20;
+    m.collectionIRType = 25;
+    m.curvePoints = 600;
+    m.moduleOrderLength = 12;
+    m.labelBankSize = 4;
+    m.allPresetFileSize = kr58AllPresetFileSize;
+
+    m.layout = { /* masterVolume */ 89, /* tempoMode */ 90, /* tempoHigh */ 91, /* tempoLow */ 92,
+                 /* linkFlags */ 93,    /* moduleOrder */ 94, /* name */ 106,    /* pedalGroup */ 122,
+                 /* pedalGroupLength */ 9, /* pedalModule */ -1, /* chainLayout */ -1,
+                 /* cabLevel */ 78,     /* lowCut */ 79,     /* highCut */ 80 };
+
+    m.parameterBlocks = kr58ParameterBlocks();
+    m.midiCCLookup = kr58ParameterBlocks();
+    m.extraEntries = { { 79, Target::deviceStateByte, 2, true, true } };
+    m.incomingEntries = kr58IncomingEntries();
+    m.switchCount = MODULE_COUNT;
+
+    m.hasScenes = true;
+    m.hasEditedFlag = true;
+    m.hasParameterTags = true;
+    m.hasNeuralSlots = true;
+    m.hasPedalSet = true;
+    m.hasModuleLink = true;
+    m.hasUserFactory = true;
+    m.hasCpuLoad = true;
+    m.hasCurrentPresetSet = true;
+    m.hasIRCurveDownload = true;
+    m.postsValuesChanged = true;
+    m.factoryDefaultPreset = true;
+    m.deviceStateReplyBytes = 5;
+    m.loadSelects = DeviceModel::LoadSelects::lastSlotOnly;
+    return m;
+}
+
+DeviceModel makeKr58mk2()
+{
+    DeviceModel m = makeKr58();
+    m.name = "KR58MK2";
+    m.deviceType = DEVICE_TYPE_KR58MK2;
+    m.portName = "PEL KR-58 MKII";
+    m.storageFolder = "PEL/KR58MK2";
+    m.presetCount = 126;
+    m.midiTableSize = 89;
+    m.labelBankSize = 3;
+    m.layout.tempoMode = -1; // the mode byte is neither written nor read back
+
+    // Three extra controllers address device bytes at the end of the part.
+    m.extraEntries.push_back ({ 86, Target::partByte, 131, false, true });
+    m.extraEntries.push_back ({ 87, Target::partByte, 132, false, true });
+    m.extraEntries.push_back ({ 88, Target::partByte, 133, false, true });
+
+    m.factoryDefaultPreset = false;
+    return m;
+}
+
+DeviceModel makeKr212()
+{
+    DeviceModel m {};
+    m.name = "KR212";
+    m.deviceType = DEVICE_TYPE_KR212;
+    m.portName = "PEL KR-212";
+    m.storageFolder = "PEL/KR212";
+
+    m.presetCount = 72;
+    m.userPresetCount = 36;
+    m.partSize = 126;
+    m.partsPerPreset = 1;
+    m.systemSetSize = 22;
+    m.deviceStateSize = 3;
+    m.midiTableSize = 92;
+    m.collectionSlots = 12;
+    m.nameLength = 16;
+    m.irNameLength = 20;
+    m.neuralNamesShown = 0;
+    m.tempoMin = 40;
+    m.tempoMax = 240;
+    m.micCabinetTypes = 26;
+    m.ownIRType = 26;
+    m.collectionIRType = 27;
+    m.curvePoints = 600;
+    m.moduleOrderLength = 12;
+    m.labelBankSize = 4;
+    m.allPresetFileSize = kr212AllPresetFileSize;
+
+    m.layout = { /* masterVolume */ -1, /* tempoMode */ -1, /* tempoHigh */ 91, /* tempoLow */ 92,
+                 /* linkFlags */ -1,    /* moduleOrder */ 93, /* name */ 105,    /* pedalGroup */ -1,
+                 /* pedalGroupLength */ 0, /* pedalModule */ 125, /* chainLayout */ 89,
+                 /* cabLevel */ 78,     /* lowCut */ 79,     /* highCut */ 80 };
+
+    auto blocks = kr58ParameterBlocks();
+    blocks.resize (MODULE_SR);
+    auto lookup = blocks;
+
+    // Send and return, then patch minimum, maximum, level and level position.
+    blocks.push_back ({ MODULE_SR, 72, 83, 2 });
+    blocks.push_back ({ MODULE_VOL, 74, 86, 4 });
+    m.parameterBlocks = blocks;
+
+    lookup.push_back ({ MODULE_SR, 74, 86, 4 });
+    lookup.push_back ({ MODULE_VOL, 0, 0, 0 });
+    m.midiCCLookup = lookup;
+
+    m.extraEntries = { { 79, Target::partByte, 125, false, true } };
+    m.incomingEntries = { { 78, Action::selectModule, 0 }, { 80, Action::none, 0 },
+                          { 81, Action::drumByte, 0 },     { 82, Action::drumByte, 1 },
+                          { 83, Action::drumByte, 2 },     { 84, Action::looperByte, 0 },
+                          { 85, Action::looperState, 1 },  { 79, Action::pedalSettings, 0 },
+                          { 86, Action::systemByte, 20 },  { 87, Action::systemByte, 4 },
+                          { 88, Action::systemByte, 5 },   { 89, Action::systemByte, 6 } };
+    m.switchCount = MODULE_COUNT;
+
+    m.deviceStateReplyBytes = 2;
+    m.loadSelects = DeviceModel::LoadSelects::everySlot;
+    return m;
+}
+} // namespace
+
+const DeviceModel& kr58Model()
+{
+    static const DeviceModel model = makeKr58();
+    return model;
+}
+
+const DeviceModel& kr58mk2Model()
+{
+    static const DeviceModel model = makeKr58mk2();
+    return model;
+}
+
+const DeviceModel& kr212Model()
+{
+    static const DeviceModel model = makeKr212();
+    return model;
+}

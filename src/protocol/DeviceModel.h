@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/core/SharedTypes.h"
+
+/** Everything in which the models of the KR family differ, as data.
+
+    The protocol base (PelMidiTransmissionBase) and the device-state base (UserDataBase)
+    ask a model's description instead of testing the model: sizes, slot counts, where the
+    interpreted fields of a preset part lie, how the controller table maps onto part bytes,
+    what an incoming control change does, and the commands the model knows. A new model of
+    the family is a new description plus its thin per-model classes.
+*/
+struct DeviceModel
+{
+    /** Parameters of one module addressed through the controller table: table entries
+        [firstEntry, firstEntry + count) store into part bytes [firstByte, firstByte + count). */
+    struct ParameterBlock
+    {
+        uint8_t module;     ///< head byte whose effect type selects the parameter tags
+        uint8_t firstEntry; ///< first controller-table entry
+        uint8_t firstByte;  ///< part byte of the first parameter
+        uint8_t count;      ///< number of parameters
+    };
+
+    /** Where an extra controller-table entry (not a module parameter) is stored. */
+    enum class ExtraTarget : uint8_t
+    {
+        deviceStateByte,
+        partByte
+    };
+
+    /** One extra controller-table entry that an edit of the current preset stores. */
+    struct ExtraEntry
+    {
+        uint8_t entry;
+        ExtraTarget target;
+        uint8_t index;      ///< device-state or part byte
+        bool postsChange;   ///< posts "parameter changed" (32) when written
+        bool readBack;      ///< getCurrentPresetValueByMidiCC reports it
+    };
+
+    /** What a control change from the device does besides editing the preset, by the
+        controller-table entry it matches (the first matching row acts). */
+    enum class IncomingAction : uint8_t
+    {
+        none,
+        selectModule,
+        scene,
+        drumByte,      ///< drum block byte index = value
+        looperByte,    ///< looper block byte index = value
+        looperState,   ///< post 44, then looper byte index = value
+        pedalSettings, ///< post 41
+        systemByte     ///< system block byte index = value
+    };
+
+    struct IncomingEntry
+    {
+        uint8_t entry;
+        IncomingAction action;
+        uint8_t index;
+    };
+
+    /** Byte offsets of the interpreted fields of a part; -1 where the model has none. */
+    struct Layout
+    {
+        int masterVolume;
+        int tempoMode;
+        int tempoHigh;
+        int tempoLow;
+        int linkFlags;
+        int moduleOrder;
+        int name;
+        int pedalGroup;
+        int pedalGroupLength;
+        int pedalModule; ///< module the expression pedal drives (KR212)
+        int chainLayout; ///< patch-level position (KR212)
+        int cabLevel;
+        int lowCut;
+        int highCut;
+    };
+
+    /** Which stored-preset writes select the slot on the device afterwards. */
+    enum class LoadSelects : uint8_t
+    {
+        lastSlotOnly,
+        everySlot
+    };
+
+    const char* name;          ///< "KR58"
+    DeviceType deviceType;
+    const char* portName;      ///< "PEL KR-58"
+    const char* storageFolder; ///< below Documents: "PEL/KR58"
+
+    // Sizes and counts.
+    int presetCount;
+    int userPresetCount; ///< 0 when every preset is a user preset (no bank kind)
+    int partSize;
+    int partsPerPreset;  ///< 3 scene parts, or 1
+    int systemSetSize;
+    int deviceStateSize;
+    int midiTableSize;
+    int collectionSlots;
+    int nameLength;
+    int irNameLength;
+    int neuralNamesShown;
+    int tempoMin;
+    int tempoMax;
+    int micCabinetTypes;
+    int ownIRType;
+    int collectionIRType;
+    int curvePoints;
+    int moduleOrderLength;
+    int labelBankSize;   ///< presets per bank in "%01d%c" labels
+    int allPresetFileSize; ///< all-preset file image, for the import buffer
+
+    Layout layout;
+
+    // Controller table.
+    std::vector<ParameterBlock> parameterBlocks;   ///< store and read-back order
+    std::vector<ParameterBlock> midiCCLookup;      ///< per module 0..11 for getMidiCCNumber
+    std::vector<ExtraEntry> extraEntries;          ///< in store order
+    std::vector<IncomingEntry> incomingEntries;    ///< in test order
+    uint8_t switchCount;                           ///< entries [0, switchCount) are the module switches
+
+    // Commands and behaviour.
+    bool hasScenes;            ///< three scene parts and a current-part pointer
+    bool hasEditedFlag;        ///< device-state byte 4
+    bool hasParameterTags;     ///< tagged parameters (effect parameter table)
+    bool hasNeuralSlots;       ///< commands 58 and query 60
+    bool hasPedalSet;          ///< command 13
+    bool hasModuleLink;        ///< command 0D
+    bool hasUserFactory;       ///< command 17
+    bool hasCpuLoad;           ///< command 05
+    bool hasCurrentPresetSet;  ///< 0C 01 and the refresh that reads the scene parts back
+    bool hasIRCurveDownload;   ///< 11 00 after a changed entry
+    bool postsValuesChanged;   ///< current-preset edits post 24
+    bool factoryDefaultPreset; ///< presets start as the default preset (else zeros)
+    int deviceStateReplyBytes; ///< bytes of the 15 02 reply stored from byte 6
+    LoadSelects loadSelects;
+
+    /** Bytes of one whole preset. */
+    int presetSize() const noexcept { return partSize * partsPerPreset; }
+
+    /** Last preset slot number. */
+    int lastPreset() const noexcept { return presetCount - 1; }
+};
+
+/** The three first-generation models. */
+const DeviceModel& kr58Model();
+const DeviceModel& kr58mk2Model();
+const DeviceModel& kr212Model();

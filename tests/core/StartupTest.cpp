@@ -1,0 +1,217 @@
+// The start-up read-out of KR58, KR58MK2 and KR212 against the simulated device: the
+// request sequence in order and count, and the state the program ends with.
+
+#include <gtest/gtest.h>
+
+#include "support/sim/KrHarness.h"
+
+using namespace sysex;
+
+namespace
+{
+Bytes bytesOf (const juce::MidiMessage& m)
+{
+    return Bytes (m.getRawData(), m.getRawData() + m.getRawDataSize());
+}
+
+Bytes fixed (uint8_t command, std::initializer_list<uint8_t> args)
+{
+    return buildFixedRequest (command, SUB_GET, args);
+}
+
+/** The requests a read-out must send up to and including the current preset. */
+std::vector<Bytes> expectedStartUp (const sim::KrSimModel& m)
+{
+    std::vector<Bytes> r = { buildQuery (queryDeviceInfo),
+                             { 0xF0, 0x43, 0x58, 0x70, 0x62, 0x01, 0x02, 0x06, 0x0A, 0x09, 0, 0, 0, 0, 0xF7 },
+                             buildPlainRequest (CMD_SYSTEM),
+                             buildPlainRequest (CMD_DEVICE_STATE),
+                             buildPlainRequest (CMD_MIDI_TABLE),
+                             buildPlainRequest (CMD_LOOPER),
+                             buildPlainRequest (CMD_DRUM) };
+
+    for (int n = 0; n < m.presetCount; ++n)
+        r.push_back (fixed (CMD_IR_ENTRY, { static_cast<uint8_t> (n) }));
+
+    for (int n = 0; n < m.presetCount; ++n)
+    {
+        if (m.partsPerPreset == 1)
+            r.push_back (fixed (CMD_PRESET, { static_cast<uint8_t> (n) }));
+        else
+            for (int p = 0; p < m.partsPerPreset; ++p)
+                r.push_back (fixed (CMD_PRESET, { static_cast<uint8_t> (n), static_cast<uint8_t> (p) }));
+    }
+
+    for (int s = 0; s < m.collectionSlots; ++s)
+        r.push_back (fixed (CMD_COLLECTION_ENTRY, { static_cast<uint8_t> (s) }));
+
+    if (m.neuralSlots)
+        r.push_back (buildQuery (queryNeuralGeneration));
+
+    if (m.partsPerPreset == 1)
+        r.push_back (buildPlainRequest (CMD_CURRENT_PRESET));
+    else
+        for (int p = 0; p < m.partsPerPreset; ++p)
+            r.push_back (fixed (CMD_CURRENT_PRESET, { 0, static_cast<uint8_t> (p) }));
+
+    return r;
+}
+
+/** Compares everything the read-out brings over with the device's own data. */
+void expectStateEqualsDevice (sim::KrHarness& h)
+{
+    auto& state = h.state();
+    const auto lock = h.device->lockState();
+    auto& device = h.profile();
+    const auto& m = device.getModel();
+
+    EXPECT_EQ (state.getFirmwareVersion(), device.firmware);
+    EXPECT_EQ (state.getDeviceName(), device.identity);
+    EXPECT_EQ (state.getSystemSetCopy(), device.systemBlock);
+    EXPECT_EQ (state.getMidiCCTableCopy(), device.midiTable);
+    EXPECT_EQ (state.getLooperBlockCopy(), std::vector<uint8_t> (device.looper.begin(), device.looper.end()));
+    EXPECT_EQ (state.getDrumBlockCopy(), std::vector<uint8_t> (device.drum.begin(), device.drum.end()));
+
+    const auto block = state.getDeviceStateBlock();
+    EXPECT_EQ (block[0], device.deviceState[0]);
+    EXPECT_EQ (block[1], device.deviceState[1]);
+    if (m.deviceStateSize > 3)
+        EXPECT_EQ (block, device.deviceState);
+
+    for (int n = 0; n < m.presetCount; ++n)
+        ASSERT_EQ (state.getPresetCopy (static_cast<uint32_t> (n)),
+                   std::vector<uint8_t> (device.preset (n), device.preset (n) + m.presetSize()))
+            << "preset " << n;
+
+    EXPECT_EQ (state.getCurrentPresetCopy(), device.currentPreset);
+    const int scene = m.partsPerPreset > 1 ? device.deviceState[3] : 0;
+    EXPECT_EQ (state.getCurrentPartCopy(),
+               std::vector<uint8_t> (device.currentPreset.begin() + scene * m.partSize,
+                                     device.currentPreset.begin() + (scene + 1) * m.partSize));
+
+    for (int n = 0; n < m.presetCount; ++n)
+        ASSERT_TRUE (std::equal (device.irEntries[static_cast<size_t> (n)].begin(), device.irEntries[static_cast<size_t> (n)].end(),
+                                 state.getPresetIREntryCopy (static_cast<uint8_t> (n)).bytes))
+            << "IR entry " << n;
+
+    for (int s = 0; s < m.collectionSlots; ++s)
+        ASSERT_TRUE (std::equal (device.collectionEntries[static_cast<size_t> (s)].begin(),
+                                 device.collectionEntries[static_cast<size_t> (s)].end(),
+                                 state.getCollectionIREntryCopy (static_cast<uint8_t> (s)).bytes))
+            << "collection entry " << s;
+}
+
+class StartupReadOut : public ::testing::TestWithParam<sim::KrModelCase>
+{
+};
+
+TEST_P (StartupReadOut, SendsTheRequestsInOrderAndEndsWithTheDevicesState)
+{
+    sim::KrHarness h (GetParam());
+    ASSERT_TRUE (h.connected);
+    ASSERT_TRUE (h.runStartUp());
+
+    const auto expected = expectedStartUp (h.profile().getModel());
+    ASSERT_EQ (static_cast<int> (expected.size()), GetParam().startUpRequests);
+
+    const auto received = h.device->received();
+    ASSERT_GE (received.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ (bytesOf (received[i].message), expected[i]) << "request " << i;
+
+    expectStateEqualsDevice (h);
+
+    // The connected sequence comes in order, after the system block was announced.
+    const auto ids = h.bus.ids();
+    const std::vector<int> tail { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED,
+                                  NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH, NOTIFY_CONNECTION_STATE };
+    auto at = std::find (ids.begin(), ids.end(), NOTIFY_SYSTEM_SETTINGS_CHANGED);
+    ASSERT_NE (at, ids.end());
+    for (int id : tail)
+    {
+        at = std::find (at, ids.end(), id);
+        ASSERT_NE (at, ids.end()) << id;
+    }
+    EXPECT_EQ (h.bus.count (NOTIFY_CONNECT_ERROR), 0);
+}
+
+TEST_P (StartupReadOut, NeuralSlotNamesFollowTheGenerationReply)
+{
+    sim::KrHarness h (GetParam());
+    ASSERT_TRUE (h.connected);
+    ASSERT_TRUE (h.runStartUp());
+
+    if (! h.profile().getModel().neuralSlots)
+    {
+        sim::pumpFor (50);
+        EXPECT_EQ (h.bus.count (NOTIFY_BLACKBOX_GENERATION), 0);
+        EXPECT_EQ (h.device->receivedCount(), GetParam().startUpRequests);
+        return;
+    }
+
+    ASSERT_TRUE (h.bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, 3));
+    EXPECT_EQ (h.bus.count (NOTIFY_BLACKBOX_GENERATION), 1);
+    EXPECT_EQ (h.state().getBlackBoxCount(), 3);
+    EXPECT_EQ (h.state().getBlackBoxCount2(), 2);
+    EXPECT_EQ (h.state().getBlackBoxNames(), juce::StringArray ("Tweed", "Plexi", "Recto"));
+
+    // The names are asked for after the current preset, one request per slot.
+    const auto received = h.device->received();
+    ASSERT_EQ (static_cast<int> (received.size()), GetParam().startUpRequests + 3);
+    for (size_t i = static_cast<size_t> (GetParam().startUpRequests); i < received.size(); ++i)
+        EXPECT_EQ (received[i].message.getRawData()[4], CMD_NEURAL_SLOT);
+}
+
+TEST_P (StartupReadOut, RefusedVersionPostsTheConnectErrorAndNeverConnected)
+{
+    sim::KrHarness h (GetParam());
+    ASSERT_TRUE (h.connected);
+    {
+        const auto lock = h.device->lockState();
+        h.profile().acceptVersion = false;
+    }
+
+    h.protocol().startUpReadOut (h.portName(), sim::mainWindowCompletion());
+    ASSERT_TRUE (h.bus.waitForId (NOTIFY_CONNECT_ERROR, 5000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty (20000));
+    sim::pumpFor (20);
+
+    EXPECT_TRUE (UiServices::isConnectError());
+    EXPECT_FALSE (sim::connectedNotification (h.bus));
+    EXPECT_EQ (h.bus.count (NOTIFY_TEMPO_CHANGED), 0);
+    EXPECT_EQ (h.bus.count (NOTIFY_PRESET_LIST_CHANGED), 0);
+    {
+        const auto lock = h.device->lockState();
+        EXPECT_EQ (h.profile().receivedVersion, (std::vector<uint8_t> { 2, 6, 10, 9 }));
+    }
+}
+
+TEST_P (StartupReadOut, IdentifyingAgainMidReadOutDropsTheFirstAndEndsWithTheDevicesState)
+{
+    sim::KrHarness h (GetParam());
+    ASSERT_TRUE (h.connected);
+    h.device->setReplyLatencyMs (1);
+
+    int completions = 0;
+    h.protocol().startUpReadOut (h.portName(), [&completions] (int status, void*, unsigned) {
+        if (status == PelMidiTransmissionBase::statusDone)
+            ++completions; // the first read-out never gets here: its requests are dropped
+    });
+    ASSERT_TRUE (sim::pumpUntil ([&] { return h.device->receivedCount() > 150; }, 10000));
+
+    // The device changed meanwhile; the second identification must see the change.
+    {
+        const auto lock = h.device->lockState();
+        h.profile().preset (0)[3] ^= 0x5A;
+        h.profile().systemBlock[2] ^= 0x33;
+    }
+
+    h.device->setReplyLatencyMs (0);
+    ASSERT_TRUE (h.runStartUp());
+    EXPECT_EQ (completions, 0);
+    expectStateEqualsDevice (h);
+}
+
+INSTANTIATE_TEST_SUITE_P (Startup, StartupReadOut, ::testing::Values (sim::krKr58(), sim::krKr58Mk2(), sim::krKr212()),
+                          [] (const auto& info) { return std::string (info.param.name); });
+} // namespace

@@ -1,0 +1,745 @@
+#include "support/sim/KrFamilyProfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "protocol/SysexCodec.h"
+
+namespace sim
+{
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+constexpr int entrySize = 36;
+constexpr int entryWire = 54;
+constexpr int irSampleCount = 2048;
+constexpr int curveValues = 640; // 10 blocks of 64; the program uses 600
+constexpr int samplesPerBlock = 32;
+constexpr int curvePerBlock = 64;
+constexpr int lastSampleOffset = 2016;
+constexpr int lastCurveOffset = 576;
+constexpr int pictureBytes = 768000;
+constexpr int generationLength = 37;
+constexpr int deviceInfoLength = 45;
+constexpr int neuralBlock = 148;
+
+Bytes head (uint8_t command, uint8_t sub)
+{
+    return { 0xF0, 0x43, 0x58, 0x70, command, sub };
+}
+
+void putU16 (uint8_t* p, int v)
+{
+    p[0] = static_cast<uint8_t> (v & 0xFF);
+    p[1] = static_cast<uint8_t> ((v >> 8) & 0xFF);
+}
+
+int getU16 (const uint8_t* p)
+{
+    return p[0] | (p[1] << 8);
+}
+} // namespace
+
+KrFamilyProfile::KrFamilyProfile (const KrSimModel& m)
+    : model (m),
+      systemBlock (static_cast<size_t> (m.systemSize), 0),
+      deviceState (static_cast<size_t> (m.deviceStateSize), 0),
+      midiTable (static_cast<size_t> (m.midiTableSize), 0),
+      currentPreset (static_cast<size_t> (m.presetSize()), 0),
+      presets (static_cast<size_t> (m.presetSize() * m.presetCount), 0),
+      irEntries (static_cast<size_t> (m.presetCount)),
+      collectionEntries (static_cast<size_t> (m.collectionSlots))
+{
+    for (size_t i = 0; i < midiTable.size(); ++i)
+        midiTable[i] = static_cast<uint8_t> (i);
+    for (auto& e : irEntries)
+        e.fill (0);
+    for (auto& e : collectionEntries)
+        e.fill (0);
+}
+
+void KrFamilyProfile::fillTestData (int seed)
+{
+    juce::Random random (seed);
+    const auto byte = [&random] { return static_cast<uint8_t> (random.nextInt (256)); };
+    const auto septet = [&random] { return static_cast<uint8_t> (random.nextInt (128)); };
+
+    firmware = "V" + juce::String (seed) + ".2.3";
+    identity = "KRSIM" + juce::String (seed % 100).paddedLeft ('0', 3);
+
+    for (auto& b : systemBlock)
+        b = byte();
+    for (size_t i = 0; i < midiTable.size(); ++i)
+        midiTable[i] = static_cast<uint8_t> ((i + 3) % 128);
+    for (auto& b : looper)
+        b = septet();
+    for (auto& b : drum)
+        b = septet();
+
+    for (int n = 0; n < model.presetCount; ++n)
+    {
+        auto* p = preset (n);
+        for (int i = 0; i < model.presetSize(); ++i)
+            p[i] = byte();
+
+        const auto name = ("Preset " + juce::String (n)).paddedRight (' ', 16);
+        for (int part = 0; part < model.partsPerPreset; ++part)
+            for (int i = 0; i < 16; ++i)
+                p[part * model.partSize + model.nameOffset + i] = static_cast<uint8_t> (name[i]);
+    }
+
+    deviceState.assign (deviceState.size(), 0);
+    deviceState[0] = static_cast<uint8_t> (seed % model.presetCount);
+    deviceState[1] = 3;
+    if (model.deviceStateSize > 3)
+    {
+        deviceState[2] = 1;
+        deviceState[3] = 1; // scene 1
+        deviceState[4] = 1; // edited
+    }
+
+    std::copy_n (preset (deviceState[0]), model.presetSize(), currentPreset.begin());
+    currentPreset[static_cast<size_t> (model.nameOffset)] = 'E'; // the edit buffer differs from the stored preset
+    currentPreset[static_cast<size_t> (model.tempoHighOffset)] = 0;
+    currentPreset[static_cast<size_t> (model.tempoHighOffset + 1)] = 100;
+
+    for (int n = 0; n < model.presetCount; ++n)
+    {
+        auto& e = irEntries[static_cast<size_t> (n)];
+        e.fill (0);
+        if (n % 3 == 0)
+        {
+            e[0] = 1;
+            const auto name = "Cab " + juce::String (n);
+            std::memcpy (e.data() + 4, name.toRawUTF8(), static_cast<size_t> (name.getNumBytesAsUTF8()));
+        }
+    }
+
+    for (int s = 0; s < model.collectionSlots; ++s)
+    {
+        auto& e = collectionEntries[static_cast<size_t> (s)];
+        e.fill (0);
+        if (s % 2 == 1)
+        {
+            e[0] = 1;
+            const auto name = "Collection " + juce::String (s);
+            std::memcpy (e.data() + 4, name.toRawUTF8(), static_cast<size_t> (name.getNumBytesAsUTF8()));
+        }
+    }
+
+    if (model.neuralSlots)
+    {
+        neuralSlotCount = 3;
+        neuralSecondCount = 2;
+        neuralNames = { "Tweed", "Plexi", "Recto" };
+    }
+}
+
+juce::MidiMessage KrFamilyProfile::notification (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data)
+{
+    Bytes m = head (sysex::CMD_NOTIFICATION, sysex::SUB_DATA);
+    m.push_back (command);
+    m.push_back (sub);
+    for (auto b : data)
+        m.push_back (b);
+    m.resize (14, 0);
+    m.push_back (0xF7);
+    return makeMessage (m);
+}
+
+//==============================================================================
+void KrFamilyProfile::reply (SimDevice& device, Bytes bytes)
+{
+    device.reply (makeMessage (bytes));
+}
+
+void KrFamilyProfile::ack (SimDevice& device, uint8_t command, std::initializer_list<uint8_t> data)
+{
+    Bytes m = head (command, sysex::SUB_ACK);
+    m.insert (m.end(), data.begin(), data.end());
+    m.resize (14, 0);
+    m.push_back (0xF7);
+    reply (device, m);
+}
+
+void KrFamilyProfile::replyDeviceState (SimDevice& device)
+{
+    Bytes m = head (sysex::CMD_DEVICE_STATE, sysex::SUB_DATA);
+    m.insert (m.end(), deviceState.begin(), deviceState.end());
+    m.resize (14, 0);
+    m.push_back (0xF7);
+    reply (device, m);
+}
+
+std::vector<float>& KrFamilyProfile::samplesFor (bool collection, int slot)
+{
+    auto& map = collection ? collectionSamples : irSamples;
+    auto& v = map[slot];
+    if (v.empty())
+    {
+        v.resize (irSampleCount);
+        for (int i = 0; i < irSampleCount; ++i)
+            v[static_cast<size_t> (i)] = static_cast<float> ((slot + 1) * 0.001 * ((i % 17) - 8));
+    }
+    return v;
+}
+
+std::vector<int16_t>& KrFamilyProfile::curveFor (bool collection, int slot)
+{
+    auto& map = collection ? collectionCurves : irCurves;
+    auto& v = map[slot];
+    if (v.empty())
+    {
+        v.resize (curveValues);
+        for (int i = 0; i < 600; ++i)
+            v[static_cast<size_t> (i)] = static_cast<int16_t> ((i * 7 + slot) % 306);
+    }
+    return v;
+}
+
+void KrFamilyProfile::replyBlock (SimDevice& device, uint8_t command, int slot, int offset, bool curve, bool collection)
+{
+    uint8_t block[sysex::blockSize] {};
+    putU16 (block, slot);
+    putU16 (block + 2, offset);
+
+    if (curve)
+    {
+        const auto& c = curveFor (collection, slot);
+        for (int i = 0; i < curvePerBlock; ++i)
+        {
+            const int index = offset + i;
+            putU16 (block + 4 + 2 * i, index < curveValues ? static_cast<uint16_t> (c[static_cast<size_t> (index)]) : 0);
+        }
+    }
+    else
+    {
+        const auto& s = samplesFor (collection, slot);
+        for (int i = 0; i < samplesPerBlock && offset + i < irSampleCount; ++i)
+            std::memcpy (block + 4 + 4 * i, &s[static_cast<size_t> (offset + i)], 4);
+    }
+
+    Bytes m = head (command, sysex::SUB_DATA);
+    m.resize (6 + sysex::wordsWireLength (sysex::blockSize));
+    sysex::wordsTo7Bit (block, m.data() + 6, sysex::blockSize);
+    m.push_back (0xF7);
+    reply (device, m);
+}
+
+void KrFamilyProfile::storeBlock (const uint8_t* block, uint8_t command)
+{
+    const int slot = getU16 (block);
+    const int offset = getU16 (block + 2);
+    const bool collection = command == sysex::CMD_COLLECTION_SAMPLES || command == sysex::CMD_COLLECTION_CURVE;
+
+    if (command == sysex::CMD_IR_CURVE || command == sysex::CMD_COLLECTION_CURVE)
+    {
+        auto& c = curveFor (collection, slot);
+        for (int i = 0; i < curvePerBlock && offset + i < curveValues; ++i)
+            c[static_cast<size_t> (offset + i)] = static_cast<int16_t> (getU16 (block + 4 + 2 * i));
+    }
+    else
+    {
+        auto& s = samplesFor (collection, slot);
+        for (int i = 0; i < samplesPerBlock && offset + i < irSampleCount; ++i)
+            std::memcpy (&s[static_cast<size_t> (offset + i)], block + 4 + 4 * i, 4);
+    }
+}
+
+void KrFamilyProfile::replyNeuralInfo (SimDevice& device, uint8_t bank, uint8_t slot, uint8_t kind)
+{
+    uint8_t block[neuralBlock] {};
+    sysex::ChunkHeader h;
+    h.bank = bank;
+    h.slot = slot;
+    h.kind = kind;
+    h.total = 128;
+    h.write (block);
+
+    if (slot < neuralNames.size())
+    {
+        const auto& name = neuralNames[slot];
+        std::memcpy (block + sysex::ChunkHeader::size, name.toRawUTF8(),
+                     std::min<size_t> (32, static_cast<size_t> (name.getNumBytesAsUTF8())));
+    }
+
+    Bytes m = head (sysex::CMD_NEURAL_SLOT, sysex::SUB_DATA);
+    m.resize (6 + sysex::packedLength (neuralBlock));
+    sysex::bytesTo7Bit (block, m.data() + 6, neuralBlock);
+    m.push_back (0xF7);
+    reply (device, m);
+}
+
+void KrFamilyProfile::handleNeuralChunk (SimDevice& device, const uint8_t* m, int size)
+{
+    const int septets = size - 7;
+    const int bytes = septets * 7 / 8;
+    if (bytes < sysex::ChunkHeader::size)
+        return;
+
+    std::vector<uint8_t> chunk (static_cast<size_t> (bytes));
+    sysex::bytesFrom7Bit (m + 6, chunk.data(), bytes);
+    const auto h = sysex::ChunkHeader::read (chunk.data());
+    const int data = std::min<int> (bytes - sysex::ChunkHeader::size, static_cast<int> (h.total) - static_cast<int> (h.offset));
+
+    if (h.kind == 1)
+    {
+        if (h.offset == 0)
+            neuralUpload.assign (h.total, 0);
+        if (data > 0 && h.offset + static_cast<uint32_t> (data) <= neuralUpload.size())
+            std::copy_n (chunk.begin() + sysex::ChunkHeader::size, data, neuralUpload.begin() + h.offset);
+        if (h.offset + sysex::maxChunkData >= h.total)
+            ++neuralUploadsFinished;
+    }
+    else if ((h.kind == 3 || h.kind == 5) && h.slot < 64)
+    {
+        if (neuralNames.size() <= h.slot)
+            neuralNames.resize (h.slot + 1u);
+        neuralNames[h.slot] = juce::String::fromUTF8 (reinterpret_cast<const char*> (chunk.data() + sysex::ChunkHeader::size),
+                                                      static_cast<int> (strnlen (reinterpret_cast<const char*> (chunk.data() + sysex::ChunkHeader::size), 32)));
+    }
+    else if (h.kind == 6 && h.slot < neuralNames.size())
+    {
+        neuralNames[h.slot] = {};
+    }
+
+    uint8_t header[sysex::ChunkHeader::size];
+    h.write (header);
+    Bytes r = head (sysex::CMD_NEURAL_SLOT, sysex::SUB_ACK);
+    r.resize (6 + sysex::packedLength (sysex::ChunkHeader::size));
+    sysex::bytesTo7Bit (header, r.data() + 6, sysex::ChunkHeader::size);
+    r.push_back (0xF7);
+    reply (device, r);
+}
+
+//==============================================================================
+void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevice& device)
+{
+    const auto* m = received.getRawData();
+    const int size = received.getRawDataSize();
+    if (size < 5 || m[0] != 0xF0 || m[1] != 0x43 || m[2] != 0x58)
+        return;
+
+    // The two short queries.
+    if (size == 5)
+    {
+        ++requestCounts[0x100 + m[3]];
+
+        if (m[3] == sysex::queryDeviceInfo)
+        {
+            Bytes r { 0xF0, 0x43, 0x58, 0x00 };
+            r.resize (deviceInfoLength - 1, 0);
+            std::memcpy (r.data() + 4, firmware.toRawUTF8(), std::min<size_t> (32, firmware.getNumBytesAsUTF8()));
+            std::memcpy (r.data() + 36, identity.toRawUTF8(), std::min<size_t> (8, identity.getNumBytesAsUTF8()));
+            r.push_back (0xF7);
+            reply (device, r);
+        }
+        else if (m[3] == sysex::queryNeuralGeneration && model.neuralSlots)
+        {
+            Bytes r { 0xF0, 0x43, 0x58, 0x60 };
+            r.resize (generationLength - 1, 0);
+            r[28] = static_cast<uint8_t> (neuralSlotCount);
+            r[29] = static_cast<uint8_t> (neuralSecondCount);
+            r.push_back (0xF7);
+            reply (device, r);
+        }
+        return;
+    }
+
+    if (m[3] != 0x70 || size < 7)
+        return;
+
+    const uint8_t command = m[4];
+    const uint8_t sub = m[5];
+    ++requestCounts[command];
+
+    const int partWire = sysex::wordsWireLength (model.partSize);
+    const bool scenes = model.partsPerPreset > 1;
+
+    switch (command)
+    {
+        case sysex::CMD_APP_VERSION:
+            if (sub == sysex::SUB_SET && size >= 15)
+            {
+                receivedVersion.assign (m + 6, m + 10);
+                ack (device, command, { static_cast<uint8_t> (acceptVersion ? 1 : 0) });
+            }
+            break;
+
+        case sysex::CMD_SYSTEM:
+            if (sub == sysex::SUB_GET)
+            {
+                std::vector<uint8_t> padded (systemBlock);
+                padded.push_back (0);
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.resize (6 + sysex::wordsWireLength (model.systemSize));
+                sysex::wordsTo7Bit (padded.data(), r.data() + 6, model.systemSize);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            else if (sub == sysex::SUB_SET && size >= 7 + sysex::wordsWireLength (model.systemSize))
+            {
+                std::vector<uint8_t> block (static_cast<size_t> (model.systemSize + 1));
+                sysex::wordsFrom7Bit (m + 6, block.data(), model.systemSize);
+                std::copy_n (block.begin(), model.systemSize, systemBlock.begin());
+                ack (device, command, {});
+            }
+            break;
+
+        case sysex::CMD_DEVICE_STATE:
+            if (sub == sysex::SUB_SET && size >= 15 && m[6] < model.presetCount)
+            {
+                deviceState[0] = m[6];
+                deviceState[1] = m[7];
+                std::copy_n (preset (m[6]), model.presetSize(), currentPreset.begin());
+                if (model.deviceStateSize > 3)
+                    deviceState[3] = 0;
+            }
+            replyDeviceState (device);
+            break;
+
+        case sysex::CMD_MIDI_TABLE:
+            if (sub == sysex::SUB_GET)
+            {
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.insert (r.end(), midiTable.begin(), midiTable.end());
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            else if (sub == sysex::SUB_SET && size >= 7 + model.midiTableSize)
+            {
+                std::copy_n (m + 6, model.midiTableSize, midiTable.begin()); // no reply
+            }
+            break;
+
+        case sysex::CMD_LOOPER:
+            if (sub == sysex::SUB_GET)
+            {
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.insert (r.end(), looper.begin(), looper.end());
+                r.resize (14, 0);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            else if (sub == sysex::SUB_SET && size >= 15)
+            {
+                std::copy_n (m + 6, 4, looper.begin());
+                ack (device, command, {});
+            }
+            break;
+
+        case sysex::CMD_DRUM:
+            if (sub == sysex::SUB_GET)
+            {
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.insert (r.end(), drum.begin(), drum.end());
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            else if (sub == sysex::SUB_SET && size >= 15)
+            {
+                std::copy_n (m + 6, 8, drum.begin());
+                ack (device, command, {});
+            }
+            break;
+
+        case sysex::CMD_PEDAL:
+            if (! model.pedalAndLink)
+                break;
+            if (sub == sysex::SUB_GET)
+            {
+                const auto* p = currentPreset.data() + (scenes ? deviceState[3] % 3 : 0) * model.partSize + model.pedalGroupOffset;
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.insert (r.end(), { p[0], p[1], p[2], static_cast<uint8_t> (p[3] & 0x0F), static_cast<uint8_t> (p[3] >> 4),
+                                     static_cast<uint8_t> (p[4] & 0x0F), static_cast<uint8_t> (p[4] >> 4), pedalType, p[5],
+                                     p[6], p[7], p[8] });
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            else if (sub == sysex::SUB_SET && size >= 19)
+            {
+                const uint8_t group[9] = { m[6], m[7], m[8], static_cast<uint8_t> (m[9] | (m[10] << 4)),
+                                           static_cast<uint8_t> (m[11] | (m[12] << 4)), m[14], m[15], m[16], m[17] };
+                for (int part = 0; part < model.partsPerPreset; ++part)
+                    std::copy_n (group, 9, currentPreset.begin() + part * model.partSize + model.pedalGroupOffset);
+                ack (device, command, {});
+            }
+            break;
+
+        case sysex::CMD_MODULE_LINK:
+            if (! model.pedalAndLink)
+                break;
+            if (sub == sysex::SUB_GET)
+            {
+                const auto* p = currentPreset.data() + (deviceState[3] % 3) * model.partSize;
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.insert (r.end(), p + model.moduleOrderOffset, p + model.moduleOrderOffset + 12);
+                r.push_back (p[model.linkFlagsOffset]);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            else if (sub == sysex::SUB_SET && size >= 20)
+            {
+                for (int part = 0; part < model.partsPerPreset; ++part)
+                    std::copy_n (m + 6, 12, currentPreset.begin() + part * model.partSize + model.moduleOrderOffset);
+                currentPreset[static_cast<size_t> ((deviceState[3] % 3) * model.partSize + model.linkFlagsOffset)] = m[18];
+            }
+            break;
+
+        case sysex::CMD_TEMPO:
+            if (sub == sysex::SUB_GET)
+            {
+                const auto* p = currentPreset.data();
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.insert (r.end(), { p[model.tempoHighOffset], p[model.tempoHighOffset + 1], tempoMode });
+                r.resize (14, 0);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            else if (sub == sysex::SUB_SET && size >= 15)
+            {
+                for (int part = 0; part < model.partsPerPreset; ++part)
+                {
+                    currentPreset[static_cast<size_t> (part * model.partSize + model.tempoHighOffset)] = m[6];
+                    currentPreset[static_cast<size_t> (part * model.partSize + model.tempoHighOffset + 1)] = m[7];
+                }
+                tempoMode = m[8];
+            }
+            break;
+
+        case sysex::CMD_CPU_LOAD:
+            if (model.cpuLoad && sub == sysex::SUB_GET)
+            {
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.insert (r.end(), { cpuLoad1, cpuLoad2 });
+                r.resize (14, 0);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            break;
+
+        case sysex::CMD_USER_FACTORY:
+            if (model.cpuLoad && sub == sysex::SUB_SET && size >= 15)
+                userFactory = m[6];
+            break;
+
+        case sysex::CMD_IMPORT_STATE:
+            if (sub == sysex::SUB_SET && size >= 15)
+            {
+                importState = m[6];
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.push_back (importState);
+                r.resize (14, 0);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            break;
+
+        case sysex::CMD_QUERY_7C:
+            reply (device, { 0xF0, 0x43, 0x58, 0x70, 0x7C, 0x02, 0x00, 0xF7 });
+            break;
+
+        case sysex::CMD_PRESET:
+        {
+            const int n = m[6];
+            if (n >= model.presetCount)
+                break;
+
+            if (sub == sysex::SUB_GET)
+            {
+                const int part = scenes ? m[7] : 0;
+                if (part >= model.partsPerPreset)
+                    break;
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.push_back (static_cast<uint8_t> (n));
+                if (scenes)
+                    r.push_back (static_cast<uint8_t> (part));
+                const auto at = r.size();
+                r.resize (at + static_cast<size_t> (partWire));
+                sysex::wordsTo7Bit (preset (n) + part * model.partSize, r.data() + at, model.partSize);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            else if (sub == sysex::SUB_SET)
+            {
+                const int dataAt = scenes ? 8 : 7;
+                const int part = scenes ? m[7] : 0;
+                if (size < dataAt + partWire + 1 || part >= model.partsPerPreset)
+                    break;
+                sysex::wordsFrom7Bit (m + dataAt, preset (n) + part * model.partSize, model.partSize);
+                const bool last = part == model.partsPerPreset - 1;
+                ack (device, command, { static_cast<uint8_t> (n), static_cast<uint8_t> (last ? 1 : 0) });
+            }
+            break;
+        }
+
+        case sysex::CMD_CURRENT_PRESET:
+            if (sub == sysex::SUB_GET)
+            {
+                const int part = scenes ? m[7] : 0;
+                if (part >= model.partsPerPreset)
+                    break;
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.push_back (deviceState[0]);
+                if (scenes)
+                    r.push_back (static_cast<uint8_t> (part));
+                const auto at = r.size();
+                r.resize (at + static_cast<size_t> (partWire));
+                sysex::wordsTo7Bit (currentPreset.data() + part * model.partSize, r.data() + at, model.partSize);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            else if (sub == sysex::SUB_SET && model.currentPresetSet && size >= 8 + partWire + 1 && m[7] < model.partsPerPreset)
+            {
+                sysex::wordsFrom7Bit (m + 8, currentPreset.data() + m[7] * model.partSize, model.partSize);
+                const bool last = m[7] == model.partsPerPreset - 1;
+                ack (device, command, { m[6], m[7], static_cast<uint8_t> (last ? 1 : 0) });
+            }
+            break;
+
+        case sysex::CMD_COPY_PRESET:
+            if (sub == sysex::SUB_SET && size >= 15 && m[6] < model.presetCount && m[7] < model.presetCount)
+            {
+                std::copy_n (preset (m[6]), model.presetSize(), preset (m[7]));
+                ack (device, command, { m[6], m[7] });
+            }
+            break;
+
+        case sysex::CMD_SWAP_PRESET:
+            if (sub == sysex::SUB_SET && size >= 15 && m[6] < model.presetCount && m[7] < model.presetCount)
+            {
+                std::swap_ranges (preset (m[6]), preset (m[6]) + model.presetSize(), preset (m[7]));
+                std::swap (irEntries[m[6]], irEntries[m[7]]);
+                ack (device, command, { m[6], m[7] });
+            }
+            break;
+
+        case sysex::CMD_PRESET_NAME:
+            if (sub == sysex::SUB_SET && size >= 24)
+            {
+                for (int part = 0; part < model.partsPerPreset; ++part)
+                    std::copy_n (m + 7, 16, currentPreset.begin() + part * model.partSize + model.nameOffset);
+                ack (device, command, {});
+            }
+            break;
+
+        case sysex::CMD_IR_ENTRY:
+        case sysex::CMD_COLLECTION_ENTRY:
+        {
+            const bool collection = command == sysex::CMD_COLLECTION_ENTRY;
+            auto& table = collection ? collectionEntries : irEntries;
+            const int n = m[6];
+            if (n >= static_cast<int> (table.size()))
+                break;
+
+            if (sub == sysex::SUB_GET)
+            {
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.push_back (static_cast<uint8_t> (n));
+                r.resize (7 + entryWire);
+                sysex::wordsTo7Bit (table[static_cast<size_t> (n)].data(), r.data() + 7, entrySize);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            else if (sub == sysex::SUB_SET && size >= 7 + entryWire + 1)
+            {
+                sysex::wordsFrom7Bit (m + 7, table[static_cast<size_t> (n)].data(), entrySize);
+                ack (device, command, { static_cast<uint8_t> (n) });
+            }
+            break;
+        }
+
+        case sysex::CMD_DELETE_IR:
+        case sysex::CMD_DELETE_COLLECTION:
+        {
+            auto& table = command == sysex::CMD_DELETE_IR ? irEntries : collectionEntries;
+            if (sub == sysex::SUB_SET && m[6] < table.size())
+            {
+                table[m[6]].fill (0);
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.push_back (m[6]);
+                r.resize (14, 0);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            break;
+        }
+
+        case sysex::CMD_PASTE_IR:
+            if (sub == sysex::SUB_SET && size >= 15 && m[6] < irEntries.size() && m[7] < irEntries.size())
+            {
+                irEntries[m[7]] = irEntries[m[6]];
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.insert (r.end(), { m[6], m[7] });
+                r.resize (14, 0);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            break;
+
+        case sysex::CMD_APPLY_COLLECTION:
+            if (sub == sysex::SUB_SET && m[6] < collectionEntries.size())
+            {
+                irEntries[deviceState[0]] = collectionEntries[m[6]];
+                Bytes r = head (command, sysex::SUB_DATA);
+                r.push_back (m[6]);
+                r.resize (14, 0);
+                r.push_back (0xF7);
+                reply (device, r);
+            }
+            break;
+
+        case sysex::CMD_IR_SAMPLES:
+        case sysex::CMD_IR_CURVE:
+        case sysex::CMD_COLLECTION_SAMPLES:
+        case sysex::CMD_COLLECTION_CURVE:
+        {
+            const bool curve = command == sysex::CMD_IR_CURVE || command == sysex::CMD_COLLECTION_CURVE;
+            const bool collection = command == sysex::CMD_COLLECTION_SAMPLES || command == sysex::CMD_COLLECTION_CURVE;
+            if (sub == sysex::SUB_GET && size >= 15)
+            {
+                uint8_t address[4];
+                sysex::wordsFrom7Bit (m + 6, address, 4);
+                replyBlock (device, command, getU16 (address), getU16 (address + 2), curve, collection);
+            }
+            else if (sub == sysex::SUB_SET && size == sysex::blockMessageLength)
+            {
+                uint8_t block[sysex::blockSize];
+                sysex::wordsFrom7Bit (m + 6, block, sysex::blockSize);
+                storeBlock (block, command);
+                const bool last = getU16 (block + 2) == (curve ? lastCurveOffset : lastSampleOffset);
+                ack (device, command, { static_cast<uint8_t> (last ? 3 : 2) });
+            }
+            break;
+        }
+
+        case sysex::CMD_BOOT_PICTURE:
+            if (sub == sysex::SUB_SET && size == sysex::blockMessageLength)
+            {
+                pictureBytesReceived += sysex::blockDataSize;
+                ack (device, command, { static_cast<uint8_t> (pictureBytesReceived >= pictureBytes ? 3 : 2) });
+            }
+            break;
+
+        case sysex::CMD_NEURAL_SLOT:
+            if (! model.neuralSlots)
+                break;
+            if (sub == sysex::SUB_GET && size >= 7 + 14)
+            {
+                uint8_t header[sysex::ChunkHeader::size];
+                sysex::bytesFrom7Bit (m + 6, header, sysex::ChunkHeader::size);
+                const auto h = sysex::ChunkHeader::read (header);
+                replyNeuralInfo (device, h.bank, h.slot, h.kind);
+            }
+            else if (sub == sysex::SUB_SET)
+            {
+                handleNeuralChunk (device, m, size);
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+} // namespace sim

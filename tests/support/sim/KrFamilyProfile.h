@@ -1,0 +1,129 @@
+#pragma once
+
+/*  The simulated KR58, KR58MK2 and KR212 (one design, a table per model).
+
+    The profile answers every request of the family's protocol as the device does, keeps
+    its own stored data (public members; lock with device.lockState() when the device
+    runs) and builds the device's unsolicited messages. Its sizes come from its own
+    KrSimModel table, not from the program's model descriptions, so a wrong size on
+    either side shows up as a difference.
+
+        auto profile = sim::makeKr58Profile();
+        profile->fillTestData (7);
+        auto device = harness.ports().addDevice (profile);
+
+    Acknowledgements that carry a done flag (0B 03 byte 7, 0C 03 byte 8, 11 03 byte 6 = 3,
+    61 03 byte 6 = 3) set it on the last part of a transfer only.
+*/
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "support/sim/SimDevice.h"
+
+namespace sim
+{
+/** What the simulated device knows about its model. */
+struct KrSimModel
+{
+    const char* portName;
+    int presetCount;
+    int partSize;
+    int partsPerPreset;
+    int systemSize;
+    int deviceStateSize;
+    int midiTableSize;
+    int collectionSlots;
+    bool neuralSlots;      ///< answers query 60 and command 58
+    bool pedalAndLink;     ///< answers commands 13 and 0D
+    bool cpuLoad;          ///< answers command 05
+    bool currentPresetSet; ///< takes 0C 01
+    int nameOffset;
+    int tempoHighOffset;
+    int pedalGroupOffset;  ///< -1 without pedal settings
+    int moduleOrderOffset;
+    int linkFlagsOffset;   ///< -1 without a module link
+
+    int presetSize() const { return partSize * partsPerPreset; }
+};
+
+/** The simulated device of one KR-family model. Handlers run on the device thread with
+    the state lock held. */
+class KrFamilyProfile : public SimDeviceProfile
+{
+public:
+    explicit KrFamilyProfile (const KrSimModel& model);
+
+    juce::String getInputPortName() const override { return model.portName; }
+    void handleMessage (const juce::MidiMessage& received, SimDevice& device) override;
+
+    /** Fills every stored block with varied data derived from seed (raw-travelling blocks
+        stay below 128; stored presets get printable names). */
+    void fillTestData (int seed);
+
+    /** A 15-byte device notification F0 43 58 70 7E 02 cmd sub b8..b13 F7. */
+    static juce::MidiMessage notification (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data);
+
+    /** The model table. */
+    const KrSimModel& getModel() const { return model; }
+
+    /** Stored preset n (presetSize bytes). */
+    uint8_t* preset (int n) { return presets.data() + n * model.presetSize(); }
+
+    //==============================================================================
+    // Stored data.
+    const KrSimModel model;
+    juce::String firmware { "1.0.0" };
+    juce::String identity { "PELDEV01" };
+    bool acceptVersion = true;
+    std::vector<uint8_t> receivedVersion;
+
+    std::vector<uint8_t> systemBlock, deviceState, midiTable;
+    std::array<uint8_t, 4> looper {};
+    std::array<uint8_t, 8> drum {};
+    uint8_t pedalType = 1;
+    uint8_t cpuLoad1 = 12, cpuLoad2 = 34;
+    uint8_t tempoMode = 0;
+
+    std::vector<uint8_t> currentPreset;
+    std::vector<uint8_t> presets;
+    std::vector<std::array<uint8_t, 36>> irEntries, collectionEntries;
+    std::map<int, std::vector<float>> irSamples, collectionSamples;          // buffer order, 2048
+    std::map<int, std::vector<int16_t>> irCurves, collectionCurves;          // 640 (600 used)
+
+    int neuralSlotCount = 0;
+    int neuralSecondCount = 0;
+    std::vector<juce::String> neuralNames;
+    std::vector<uint8_t> neuralUpload;                                        // last model payload
+    int neuralUploadsFinished = 0;
+
+    int pictureBytesReceived = 0;
+    uint8_t userFactory = 0xFF;
+    uint8_t importState = 0xFF;
+
+    /** Number of requests received per command byte (byte 4; 0x100 + q for the queries). */
+    std::map<int, int> requestCounts;
+
+private:
+    void reply (SimDevice& device, std::vector<uint8_t> bytes);
+    void ack (SimDevice& device, uint8_t command, std::initializer_list<uint8_t> data);
+    void replyDeviceState (SimDevice& device);
+    void replyBlock (SimDevice& device, uint8_t command, int slot, int offset, bool curve, bool collection);
+    void storeBlock (const uint8_t* block, uint8_t command);
+    void replyNeuralInfo (SimDevice& device, uint8_t bank, uint8_t slot, uint8_t kind);
+    void handleNeuralChunk (SimDevice& device, const uint8_t* m, int size);
+    std::vector<float>& samplesFor (bool collection, int slot);
+    std::vector<int16_t>& curveFor (bool collection, int slot);
+};
+
+/** The three models. */
+const KrSimModel& kr58SimModel();
+const KrSimModel& kr58mk2SimModel();
+const KrSimModel& kr212SimModel();
+
+std::shared_ptr<KrFamilyProfile> makeKr58Profile();
+std::shared_ptr<KrFamilyProfile> makeKr58Mk2Profile();
+std::shared_ptr<KrFamilyProfile> makeKr212Profile();
+} // namespace sim

@@ -1,0 +1,127 @@
+#pragma once
+
+/*  A connected simulated KR-family device with the program's protocol object and
+    device-state object of its model, for tests and benchmarks.
+
+        sim::KrHarness h (sim::krKr58());
+        ASSERT_TRUE (h.connected);
+        h.protocol().startUpReadOut (h.portName(), sim::mainWindowCompletion());
+        ASSERT_TRUE (h.bus.waitFor (sim::connectedNotification, 10000));
+
+    The destructor deletes the model's protocol and state singletons before the engine.
+    Message thread only.
+*/
+
+#include "app/core/UiServices.h"
+#include "protocol/Bus.h"
+#include "protocol/PelMidiTransmissionKR212.h"
+#include "protocol/PelMidiTransmissionKR58.h"
+#include "protocol/PelMidiTransmissionKR58MK2.h"
+#include "support/sim/BusRecorder.h"
+#include "support/sim/KrFamilyProfile.h"
+#include "support/sim/TestEngine.h"
+
+namespace sim
+{
+/** One model as tests see it: its profile, its program objects and its start-up counts. */
+struct KrModelCase
+{
+    const char* name;
+    std::shared_ptr<KrFamilyProfile> (*makeProfile)();
+    PelMidiTransmissionBase* (*protocol)();
+    void (*deleteObjects)();
+    int startUpRequests; ///< requests up to and including the current preset
+};
+
+template <typename Protocol, typename State>
+KrModelCase makeCase (const char* name, std::shared_ptr<KrFamilyProfile> (*profile)(), int requests)
+{
+    return { name, profile, [] () -> PelMidiTransmissionBase* { return Protocol::getInstance(); },
+             [] {
+                 Protocol::deleteInstance();
+                 State::deleteInstance();
+             },
+             requests };
+}
+
+inline KrModelCase krKr58() { return makeCase<PelMidiTransmissionKR58, UserDataKR58> ("KR58", makeKr58Profile, 547); }
+inline KrModelCase krKr58Mk2() { return makeCase<PelMidiTransmissionKR58MK2, UserDataKR58MK2> ("KR58MK2", makeKr58Mk2Profile, 539); }
+inline KrModelCase krKr212() { return makeCase<PelMidiTransmissionKR212, UserDataKR212> ("KR212", makeKr212Profile, 164); }
+
+/** What the main window does when the current preset of the read-out has arrived: unless
+    the device refused the version, posts 28, 25, 14, 15, 26 and 10 (connected) 1 ms later. */
+inline PelMidiTransmissionBase::Completion mainWindowCompletion()
+{
+    return [] (int status, void*, unsigned int) {
+        if (status != PelMidiTransmissionBase::statusDone || UiServices::isConnectError())
+            return;
+
+        protocolbus::later (protocolbus::handOverMs, [] {
+            for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED,
+                            NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH })
+                protocolbus::post (id);
+            protocolbus::postByte (NOTIFY_CONNECTION_STATE, 1);
+        });
+    };
+}
+
+/** True once notification 10 with the byte 1 was posted. */
+inline bool connectedNotification (const BusRecorder& bus)
+{
+    for (const auto& e : bus.entries())
+        if (! e.isText && e.id == NOTIFY_CONNECTION_STATE && e.payload == std::vector<juce::uint8> { 1 })
+            return true;
+    return false;
+}
+
+/** The engine, one simulated device of the model with test data, a bus recorder. */
+class KrHarness
+{
+public:
+    explicit KrHarness (const KrModelCase& c, int seed = 7, bool fill = true) : modelCase (c)
+    {
+        modelCase.deleteObjects();
+        UiServices::setConnectError (false);
+
+        profilePtr = c.makeProfile();
+        if (fill)
+            profilePtr->fillTestData (seed);
+        device = engine.ports().addDevice (profilePtr);
+        engine.expectPorts ({ profilePtr->getModel().portName });
+        connected = engine.waitConnected();
+    }
+
+    ~KrHarness()
+    {
+        modelCase.deleteObjects();
+        UiServices::setConnectError (false);
+        pumpFor (5);
+    }
+
+    /** The model's protocol object (created on first use). */
+    PelMidiTransmissionBase& protocol() { return *modelCase.protocol(); }
+
+    /** The model's device-state object. */
+    UserDataBase& state() { return protocol().getUserData(); }
+
+    /** The device's profile; lock with device->lockState() while the device runs. */
+    KrFamilyProfile& profile() { return *profilePtr; }
+
+    /** The port name the device shows. */
+    juce::String portName() const { return profilePtr->getModel().portName; }
+
+    /** Runs the start-up read-out and waits for notification 10 with 1. */
+    bool runStartUp (int timeoutMs = 20000)
+    {
+        protocol().startUpReadOut (portName(), mainWindowCompletion());
+        return bus.waitFor (connectedNotification, timeoutMs);
+    }
+
+    KrModelCase modelCase;
+    TestEngine engine;
+    std::shared_ptr<KrFamilyProfile> profilePtr;
+    std::shared_ptr<SimDevice> device;
+    BusRecorder bus;
+    bool connected = false;
+};
+} // namespace sim
