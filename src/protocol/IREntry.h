@@ -36,10 +36,18 @@ struct IREntry
     juce::String getName() const
     {
         const auto* name = reinterpret_cast<const char*> (bytes + 4);
-        size_t length = 0;
+        int length = 0;
         while (length < nameSize && name[length] != 0)
             ++length;
-        return juce::String::fromUTF8 (name, static_cast<int> (length));
+
+        // Names come from the device: read byte by byte what is not valid UTF-8.
+        if (juce::CharPointer_UTF8::isValidString (name, length))
+            return juce::String::fromUTF8 (name, length);
+
+        juce::String text;
+        for (int i = 0; i < length; ++i)
+            text += static_cast<juce::juce_wchar> (static_cast<uint8_t> (name[i]));
+        return text;
     }
 
     /** Presence word 1 and the name, cut at a character boundary to at most 32 bytes. */

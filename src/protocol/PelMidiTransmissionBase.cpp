@@ -56,6 +56,27 @@ bool isReply (const juce::MidiMessage& m, uint8_t command, uint8_t sub, int minL
 {
     return isMessage (bytesOf (m), sizeOf (m), command, sub, minLength);
 }
+
+/** A reply to a resent or duplicated request can arrive while the next request of the
+    same command waits; it must not be taken for that one's reply. True when the bytes at
+    the given positions of the reply equal those of the waiting request (or when there is
+    no request to compare with). */
+bool sameIndexes (const juce::MidiMessage& reply, const juce::PEL_MIDI_IO::SendData* request,
+                  std::initializer_list<int> positions)
+{
+    if (request == nullptr)
+        return true;
+
+    const auto* q = bytesOf (request->message);
+    const int qSize = sizeOf (request->message);
+    const auto* r = bytesOf (reply);
+    const int rSize = sizeOf (reply);
+
+    for (int at : positions)
+        if (at >= qSize - 1 || at >= rSize - 1 || q[at] != r[at])
+            return false;
+    return true;
+}
 } // namespace
 
 //==============================================================================
@@ -95,7 +116,7 @@ void PelMidiTransmissionBase::send (const Bytes& message, const Checker& checker
     if (hub->engine == nullptr)
         return;
 
-    hub->engine->sendSysEx (message.data(), static_cast<int> (message.size()), checker, completion, true,
+    hub->engine->sendSysEx (message.data(), static_cast<int> (message.size()), checker, completion, wakeSendThread,
                             requestTimeoutMs);
 }
 
@@ -521,14 +542,14 @@ void PelMidiTransmissionBase::getPreset (uint8_t n)
         send (request, bindChecker (&PelMidiTransmissionBase::getPresetCheck));
 }
 
-int PelMidiTransmissionBase::getPresetCheck (const juce::MidiMessage& reply, const SendData*)
+int PelMidiTransmissionBase::getPresetCheck (const juce::MidiMessage& reply, const SendData* request)
 {
     const int wire = wordsWireLength (model.partSize);
     const auto* m = bytesOf (reply);
 
     if (model.partsPerPreset == 1)
     {
-        if (! isReply (reply, CMD_PRESET, SUB_DATA, lengthFor (b7 + wire - 1)))
+        if (! isReply (reply, CMD_PRESET, SUB_DATA, lengthFor (b7 + wire - 1)) || ! sameIndexes (reply, request, { b6 }))
             return -1;
 
         std::vector<uint8_t> preset (static_cast<size_t> (model.partSize));
@@ -537,7 +558,8 @@ int PelMidiTransmissionBase::getPresetCheck (const juce::MidiMessage& reply, con
         return 0;
     }
 
-    if (! isReply (reply, CMD_PRESET, SUB_DATA, lengthFor (b8 + wire - 1)) || m[b7] >= model.partsPerPreset)
+    if (! isReply (reply, CMD_PRESET, SUB_DATA, lengthFor (b8 + wire - 1)) || m[b7] >= model.partsPerPreset
+        || ! sameIndexes (reply, request, { b6, b7 }))
         return -1;
 
     const int part = m[b7];
@@ -577,7 +599,8 @@ int PelMidiTransmissionBase::getCurrentPresetCheck (const juce::MidiMessage& rep
     }
     else
     {
-        if (! isReply (reply, CMD_CURRENT_PRESET, SUB_DATA, lengthFor (b8 + wire - 1)) || m[b7] >= model.partsPerPreset)
+        if (! isReply (reply, CMD_CURRENT_PRESET, SUB_DATA, lengthFor (b8 + wire - 1)) || m[b7] >= model.partsPerPreset
+            || ! sameIndexes (reply, request, { b7 }))
             return -1;
 
         const int part = m[b7];
@@ -783,9 +806,9 @@ void PelMidiTransmissionBase::getIRCrcAndName (uint8_t n)
     send (buildFixedRequest (CMD_IR_ENTRY, SUB_GET, { n }), bindChecker (&PelMidiTransmissionBase::getIRCrcAndNameCheck));
 }
 
-int PelMidiTransmissionBase::getIRCrcAndNameCheck (const juce::MidiMessage& reply, const SendData*)
+int PelMidiTransmissionBase::getIRCrcAndNameCheck (const juce::MidiMessage& reply, const SendData* request)
 {
-    if (! isReply (reply, CMD_IR_ENTRY, SUB_DATA, lengthFor (b7 + irEntryWireLength - 1)))
+    if (! isReply (reply, CMD_IR_ENTRY, SUB_DATA, lengthFor (b7 + irEntryWireLength - 1)) || ! sameIndexes (reply, request, { b6 }))
         return -1;
 
     const auto* m = bytesOf (reply);
@@ -815,9 +838,9 @@ void PelMidiTransmissionBase::getCollectionIRCrcAndName (uint8_t s)
           bindChecker (&PelMidiTransmissionBase::getCollectionIRCrcAndNameCheck));
 }
 
-int PelMidiTransmissionBase::getCollectionIRCrcAndNameCheck (const juce::MidiMessage& reply, const SendData*)
+int PelMidiTransmissionBase::getCollectionIRCrcAndNameCheck (const juce::MidiMessage& reply, const SendData* request)
 {
-    if (! isReply (reply, CMD_COLLECTION_ENTRY, SUB_DATA, lengthFor (b7 + irEntryWireLength - 1)))
+    if (! isReply (reply, CMD_COLLECTION_ENTRY, SUB_DATA, lengthFor (b7 + irEntryWireLength - 1)) || ! sameIndexes (reply, request, { b6 }))
         return -1;
 
     const auto* m = bytesOf (reply);
@@ -1042,7 +1065,7 @@ void PelMidiTransmissionBase::getBlackBoxInfo (uint8_t bank, uint8_t slot, bool 
     send (krmessages::neuralSlotInfoRequest (bank, slot, kind), bindChecker (&PelMidiTransmissionBase::getBlackBoxInfo_Check));
 }
 
-int PelMidiTransmissionBase::getBlackBoxInfo_Check (const juce::MidiMessage& reply, const SendData*)
+int PelMidiTransmissionBase::getBlackBoxInfo_Check (const juce::MidiMessage& reply, const SendData* request)
 {
     constexpr int wire = static_cast<int> (packedLength (neuralBlockSize));
     if (! model.hasNeuralSlots || ! isReply (reply, CMD_NEURAL_SLOT, SUB_DATA, lengthFor (b6 + wire - 1)))
@@ -1050,6 +1073,15 @@ int PelMidiTransmissionBase::getBlackBoxInfo_Check (const juce::MidiMessage& rep
 
     uint8_t block[neuralBlockSize];
     bytesFrom7Bit (bytesOf (reply) + b6, block, neuralBlockSize);
+
+    // The slot of the reply must be the slot asked for (bank and slot are the first two bytes).
+    if (request != nullptr && sizeOf (request->message) >= lengthFor (b6 + wire - 1))
+    {
+        uint8_t asked[2];
+        bytesFrom7Bit (bytesOf (request->message) + b6, asked, 2);
+        if (asked[0] != block[0] || asked[1] != block[1])
+            return -1;
+    }
     getUserData().addBlackBoxName (krmessages::nameFromBytes (block + neuralNameAt, neuralNameLength));
 
     protocolbus::async ([] { protocolbus::post (NOTIFY_BLACKBOX_INFO); });
@@ -1064,6 +1096,6 @@ bool PelMidiTransmissionBase::sendChunk (uint8_t* message, const ChunkHeader& he
     const int length = buildChunkMessage (message, header, payload, payloadLength, last);
 
     if (auto* engine = PelMidi::getInstance()->engine)
-        engine->sendSysEx (message, length, checker, {}, true, requestTimeoutMs);
+        engine->sendSysEx (message, length, checker, {}, wakeSendThread, requestTimeoutMs);
     return last;
 }

@@ -114,10 +114,10 @@ TEST_P (StartupReadOut, SendsTheRequestsInOrderAndEndsWithTheDevicesState)
     const auto expected = expectedStartUp (h.profile().getModel());
     ASSERT_EQ (static_cast<int> (expected.size()), GetParam().startUpRequests);
 
-    const auto received = h.device->received();
+    const auto received = sim::requestsWithoutResends (*h.device);
     ASSERT_GE (received.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ (bytesOf (received[i].message), expected[i]) << "request " << i;
+        ASSERT_EQ (bytesOf (received[i]), expected[i]) << "request " << i;
 
     expectStateEqualsDevice (h);
 
@@ -145,7 +145,7 @@ TEST_P (StartupReadOut, NeuralSlotNamesFollowTheGenerationReply)
     {
         sim::pumpFor (50);
         EXPECT_EQ (h.bus.count (NOTIFY_BLACKBOX_GENERATION), 0);
-        EXPECT_EQ (h.device->receivedCount(), GetParam().startUpRequests);
+        EXPECT_EQ (static_cast<int> (sim::requestsWithoutResends (*h.device).size()), GetParam().startUpRequests);
         return;
     }
 
@@ -156,10 +156,11 @@ TEST_P (StartupReadOut, NeuralSlotNamesFollowTheGenerationReply)
     EXPECT_EQ (h.state().getBlackBoxNames(), juce::StringArray ("Tweed", "Plexi", "Recto"));
 
     // The names are asked for after the current preset, one request per slot.
-    const auto received = h.device->received();
+    ASSERT_TRUE (h.engine.waitQueueEmpty (5000));
+    const auto received = sim::requestsWithoutResends (*h.device);
     ASSERT_EQ (static_cast<int> (received.size()), GetParam().startUpRequests + 3);
     for (size_t i = static_cast<size_t> (GetParam().startUpRequests); i < received.size(); ++i)
-        EXPECT_EQ (received[i].message.getRawData()[4], CMD_NEURAL_SLOT);
+        EXPECT_EQ (received[i].getRawData()[4], CMD_NEURAL_SLOT);
 }
 
 TEST_P (StartupReadOut, RefusedVersionPostsTheConnectErrorAndNeverConnected)

@@ -12,6 +12,8 @@
     Message thread only.
 */
 
+#include <cstring>
+
 #include "app/core/UiServices.h"
 #include "protocol/Bus.h"
 #include "protocol/PelMidiTransmissionKR212.h"
@@ -72,6 +74,22 @@ inline bool connectedNotification (const BusRecorder& bus)
         if (! e.isText && e.id == NOTIFY_CONNECTION_STATE && e.payload == std::vector<juce::uint8> { 1 })
             return true;
     return false;
+}
+
+/** The messages the program sent, a message that repeats the one before it (the engine
+    sending its head request again) counted once: the requests, not the transmissions. */
+inline std::vector<juce::MidiMessage> requestsWithoutResends (const SimDevice& device)
+{
+    std::vector<juce::MidiMessage> result;
+    for (const auto& r : device.received())
+    {
+        const auto& m = r.message;
+        if (! result.empty() && result.back().getRawDataSize() == m.getRawDataSize()
+            && std::memcmp (result.back().getRawData(), m.getRawData(), static_cast<size_t> (m.getRawDataSize())) == 0)
+            continue;
+        result.push_back (m);
+    }
+    return result;
 }
 
 /** The engine, one simulated device of the model with test data, a bus recorder. */
