@@ -218,18 +218,20 @@ TEST_F (ProtocolPresets, SettingsBlocksReachTheDevice)
 
 TEST_F (ProtocolPresets, UserFactorySwitchAndTempo)
 {
-    auto h = start (sim::krKr58());
-    h->state().setCurrentPresetEdited (1);
-    h->protocol().setUserFactory();
-    h->protocol().setBPM (3, 0x60, 3);
-    ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
     {
+        auto h = start (sim::krKr58());
+        h->state().setCurrentPresetEdited (1);
+        h->protocol().setUserFactory();
+        h->protocol().setBPM (3, 0x60, 3);
+        ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+
         const auto lock = h->device->lockState();
         EXPECT_EQ (h->profile().userFactory, 0);
         EXPECT_EQ (h->profile().currentPreset[91], 3);
         EXPECT_EQ (h->profile().currentPreset[92], 0x60);
     }
 
+    // One engine at a time: the KR212 after the KR58 has gone.
     auto kr212 = start (sim::krKr212());
     kr212->protocol().setUserFactory();
     kr212->protocol().getCPU();

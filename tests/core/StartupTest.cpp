@@ -76,7 +76,9 @@ void expectStateEqualsDevice (sim::KrHarness& h)
     EXPECT_EQ (block[0], device.deviceState[0]);
     EXPECT_EQ (block[1], device.deviceState[1]);
     if (m.deviceStateSize > 3)
+    {
         EXPECT_EQ (block, device.deviceState);
+    }
 
     for (int n = 0; n < m.presetCount; ++n)
         ASSERT_EQ (state.getPresetCopy (static_cast<uint32_t> (n)),
