@@ -209,8 +209,9 @@ TEST_P (StartupReadOut, IdentifyingAgainMidReadOutDropsTheFirstAndEndsWithTheDev
         h.profile().systemBlock[2] ^= 0x33;
     }
 
-    h.device->setReplyLatencyMs (0);
-    ASSERT_TRUE (h.runStartUp());
+    // The latency stays: replies scheduled out of order would be moved inside the device's
+    // queue, and JUCE 7.0.5's MidiMessage move assignment leaks what it overwrites.
+    ASSERT_TRUE (h.runStartUp (60000));
     EXPECT_EQ (completions, 0);
     expectStateEqualsDevice (h);
 }
