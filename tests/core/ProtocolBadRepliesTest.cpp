@@ -238,7 +238,11 @@ TEST_F (ProtocolBadReplies, PartNumberOutOfRangeIsRefusedAndTheRequestSentAgain)
     ASSERT_TRUE (h.connected);
     h.protocol().registerListener();
 
-    h.device->mangleNextReplies (1, sim::mangle::setByte (7, 127));
+    {
+        const auto lock = h.device->lockState();
+        h.profile().replyFault = [] (std::vector<uint8_t>& reply) { reply[7] = 127; };
+        h.profile().replyFaultCount = 1;
+    }
     h.protocol().getPreset (3);
     ASSERT_TRUE (h.engine.waitQueueEmpty (5000));
 
@@ -261,7 +265,11 @@ TEST_F (ProtocolBadReplies, ShortReplyIsRefusedAndTheRequestSentAgain)
     ASSERT_TRUE (h.connected);
     h.protocol().registerListener();
 
-    h.device->mangleNextReplies (1, sim::mangle::truncateTo (20));
+    {
+        const auto lock = h.device->lockState();
+        h.profile().replyFault = [] (std::vector<uint8_t>& reply) { reply.resize (20); };
+        h.profile().replyFaultCount = 1;
+    }
     h.protocol().getSystemSet();
     ASSERT_TRUE (h.engine.waitQueueEmpty (5000));
     EXPECT_GE (h.device->receivedCount(), 2);

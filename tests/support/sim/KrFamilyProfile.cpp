@@ -151,6 +151,16 @@ juce::MidiMessage KrFamilyProfile::notification (uint8_t command, uint8_t sub, s
 //==============================================================================
 void KrFamilyProfile::reply (SimDevice& device, Bytes bytes)
 {
+    // Faults are applied to the bytes here rather than through SimDevice's mangling, which
+    // assigns a new juce::MidiMessage over the reply (JUCE 7.0.5 leaks the old one then).
+    if (replyFaultCount > 0 && replyFault)
+    {
+        --replyFaultCount;
+        replyFault (bytes);
+        if (bytes.size() >= 2 && bytes.front() == 0xF0)
+            bytes.back() = 0xF7;
+    }
+
     device.reply (makeMessage (bytes));
 }
 

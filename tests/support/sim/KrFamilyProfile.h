@@ -17,6 +17,7 @@
 */
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -102,6 +103,11 @@ public:
     int pictureBytesReceived = 0;
     uint8_t userFactory = 0xFF;
     uint8_t importState = 0xFF;
+
+    /** Bytes of the next replyFaultCount replies pass through replyFault before they are
+        sent (a short reply, a wrong index). Set under the state lock. */
+    std::function<void (std::vector<uint8_t>&)> replyFault;
+    int replyFaultCount = 0;
 
     /** Number of requests received per command byte (byte 4; 0x100 + q for the queries). */
     std::map<int, int> requestCounts;
