@@ -46,12 +46,8 @@ public:
     /** Every request's resend interval. */
     static constexpr int requestTimeoutMs = 1000;
 
-    /** Whether a request into an empty queue wakes the send thread at once. The engine's
-        idle poll (1 ms) picks a request up without it, and a wake that lands while the
-        send thread is between two idle polls stays pending and makes it send the new
-        head twice; a second reply then answers the next request of the same command
-        (a lost acknowledgement). Until the engine drops stale wakes, requests do not wake. */
-    static constexpr bool wakeSendThread = false;
+    /** Every request wakes the send thread when it goes into an empty queue. */
+    static constexpr bool wakeSendThread = true;
 
     /** Delay of the step that follows an acknowledged preset import. */
     static constexpr int importStepDelayMs = 300;

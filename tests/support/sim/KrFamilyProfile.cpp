@@ -136,6 +136,22 @@ void KrFamilyProfile::fillTestData (int seed)
     }
 }
 
+std::shared_ptr<KrFamilyProfile> makeKrProfile (const juce::String& modelName)
+{
+    constexpr int seed = 7;
+    std::shared_ptr<KrFamilyProfile> profile;
+    if (modelName == "KR58")
+        profile = makeKr58Profile();
+    else if (modelName == "KR58MK2")
+        profile = makeKr58Mk2Profile();
+    else if (modelName == "KR212")
+        profile = makeKr212Profile();
+
+    if (profile != nullptr)
+        profile->fillTestData (seed);
+    return profile;
+}
+
 juce::MidiMessage KrFamilyProfile::notification (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data)
 {
     Bytes m = head (sysex::CMD_NOTIFICATION, sysex::SUB_DATA);

@@ -132,4 +132,8 @@ const KrSimModel& kr212SimModel();
 std::shared_ptr<KrFamilyProfile> makeKr58Profile();
 std::shared_ptr<KrFamilyProfile> makeKr58Mk2Profile();
 std::shared_ptr<KrFamilyProfile> makeKr212Profile();
+
+/** The profile of a model named "KR58", "KR58MK2" or "KR212", filled with test data
+    (for sim::registerForCommandLine); null for any other name. */
+std::shared_ptr<KrFamilyProfile> makeKrProfile (const juce::String& modelName);
 } // namespace sim
