@@ -19,7 +19,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        sim::pumpFor (5); // let scheduled notifications run before the objects go
+        sim::pumpFor (30); // let scheduled notifications run before the next test listens
         reset();
     }
 
@@ -93,12 +93,14 @@ TEST_F (StateTest, SelectingAPresetGoesToSceneZeroClearsEditedAndPosts24Once)
     std::vector<uint8_t> five (426);
     for (size_t i = 0; i < five.size(); ++i)
         five[i] = static_cast<uint8_t> (i);
+    sim::BusRecorder bus;
     s.setPresetData (5, five.data());
     s.setCurrentSceneIndex (2);
     s.setCurrentPresetEdited (1);
-    sim::pumpFor (5);
+    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500)); // the scene change's own
+    sim::pumpFor (20);
+    bus.clear();
 
-    sim::BusRecorder bus;
     EXPECT_TRUE (s.selectPreset (5));
     EXPECT_EQ (s.getCurrentPresetIndex(), 5);
     EXPECT_EQ (s.getCurrentSceneIndex(), 0);
@@ -199,7 +201,7 @@ class StateTags : public ::testing::TestWithParam<TagCase>
 protected:
     void TearDown() override
     {
-        sim::pumpFor (5);
+        sim::pumpFor (30);
         UserDataKR58::deleteInstance();
     }
 };
