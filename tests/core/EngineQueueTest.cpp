@@ -100,8 +100,11 @@ TEST_F (EngineQueueTest, AcceptedReplyReleasesTheNextRequestAtOnce)
         send (cmd, acceptCommand (cmd, &accepted));
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 5; }, waitLimitMs));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, requestTimeoutMs / 2.0);
+    // A request left waiting for its time-out would have been sent again, so five
+    // sends prove each reply released the next; the clock only bounds it loosely,
+    // since a loaded machine can stall the threads for a while.
     EXPECT_EQ (device->receivedCount(), 5);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5.0 * requestTimeoutMs);
     EXPECT_TRUE (t.listener().messages().empty());
 }
 

@@ -1,5 +1,7 @@
 // Test entry: every test runs with a private HOME (so the Documents folder and the
-// settings file live in a temporary directory) and with JUCE's message manager set up.
+// settings file live in a temporary directory), a private TMPDIR inside it (test
+// processes running side by side never race for the same temporary names) and with
+// JUCE's message manager set up.
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -14,6 +16,10 @@ int main (int argc, char** argv)
         ::setenv ("HOME", home, 1);
         ::unsetenv ("XDG_CONFIG_HOME");
         ::unsetenv ("XDG_DOCUMENTS_DIR");
+
+        const auto tmp = juce::File (juce::String (home)).getChildFile ("tmp");
+        if (tmp.createDirectory().wasOk())
+            ::setenv ("TMPDIR", tmp.getFullPathName().toRawUTF8(), 1);
     }
 
     ::testing::InitGoogleTest (&argc, argv);

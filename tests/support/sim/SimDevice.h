@@ -444,19 +444,19 @@ private:
         if (! plugged || gen != generation)
             return;
 
-        bool anyone = false;
-        for (auto& i : inputs)
-            if (i.started && i.callback != nullptr && i.generation == gen)
-            {
-                anyone = true;
-                i.callback->handleIncomingMidiMessage (nullptr, message);
-            }
+        // Logged before the hand-over: a test woken by the program's reaction must find it.
+        const auto listening = [gen] (const auto& i) { return i.started && i.callback != nullptr && i.generation == gen; };
+        if (std::none_of (inputs.begin(), inputs.end(), listening))
+            return;
 
-        if (anyone)
         {
             const std::lock_guard<std::mutex> logGuard (mutex);
             deliveredLog.push_back ({ message, juce::Time::getMillisecondCounterHiRes() });
         }
+
+        for (auto& i : inputs)
+            if (listening (i))
+                i.callback->handleIncomingMidiMessage (nullptr, message);
     }
 
     std::shared_ptr<SimDeviceProfile> profilePtr;
