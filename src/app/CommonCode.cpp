@@ -9,6 +9,7 @@
 #include "app/PelPresetProgressPanel.h"
 #include "app/PelTipsComponent.h"
 #include "app/StandaloneFilterWindow.h"
+#include "app/WidgetModelStates.h"
 #include "app/core/DelayedCall.h"
 #include "app/core/ModelDevice.h"
 #include "app/core/ModelerConfig.h"
@@ -32,7 +33,7 @@ bool isOneOf (int type, std::initializer_list<int> types)
 }
 } // namespace
 
-/** What the widgets reach through CommonCode: the value bubble. */
+/** What the widgets reach through CommonCode: the value bubble and the device states. */
 class CommonCode::WidgetSeam final : public WidgetServices
 {
 public:
@@ -42,6 +43,8 @@ public:
     {
         common.showTips (owner, tipText, placement);
     }
+
+    WidgetModelState* getModelState (int deviceType) override { return findWidgetModelState (deviceType); }
 
 private:
     CommonCode& common;

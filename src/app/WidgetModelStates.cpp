@@ -1,0 +1,56 @@
+#include "app/WidgetModelStates.h"
+
+#include "app/core/SharedTypes.h"
+#include "protocol/UserDataKR212.h"
+#include "protocol/UserDataKR58.h"
+#include "protocol/UserDataKR58MK2.h"
+
+namespace
+{
+/** A KR-family device-state object behind the widgets' interface. */
+template <typename State>
+class KrWidgetState final : public WidgetModelState
+{
+public:
+    juce::uint8 getControllerAt (int entry) override
+    {
+        const auto table = state().getMidiCCTableCopy();
+        return juce::isPositiveAndBelow (entry, static_cast<int> (table.size())) ? table[static_cast<size_t> (entry)] : 0;
+    }
+
+    juce::uint8 getMidiCCNumber (int module, juce::uint8 parameter) override
+    {
+        return state().getMidiCCNumber (static_cast<uint8_t> (module), parameter);
+    }
+
+    juce::uint8 getCurrentPresetValueByMidiCC (juce::uint8 controller, bool raw) override
+    {
+        return state().getCurrentPresetValueByMidiCC (controller, raw);
+    }
+
+    void setCurrentPresetMidiCCValue (juce::uint8 controller, juce::uint8 value) override
+    {
+        state().setCurrentPresetMidiCCValue (controller, value);
+    }
+
+    void setMasterVolume (juce::uint8 volume) override { state().setCurrentPresetMasterVolume (volume); }
+
+private:
+    static UserDataBase& state() { return *State::getInstance(); }
+};
+
+KrWidgetState<UserDataKR58> kr58State;
+KrWidgetState<UserDataKR58MK2> kr58mk2State;
+KrWidgetState<UserDataKR212> kr212State;
+} // namespace
+
+WidgetModelState* findWidgetModelState (int deviceType)
+{
+    switch (deviceType)
+    {
+        case DEVICE_TYPE_KR58: return &kr58State;
+        case DEVICE_TYPE_KR58MK2: return &kr58mk2State;
+        case DEVICE_TYPE_KR212: return &kr212State;
+        default: return nullptr;
+    }
+}

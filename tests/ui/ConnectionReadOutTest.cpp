@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "app/core/ModelDevice.h"
+#include "protocol/PelMidiTransmissionKR212.h"
+#include "protocol/PelMidiTransmissionKR58.h"
+#include "protocol/PelMidiTransmissionKR58MK2.h"
+#include "support/sim/KrFamilyProfile.h"
+#include "support/ui/ShellFakes.h"
+#include "support/ui/ShellHarness.h"
+#include "app/PelTipsComponent.h"
+
+using Widget = StandaloneFilterWindow::Widget;
+
+namespace
+{
+constexpr int readOutMs = 30000;
+/** The controller-table entry of the master volume (KR58 family). */
+constexpr size_t masterVolumeEntry = 77;
+
+struct ModelCase
+{
+    const char* name;
+    std::shared_ptr<sim::KrFamilyProfile> (*makeProfile)();
+    int deviceType;
+    const char* editor;
+    const char* sideList;
+};
+
+const ModelCase kr58 { "KR58", sim::makeKr58Profile, DEVICE_TYPE_KR58, "PelInstrumentPanelKR58", "PelSidePanelKR58" };
+const ModelCase kr58mk2 { "KR58MK2", sim::makeKr58Mk2Profile, DEVICE_TYPE_KR58MK2, "PelInstrumentPanelKR58MK2",
+                          "PelSidePanelKR58MK2" };
+const ModelCase kr212 { "KR212", sim::makeKr212Profile, DEVICE_TYPE_KR212, "PelInstrumentPanelKR212", "PelSidePanelKR212" };
+
+/** The integer ids posted, in order. */
+std::vector<int> ids (const sim::BusRecorder& bus)
+{
+    return bus.ids();
+}
+
+/** True when `wanted` appears in `all` in this order (other ids may come between). */
+bool inOrder (const std::vector<int>& all, const std::vector<int>& wanted)
+{
+    size_t next = 0;
+    for (int id : all)
+        if (next < wanted.size() && id == wanted[next])
+            ++next;
+    return next == wanted.size();
+}
+
+const std::vector<int> connectedSequence { NOTIFY_DEVICE_IDENTIFIED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED,
+                                           NOTIFY_CURRENT_PRESET_CHANGED, NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH,
+                                           NOTIFY_CONNECTION_STATE };
+
+class ConnectionReadOut : public ::testing::TestWithParam<ModelCase>
+{
+};
+} // namespace
+
+TEST_P (ConnectionReadOut, TheModelIsIdentifiedReadOutAndShownConnected)
+{
+    const auto& c = GetParam();
+    ShellHarness shell;
+    auto profile = c.makeProfile();
+    profile->fillTestData (11);
+    shell.ports().addDevice (profile);
+    auto& w = shell.open();
+
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+
+    EXPECT_TRUE (inOrder (ids (shell.bus), connectedSequence));
+    EXPECT_EQ (shell.countConnectionState (1), 1);
+    EXPECT_EQ (shell.bus.count (NOTIFY_DEVICE_IDENTIFIED), 1);
+    for (const auto& e : shell.bus.entries())
+    {
+        if (! e.isText && e.id == NOTIFY_DEVICE_IDENTIFIED)
+        {
+            EXPECT_EQ (e.stringPayload, profile->getModel().portName);
+        }
+    }
+
+    EXPECT_EQ (ModelerConfig::getInstance()->getDeviceType(), c.deviceType);
+    EXPECT_EQ (shell.main().getEditor()->getName(), c.editor);
+    EXPECT_EQ (shell.main().getSideList()->getName(), c.sideList);
+    EXPECT_TRUE (w.isConnected());
+    EXPECT_FALSE (w.getWidget (Widget::launchBackground)->isVisible());
+    EXPECT_TRUE (w.getWidget (Widget::settingsButton)->isVisible());
+
+    // The toolbar shows what the device holds.
+    auto& tempo = *static_cast<juce::Label*> (w.getWidget (Widget::tempoLabel));
+    auto& name = *static_cast<juce::Label*> (w.getWidget (Widget::presetNameLabel));
+    auto* device = findModelDevice (c.deviceType);
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (tempo.getText(), juce::String (device->getCurrentPresetBpm()));
+    EXPECT_EQ (name.getText(), device->getCurrentPresetName());
+    EXPECT_EQ (PelMidi::getInstance()->getNumListeners(), 1);
+}
+
+TEST_P (ConnectionReadOut, ARefusedVersionShowsTheConnectErrorAndNothingElse)
+{
+    const auto& c = GetParam();
+    ShellHarness shell;
+    auto profile = c.makeProfile();
+    profile->fillTestData (3);
+    profile->acceptVersion = false;
+    auto device = shell.ports().addDevice (profile);
+    auto& w = shell.open();
+
+    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_CONNECT_ERROR, readOutMs));
+    // Give the read-out time to reach the current preset.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    sim::pumpFor (50);
+
+    for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED,
+                    NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH })
+        EXPECT_EQ (shell.bus.count (id), 0) << id;
+    EXPECT_FALSE (shell.sawConnectionState (1));
+    EXPECT_FALSE (w.isConnected());
+    EXPECT_TRUE (w.getWidget (Widget::notConnectedPicture)->isVisible());
+    EXPECT_EQ (static_cast<juce::Label*> (w.getWidget (Widget::connectionText))->getText(),
+               juce::translate ("USB Connect Error"));
+}
+
+TEST_P (ConnectionReadOut, UnplugDisconnectsAndReplugReadsTheDeviceAgain)
+{
+    const auto& c = GetParam();
+    ShellHarness shell;
+    auto profile = c.makeProfile();
+    profile->fillTestData (5);
+    auto device = shell.ports().addDevice (profile);
+    auto& w = shell.open();
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+
+    CommonCode::getInstance()->showPresetProgressPanel (10, 1);
+    shell.bus.clear();
+    device->unplug();
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.countConnectionState (0) >= 2; }, readOutMs));
+    EXPECT_FALSE (w.isConnected());
+    EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
+    EXPECT_EQ (PelMidi::getInstance()->getNumListeners(), 0);
+    EXPECT_TRUE (w.getWidget (Widget::launchBackground)->isVisible());
+
+    shell.bus.clear();
+    device->plug();
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+    EXPECT_TRUE (inOrder (ids (shell.bus), connectedSequence));
+    EXPECT_TRUE (w.isConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P (Connection, ConnectionReadOut, ::testing::Values (kr58, kr58mk2, kr212),
+                          [] (const ::testing::TestParamInfo<ModelCase>& info) { return std::string (info.param.name); });
+
+TEST (ConnectionReadOutShutdown, OnlyTheConnectedModelsObjectsAreCreated)
+{
+    {
+        ShellHarness shell;
+        auto profile = sim::makeKr212Profile();
+        profile->fillTestData (2);
+        shell.ports().addDevice (profile);
+        shell.open();
+        ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+
+        EXPECT_NE (PelMidiTransmissionKR212::getInstanceWithoutCreating(), nullptr);
+        EXPECT_NE (UserDataKR212::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (PelMidiTransmissionKR58::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (UserDataKR58::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (PelMidiTransmissionKR58MK2::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (UserDataKR58MK2::getInstanceWithoutCreating(), nullptr);
+
+        shell.close();
+    }
+
+    EXPECT_EQ (PelMidiTransmissionKR212::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (UserDataKR212::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (PelMidiTransmissionKR58::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (UserDataKR58::getInstanceWithoutCreating(), nullptr);
+}
+
+TEST (ConnectionReadOutToolbar, TheToolbarVolumeIsStoredAndSentToTheDevice)
+{
+    ShellHarness shell;
+    auto profile = sim::makeKr58Profile();
+    profile->fillTestData (4);
+    auto device = shell.ports().addDevice (profile);
+    auto& w = shell.open();
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+
+    auto* volume = w.getWidget (Widget::volume);
+    volume->mouseDoubleClick (mouseAt (*volume, { 40, 16 }));
+    const auto stored = UserDataKR58::getInstance()->getCurrentPresetMasterVolume();
+    const auto controller = UserDataKR58::getInstance()->getMidiCCTableCopy()[masterVolumeEntry];
+
+    ASSERT_TRUE (sim::pumpUntil ([&] {
+        for (const auto& r : device->received())
+            if (r.message.isController() && r.message.getControllerNumber() == controller
+                && r.message.getControllerValue() == stored)
+                return true;
+        return false;
+    }, readOutMs));
+    ASSERT_NE (CommonCode::getInstance()->getTips(), nullptr); // the level in the bubble
+}
