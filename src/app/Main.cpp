@@ -1,3 +1,24 @@
 #include "app/MaroApplication.h"
 
-START_JUCE_APPLICATION (MaroApplication)
+#include "support/sim/KrFamilyProfile.h"
+#include "support/sim/SimDevice.h"
+
+namespace
+{
+/** The program with its test tools: "--simulated-device KR58" (or KR58MK2, KR212) plays that
+    device behind the MIDI engine. */
+class MarovistaApplication final : public MaroApplication
+{
+public:
+    void initialise (const juce::String& commandLine) override
+    {
+        sim::registerForCommandLine ([] (const juce::String& model) -> std::shared_ptr<sim::SimDeviceProfile> {
+            return sim::makeKrProfile (model);
+        });
+
+        MaroApplication::initialise (commandLine);
+    }
+};
+} // namespace
+
+START_JUCE_APPLICATION (MarovistaApplication)

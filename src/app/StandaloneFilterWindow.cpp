@@ -190,8 +190,8 @@ void StandaloneFilterWindow::createToolbar()
         l->setFont (fontPlain.withHeight (height));
         l->setJustificationType (justification);
         l->setEditable (editable, editable, false);
-        l->setColour (juce::TextEditor::textColourId, darkText);
-        l->setColour (juce::TextEditor::backgroundColourId, transparent);
+        l->setColour (juce::Label::textWhenEditingColourId, darkText);
+        l->setColour (juce::Label::backgroundWhenEditingColourId, transparent);
         if (editable)
             l->addListener (this);
         return l;

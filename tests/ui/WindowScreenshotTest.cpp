@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 
@@ -29,10 +30,6 @@ juce::Image read (const juce::File& file)
 TEST (WindowScreenshot, TopWindowDisconnectedAndConnectedAtThreeZooms)
 {
     ShellHarness shell;
-    FakeModelDevice kr58 (DEVICE_TYPE_KR58);
-    kr58.bpm = 126;
-    kr58.presetName = "Brit Lead";
-    kr58.masterVolume = 70;
     auto& w = shell.open();
 
     const std::pair<int, juce::String> zooms[] = { { 1, "80" }, { 3, "100" }, { 8, "150" } };
@@ -46,10 +43,20 @@ TEST (WindowScreenshot, TopWindowDisconnectedAndConnectedAtThreeZooms)
         EXPECT_EQ (image.getHeight(), sizes[i].second);
     }
 
-    shell.addSilentDevice ("PEL KR-58", "PEL KR-58");
-    ASSERT_TRUE (sim::pumpUntil ([&] { return kr58.completion != nullptr; }, 3000));
-    kr58.completion (juce::PEL_MIDI_IO::completionDone, nullptr, 0);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 3000));
+    // The simulated KR58 is plugged in: found, identified, read out, connected.
+    auto profile = sim::makeKr58Profile();
+    profile->fillTestData (9);
+
+    // A tempo a real device would hold (the test data fills every byte).
+    constexpr int shownTempo = 126;
+    const auto& model = profile->getModel();
+    for (int part = 0; part < model.partsPerPreset; ++part)
+    {
+        profile->currentPreset[static_cast<size_t> (part * model.partSize + model.tempoHighOffset)] = 0;
+        profile->currentPreset[static_cast<size_t> (part * model.partSize + model.tempoHighOffset + 1)] = shownTempo;
+    }
+    shell.ports().addDevice (profile);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
 
     for (int i = 0; i < 3; ++i)
     {
@@ -58,4 +65,33 @@ TEST (WindowScreenshot, TopWindowDisconnectedAndConnectedAtThreeZooms)
         EXPECT_EQ (image.getWidth(), sizes[i].first);
         EXPECT_EQ (image.getHeight(), sizes[i].second);
     }
+}
+
+TEST (WindowScreenshot, OverlaysOverTheWindow)
+{
+    ShellHarness shell;
+    shell.ports().addBarePort ("Loopback In", true);
+    shell.ports().addBarePort ("Loopback Out", false);
+    auto& w = shell.open();
+
+    const auto icon = w.getWidget (StandaloneFilterWindow::Widget::statusIcon)->getBounds().getCentre();
+    clickAt (w, icon, icon);
+    ASSERT_NE (w.getMidiDevicePanel(), nullptr);
+    EXPECT_EQ (read (snapshot (w, "window-port-choice")).getWidth(), 980);
+    w.closeMidiDevicePanel();
+
+    // Overlays come while a device is connected (the launch screen covers them before).
+    auto profile = sim::makeKr58Profile();
+    profile->fillTestData (2);
+    shell.ports().addDevice (profile);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
+
+    auto& common = *CommonCode::getInstance();
+    common.showPresetProgressPanel (36, 1);
+    common.progressAdd();
+    EXPECT_EQ (read (snapshot (w, "window-progress")).getHeight(), 768);
+
+    common.closeOverlay();
+    common.showHints (MAROVISTA_PRESET_ERROR_PRODUCT);
+    EXPECT_EQ (read (snapshot (w, "window-error-banner")).getHeight(), 768);
 }
