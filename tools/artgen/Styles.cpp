@@ -592,12 +592,23 @@ void styleKnob (Job& job)
     const auto look = spec.get ("look", "round").toLowerCase();
     const bool scale = spec.get ("scale", frames > 1 ? "yes" : "no") == "yes";
 
+    // The value arc may cover less than the frames' sweep (a knob whose strip turns all the
+    // way round but whose widget uses only part of it).
+    const auto arcFrom = juce::degreesToRadians (spec.getFloat ("arcfrom", juce::radiansToDegrees (from)));
+    const auto arcTo = juce::degreesToRadians (spec.getFloat ("arcto", juce::radiansToDegrees (to)));
+
+    // columns=N lays the frames out as a grid, N a row, rows top to bottom; otherwise one
+    // row or one column.
+    const int columns = juce::jlimit (1, frames, spec.getInt ("columns", vertical ? 1 : frames));
+    const int rows = (frames + columns - 1) / columns;
+    const float cellW = job.bounds.getWidth() / (float) columns;
+    const float cellH = job.bounds.getHeight() / (float) rows;
+
     for (int f = 0; f < frames; ++f)
     {
-        auto cell = vertical ? R (0.0f, job.bounds.getHeight() / (float) frames * (float) f, job.bounds.getWidth(),
-                                  job.bounds.getHeight() / (float) frames)
-                             : R (job.bounds.getWidth() / (float) frames * (float) f, 0.0f,
-                                  job.bounds.getWidth() / (float) frames, job.bounds.getHeight());
+        const int column = vertical && columns == 1 ? 0 : f % columns;
+        const int row = vertical && columns == 1 ? f : f / columns;
+        auto cell = R (cellW * (float) column, cellH * (float) row, cellW, cellH);
         const float value = frames > 1 ? (float) f / (float) (frames - 1) : spec.getFloat ("value", -1.0f);
         const float angle = value < 0.0f ? 0.0f : from + (to - from) * value;
 
@@ -609,13 +620,13 @@ void styleKnob (Job& job)
             const auto outer = size * 0.48f;
             const auto width = juce::jmax (1.2f, size * 0.05f);
             juce::Path track;
-            track.addCentredArc (c.x, c.y, outer - width, outer - width, 0.0f, from, to, true);
+            track.addCentredArc (c.x, c.y, outer - width, outer - width, 0.0f, arcFrom, arcTo, true);
             g.setColour (palette::ink);
             g.strokePath (track, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-            if (value > 0.0f)
+            if (value > 0.0f && angle > arcFrom)
             {
                 juce::Path lit;
-                lit.addCentredArc (c.x, c.y, outer - width, outer - width, 0.0f, from, angle, true);
+                lit.addCentredArc (c.x, c.y, outer - width, outer - width, 0.0f, arcFrom, juce::jmin (angle, arcTo), true);
                 g.setColour (pointer);
                 g.strokePath (lit, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             }

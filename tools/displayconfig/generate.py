@@ -90,7 +90,8 @@ def knob_image(size, special=None):
     name = special or KNOB_IMAGES[size]
     # Frame n shows the knob turned 3n degrees from six o'clock, twelve frames a row.
     return picture(name, size * 2 * KNOB_FRAMES_PER_ROW, size * 2 * KNOB_ROWS,
-                   f"knob frames={KNOB_FRAMES_PER_ROW * KNOB_ROWS} columns={KNOB_FRAMES_PER_ROW} from=-180 to=177",
+                   f"knob frames={KNOB_FRAMES_PER_ROW * KNOB_ROWS} columns={KNOB_FRAMES_PER_ROW} from=-180 to=177"
+                   f" arcfrom={KNOB_ANGLES[0] - 180} arcto={KNOB_ANGLES[1] - 180}",
                    "-")
 
 

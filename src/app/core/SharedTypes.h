@@ -32,6 +32,28 @@ enum LanguageId : int
 /** True for the ten language ids; anything else (a settings byte of 0xFF, say) is no language. */
 constexpr bool isValidLanguageId (int id) noexcept { return id >= LANGUAGE_ENGLISH && id <= LANGUAGE_RUSSIAN; }
 
+/** Modules of the KR58 signal chain, numbered as the device numbers them (head byte m of a
+    scene part belongs to module m). */
+enum iMODULE : int
+{
+    iMODULE_WAH = 0,
+    iMODULE_CMP = 1,
+    iMODULE_EFX = 2,
+    iMODULE_AMP = 3,
+    iMODULE_EQ = 4,
+    iMODULE_NR = 5,
+    iMODULE_MOD = 6,
+    iMODULE_DLY = 7,
+    iMODULE_RVB = 8,
+    iMODULE_IR = 9,
+    iMODULE_SR = 10,
+    iMODULE_VOL = 11,
+    iMODULE_COUNT = 12
+};
+
+/** The KR58MK2 numbers its modules the same way. */
+using iMODULE_KR58MK2 = iMODULE;
+
 /** Success banners. */
 enum HintType : int
 {
