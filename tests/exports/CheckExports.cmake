@@ -1,0 +1,35 @@
+# Checks the dynamic symbols a binary defines: MODE "exact" (nothing but EXPECTED) or "includes"
+# (every name of EXPECTED). Run with -DNM=... -DBINARY=... -DMODE=... -DEXPECTED=a;b;c -P.
+execute_process(COMMAND ${NM} -D --defined-only ${BINARY}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${BINARY}: ${errors}")
+endif()
+
+string(REPLACE "\n" ";" lines "${listing}")
+set(defined)
+foreach(line IN LISTS lines)
+    if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ ]+)$")
+        list(APPEND defined ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+
+set(missing)
+foreach(name IN LISTS EXPECTED)
+    list(FIND defined ${name} index)
+    if(index EQUAL -1)
+        list(APPEND missing ${name})
+    endif()
+endforeach()
+if(missing)
+    message(FATAL_ERROR "${BINARY} does not export: ${missing}")
+endif()
+
+if(MODE STREQUAL "exact")
+    set(extra ${defined})
+    list(REMOVE_ITEM extra ${EXPECTED})
+    if(extra)
+        message(FATAL_ERROR "${BINARY} exports more than the model-file functions: ${extra}")
+    endif()
+endif()
+message(STATUS "${BINARY}: exports checked (${MODE})")
