@@ -1,8 +1,9 @@
 // Rendering a neural amp model into a tone image on "Nam File Thread": the time from
 // loadNamFile to the end callback (file read, warm-up and render; the calling thread only waits)
 // and the render alone, for the example WaveNet and the common "standard" WaveNet. Memory: the
-// renderer's static state, and the growth of the process's peak resident memory over one load
-// and render (peak reset through /proc/self/clear_refs before it).
+// renderer's static state, and the growth of the process's peak resident memory over the first
+// load and render of the benchmark and over a later one (peak reset through
+// /proc/self/clear_refs before each). Run each benchmark alone for the first-load figure.
 
 #include "core/ModelFileTestSupport.h"
 #include "core/NamTestSupport.h"
@@ -92,18 +93,26 @@ void renderOnWorker (benchmark::State& state, const std::string& file)
 {
     PFileUtility::setLoadNamEndCallBack (&onEnd);
     const auto path = modeltest::wide (file);
-    loadAndWait (path); // first use builds the excitation table
 
-    const long before = statusKb ("VmRSS");
-    const bool reset = resetPeakMemory();
-    loadAndWait (path);
-    const long peak = statusKb ("VmHWM");
+    // The first load in the process touches the renderer's state and builds the excitation;
+    // later ones reuse what the allocator kept.
+    auto peakGrowth = [&path]
+    {
+        const long before = statusKb ("VmRSS");
+        const bool reset = resetPeakMemory();
+        loadAndWait (path);
+        const long peak = statusKb ("VmHWM");
+        return reset && before >= 0 && peak >= 0 ? (double) (peak - before) : -1.0;
+    };
+    const double firstGrowth = peakGrowth();
+    const double laterGrowth = peakGrowth();
 
     for (auto _ : state)
         loadAndWait (path);
 
     state.counters["state_kB"] = (double) sizeof (modelfiles::ToneRenderState) / 1024.0;
-    state.counters["peak_rss_growth_kB"] = reset && before >= 0 && peak >= 0 ? (double) (peak - before) : -1.0;
+    state.counters["first_peak_rss_growth_kB"] = firstGrowth;
+    state.counters["later_peak_rss_growth_kB"] = laterGrowth;
     PFileUtility::setLoadNamEndCallBack (nullptr);
     PFileUtility::shutdown();
 }

@@ -229,7 +229,8 @@ inline std::vector<uint8_t> deepChunkTree (const std::vector<DeepSlotFixture>& s
 inline std::vector<uint8_t> deepImageBytes (const std::vector<uint8_t>& tree)
 {
     std::vector<uint8_t> bytes (modelfiles::kDeepImageFileSize, 0);
-    std::memcpy (bytes.data(), tree.data(), std::min (tree.size(), modelfiles::kDeepImageChunkAreaSize));
+    if (! tree.empty())
+        std::memcpy (bytes.data(), tree.data(), std::min (tree.size(), modelfiles::kDeepImageChunkAreaSize));
     for (size_t i = 0; i < modelfiles::kDeepImageTrailerSize; ++i)
         bytes[modelfiles::kDeepImageChunkAreaSize + i] = (uint8_t) (i + 1);
     return bytes;

@@ -1,4 +1,5 @@
 #include "ModelFileTestSupport.h"
+#include "NamTestSupport.h"
 
 #include "models/NamValidation.h"
 
@@ -195,7 +196,8 @@ TEST (ModelValidation, VersionIsNotExaminedAndBottleneckMayMatch)
 
 TEST (ModelValidation, ChannelCount129IsAcceptedFromJson)
 {
-    if (liteFamilyWeightCount (129) > 4000000)
+    // Almost three million weights: too slow to parse in the sanitizer and debug builds.
+    if (NAM_TEST_SLOW_BUILD)
         GTEST_SKIP();
     const auto result = check (modeltest::liteDocument (129));
     EXPECT_EQ (result.status, 0) << result.message;
