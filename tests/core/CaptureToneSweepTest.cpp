@@ -1,6 +1,9 @@
 #include "CaptureTestSupport.h"
 
+#include <algorithm>
+#include <complex>
 #include <functional>
+#include <vector>
 
 #include "models/capture/CaptureUtilities.h"
 #include "models/capture/Spectral.h"
@@ -12,12 +15,12 @@ using CaptureToneSweep = capturetest::CaptureTest;
 namespace
 {
 /** Runs the whole tone sweep through a device that answers one block later; the level
-    sweep's small-signal response is set to gain x unit impulse first. */
-bool runToneSweepThrough (const std::function<float (float)>& device, float smallSignalGain)
+    sweep's small-signal response is set to the given impulse response first. */
+bool runToneSweepThrough (const std::function<float (float)>& device, const std::vector<float>& smallSignalResponse)
 {
     auto& s = engineState();
     std::fill (std::begin (s.levelSweepResponse), std::end (s.levelSweepResponse), 0.0f);
-    s.levelSweepResponse[0] = smallSignalGain;
+    std::copy_n (smallSignalResponse.begin(), std::min<size_t> (smallSignalResponse.size(), kSpectrumSize), s.levelSweepResponse);
 
     float send[kBlockSize] {}, answer[kBlockSize] {};
     startToneSweep (send, answer);
@@ -32,6 +35,56 @@ bool runToneSweepThrough (const std::function<float (float)>& device, float smal
     }
     return false;
 }
+
+/** The same with a small-signal response of gain x unit impulse. */
+bool runToneSweepThrough (const std::function<float (float)>& device, float smallSignalGain)
+{
+    return runToneSweepThrough (device, std::vector<float> { smallSignalGain });
+}
+
+/** A +6 dB peaking biquad at 1 kHz (Q 1), run in double precision: a linear device whose
+    response is known in closed form. */
+struct PeakingDevice
+{
+    static constexpr double kSampleRate = 48000.0, kFrequency = 1000.0, kGainDb = 6.0, kQ = 1.0;
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    PeakingDevice()
+    {
+        const double a = std::pow (10.0, kGainDb / 40.0), w = 2.0 * M_PI * kFrequency / kSampleRate;
+        const double alpha = std::sin (w) / (2.0 * kQ), c = std::cos (w), a0 = 1.0 + alpha / a;
+        b0 = (1.0 + alpha * a) / a0;
+        b1 = -2.0 * c / a0;
+        b2 = (1.0 - alpha * a) / a0;
+        a1 = -2.0 * c / a0;
+        a2 = (1.0 - alpha / a) / a0;
+    }
+
+    float operator() (float x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        return static_cast<float> (y);
+    }
+
+    /** |H| at a frequency in Hz, evaluated directly. */
+    double magnitude (double hz) const
+    {
+        const std::complex<double> z1 = std::polar (1.0, -2.0 * M_PI * hz / kSampleRate), z2 = z1 * z1;
+        return std::abs ((b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2));
+    }
+
+    /** The first samples of the device's impulse response, from rest. */
+    static std::vector<float> impulseResponse (size_t length)
+    {
+        PeakingDevice fresh;
+        std::vector<float> h (length);
+        for (size_t n = 0; n < length; ++n)
+            h[n] = fresh (n == 0 ? 1.0f : 0.0f);
+        return h;
+    }
+};
 
 constexpr double kSquareWaveLevelDb = 2.0982; // 20 log10 (4 / pi): a unit sine reads pi / 4
 } // namespace
@@ -103,6 +156,40 @@ TEST_F (CaptureToneSweep, PureGainMeasuresFundamentalsAndNoHarmonics)
     {
         ASSERT_NEAR (getCapturedG1()[n], 0.0f, 1e-3f) << n;
         ASSERT_NEAR (getCapturedG2()[n], 0.0f, 1e-3f) << n;
+    }
+}
+
+TEST_F (CaptureToneSweep, LinearFilterPutsItsResponseIntoG2AndLeavesG1Flat)
+{
+    PeakingDevice device;
+    const auto response = PeakingDevice::impulseResponse (kSpectrumSize);
+    ASSERT_TRUE (runToneSweepThrough ([&device] (float x) { return device (x); }, response));
+    constexpr double kToleranceDb = 0.05; // the smoothing rounds the peak by about 0.02 dB
+
+    for (uint32_t c = 0; c < state().toneCount; ++c)
+    {
+        const double expected = 0.7853982 * device.magnitude (state().toneFrequencies[c]);
+        EXPECT_NEAR (state().fundamentalLevels[c], expected, 0.005 * expected) << c;
+        EXPECT_LT (state().harmonicLevels[c], 1e-3 * expected) << c;
+        EXPECT_NEAR (state().toneResponseDb[c], kSquareWaveLevelDb, kToleranceDb) << c;
+    }
+
+    constexpr double kBinHz = 48000.0 / 8192.0;
+    for (int k = 10; k < kHalfSpectrum; k += 37)
+    {
+        const double filterDb = 20.0 * std::log10 (device.magnitude (k * kBinHz));
+        EXPECT_NEAR (state().g1CurveDb[k], kSquareWaveLevelDb, kToleranceDb) << k;
+        EXPECT_NEAR (state().g2CurveDb[k], filterDb - kSquareWaveLevelDb, kToleranceDb) << k;
+    }
+
+    // G2's own spectrum carries the peak, scaled by the square-wave level G1 takes.
+    std::vector<float> g2Magnitude (kHalfSpectrum);
+    ASSERT_EQ (powerSpectrum (getCapturedG2(), g2Magnitude.data(), static_cast<float> (kSpectrumSize), 1), 1);
+    for (double hz : { 100.0, 1000.0, 5000.0 })
+    {
+        const int k = static_cast<int> (std::lround (hz / kBinHz));
+        const double expectedDb = 20.0 * std::log10 (device.magnitude (k * kBinHz)) - kSquareWaveLevelDb;
+        EXPECT_NEAR (20.0 * std::log10 (g2Magnitude[static_cast<size_t> (k)]), expectedDb, kToleranceDb) << hz;
     }
 }
 
