@@ -1,13 +1,15 @@
 #include "widgets/PelParaEQComponent.h"
 
-#include "app/UiConstants.h"
 #include "widgets/WidgetServices.h"
 
 namespace
 {
 constexpr int eqWidth = 580;
 constexpr int eqHeight = 300;
-constexpr int labelHeightDivisor = 16;
+constexpr float plotBottomDecibels = -25.0f;
+constexpr float plotTopDecibels = 25.0f;
+const juce::Colour plotLabelColour (0xff4aa5c5);
+const juce::Colour plotGridColour (0xff4c4c4c);
 constexpr float pointTop = 61.0f;
 constexpr float pointBottom = 220.0f;
 constexpr int midiChannel = 1;
@@ -43,7 +45,8 @@ WidgetModelState* deviceState()
 } // namespace
 
 PelParaEQComponent::PelParaEQComponent()
-    : qSideLeft (std::make_unique<juce::ImageComponent>()),
+    : analyzer (std::make_unique<PelEQSpectrumAnalyzer> (juce::String())),
+      qSideLeft (std::make_unique<juce::ImageComponent>()),
       qCenter (std::make_unique<juce::ImageComponent>()),
       qSideRight (std::make_unique<juce::ImageComponent>())
 {
@@ -70,8 +73,15 @@ PelParaEQComponent::PelParaEQComponent()
     qCenter->setImagePlacement (juce::RectanglePlacement::stretchToFit);
     qSideRight->setBounds (rightBracketBounds);
 
-    if (analyzer != nullptr)
-        addAndMakeVisible (*analyzer);
+    analyzer->setFillBackground (false);
+    analyzer->setDrawBorder (false);
+    analyzer->setMinDecibels (plotBottomDecibels);
+    analyzer->setMaxDecibels (plotTopDecibels);
+    analyzer->setPlotColour (PelEQSpectrumAnalyzer::decibelLabelColourId, plotLabelColour);
+    analyzer->setPlotColour (PelEQSpectrumAnalyzer::frequencyLabelColourId, plotLabelColour);
+    analyzer->setPlotColour (PelEQSpectrumAnalyzer::gridColourId, plotGridColour);
+
+    addAndMakeVisible (*analyzer);
     addAndMakeVisible (*qSideLeft);
     addAndMakeVisible (*qCenter);
     addAndMakeVisible (*qSideRight);
@@ -94,13 +104,13 @@ juce::Array<int> PelParaEQComponent::getBandValues (int band) const
 
 void PelParaEQComponent::resized()
 {
-    if (analyzer != nullptr)
-        analyzer->setBounds (0, 0, getWidth(), getHeight());
+    analyzer->setBounds (0, 0, getWidth(), getHeight());
 
-    // The response plot lays its frequency axis out from its label widths; the points use
-    // the same axis.
-    const auto labelFont = fontPlain.get().withHeight ((float) (getHeight() / labelHeightDivisor));
-    axis = WidgetMath::eqAxisFor (getWidth(), labelFont.getStringWidth ("-88"), labelFont.getStringWidth ("20 K"));
+    // The points sit on the response plot's own frequency axis (the plot covers the panel,
+    // so its coordinates are the panel's).
+    const auto area = analyzer->getPlot().getPlotArea();
+    axis.left = (float) area.x;
+    axis.width = (float) juce::jmax (1, area.width);
 }
 
 void PelParaEQComponent::updateFromPreset()
@@ -190,6 +200,7 @@ void PelParaEQComponent::applyBand (int band, bool send)
         else
             parameters.add (newParameters[i]);
     }
+    analyzer->setBandFilter (band, parameters);
 }
 
 void PelParaEQComponent::selectBand (int band)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "spectrum/ui/PelEQSpectrumAnalyzer.h"
 #include "widgets/WidgetMath.h"
 
 /** The parametric equaliser editor (580 x 300): the response plot with one draggable point
@@ -49,7 +50,10 @@ public:
     const BandState& getBand (int band) const noexcept { return bands[(size_t) band].state; }
     juce::Array<int> getBandValues (int band) const;
 
-    /** The frequency axis of the plot area in panel coordinates. */
+    /** The response plot the editor sits on. */
+    const PelEQSpectrumAnalyzer& getAnalyzer() const noexcept { return *analyzer; }
+
+    /** The frequency axis of the response plot's area in panel coordinates. */
     const WidgetMath::EqAxis& getAxis() const noexcept { return axis; }
 
     /** The selected band, or noBand. */
@@ -99,7 +103,7 @@ private:
     float qInnerOffset = 10.0f;
     float qOuterOffset = 33.0f;
     WidgetMath::EqAxis axis;
-    std::unique_ptr<juce::Component> analyzer;
+    std::unique_ptr<PelEQSpectrumAnalyzer> analyzer;
     std::unique_ptr<juce::ImageComponent> qSideLeft, qCenter, qSideRight;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelParaEQComponent)

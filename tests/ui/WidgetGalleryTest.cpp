@@ -179,25 +179,13 @@ void compressorScreen (juce::Graphics& g, juce::Rectangle<int> area)
     g.drawText ("STUDIO COMP", juce::Rectangle<float> (70.0f, 30.0f, 282.0f, 24.0f), juce::Justification::centred);
 }
 
-/** The response plot the parametric EQ editor sits on: frequency and level grid on the
-    editor's own axis. */
-void eqPlot (juce::Graphics& g, juce::Rectangle<int> area, const WidgetMath::EqAxis& axis)
+/** The effect panel the parametric EQ editor sits on; the editor's response plot draws its
+    own plot area, grid and curves over it. */
+void eqPanel (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    g.setColour (juce::Colour (0xff10151a));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1d232a), 0.0f, (float) area.getY(), juce::Colour (0xff12161b),
+                                             0.0f, (float) area.getBottom(), false));
     g.fillRect (area);
-    const auto top = 14.0f, height = 263.0f;
-    g.setColour (juce::Colour (0xff2b3540));
-    for (float hz : { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f })
-        g.drawVerticalLine ((int) axis.xForFrequency (hz), top, top + height);
-    for (int i = 0; i <= 10; ++i)
-        g.drawHorizontalLine ((int) (top + height * (float) i / 10.0f), axis.left, axis.left + axis.width);
-    g.setColour (juce::Colour (0xff4c4c4c));
-    g.drawHorizontalLine ((int) (top + height * 0.5f), axis.left, axis.left + axis.width);
-    g.setColour (juce::Colour (0xff9e9e9e));
-    g.setFont (12.0f);
-    for (auto [hz, text] : { std::pair<float, const char*> { 100.0f, "100" }, { 1000.0f, "1 K" }, { 10000.0f, "10 K" } })
-        g.drawText (text, juce::Rectangle<float> (axis.xForFrequency (hz) - 20.0f, top + height + 2.0f, 40.0f, 14.0f),
-                    juce::Justification::centred);
 }
 
 void expectSheetWritten (const juce::File& file)
@@ -613,7 +601,7 @@ TEST (WidgetGallery, ParametricEq)
 
     PelParaEQComponent eq;
     eq.updateFromPreset();
-    const auto plot = [&eq] (juce::Graphics& g, juce::Rectangle<int> area) { eqPlot (g, area, eq.getAxis()); };
+    const Backdrop plot = eqPanel;
     sheet.addOver ("no band selected", eq, plot, 580, 300);
     for (auto band : { PelParaEQComponent::lowBand, PelParaEQComponent::middleBand, PelParaEQComponent::highBand })
     {
