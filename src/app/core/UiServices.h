@@ -33,6 +33,10 @@ public:
     virtual void finishRestorePanel() {}
     virtual void suppressTips() {}
 
+    /** Tells the user that a file could not be written (an export, a saved impulse
+        response); whatever was at that path before is unchanged. */
+    virtual void showWriteError (const juce::File& file) {}
+
     /** Asks the user for a file to save to; calls done with the chosen file, or with a
         default-constructed File when cancelled. The default answers "cancelled". */
     virtual void chooseFileToSave (const juce::String& title,

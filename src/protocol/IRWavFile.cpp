@@ -1,0 +1,157 @@
+#include "protocol/IRWavFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "app/core/CommonText.h"
+
+namespace irwav
+{
+namespace
+{
+constexpr double fullScale = 8388608.0;
+constexpr int int24Max = 8388607;
+constexpr int int24Min = -8388608;
+constexpr uint32_t fmtChunkSize = 16;
+constexpr uint16_t pcmFormat = 1;
+
+void putText (uint8_t* at, const char* text) noexcept { std::memcpy (at, text, 4); }
+
+void putLE32 (uint8_t* at, uint32_t v) noexcept
+{
+    v = juce::ByteOrder::swapIfBigEndian (v);
+    std::memcpy (at, &v, sizeof (v));
+}
+
+void putLE16 (uint8_t* at, uint16_t v) noexcept
+{
+    v = juce::ByteOrder::swapIfBigEndian (v);
+    std::memcpy (at, &v, sizeof (v));
+}
+} // namespace
+
+void samplesFromBytes (const uint8_t* bytes, float* samples) noexcept
+{
+    for (int i = 0; i < sampleCount; ++i)
+    {
+        uint32_t v = 0;
+        std::memcpy (&v, bytes + static_cast<size_t> (i) * sizeof (v), sizeof (v));
+        v = juce::ByteOrder::swapIfBigEndian (v);
+        std::memcpy (samples + i, &v, sizeof (v));
+    }
+}
+
+void samplesToBytes (const float* samples, uint8_t* bytes) noexcept
+{
+    for (int i = 0; i < sampleCount; ++i)
+    {
+        uint32_t v = 0;
+        std::memcpy (&v, samples + i, sizeof (v));
+        v = juce::ByteOrder::swapIfBigEndian (v);
+        std::memcpy (bytes + static_cast<size_t> (i) * sizeof (v), &v, sizeof (v));
+    }
+}
+
+void writeFixedHeaderFields (uint8_t* header) noexcept
+{
+    constexpr int riffAt = 0, waveAt = 8, fmtAt = 12, fmtSizeAt = 16, formatAt = 20, dataTextAt = 36;
+
+    putText (header + riffAt, "RIFF");
+    putText (header + waveAt, "WAVE");
+    putText (header + fmtAt, "fmt ");
+    putLE32 (header + fmtSizeAt, fmtChunkSize);
+    putLE16 (header + formatAt, pcmFormat);
+    putText (header + dataTextAt, "data");
+}
+
+void writeHeader (uint8_t* header) noexcept
+{
+    std::memset (header, 0, headerSize);
+    writeFixedHeaderFields (header);
+    CommonText::fillIRWavHeader (header);
+}
+
+int toInt24 (float sample) noexcept
+{
+    const double scaled = static_cast<double> (sample) * fullScale;
+    if (std::isnan (scaled))
+        return 0;
+    if (scaled >= int24Max)
+        return int24Max;
+    if (scaled <= int24Min)
+        return int24Min;
+    return static_cast<int> (scaled);
+}
+
+juce::MemoryBlock buildUserIRWav (const float* deviceOrderSamples)
+{
+    juce::MemoryBlock file (static_cast<size_t> (fileSize), true);
+    auto* bytes = static_cast<uint8_t*> (file.getData());
+    writeHeader (bytes);
+
+    auto* out = bytes + headerSize;
+    for (int i = sampleCount - 1; i >= 0; --i)
+    {
+        const auto v = static_cast<uint32_t> (toInt24 (deviceOrderSamples[i]));
+        *out++ = static_cast<uint8_t> (v & 0xFF);
+        *out++ = static_cast<uint8_t> ((v >> 8) & 0xFF);
+        *out++ = static_cast<uint8_t> ((v >> 16) & 0xFF);
+    }
+
+    return file;
+}
+
+bool writeUserIRWavFile (const juce::File& target, const float* deviceOrderSamples)
+{
+    if (target == juce::File() || target.isDirectory() || deviceOrderSamples == nullptr)
+        return false;
+
+    if (! target.getParentDirectory().createDirectory())
+        return false;
+
+    const auto content = buildUserIRWav (deviceOrderSamples);
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! out.write (content.getData(), content.getSize()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    if (temp.getFile().getSize() != static_cast<juce::int64> (content.getSize()))
+        return false;
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+int readIRWav (const void* data, size_t size, float* deviceOrderOut)
+{
+    if (data == nullptr || size == 0 || deviceOrderOut == nullptr)
+        return readNoReader;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::MemoryInputStream (data, size, false), true));
+
+    if (reader == nullptr)
+        return readNoReader;
+
+    if (reader->sampleRate != static_cast<double> (sampleRate))
+        return readWrongRate;
+
+    juce::AudioBuffer<float> buffer (1, sampleCount);
+    buffer.clear();
+    reader->read (&buffer, 0, sampleCount, 0, true, false);
+
+    const float* in = buffer.getReadPointer (0);
+    for (int i = 0; i < sampleCount; ++i)
+        deviceOrderOut[sampleCount - 1 - i] = in[i];
+
+    return sampleCount;
+}
+} // namespace irwav
