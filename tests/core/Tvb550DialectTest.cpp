@@ -236,7 +236,7 @@ TEST (Tvb550Dialect, RepliesAreToldByExactLengthAndOneByte)
         EXPECT_EQ ((p.*c.checker) (message (c.reply), nullptr), c.expected) << c.what;
 
     UiServices::setConnectError (false);
-    sim::pumpFor (5);
+    sim::pumpFor (PelMidiTransmission::loadAckStepDelayMs + 50);   // let the accepted replies' hand-overs run
     sim::Tvb550Harness::deleteObjects();
 }
 

@@ -209,7 +209,11 @@ public:
             if (mangleCount > 0 && mangler)
             {
                 --mangleCount;
-                toSend = mangler (toSend);
+
+                // Copy-assigned: JUCE 7.0.5's move assignment drops a large message's old
+                // buffer without freeing it.
+                const juce::MidiMessage mangled = mangler (toSend);
+                toSend = mangled;
             }
 
             schedule (toSend, latencyMs + extraLatencyMs);
