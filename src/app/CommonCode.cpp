@@ -409,6 +409,13 @@ const AmpCabinetConfigEntry* CommonCode::getAmpCabinetConfig (const juce::String
 }
 
 //==============================================================================
+void CommonCode::showWriteError (const juce::File& file)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("File Error"),
+                                            juce::translate ("The file could not be written:") + "\n"
+                                                + file.getFullPathName());
+}
+
 void CommonCode::chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns,
                                    std::function<void (const juce::File&)> done)
 {

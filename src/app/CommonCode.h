@@ -170,6 +170,9 @@ public:
     //==============================================================================
     // Files
 
+    /** Tells the user that a file could not be written, in an alert naming it. */
+    void showWriteError (const juce::File& file) override;
+
     /** Asks for a file to save to, through the program's file choosers. */
     void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns,
                            std::function<void (const juce::File&)> done) override;

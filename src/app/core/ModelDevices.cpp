@@ -5,6 +5,7 @@
 #include "protocol/PelMidiTransmissionKR212.h"
 #include "protocol/PelMidiTransmissionKR58.h"
 #include "protocol/PelMidiTransmissionKR58MK2.h"
+#include "protocol/tvb550/Tvb550ModelDevice.h"
 
 #include <map>
 
@@ -151,6 +152,7 @@ ModelDevice* findModelDevice (int deviceType)
 
     switch (deviceType)
     {
+        case DEVICE_TYPE_TVB550: return &Tvb550ModelDevice::instance();
         case DEVICE_TYPE_KR58: return &kr58Device;
         case DEVICE_TYPE_KR58MK2: return &kr58mk2Device;
         case DEVICE_TYPE_KR212: return &kr212Device;
@@ -162,6 +164,7 @@ ModelDevice* findModelDevice (int deviceType)
 // are skipped). Each protocol object detaches itself from the MIDI hub.
 void deleteModelProtocolObjects()
 {
+    Tvb550ModelDevice::deleteProtocolObject();
     PelMidiTransmissionKR58::deleteInstance();
     PelMidiTransmissionKR58MK2::deleteInstance();
     PelMidiTransmissionKR212::deleteInstance();
@@ -169,7 +172,9 @@ void deleteModelProtocolObjects()
 
 void deleteModelStateObjects()
 {
+    Tvb550ModelDevice::deleteStateObject();
     UserDataKR58::deleteInstance();
     UserDataKR58MK2::deleteInstance();
     UserDataKR212::deleteInstance();
+    Tvb550ModelDevice::deleteHelpers();
 }

@@ -53,11 +53,8 @@ public:
     /** Time the device may take to store an uploaded impulse response. */
     static constexpr int endPacketTimeoutMs = 10000;
 
-    /** Whether a request into an empty queue wakes the send thread. The engine's idle poll
-        (1 ms) picks it up anyway, and a wake given between two polls can make the send
-        thread send the new head twice; a second acknowledgement would then be taken for
-        the next request's. */
-    static constexpr bool wakeSendThread = false;
+    /** Every request wakes the send thread when it goes into an empty queue. */
+    static constexpr bool wakeSendThread = true;
 
     /** Delays of the hand-overs to the message thread. */
     static constexpr int handOverMs = 1;

@@ -1,0 +1,46 @@
+// The shell identifies a simulated TVB-550 and runs its read-out through the model's adapter:
+// four kinds of request, no application version, connected at the end.
+
+#include <gtest/gtest.h>
+
+#include "protocol/tvb550/UserData.h"
+#include "support/sim/Tvb550Profile.h"
+#include "support/ui/ShellHarness.h"
+
+TEST (Tvb550Connection, IdentifiedDeviceIsReadOutAndConnected)
+{
+    ShellHarness shell;
+    auto profile = sim::makeTvb550Profile (3);
+    auto device = shell.ports().addDevice (profile);
+    shell.open();
+
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 20000));
+    EXPECT_EQ (ModelerConfig::getInstance()->getDeviceType(), DEVICE_TYPE_TVB550);
+
+    int info = 0, state = 0, stored = 0, current = 0, other = 0;
+    for (const auto& r : device->received())
+    {
+        const auto* b = r.message.getRawData();
+        const int n = r.message.getRawDataSize();
+        if (n == 10 && b[6] == 0x00)
+            ++info;
+        else if (n == 10 && b[7] == 0x19)
+            ++state;
+        else if (n == 10 && b[7] == 0x07)
+            ++stored;
+        else if (n == 10 && b[7] == 0x13)
+            ++current;
+        else
+            ++other;
+    }
+
+    EXPECT_EQ (info, 1);
+    EXPECT_EQ (state, 1);
+    EXPECT_EQ (stored, 72);
+    EXPECT_EQ (current, 1);
+    EXPECT_EQ (other, 0);
+
+    const auto lock = device->lockState();
+    EXPECT_EQ (UserData::getInstance()->getFirmwareVersion(), profile->firmware);
+    EXPECT_EQ (UserData::getInstance()->getPresetName (0), "User 0");
+}
