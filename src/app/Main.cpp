@@ -2,17 +2,21 @@
 
 #include "support/sim/KrFamilyProfile.h"
 #include "support/sim/SimDevice.h"
+#include "support/sim/Tvb550Profile.h"
 
 namespace
 {
-/** The program with its test tools: "--simulated-device KR58" (or KR58MK2, KR212) plays that
-    device behind the MIDI engine. */
+/** The program with its test tools: "--simulated-device KR58" (or KR58MK2, KR212, TVB550)
+    plays that device behind the MIDI engine. */
 class MarovistaApplication final : public MaroApplication
 {
 public:
     void initialise (const juce::String& commandLine) override
     {
         sim::registerForCommandLine ([] (const juce::String& model) -> std::shared_ptr<sim::SimDeviceProfile> {
+            if (model == "TVB550")
+                return sim::makeTvb550Profile();
+
             return sim::makeKrProfile (model);
         });
 
