@@ -243,10 +243,11 @@ TEST_F (TransportConnectionTest, ManualOpenMovesTheListenerToTheEndAndNotifies)
 
 // The program's own timing block: the first poll comes 3000 ms after start, and polling
 // ends 12000 ms after it. This test takes about 12.5 seconds. The framework's timers may
-// fire a few milliseconds early, hence the tolerance.
+// fire early: a timer added while its timer thread is late counts that lateness as elapsed
+// (about 70 ms seen on a loaded machine under ThreadSanitizer), hence the tolerance.
 TEST (TransportRealTimingTest, FirstPollAfterThreeSecondsAndPollingEndsAfterTwelve)
 {
-    constexpr double earlyMs = 50.0;
+    constexpr double earlyMs = 250.0;
     sim::BusRecorder bus;
     sim::TestEngine t (PEL_MIDI_IO::programTiming());
     t.ports().addDevice (silentProfile ("PEL KR-58"));
