@@ -315,6 +315,7 @@ TEST_F (Tvb550PresetFiles, AllPresetsRoundTripThroughTheDevice)
     ASSERT_TRUE (sim::pumpUntil ([&] { return file.existsAsFile(); }, 20000));
     ASSERT_TRUE (waitProgress (36));
     EXPECT_EQ (file.getSize(), 300709);
+    EXPECT_FALSE (ui.calls.contains ("choose Save As IR File")); // every download ran the export's step
 
     const auto k = readKeyed (file);
     for (int n = 0; n < 36; ++n)

@@ -671,12 +671,19 @@ int PelMidiTransmission::loadIR_Check (const juce::MidiMessage& reply, const Sen
 
 void PelMidiTransmission::getIR (Completion, int slot)
 {
+    requestDownload (slot, [this] { exportIRWavFile(); });
+}
+
+void PelMidiTransmission::requestDownload (int slot, Step afterDownload)
+{
     if (! isPresetSlot (slot))
         return;
 
+    // The step is in place before the request leaves: the end packet may come back before
+    // this thread runs again.
     {
         const juce::ScopedLock sl (transferLock);
-        pendingStep = [this] { exportIRWavFile(); };
+        pendingStep = std::move (afterDownload);
         irBuffer.fill (0);
         irSlot = slot;
     }
@@ -811,8 +818,7 @@ void PelMidiTransmission::exportAllPresetLogic()
 
     if (state->isPresetShortNameValid (currentSlot))
     {
-        getIR ({}, currentSlot);
-        setPendingStep ([this] { exportAllPresetAndIRFile(); });
+        requestDownload (currentSlot, [this] { exportAllPresetAndIRFile(); });
         return;
     }
 
@@ -862,8 +868,7 @@ void PelMidiTransmission::exportPresetLogic()
     {
         if (UserData::getInstance()->isPresetShortNameValid (currentSlot))
         {
-            getIR ({}, currentSlot);
-            setPendingStep ([this] { exportPresetAndIRFile(); });
+            requestDownload (currentSlot, [this] { exportPresetAndIRFile(); });
             return;
         }
 

@@ -217,6 +217,8 @@ private:
     void setPendingStep (Step step);
     Step takePendingStep();
 
+    /** Arms the step to run after the download of slot, then asks the device for it. */
+    void requestDownload (int slot, Step afterDownload);
     void queueTransfer (const float* samples, int slot, const Checker& checker, const Completion& completion,
                         int lastPacketTimeoutMs);
     void afterPresetLoaded();
