@@ -82,10 +82,18 @@ DeviceModel makeKr58()
     m.hasCpuLoad = true;
     m.hasCurrentPresetSet = true;
     m.hasIRCurveDownload = true;
+    m.hasCollectionCurveDownload = true;
     m.postsValuesChanged = true;
     m.factoryDefaultPreset = true;
     m.deviceStateReplyBytes = 5;
     m.loadSelects = DeviceModel::LoadSelects::lastSlotOnly;
+
+    m.presetFiles = { /* extension */ ".kr58patch", /* allFileName */ "KR58AllPatch.kr58patch",
+                      /* recordPlaces */ 128, /* presets */ 128, /* curve */ true,
+                      /* headerInEmptyRecords */ false,
+                      /* cleanedRanges */ { { firstParameterByte, lastTaggedParameterByte } },
+                      /* oldLayout */ DeviceModel::OldPresetLayout::kr58Scenes, /* oldPartSize */ 140,
+                      /* oldAllFile */ true };
     return m;
 }
 
@@ -107,6 +115,12 @@ DeviceModel makeKr58mk2()
     m.extraEntries.push_back ({ 88, Target::partByte, 133, false, true });
 
     m.factoryDefaultPreset = false;
+
+    // The all-preset file keeps 128 record places; the last two stay zero.
+    m.presetFiles.extension = ".kr58mk2patch";
+    m.presetFiles.allFileName = "KR58AllPatch.kr58mk2patch";
+    m.presetFiles.presets = 126;
+    m.presetFiles.oldLayout = DeviceModel::OldPresetLayout::kr58mk2Scenes;
     return m;
 }
 
@@ -168,6 +182,13 @@ DeviceModel makeKr212()
 
     m.deviceStateReplyBytes = 2;
     m.loadSelects = DeviceModel::LoadSelects::everySlot;
+
+    // Files cover the 36 user presets, without curves and without older layouts.
+    m.presetFiles = { /* extension */ ".kr212patch", /* allFileName */ "KR212AllPatch.kr212patch",
+                      /* recordPlaces */ 36, /* presets */ 36, /* curve */ false,
+                      /* headerInEmptyRecords */ true, /* cleanedRanges */ {},
+                      /* oldLayout */ DeviceModel::OldPresetLayout::none, /* oldPartSize */ 0,
+                      /* oldAllFile */ false };
     return m;
 }
 } // namespace

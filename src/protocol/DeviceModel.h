@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <juce_core/juce_core.h>
+
 #include "app/core/SharedTypes.h"
 
 /** Everything in which the models of the KR family differ, as data.
@@ -82,6 +84,39 @@ struct DeviceModel
         int highCut;
     };
 
+    /** A range of part bytes, both ends included. */
+    struct ByteRange
+    {
+        int first;
+        int last;
+    };
+
+    /** How an older single-preset record (and an all-preset file of them) is brought into
+        the current layout on reading. */
+    enum class OldPresetLayout : uint8_t
+    {
+        none,          ///< only the current layout is read
+        kr58Scenes,    ///< one part with three scene words becomes three scene parts
+        kr58mk2Scenes, ///< the same with the KR58MK2 byte map
+        singlePart     ///< one part of the current size is copied into every scene part
+    };
+
+    /** Preset files: the record is the preset index, the preset, the impulse-response entry,
+        the WAV header, the 2,048 samples and (where curve is set) the 600 curve values. */
+    struct PresetFiles
+    {
+        const char* extension;                ///< ".kr58patch"
+        const char* allFileName;              ///< "KR58AllPatch.kr58patch"
+        int recordPlaces;                     ///< records an all-preset file holds
+        int presets;                          ///< presets exported to and imported from files
+        bool curve;                           ///< records carry the display curve (and imports upload it)
+        bool headerInEmptyRecords;            ///< fresh record buffers carry the header's constant fields
+        std::vector<ByteRange> cleanedRanges; ///< part bytes whose tags the readers strip
+        OldPresetLayout oldLayout;
+        int oldPartSize;                      ///< preset bytes of an older record
+        bool oldAllFile;                      ///< recordPlaces older records are an all-preset file too
+    };
+
     /** Which stored-preset writes select the slot on the device afterwards. */
     enum class LoadSelects : uint8_t
     {
@@ -136,10 +171,16 @@ struct DeviceModel
     bool hasCpuLoad;           ///< command 05
     bool hasCurrentPresetSet;  ///< 0C 01 and the refresh that reads the scene parts back
     bool hasIRCurveDownload;   ///< 11 00 after a changed entry
+    bool hasCollectionCurveDownload; ///< 6B 00 after a changed collection entry
     bool postsValuesChanged;   ///< current-preset edits post 24
     bool factoryDefaultPreset; ///< presets start as the default preset (else zeros)
     int deviceStateReplyBytes; ///< bytes of the 15 02 reply stored from byte 6
     LoadSelects loadSelects;
+
+    PresetFiles presetFiles;
+
+    /** Folder of the cached collection records below Documents ("PEL/KR58/IRCollection"). */
+    juce::String collectionFolder() const { return juce::String (storageFolder) + "/IRCollection"; }
 
     /** Bytes of one whole preset. */
     int presetSize() const noexcept { return partSize * partsPerPreset; }

@@ -7,6 +7,7 @@
 #include "app/core/UiServices.h"
 #include "protocol/Bus.h"
 #include "protocol/ProtocolMessages.h"
+#include "spectrum/FFTHelper.h"
 #include "transport/NotificationId.h"
 
 using namespace sysex;
@@ -81,7 +82,10 @@ bool sameIndexes (const juce::MidiMessage& reply, const juce::PEL_MIDI_IO::SendD
 
 //==============================================================================
 PelMidiTransmissionBase::PelMidiTransmissionBase (const DeviceModel& m)
-    : model (m), anchor (std::make_shared<Anchor> (Anchor { this }))
+    : model (m), anchor (std::make_shared<Anchor> (Anchor { this })),
+      irSamples (static_cast<size_t> (irdata::sampleCount), 0.0f),
+      irCurve (static_cast<size_t> (irdata::curveCount), 0),
+      irFft (std::make_unique<FFTHelper> (FFTHelper::kImpulseTaps, FFTHelper::kTransformSize))
 {
     if (model.partsPerPreset > 1)
     {
@@ -112,8 +116,10 @@ void PelMidiTransmissionBase::send (const Bytes& message, const Checker& checker
     if (message.empty())
         return;
 
-    auto* hub = PelMidi::getInstance();
-    if (hub->engine == nullptr)
+    // Requests go through the hub the main window made; without one they are dropped (a
+    // checker called on its own must not start an engine).
+    auto* hub = PelMidi::getInstanceWithoutCreating();
+    if (hub == nullptr || hub->engine == nullptr)
         return;
 
     hub->engine->sendSysEx (message.data(), static_cast<int> (message.size()), checker, completion, wakeSendThread,
@@ -287,11 +293,7 @@ void PelMidiTransmissionBase::handleDeviceNotification (const uint8_t* m)
         case CMD_COLLECTION_ENTRY:
             // The device applied collection slot b8 to its current preset.
             if (sub == SUB_GET && m[b8] < model.collectionSlots)
-            {
-                const juce::ScopedLock sl (state.getLock());
-                const auto entry = state.getCollectionIREntryCopy (m[b8]);
-                state.setPresetIREntry (state.getCurrentPresetIndex(), &entry);
-            }
+                state.copyCollectionIRToCurrentPreset (m[b8]);
             break;
 
         case CMD_FACTORY_RESTORE:
@@ -318,6 +320,7 @@ void PelMidiTransmissionBase::handleProgramChange (uint8_t n)
     if (state.getPresetFlag() != 0)
     {
         state.clearPresetIREntry (n);
+        state.deletePresetIRFile (n);
         getIRCrcAndName (n);
     }
 
@@ -691,7 +694,7 @@ int PelMidiTransmissionBase::sendLoadPresetCheck (const juce::MidiMessage& reply
     if (model.loadSelects == DeviceModel::LoadSelects::everySlot || slot == model.lastPreset())
         setDeviceState (slot, getUserData().getSelectedModule());
 
-    later (importStepDelayMs, [slot] (PelMidiTransmissionBase& self) {
+    later (importStepDelayMs(), [slot] (PelMidiTransmissionBase& self) {
         if (slot < self.model.presetCount)
             self.getUserData().setCurrentPresetIndex (slot);
 
@@ -770,7 +773,10 @@ void PelMidiTransmissionBase::getCurrentPresetSavePreset (int status, void*, int
         const auto t = static_cast<uint8_t> (target);
         const juce::ScopedLock sl (state.getLock());
         if (t != state.getCurrentPresetIndex())
+        {
             state.copyCurrentPresetIREntryTo (t);
+            state.moveCurrentPresetIRFileTo (t);
+        }
         state.setPresetData (t, state.getCurrentPresetCopy().data());
         state.selectPreset (t);
     }
@@ -788,6 +794,7 @@ void PelMidiTransmissionBase::getCurrentPresetResetPreset (int status, void*, in
     if (n < model.presetCount && n == state.getCurrentPresetIndex() && state.getPresetFlag() != 0)
     {
         state.clearPresetIREntry (n);
+        state.deletePresetIRFile (n);
         getIRCrcAndName (n);
     }
 
@@ -823,6 +830,15 @@ int PelMidiTransmissionBase::getIRCrcAndNameCheck (const juce::MidiMessage& repl
 
     if (state.getPresetFlag() != 0)
         postAfter (protocolbus::handOverMs, { NOTIFY_PRESET_REFRESH });
+
+    // The cached record stays while its name is the device's; otherwise it is fetched anew.
+    if (! entry.hasResponse())
+        state.deletePresetIRFile (n);
+    else if (irNeedsDownload (entry, state.readPresetIRFile (n)))
+    {
+        state.deletePresetIRFile (n);
+        startIRDownload (IRTarget::preset, n, model.hasIRCurveDownload, false, {});
+    }
     return 0;
 }
 
@@ -850,7 +866,16 @@ int PelMidiTransmissionBase::getCollectionIRCrcAndNameCheck (const juce::MidiMes
 
     IREntry entry;
     wordsFrom7Bit (m + b7, entry.bytes, IREntry::size);
-    getUserData().setCollectionIREntry (s, &entry);
+    auto& state = getUserData();
+    state.setCollectionIREntry (s, &entry);
+
+    if (! entry.hasResponse())
+        state.deleteCollectionIRFile (s);
+    else if (irNeedsDownload (entry, state.readCollectionIRFile (s)))
+    {
+        state.deleteCollectionIRFile (s);
+        startIRDownload (IRTarget::collection, s, model.hasCollectionCurveDownload, false, {});
+    }
     return 0;
 }
 
@@ -1095,7 +1120,8 @@ bool PelMidiTransmissionBase::sendChunk (uint8_t* message, const ChunkHeader& he
     bool last = false;
     const int length = buildChunkMessage (message, header, payload, payloadLength, last);
 
-    if (auto* engine = PelMidi::getInstance()->engine)
-        engine->sendSysEx (message, length, checker, {}, wakeSendThread, requestTimeoutMs);
+    if (auto* hub = PelMidi::getInstanceWithoutCreating())
+        if (auto* engine = hub->engine)
+            engine->sendSysEx (message, length, checker, {}, wakeSendThread, requestTimeoutMs);
     return last;
 }

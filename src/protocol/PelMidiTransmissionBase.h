@@ -1,17 +1,24 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "protocol/DeviceModel.h"
+#include "protocol/FileWriting.h"
+#include "protocol/IRFileRecord.h"
+#include "protocol/PresetFile.h"
 #include "protocol/SysexCodec.h"
 #include "protocol/UserDataBase.h"
 #include "transport/PEL_MIDI_IO.h"
 #include "transport/PelMidi.h"
+
+class FFTHelper;
 
 /** The protocol design shared by the KR family: every device operation is a request
     member that queues system-exclusive bytes on the MIDI engine with a reply checker; the
@@ -49,8 +56,12 @@ public:
     /** Every request wakes the send thread when it goes into an empty queue. */
     static constexpr bool wakeSendThread = true;
 
-    /** Delay of the step that follows an acknowledged preset import. */
-    static constexpr int importStepDelayMs = 300;
+    /** Delay of the step that follows an acknowledged preset import (300 ms). */
+    static int importStepDelayMs() noexcept { return importStepDelay().load(); }
+
+    /** Changes that delay process-wide; for tests and demonstrations that import many
+        presets. Any thread. */
+    static void setImportStepDelayMs (int ms) noexcept { importStepDelay().store (ms); }
 
     /** Detaches from the hub and drops queued requests (their checkers belong to this object). */
     ~PelMidiTransmissionBase() override;
@@ -137,14 +148,136 @@ public:
     void setSingleImport (bool single);
 
     //==============================================================================
+    // Preset files (message thread). Exports read the stored presets and the cached
+    // impulse-response records; imports send each preset and its response to the device.
+
+    /** Writes the all-preset file of the model into folder at once and advances the
+        progress overlay once per preset, 5 ms apart. The status says whether the file was
+        written (the previous file stays when not). */
+    FileStatus exportAllPreset (const juce::File& folder);
+
+    /** Writes one single-preset file per number, the highest first, one every 5 ms, each
+        step advancing the progress overlay. Returns at once: badFolder when folder cannot be
+        made, nothingToDo for an empty list. onFinished (message thread) gets ok or the first
+        failure after the last step. A call while an export runs replaces its list. */
+    FileStatus exportPreset (const juce::File& folder, juce::Array<int> numbers,
+                             std::function<void (FileStatus)> onFinished = {});
+
+    /** Imports a single-preset file into slot (the record's own index is not used): the
+        response (entry, samples, curve where the model's files have one) and the preset are
+        queued, and the slot's cached record is replaced. Nothing is sent when the status is
+        not ok. */
+    FileStatus importPreset (uint8_t slot, const juce::File& file);
+
+    /** Starts importing an all-preset file: shows the progress overlay, sets the import
+        state 1 and imports the first record; each acknowledged preset runs the next step
+        300 ms later; import state 0 follows the last. Records whose index is not below the
+        model's file preset count are skipped (and counted on the overlay). */
+    FileStatus importAllPreset (const juce::File& file);
+
+    /** The file kind (single, all, none) a file of this size is for the model. */
+    presetfiles::Kind classifyPresetFile (const juce::File& file) const;
+
+    //==============================================================================
     // Impulse-response entries.
 
     void getAllIRCrcAndName();
     void getIRCrcAndName (uint8_t n);
+
+    /** Stores the entry; a response whose name differs from the cached record's drops the
+        record and downloads samples (and, where the model reads curves, the curve). */
     int getIRCrcAndNameCheck (const juce::MidiMessage& reply, const SendData* request);
     void getAllCollectionIRCrcAndName();
     void getCollectionIRCrcAndName (uint8_t s);
     int getCollectionIRCrcAndNameCheck (const juce::MidiMessage& reply, const SendData* request);
+
+    //==============================================================================
+    // Impulse responses of the preset slots. Requests run on the caller's thread, checkers
+    // on the MIDI input thread; posts go to the message thread after 1 ms.
+
+    /** Called when an export after a download ends (message thread): ok, cancelled,
+        badName (no ".wav" in the chosen path) or unwritable. */
+    using ExportDone = std::function<void (FileStatus)>;
+
+    /** Entry {1, name} for slot n (name cut at a character boundary to 32 bytes); posts 30. */
+    void setIRCrcAndName (uint8_t n, const juce::String& name);
+    int setIRCrcAndNameCheck (const juce::MidiMessage& reply, const SendData* request);
+
+    /** Empties slot n; the acknowledgement names the entry "--------", drops the cached
+        record and posts 30, 21, 17. */
+    void deleteIR (uint8_t n);
+    int deleteIRCheck (const juce::MidiMessage& reply, const SendData* request);
+
+    /** Copies the response of src to dst; the acknowledgement copies the entry and the
+        cached record and posts 22. */
+    void pasteToIR (uint8_t src, uint8_t dst);
+    int pasteToIRCheck (const juce::MidiMessage& reply, const SendData* request);
+
+    /** Uploads 2,048 samples (buffer order) in 64 blocks. */
+    void loadIR (uint8_t n, const float* samples);
+    int loadIR_Check (const juce::MidiMessage& reply, const SendData* request);
+
+    /** Uploads the 600 curve values in 10 blocks; unless silent, the final acknowledgement
+        posts 29. */
+    void loadIRCurve (uint8_t n, const int16_t* curve, bool silent);
+    int loadIRCurve_Check (const juce::MidiMessage& reply, const SendData* request);
+    int loadIRCurveSilent_Check (const juce::MidiMessage& reply, const SendData* request);
+
+    /** Downloads the samples of slot n. With exportAfter the last block opens the save
+        dialog ("Save As IR File") for them and onExported gets the result; every export
+        asked for runs, whatever downloads follow it. Without it, a model that reads no
+        curves stores the cached record. */
+    void getIR (uint16_t n, bool exportAfter, ExportDone onExported = {});
+
+    /** Downloads the curve of slot n; the last block stores the cached record with the
+        samples of the last sample download. */
+    void getIRCurve (uint16_t n);
+
+    /** Converts, reads, levels and uploads a WAV (or other audio) file as the response of
+        slot n; posts 18 with the samples first. Returns "" on success, "file format error"
+        (unreadable, silent or band-empty file) or "sample rate error"; on an error nothing
+        is sent or stored. Message thread. */
+    juce::String importIR (uint8_t n, const juce::File& wavFile);
+
+    /** 2,048 samples of a WAV image into out in buffer order: 2048, -1 when the rate is not
+        48 kHz, -2 when no reader takes the data. */
+    static int readIRWav (const void* data, size_t size, juce::AudioFormatManager& formats, float* out);
+
+    /** Levels the samples (the import rule); false and unchanged when no finite gain exists.
+        Message thread. */
+    bool normalizeIR (float* samples, int count);
+
+    /** Opens the save dialog for the samples of the last finished download. */
+    void exportIRWavFile (ExportDone onExported = {});
+
+    /** Copies of the last finished sample download and its slot (-1 before one). */
+    std::vector<float> getIRSamples() const;
+    int getIRSlot() const;
+
+    //==============================================================================
+    // Impulse-response collection.
+
+    void setCollectionIRCrcAndName (uint8_t s, const juce::String& name);
+    int setCollectionIRCrcAndNameCheck (const juce::MidiMessage& reply, const SendData* request);
+    void loadCollectionIR (uint8_t s, const float* samples);
+    int loadCollectionIR_Check (const juce::MidiMessage& reply, const SendData* request);
+    void loadCollectionIRCurve (uint8_t s, const int16_t* curve);
+    int loadCollectionIRCurve_Check (const juce::MidiMessage& reply, const SendData* request);
+    void getCollectionIR (uint16_t s, bool exportAfter, ExportDone onExported = {});
+    void getCollectionIRCurve (uint16_t s);
+
+    /** Empties collection slot s; the acknowledgement names it "--------", drops its cached
+        record and posts 20 with the byte s. */
+    void deleteCollectionIR (uint8_t s);
+    int deleteCollectionIRCheck (const juce::MidiMessage& reply, const SendData* request);
+
+    /** Makes the device load collection slot s into the current preset; the caller then
+        calls UserDataBase::copyCollectionIRToCurrentPreset. */
+    void applyCollectionIR (uint8_t s);
+    int applyCollectionIRCheck (const juce::MidiMessage& reply, const SendData* request);
+
+    /** importIR for collection slot s: posts 19 and uploads with 6A. */
+    juce::String importCollectionIR (uint8_t s, const juce::File& wavFile);
 
     //==============================================================================
     // Settings blocks.
@@ -181,6 +314,32 @@ public:
     void getBlackBoxInfo (uint8_t bank, uint8_t slot, bool alternate);
     int getBlackBoxInfo_Check (const juce::MidiMessage& reply, const SendData* request);
 
+    /** Bytes of a slot's information record and of each half of a model's data. */
+    static constexpr int blackBoxInfoSize = 128;
+    static constexpr int blackBoxHalfSize = 4096;
+
+    /** Writes the information record of a slot (one chunk). */
+    void setBlackBoxInfo (uint8_t bank, uint8_t slot, std::array<uint8_t, blackBoxInfoSize> info, bool alternate);
+    int setBlackBoxInfo_Check (const juce::MidiMessage& reply, const SendData* request);
+
+    /** Uploads 8,192 bytes of model data (the 4,096 at first, then the 4,096 at second) in
+        61 chunks; the acknowledgement of the last posts 50. */
+    void loadBlackBox (uint8_t bank, uint8_t slot, uint8_t modelKind, const uint8_t* first, const uint8_t* second);
+    int loadBlackBox_Check (const juce::MidiMessage& reply, const SendData* request);
+
+    /** Empties a slot, then reads every slot's name again. */
+    void deleteBlackBox (uint8_t bank, uint8_t slot);
+    int deleteBlackBox_Check (const juce::MidiMessage& reply, const SendData* request);
+
+    //==============================================================================
+    // Boot-up picture.
+
+    /** Queues the picture bytes in pieces of 128 (a short last piece is filled with zeros),
+        then posts 33 with the total; acknowledgements post 34 (status 2) and 35 (status 3)
+        with the bytes acknowledged. Message thread. */
+    void loadBootUpPicture (const uint8_t* picture, int size);
+    int loadBootUpPicture_Check (const juce::MidiMessage& reply, const SendData* request);
+
     //==============================================================================
     /** Queues one chunk of a chunked transfer; message holds the frame's first six bytes
         and room for sysex::maxChunkMessageLength. True when it was the payload's last. */
@@ -203,6 +362,12 @@ protected:
     void later (int delayMs, std::function<void (PelMidiTransmissionBase&)> task);
 
 private:
+    static std::atomic<int>& importStepDelay() noexcept
+    {
+        static std::atomic<int> delay { 300 };
+        return delay;
+    }
+
     void handleDeviceNotification (const uint8_t* m);
     void handleProgramChange (uint8_t program);
     void handleControlChange (uint8_t controller, uint8_t value);
@@ -225,6 +390,54 @@ private:
     // Message thread.
     std::function<void()> importStep;
     bool singleImport = false;
+
+    // Preset files (message thread).
+    void exportAllPresetLogic (FileStatus& status);
+    void exportPresetLogic();
+    void importAllPresetLogic();
+    void importRecord (const PresetFileRecord& record, uint8_t slot);
+    juce::File exportPath;
+    juce::Array<int> exportSlots;
+    std::function<void (FileStatus)> exportDone;
+    FileStatus exportResult = FileStatus::ok;
+    bool exportRunning = false;
+    std::vector<uint8_t> importBuffer;
+    int importRecordIndex = 0;
+
+    // Impulse-response transfers. Each download carries its own buffers (IRDownload), so
+    // downloads queued behind one another never share a buffer or an export step; the
+    // last finished one is kept for exportIRWavFile under irLock.
+    struct IRDownload;
+    enum class IRTarget
+    {
+        preset,
+        collection
+    };
+    void startIRDownload (IRTarget target, uint8_t slot, bool withCurve, bool exportAfter, ExportDone onExported);
+    void queueSampleRequests (const std::shared_ptr<IRDownload>& download);
+    void queueCurveRequests (const std::shared_ptr<IRDownload>& download);
+    int sampleBlockCheck (const juce::MidiMessage& reply, const SendData* request, const std::shared_ptr<IRDownload>& download);
+    int curveBlockCheck (const juce::MidiMessage& reply, const SendData* request, const std::shared_ptr<IRDownload>& download);
+    void storeDownloadedRecord (const IRDownload& download, const float* samples, const int16_t* curve);
+    void exportSamples (std::vector<float> samples, const juce::String& name, ExportDone onExported);
+    void uploadSamples (uint8_t command, uint8_t slot, const float* samples, const Checker& checker);
+    void uploadCurve (uint8_t command, uint8_t slot, const int16_t* curve, const Checker& checker);
+    void sendIREntry (uint8_t command, uint8_t slot, const IREntry& entry, const Checker& checker);
+    juce::String importResponse (const juce::File& file, float* samples);
+    bool irNeedsDownload (const IREntry& entry, const IRFileRecord& cached) const;
+
+    mutable juce::CriticalSection irLock;
+    std::vector<float> irSamples;
+    std::vector<int16_t> irCurve;
+    int irSlot = -1;
+    IRTarget irTarget = IRTarget::preset;
+    std::unique_ptr<FFTHelper> irFft;
+
+    // Neural-model upload counters: reset on the message thread, counted by the checker.
+    std::atomic<int> uploadsFinished { 0 }, uploadsExpected { 0 };
+
+    // Boot-up picture progress: reset on the message thread, counted by the checker.
+    std::atomic<int> pictureTotal { 0 }, pictureAcknowledged { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (PelMidiTransmissionBase)
 };

@@ -8,6 +8,8 @@
 #include "protocol/AppPreferences.h"
 #include "protocol/DeviceModel.h"
 #include "protocol/IREntry.h"
+#include "protocol/IRFileRecord.h"
+#include "protocol/PresetFile.h"
 #include "protocol/PresetLayout.h"
 
 /** The device-state design shared by the KR family: one object per model mirrors the
@@ -217,6 +219,73 @@ public:
     void setCollectionIREntry (uint8_t n, const IREntry* entry);
     void setCollectionIRName (uint8_t n, const juce::String& name);
     juce::String getCollectionIRName (uint8_t n) const;
+
+    //==============================================================================
+    // Cached impulse-response records: one file "IR<n>.bin" per preset slot in the model's
+    // folder below Documents ("PEL/KR58") and one per collection slot in its "IRCollection"
+    // folder. Taken under the object's lock, so a checker's write and a panel's read never
+    // interleave. Slot numbers outside the model read as an empty record and write nothing.
+
+    /** The folder of the preset records and of the collection records. */
+    juce::File getPresetIRFolder() const;
+    juce::File getCollectionIRFolder() const;
+
+    /** The file of preset record n and of collection record n. */
+    juce::File getPresetIRFilePath (uint8_t n) const;
+    juce::File getCollectionIRFilePath (uint8_t n) const;
+
+    /** The stored record; all zero when there is none (a shorter file leaves zeros after
+        its end). */
+    IRFileRecord readPresetIRFile (uint8_t n) const;
+    IRFileRecord readCollectionIRFile (uint8_t n) const;
+
+    /** Stores a record under the slot number it holds (written beside, then renamed over
+        the old file). False when nothing was written: no record, a slot number outside the
+        model, or a failed write (the previous file then stays). */
+    bool writePresetIRFile (const IRFileRecord* record);
+    bool writeCollectionIRFile (const IRFileRecord* record);
+
+    /** Deletes record n (nothing for a slot outside the model). */
+    void deletePresetIRFile (uint8_t n);
+    void deleteCollectionIRFile (uint8_t n);
+
+    /** Gives slot n a copy of the current preset's record (none when the current preset has
+        no response). */
+    void moveCurrentPresetIRFileTo (uint8_t n);
+
+    /** Exchanges the records of a and b; a slot whose partner had no response ends without one. */
+    void swapPresetIRFiles (uint8_t a, uint8_t b);
+
+    /** Stores the impulse response of a preset-file record as the record of slot n. */
+    bool writePresetIRFileFromRecord (uint8_t n, const PresetFileRecord* record);
+
+    /** What follows when collection slot s is applied to the current preset (by a panel, or
+        reported by the device): the current preset gets the collection entry, and the
+        collection record becomes its preset record. */
+    void copyCollectionIRToCurrentPreset (uint8_t s);
+
+    //==============================================================================
+    // Preset files (the model's layout and sizes; see PresetFile.h).
+
+    /** Writes a single-preset record or an all-preset image; false when the file could not
+        be written completely (the previous file then stays). */
+    bool writePresetFile (const PresetFileRecord& record, const juce::File& file) const;
+    bool writeAllPresetFile (const std::vector<uint8_t>& image, const juce::File& file) const;
+
+    /** Reads a single-preset file (older layout converted); null, with the reason in
+        status, when the file is missing, unreadable or of no accepted size. */
+    std::unique_ptr<PresetFileRecord> readPresetFile (const juce::File& file, FileStatus* status = nullptr) const;
+
+    /** Reads an all-preset file as the model's record places; empty with the reason in
+        status when it cannot. */
+    std::vector<uint8_t> readAllPresetFile (const juce::File& file, FileStatus* status = nullptr) const;
+
+    /** Builds scene part p from an older one-part preset. */
+    void convertOldPresetPart (const uint8_t* oldPreset, uint8_t* part, int p) const;
+
+    /** The file record of stored preset n: index n, the preset, and the impulse response of
+        its cached record (zeros when it has none). */
+    PresetFileRecord makePresetFileRecord (int n) const;
 
     //==============================================================================
     // Neural-model (black-box) slots.

@@ -316,7 +316,11 @@ void KrFamilyProfile::handleNeuralChunk (SimDevice& device, const uint8_t* m, in
         if (data > 0 && h.offset + static_cast<uint32_t> (data) <= neuralUpload.size())
             std::copy_n (chunk.begin() + sysex::ChunkHeader::size, data, neuralUpload.begin() + h.offset);
         if (h.offset + sysex::maxChunkData >= h.total)
+        {
             ++neuralUploadsFinished;
+            neuralModels[h.slot] = neuralUpload;
+            neuralModelKinds[h.slot] = h.subKind;
+        }
     }
     else if ((h.kind == 3 || h.kind == 5) && h.slot < 64)
     {
@@ -324,10 +328,16 @@ void KrFamilyProfile::handleNeuralChunk (SimDevice& device, const uint8_t* m, in
             neuralNames.resize (h.slot + 1u);
         neuralNames[h.slot] = juce::String::fromUTF8 (reinterpret_cast<const char*> (chunk.data() + sysex::ChunkHeader::size),
                                                       static_cast<int> (strnlen (reinterpret_cast<const char*> (chunk.data() + sysex::ChunkHeader::size), 32)));
+        if (data > 0)
+            neuralInfo[h.slot].assign (chunk.begin() + sysex::ChunkHeader::size, chunk.begin() + sysex::ChunkHeader::size + data);
     }
-    else if (h.kind == 6 && h.slot < neuralNames.size())
+    else if (h.kind == 6)
     {
-        neuralNames[h.slot] = {};
+        if (h.slot < neuralNames.size())
+            neuralNames[h.slot] = {};
+        neuralInfo.erase (h.slot);
+        neuralModels.erase (h.slot);
+        neuralModelKinds.erase (h.slot);
     }
 
     uint8_t header[sysex::ChunkHeader::size];
@@ -683,6 +693,9 @@ void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevic
             if (sub == sysex::SUB_SET && m[6] < table.size())
             {
                 table[m[6]].fill (0);
+                const bool collection = command == sysex::CMD_DELETE_COLLECTION;
+                (collection ? collectionSamples : irSamples).erase (m[6]);
+                (collection ? collectionCurves : irCurves).erase (m[6]);
                 Bytes r = head (command, sysex::SUB_DATA);
                 r.push_back (m[6]);
                 r.resize (14, 0);
@@ -696,6 +709,8 @@ void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevic
             if (sub == sysex::SUB_SET && size >= 15 && m[6] < irEntries.size() && m[7] < irEntries.size())
             {
                 irEntries[m[7]] = irEntries[m[6]];
+                samplesFor (false, m[7]) = samplesFor (false, m[6]);
+                curveFor (false, m[7]) = curveFor (false, m[6]);
                 Bytes r = head (command, sysex::SUB_DATA);
                 r.insert (r.end(), { m[6], m[7] });
                 r.resize (14, 0);
@@ -708,6 +723,8 @@ void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevic
             if (sub == sysex::SUB_SET && m[6] < collectionEntries.size())
             {
                 irEntries[deviceState[0]] = collectionEntries[m[6]];
+                samplesFor (false, deviceState[0]) = samplesFor (true, m[6]);
+                curveFor (false, deviceState[0]) = curveFor (true, m[6]);
                 Bytes r = head (command, sysex::SUB_DATA);
                 r.push_back (m[6]);
                 r.resize (14, 0);
@@ -743,8 +760,18 @@ void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevic
         case sysex::CMD_BOOT_PICTURE:
             if (sub == sysex::SUB_SET && size == sysex::blockMessageLength)
             {
+                uint8_t block[sysex::blockSize];
+                sysex::wordsFrom7Bit (m + 6, block, sysex::blockSize);
+                const int offset = block[0] | (block[1] << 8) | (block[2] << 16) | (block[3] << 24);
+                pictureOffsets.push_back (offset);
+                if (bootPicture.size() != static_cast<size_t> (pictureBytes))
+                    bootPicture.assign (static_cast<size_t> (pictureBytes), 0);
+                if (offset >= 0 && offset + sysex::blockDataSize <= pictureBytes)
+                    std::copy_n (block + 4, sysex::blockDataSize, bootPicture.begin() + offset);
+
                 pictureBytesReceived += sysex::blockDataSize;
-                ack (device, command, { static_cast<uint8_t> (pictureBytesReceived >= pictureBytes ? 3 : 2) });
+                const bool last = offset + sysex::blockDataSize >= pictureBytes;
+                ack (device, command, { static_cast<uint8_t> (last ? 3 : 2) });
             }
             break;
 

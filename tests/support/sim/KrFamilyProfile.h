@@ -99,8 +99,13 @@ public:
     std::vector<juce::String> neuralNames;
     std::vector<uint8_t> neuralUpload;                                        // last model payload
     int neuralUploadsFinished = 0;
+    std::map<int, std::vector<uint8_t>> neuralInfo;                          // per slot, 128 bytes
+    std::map<int, std::vector<uint8_t>> neuralModels;                        // per slot, the whole payload
+    std::map<int, int> neuralModelKinds;                                      // per slot, the data's sub-kind
 
     int pictureBytesReceived = 0;
+    std::vector<uint8_t> bootPicture;                                         // 768,000 bytes as received
+    std::vector<int> pictureOffsets;                                          // offset of every piece, in order
     uint8_t userFactory = 0xFF;
     uint8_t importState = 0xFF;
 

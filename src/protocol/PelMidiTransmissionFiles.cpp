@@ -1,0 +1,219 @@
+// Preset files: exporting stored presets with their cached impulse responses, importing
+// single-preset and all-preset files into the device.
+
+#include "protocol/PelMidiTransmissionBase.h"
+
+#include <utility>
+
+#include "app/core/UiServices.h"
+#include "protocol/Bus.h"
+#include "transport/NotificationId.h"
+
+namespace
+{
+/** Time between two export steps and between the progress steps of an all-preset export. */
+constexpr int exportStepMs = 5;
+
+/** Progress overlay mode of an import. */
+constexpr int progressModeImport = 1;
+
+constexpr uint8_t importStateOn = 1;
+constexpr uint8_t importStateOff = 0;
+
+bool usableFolder (const juce::File& folder)
+{
+    return folder != juce::File() && (folder.isDirectory() || folder.createDirectory().wasOk());
+}
+} // namespace
+
+//==============================================================================
+FileStatus PelMidiTransmissionBase::exportAllPreset (const juce::File& folder)
+{
+    exportPath = folder;
+    FileStatus status = FileStatus::ok;
+    exportAllPresetLogic (status);
+    return status;
+}
+
+void PelMidiTransmissionBase::exportAllPresetLogic (FileStatus& status)
+{
+    auto& state = getUserData();
+    const int size = presetfiles::recordSize (model);
+    auto image = presetfiles::newAllFileBuffer (model);
+
+    for (int n = 0; n < model.presetFiles.presets; ++n)
+    {
+        const auto record = state.makePresetFileRecord (n);
+        std::copy_n (record.data(), size, image.data() + static_cast<size_t> (n) * static_cast<size_t> (size));
+
+        // The overlay fills in steps whether or not the file can be written; the status
+        // tells the panel what happened.
+        protocolbus::later (exportStepMs * n, [] { UiServices::get().progressAdd(); });
+    }
+
+    if (! usableFolder (exportPath))
+        status = FileStatus::badFolder;
+    else if (! state.writeAllPresetFile (image, presetfiles::allFile (model, exportPath)))
+        status = FileStatus::unwritable;
+}
+
+FileStatus PelMidiTransmissionBase::exportPreset (const juce::File& folder, juce::Array<int> numbers,
+                                                  std::function<void (FileStatus)> onFinished)
+{
+    if (numbers.isEmpty())
+        return FileStatus::nothingToDo;
+    if (! usableFolder (folder))
+        return FileStatus::badFolder;
+
+    exportPath = folder;
+    exportSlots = std::move (numbers);
+    exportDone = std::move (onFinished);
+
+    if (! exportRunning)
+    {
+        exportRunning = true;
+        exportResult = FileStatus::ok;
+        exportPresetLogic();
+    }
+    return FileStatus::ok;
+}
+
+void PelMidiTransmissionBase::exportPresetLogic()
+{
+    if (exportSlots.isEmpty())
+    {
+        exportRunning = false;
+        if (auto done = std::exchange (exportDone, nullptr))
+            done (exportResult);
+        return;
+    }
+
+    // The panel passes the numbers in ascending order: the highest is written first.
+    const int n = exportSlots.getLast();
+    exportSlots.removeLast();
+
+    auto& state = getUserData();
+    auto status = FileStatus::ok;
+    if (n < 0 || n >= model.presetCount)
+        status = FileStatus::nothingToDo;
+    else
+    {
+        const auto file = presetfiles::singleFile (model, exportPath, state.getPresetNumberText (n), state.getPresetName (static_cast<uint32_t> (n)));
+        if (file == juce::File() || ! state.writePresetFile (state.makePresetFileRecord (n), file))
+            status = FileStatus::unwritable;
+    }
+
+    if (status != FileStatus::ok && exportResult == FileStatus::ok)
+        exportResult = status;
+
+    later (exportStepMs, [] (PelMidiTransmissionBase& self) {
+        self.exportPresetLogic();
+        UiServices::get().progressAdd();
+    });
+}
+
+//==============================================================================
+presetfiles::Kind PelMidiTransmissionBase::classifyPresetFile (const juce::File& file) const
+{
+    return presetfiles::classify (model, file.existsAsFile() ? file.getSize() : 0);
+}
+
+FileStatus PelMidiTransmissionBase::importPreset (uint8_t slot, const juce::File& file)
+{
+    if (slot >= model.presetCount)
+        return FileStatus::nothingToDo;
+
+    FileStatus status = FileStatus::ok;
+    const auto record = getUserData().readPresetFile (file, &status);
+    if (record == nullptr)
+        return status;
+
+    singleImport = true;
+    importRecord (*record, slot);
+    return FileStatus::ok;
+}
+
+void PelMidiTransmissionBase::importRecord (const PresetFileRecord& record, uint8_t slot)
+{
+    auto& state = getUserData();
+    state.deletePresetIRFile (slot);
+
+    const auto stored = record.getEntry();
+    if (stored.hasResponse())
+    {
+        // The entry sent carries presence word 1 and the name's bytes as the file holds them.
+        IREntry entry;
+        entry.setCrc (1);
+        for (int i = 0; i < IREntry::nameSize && stored.bytes[4 + i] != 0; ++i)
+            entry.bytes[4 + i] = stored.bytes[4 + i];
+
+        state.setPresetIREntry (slot, &entry);
+        sendIREntry (sysex::CMD_IR_ENTRY, slot, entry, bindChecker (&PelMidiTransmissionBase::setIRCrcAndNameCheck));
+        postAfter (protocolbus::handOverMs, { NOTIFY_IR_NAME_CHANGED });
+
+        std::vector<float> samples (static_cast<size_t> (irdata::sampleCount));
+        record.getSamples (samples.data());
+        loadIR (slot, samples.data());
+
+        if (model.presetFiles.curve)
+        {
+            std::vector<int16_t> curve (static_cast<size_t> (irdata::curveCount));
+            record.getCurve (curve.data());
+            loadIRCurve (slot, curve.data(), true);
+        }
+    }
+
+    sendLoadPreset (record.preset(), slot);
+
+    if (stored.hasResponse())
+        state.writePresetIRFileFromRecord (slot, &record);
+}
+
+FileStatus PelMidiTransmissionBase::importAllPreset (const juce::File& file)
+{
+    FileStatus status = FileStatus::ok;
+    auto image = getUserData().readAllPresetFile (file, &status);
+    if (image.empty())
+        return status;
+
+    UiServices::get().showPresetProgressPanel (model.presetFiles.presets, progressModeImport);
+
+    importBuffer = std::move (image);
+    importRecordIndex = 0;
+    setImportState (importStateOn);
+    importAllPresetLogic();
+    return FileStatus::ok;
+}
+
+void PelMidiTransmissionBase::importAllPresetLogic()
+{
+    singleImport = false;
+    importStep = [this] { importAllPresetLogic(); };
+
+    const int size = presetfiles::recordSize (model);
+    for (;;)
+    {
+        const auto end = static_cast<size_t> (importRecordIndex + 1) * static_cast<size_t> (size);
+        if (importRecordIndex < 0 || importRecordIndex >= model.presetFiles.presets || end > importBuffer.size())
+        {
+            setImportState (importStateOff);
+            importRecordIndex = -1;
+            importStep = nullptr;
+            importBuffer.clear();
+            return;
+        }
+
+        const PresetFileRecord record (model, importBuffer.data() + end - static_cast<size_t> (size));
+        ++importRecordIndex;
+
+        // The slot comes from the record; one the model's files do not cover is skipped.
+        const auto index = record.getIndex();
+        if (index >= 0 && index < model.presetFiles.presets)
+        {
+            importRecord (record, static_cast<uint8_t> (index));
+            return;
+        }
+
+        UiServices::get().progressAdd();
+    }
+}
