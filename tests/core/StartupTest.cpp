@@ -103,6 +103,21 @@ void expectStateEqualsDevice (sim::KrHarness& h)
             << "collection entry " << s;
 }
 
+/** The requests without the impulse-response downloads that entry replies queue behind
+    the read-out (their number depends on the records cached by earlier runs). */
+std::vector<juce::MidiMessage> withoutIRDownloads (const std::vector<juce::MidiMessage>& requests)
+{
+    std::vector<juce::MidiMessage> result;
+    for (const auto& m : requests)
+    {
+        const auto command = m.getRawDataSize() > 5 ? m.getRawData()[4] : 0;
+        if (command != CMD_IR_SAMPLES && command != CMD_IR_CURVE && command != CMD_COLLECTION_SAMPLES
+            && command != CMD_COLLECTION_CURVE)
+            result.push_back (m);
+    }
+    return result;
+}
+
 class StartupReadOut : public ::testing::TestWithParam<sim::KrModelCase>
 {
 };
@@ -147,7 +162,8 @@ TEST_P (StartupReadOut, NeuralSlotNamesFollowTheGenerationReply)
     {
         sim::pumpFor (50);
         EXPECT_EQ (h.bus.count (NOTIFY_BLACKBOX_GENERATION), 0);
-        EXPECT_EQ (static_cast<int> (sim::requestsWithoutResends (*h.device).size()), GetParam().startUpRequests);
+        ASSERT_TRUE (h.engine.waitQueueEmpty (20000));
+        EXPECT_EQ (static_cast<int> (withoutIRDownloads (sim::requestsWithoutResends (*h.device)).size()), GetParam().startUpRequests);
         return;
     }
 
@@ -158,8 +174,8 @@ TEST_P (StartupReadOut, NeuralSlotNamesFollowTheGenerationReply)
     EXPECT_EQ (h.state().getBlackBoxNames(), juce::StringArray ("Tweed", "Plexi", "Recto"));
 
     // The names are asked for after the current preset, one request per slot.
-    ASSERT_TRUE (h.engine.waitQueueEmpty (5000));
-    const auto received = sim::requestsWithoutResends (*h.device);
+    ASSERT_TRUE (h.engine.waitQueueEmpty (20000));
+    const auto received = withoutIRDownloads (sim::requestsWithoutResends (*h.device));
     ASSERT_EQ (static_cast<int> (received.size()), GetParam().startUpRequests + 3);
     for (size_t i = static_cast<size_t> (GetParam().startUpRequests); i < received.size(); ++i)
         EXPECT_EQ (received[i].getRawData()[4], CMD_NEURAL_SLOT);
@@ -200,7 +216,9 @@ TEST_P (StartupReadOut, IdentifyingAgainMidReadOutDropsTheFirstAndEndsWithTheDev
         if (status == PelMidiTransmissionBase::statusDone)
             ++completions; // the first read-out never gets here: its requests are dropped
     });
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h.device->receivedCount() > 150; }, 10000));
+    // Well before the first read-out's last request (KR212 has only 164).
+    const int midway = std::min (150, GetParam().startUpRequests / 2);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return h.device->receivedCount() > midway; }, 10000));
 
     // The device changed meanwhile; the second identification must see the change.
     {
