@@ -131,7 +131,8 @@ TEST_P (StartupReadOut, SendsTheRequestsInOrderAndEndsWithTheDevicesState)
     const auto expected = expectedStartUp (h.profile().getModel());
     ASSERT_EQ (static_cast<int> (expected.size()), GetParam().startUpRequests);
 
-    const auto received = sim::requestsWithoutResends (*h.device);
+    // Entry replies may queue downloads while the read-out is still being queued.
+    const auto received = withoutIRDownloads (sim::requestsWithoutResends (*h.device));
     ASSERT_GE (received.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ (bytesOf (received[i]), expected[i]) << "request " << i;
