@@ -1097,9 +1097,9 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
     auto grille = area.reduced (juce::jmin (w, h) * 0.07f);
     drawCloth (g, grille, cloth, stableSeed (spec) + 3);
 
-    // Speaker shadows through the cloth.
+    // Speaker shadows through the cloth: two columns from two speakers on (8 x 10 is 2 x 4).
     const int cols = speakers >= 2 ? 2 : 1;
-    const int rows = speakers >= 4 ? 2 : 1;
+    const int rows = juce::jmax (1, speakers / cols);
     const auto cw = grille.getWidth() / (float) cols, ch = grille.getHeight() / (float) rows;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
@@ -1135,7 +1135,8 @@ void styleAmp (Job& job)
     {
         auto head = area.removeFromTop (area.getHeight() * 0.42f);
         drawAmpHead (job, head, on);
-        drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), 1, false);
+        drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), juce::jlimit (1, 2, job.spec.getInt ("speakers", 1)),
+                     false);
         return;
     }
 
@@ -1150,15 +1151,45 @@ void styleAmp (Job& job)
         g.fillRoundedRectangle (area, radius);
         g.setColour (juce::Colours::black.withAlpha (0.5f));
         g.drawRoundedRectangle (area, radius, 1.0f);
-        auto label = area.removeFromLeft (area.getWidth() * 0.26f).reduced (area.getHeight() * 0.12f);
-        caption (job, label, label.getHeight() * 0.42f, textOn (panel), true);
         const int knobs = juce::jlimit (1, 10, job.spec.getInt ("knobs", 6));
-        auto row = area.reduced (area.getHeight() * 0.12f);
-        const auto cell = row.getWidth() / (float) knobs;
-        const auto size = juce::jmin (cell * 0.8f, row.getHeight() * 0.8f);
-        for (int i = 0; i < knobs; ++i)
-            drawKnobShape (g, R (size, size).withCentre ({ row.getX() + cell * ((float) i + 0.5f), row.getCentreY() }),
-                           0.0f, palette::ink, palette::amber, "round");
+        if (! job.spec.has ("rowfrom"))
+        {
+            auto label = area.removeFromLeft (area.getWidth() * 0.26f).reduced (area.getHeight() * 0.12f);
+            caption (job, label, label.getHeight() * 0.42f, textOn (panel), true);
+            auto row = area.reduced (area.getHeight() * 0.12f);
+            const auto cell = row.getWidth() / (float) knobs;
+            const auto size = juce::jmin (cell * 0.8f, row.getHeight() * 0.8f);
+            for (int i = 0; i < knobs; ++i)
+                drawKnobShape (g, R (size, size).withCentre ({ row.getX() + cell * ((float) i + 0.5f), row.getCentreY() }),
+                               0.0f, palette::ink, palette::amber, "round");
+            return;
+        }
+
+        // A knob row where the editor puts its own knobs (fractions of the whole picture), so
+        // the turning knobs cover these exactly; slots named in switches= stay free for switches.
+        const auto& b = job.bounds;
+        const auto x0 = b.getX() + b.getWidth() * job.spec.getFloat ("rowfrom", 0.1f);
+        const auto x1 = b.getX() + b.getWidth() * job.spec.getFloat ("rowto", 0.9f);
+        const auto cy = b.getY() + b.getHeight() * job.spec.getFloat ("rowy", 0.45f);
+        const auto size = b.getHeight() * job.spec.getFloat ("knobsize", 0.4f);
+        const auto free = juce::StringArray::fromTokens (job.spec.get ("switches"), ", ", "");
+        const int slots = juce::jlimit (0, 10, job.spec.getInt ("knobs", 6));
+        const auto cell = (x1 - x0) / (float) juce::jmax (1, slots);
+        for (int i = 0; i < slots; ++i)
+        {
+            const Pt c { x0 + cell * ((float) i + 0.5f), cy };
+            if (free.contains (juce::String (i + 1)))
+            {
+                g.setColour (juce::Colours::black.withAlpha (0.25f));
+                g.fillRoundedRectangle (R (size * 0.9f, size * 0.55f).withCentre (c), size * 0.1f);
+                continue;
+            }
+            drawKnobShape (g, R (size, size).withCentre (c), 0.0f, palette::ink, palette::amber, "round");
+        }
+        // The name engraved under the row.
+        auto label = R (x0, cy + size * 0.62f, x1 - x0, juce::jmax (1.0f, area.getBottom() - (cy + size * 0.62f)))
+                         .reduced (0.0f, size * 0.06f);
+        caption (job, label, juce::jmin (label.getHeight(), size * 0.42f), textOn (panel), true);
         return;
     }
 

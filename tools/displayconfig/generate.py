@@ -17,6 +17,7 @@ level), which are placed in editor coordinates.
 
 import json
 import os
+import re
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -64,8 +65,7 @@ def caption_of(name):
     return name.split(". ", 1)[-1] if ". " in name else name
 
 
-# Large pictures are flat captioned plates: drawn art with texture (tolex, grain) runs to
-# hundreds of kilobytes a picture, and every byte is compiled into the program.
+# Amplifier and cabinet pictures are registered as plates; finished_look() draws them.
 FLAT_PANEL = "panel colour=charcoal"
 
 # Shared control pictures: (resource, picture width, height). Pictures are drawn at twice
@@ -437,10 +437,30 @@ def amp_entry(model, name):
         params = params[: m.TVB_PARAMETERS_PER_MODULE]
     point_type, size, elements = layout_amp(ctx, params, name, nam)
     panel_prefix = "Amp_Panel_KR58_" if model["family"] == "kr58" else "Amp_Panel_"
-    # No caption: the knob row covers the panel.
-    image = picture(f"{panel_prefix}{slug}_png", AMP_PANEL_W * 2, AMP_PANEL_H * 2, FLAT_PANEL, "-")
+    panel = f"{panel_prefix}{slug}_png"
+    style = amp_panel_style(params)
+    drawn = pictures.get(panel[: -len("_png")] + ".png")
+    if drawn is not None and drawn[2] != style:
+        style = amp_panel_style([])  # models place this row differently: no knob that would not turn
+    image = picture(panel, AMP_PANEL_W * 2, AMP_PANEL_H * 2, style,
+                    "-" if nam else amp_caption(fx.AMPS[amp_id_of(name)]))
     icon = picture(f"_Icon_Amp_{icon_slug}_png", *ICON_SIZES[m.AMP], "block kind=amp", caption_of(name))
     return entry(image, icon, point_type, elements), size
+
+
+def amp_caption(a):
+    """The name an amplifier's own pictures carry, the same on every model (the lists spell
+    some differently): its fullest name."""
+    return max(reversed(a["names"]), key=len)
+
+
+def amp_panel_style(params):
+    """An amplifier control panel whose painted knobs lie exactly under the editor's knobs
+    (layout_amp's row), with recesses where switches go and the name below the row."""
+    switches = ",".join(str(i + 1) for i, p in enumerate(params) if p["kind"] != "knob")
+    return (f"amp look=panel knobs={len(params)} rowfrom={AMP_ROW_LEFT / AMP_PANEL_W:.4f}"
+            f" rowto={AMP_ROW_RIGHT / AMP_PANEL_W:.4f} rowy={AMP_ROW_Y / AMP_PANEL_H:.4f}"
+            f" knobsize={AMP_KNOB / AMP_PANEL_H:.4f}" + (f" switches={switches}" if switches else ""))
 
 
 def overlaps(a, kind_a, b, kind_b):
@@ -598,6 +618,39 @@ def to_text(document):
     return json.dumps(document, indent=3, ensure_ascii=False).replace("\n", "\r\n") + "\r\n"
 
 
+SPEAKERS_IN_NAME = re.compile(r"(?<![0-9])([1248])x?1[02](?![0-9])", re.IGNORECASE)  # 412, 2x12, 810
+
+
+def speakers_in(name, fallback):
+    found = SPEAKERS_IN_NAME.search(name)
+    return int(found.group(1)) if found else fallback
+
+
+def finished_look(file_name, style, caption):
+    """(style, caption) of a picture the tables register as a plain plate: amplifiers as
+    combos or as the cabinet under their head, heads, cabinets with the speakers their name
+    counts, pedal backgrounds as pedals of their family. Anything else stays as registered."""
+    stem = file_name[: -len(".png")]
+    if style == FLAT_PANEL:
+        for amp_id, a in fx.AMPS.items():
+            name = amp_caption(a)
+            if stem == f"Amp_{a['slug']}":
+                if a["style"] != "combo":
+                    return "cab speakers=4", name
+                # A combo has the speakers of the cabinet entries that stand for it ("TWIN 212").
+                counts = [speakers_in(c, 1) for c, v in fx.CABINETS.items() if v["same_amp"] == amp_id]
+                return f"amp look=combo speakers={max(counts or [1])}", name
+            if stem == (a["head_image"] or f"Amp_{a['slug']}_Head_png")[: -len("_png")]:
+                return "amp", name
+        if stem == "Amp_nam_loader2":
+            return "amp", caption
+        return f"cab speakers={speakers_in(stem, 4)}", caption
+    family_plate = style.startswith("panel colour=") and caption == "-"
+    if family_plate and file_name.lower().startswith(("efx_", "mod_", "dly_", "rvb_", "cmp_", "eq_", "nr_", "wah_")):
+        return "pedal knobs=0" + (" look=stomp" if stem.upper().startswith("WAH_") else ""), caption
+    return style, caption
+
+
 def other_manifest_names():
     """File names the other picture manifests already list (a name may be listed once)."""
     names = set()
@@ -633,6 +686,7 @@ def outputs():
         w, h, style, caption = pictures[file_name]
         if style is None or file_name in listed_elsewhere:
             continue
+        style, caption = finished_look(file_name, style, caption)
         line = f"{file_name} {w} {h} {style}"
         if caption:
             line += " caption=-" if caption == "-" else f' caption="{caption}"'
