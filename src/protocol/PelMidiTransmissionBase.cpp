@@ -736,16 +736,19 @@ int PelMidiTransmissionBase::copyPresetCheck (const juce::MidiMessage& reply, co
     return isReply (reply, CMD_COPY_PRESET, SUB_ACK, 0) ? 0 : -1;
 }
 
-void PelMidiTransmissionBase::swapPreset (uint8_t a, uint8_t b)
+void PelMidiTransmissionBase::swapPreset (uint8_t a, uint8_t b, const Completion& completion)
 {
-    send (buildFixedRequest (CMD_SWAP_PRESET, SUB_SET, { a, b }), bindChecker (&PelMidiTransmissionBase::swapPresetCheck));
+    send (buildFixedRequest (CMD_SWAP_PRESET, SUB_SET, { a, b }), bindChecker (&PelMidiTransmissionBase::swapPresetCheck),
+          completion);
 }
 
-int PelMidiTransmissionBase::swapPresetCheck (const juce::MidiMessage& reply, const SendData*)
+int PelMidiTransmissionBase::swapPresetCheck (const juce::MidiMessage& reply, const SendData* request)
 {
     if (! isReply (reply, CMD_SWAP_PRESET, SUB_ACK, lengthFor (b7)))
         return -1;
 
+    if (request != nullptr && request->completion)
+        request->completion (statusDone, nullptr, 0);
     setDeviceState (bytesOf (reply)[b7], getUserData().getSelectedModule());
     return 0;
 }

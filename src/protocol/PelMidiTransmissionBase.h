@@ -135,7 +135,10 @@ public:
     int sendLoadPresetCheck (const juce::MidiMessage& reply, const SendData* request);
     void copyPreset (uint8_t source, uint8_t target);
     int copyPresetCheck (const juce::MidiMessage& reply, const SendData* request);
-    void swapPreset (uint8_t a, uint8_t b);
+    /** Asks the device to exchange presets a and b. completion (may be empty) runs with
+        status 2 on the MIDI input thread once the device has confirmed, before the device
+        state is sent, so local copies can follow the device and only then. */
+    void swapPreset (uint8_t a, uint8_t b, const Completion& completion = {});
     int swapPresetCheck (const juce::MidiMessage& reply, const SendData* request);
     void setPresetName (const uint8_t* name, int length);
     int setPresetNameCheck (const juce::MidiMessage& reply, const SendData* request);

@@ -1,14 +1,18 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/editor/KrChainEditor.h"
 
-/** The KR58 signal-chain editor; the main window places it at (246, 0).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelInstrumentPanelKR58 : public PlaceholderPanel
+/** The signal-chain editor of a connected KR58: the family's editor with the KR58 table.
+    The main window creates it once the device is identified and places it at (246, 0). */
+class PelInstrumentPanelKR58 : public KrChainEditor
 {
 public:
-    PelInstrumentPanelKR58()
-        : PlaceholderPanel ("PelInstrumentPanelKR58", editorWidth, editorHeight)
-    {
-    }
+    PelInstrumentPanelKR58();
+    ~PelInstrumentPanelKR58() override;
+
+    /** The KR58 table. */
+    static const KrEditorModel& getModelTable();
+
+protected:
+    void showSerialAndParallelPanel (int path) override;
 };

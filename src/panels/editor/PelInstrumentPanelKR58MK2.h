@@ -1,14 +1,18 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/editor/KrChainEditor.h"
 
-/** The KR58MK2 signal-chain editor; the main window places it at (246, 0).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelInstrumentPanelKR58MK2 : public PlaceholderPanel
+/** The signal-chain editor of a connected KR58MK2: the family's editor with the KR58MK2 table.
+    The main window creates it once the device is identified and places it at (246, 0). */
+class PelInstrumentPanelKR58MK2 : public KrChainEditor
 {
 public:
-    PelInstrumentPanelKR58MK2()
-        : PlaceholderPanel ("PelInstrumentPanelKR58MK2", editorWidth, editorHeight)
-    {
-    }
+    PelInstrumentPanelKR58MK2();
+    ~PelInstrumentPanelKR58MK2() override;
+
+    /** The KR58MK2 table. */
+    static const KrEditorModel& getModelTable();
+
+protected:
+    void showSerialAndParallelPanel (int path) override;
 };

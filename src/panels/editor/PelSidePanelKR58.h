@@ -1,14 +1,27 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/editor/KrSideList.h"
 
-/** The KR58 preset side list; the main window places it at (0, 0).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSidePanelKR58 : public PlaceholderPanel
+/** One row of the KR58 preset side list. */
+class PelSidePanelCellKR58 : public KrSidePanelCell
 {
 public:
-    PelSidePanelKR58()
-        : PlaceholderPanel ("PelSidePanelKR58", sideListWidth, sideListHeight)
-    {
-    }
+    PelSidePanelCellKR58();
+};
+
+/** The scrolled rows of the KR58 preset side list. */
+class CellRootKR58 : public KrSideCellRoot
+{
+public:
+    CellRootKR58 (int width, juce::Viewport* viewport);
+};
+
+/** The preset side list of a connected KR58; the main window places it at (0, 0). */
+class PelSidePanelKR58 : public KrSidePanel
+{
+public:
+    PelSidePanelKR58();
+
+    /** The KR58 table. */
+    static const KrSideListModel& getModelTable();
 };

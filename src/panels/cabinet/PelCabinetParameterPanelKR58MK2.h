@@ -1,0 +1,14 @@
+#pragma once
+
+#include "panels/PlaceholderPanel.h"
+
+/** The KR58MK2 cabinet page of a built-in cabinet, opened by the signal-chain editor over the whole window.
+    Placeholder: the editor creates, shows, hides and deletes it; its content comes later. */
+class PelCabinetParameterPanelKR58MK2 : public PlaceholderPanel
+{
+public:
+    PelCabinetParameterPanelKR58MK2()
+        : PlaceholderPanel ("PelCabinetParameterPanelKR58MK2", fullWidth, fullHeight)
+    {
+    }
+};

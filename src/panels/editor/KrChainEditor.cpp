@@ -1,0 +1,689 @@
+#include "panels/editor/KrChainEditor.h"
+
+#include "app/CommonCode.h"
+#include "app/LanguageManager.h"
+#include "app/StandaloneFilterWindow.h"
+#include "app/UiConstants.h"
+#include "app/core/ChainEditorMath.h"
+#include "app/core/ModelerConfig.h"
+#include "panels/editor/KrEditorState.h"
+#include "panels/editor/KrPopupMenu.h"
+#include "protocol/PelMidiTransmissionBase.h"
+#include "transport/NotificationId.h"
+
+namespace
+{
+constexpr auto backgroundColour = 0xff1a2630u;
+constexpr auto presetTextColour = 0xfffba800u;
+constexpr float presetFontHeight = 28.0f;
+constexpr float blockLabelFontHeight = 16.0f;
+constexpr float irNameFontHeight = 27.0f;
+constexpr int sceneRadioGroup = 1;
+constexpr float iconScale = 2.5f;       // blocks show their icons at 1/2.5 of the picture
+constexpr int irBlockRaise = 10;
+constexpr int srBlockLower = 10;
+constexpr int wahDefaultWidth = 40;
+constexpr int wahDefaultHeight = 93;
+constexpr int neuralLabelDelayMs = 1000;
+
+/** A chain block's place before the first refresh, and its label's. */
+struct ChainBlockRow
+{
+    int module;
+    juce::Rectangle<int> block, label;
+};
+
+const ChainBlockRow chainBlockRows[] = {
+    { iMODULE_WAH, { 29, 69, 45, 103 }, { 26, 172, 50, 20 } },  { iMODULE_CMP, { 90, 113, 45, 59 }, { 88, 172, 50, 20 } },
+    { iMODULE_NR, { 152, 106, 45, 66 }, { 150, 172, 50, 20 } }, { iMODULE_EFX, { 203, 108, 45, 64 }, { 200, 172, 50, 20 } },
+    { iMODULE_AMP, { 255, 55, 45, 117 }, { 252, 172, 50, 20 } }, { iMODULE_IR, { 307, 107, 45, 65 }, { 304, 172, 50, 20 } },
+    { iMODULE_EQ, { 362, 106, 45, 66 }, { 360, 172, 50, 20 } }, { iMODULE_SR, { 413, 107, 45, 65 }, { 410, 172, 50, 20 } },
+    { iMODULE_MOD, { 468, 106, 45, 66 }, { 466, 172, 50, 20 } }, { iMODULE_DLY, { 526, 107, 45, 65 }, { 524, 172, 50, 20 } },
+    { iMODULE_RVB, { 583, 107, 45, 65 }, { 580, 172, 50, 20 } }, { iMODULE_VOL, { 658, 107, 45, 65 }, { 656, 172, 50, 20 } },
+};
+
+juce::Image picture (const juce::String& name)
+{
+    return CommonCode::loadResourceImage (name);
+}
+
+/** The settings the editor's labels share: centred, not editable, a black edit box text on
+    a transparent background. */
+void setUpLabel (juce::Label& label)
+{
+    label.setJustificationType (juce::Justification::centred);
+    label.setEditable (false, false, false);
+    label.setColour (juce::TextEditor::textColourId, juce::Colour (0xff000000));
+    label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+}
+} // namespace
+
+KrChainEditor::KrChainEditor (const KrEditorModel& m) : model (m)
+{
+    juce::PelMessageManager::getInstance()->addListener (this);
+
+    createChildren();
+
+    presetLabel->setFont (fontBold.withHeight (presetFontHeight));
+    for (auto* label : { wahLabel.get(), cmpLabel.get(), efxLabel.get(), gateLabel.get(), ampLabel.get(), eqLabel.get(),
+                         modLabel.get(), dlyLabel.get(), rvbLabel.get(), irLabel.get(), srLabel.get(), volLabel.get() })
+        label->setFont (fontPlain.withHeight (blockLabelFontHeight));
+    irLabel->setText ("IR", juce::dontSendNotification);
+    volLabel->setText ("VOL", juce::dontSendNotification);
+    irNameField->setFont (fontBold.withHeight (irNameFontHeight));
+
+    editorShade->setVisible (false);
+    editorShade->setImage (picture ("Image_InstrumentPanel_Shade_Bg_png"), juce::RectanglePlacement::stretchToFit);
+    blockEditorBackground->setImagePlacement (juce::RectanglePlacement::stretchToFit);
+    backgroundImage->setImage (picture ("Image_InstrumentPanel_Bg_KR58_jpg"));
+    chainLineImage->setImage (picture ("Image_InstrumentPanel_BgLine_2_png"));
+    micHolderImage->setImage (picture ("_Mic_Holder_1_png"));
+
+    const auto setUpSwitch = [] (PelToggle& toggle, const char* off, const char* on) {
+        toggle.setDrawMode (PelToggle::drawnFromPictures);
+        toggle.setImages (picture (off), picture (on));
+    };
+    setUpSwitch (*userFactoryToggle, "Preset_Button_Change_User_png", "Preset_Button_Change_Factory_png");
+    setUpSwitch (*sceneButton1, "Scene_Button_Change_1_N_png", "Scene_Button_Change_1_D_png");
+    setUpSwitch (*sceneButton2, "Scene_Button_Change_2_N_png", "Scene_Button_Change_2_D_png");
+    setUpSwitch (*sceneButton3, "Scene_Button_Change_3_N_png", "Scene_Button_Change_3_D_png");
+    setUpSwitch (*copySceneButton, "Scene_Button_Copy_N_png", "Scene_Button_Copy_N_png");
+    setUpSwitch (*editedMark, "Preset_Image_Edit_Preset_State_png", "Preset_Image_Edit_Preset_State_png");
+    for (auto* scene : { sceneButton1.get(), sceneButton2.get(), sceneButton3.get() })
+        scene->setRadioGroupId (sceneRadioGroup);
+
+    const int y = model.switchRowY;
+    sceneButton1->setBounds (600, y, 30, 22);
+    sceneButton2->setBounds (632, y, 30, 22);
+    sceneButton3->setBounds (664, y, 30, 22);
+    copySceneButton->setBounds (696, y, 30, 22);
+    editedMark->setEnabled (false);
+    editedMark->setBounds (216, 14, 18, 17);
+
+    effectModelPopup = model.makePopup();
+    if (auto* magnifier = getMagnifier())
+    {
+        magnifier->addAndMakeVisible (*effectModelPopup);
+        effectModelPopup->setSize (magnifier->getWidth(), magnifier->getHeight());
+    }
+    effectModelPopup->setVisible (false);
+
+    setSize (editorWidth, editorHeight);
+
+    for (auto* child : getChildren())
+        child->setInterceptsMouseClicks (false, false);
+    blockEditorBackground->setInterceptsMouseClicks (true, false);
+    irNameField->setInterceptsMouseClicks (true, false);
+
+    for (auto* block : { wahBlock.get(), cmpBlock.get(), efxBlock.get(), nrBlock.get(), ampBlock.get(), eqBlock.get(),
+                         modBlock.get(), dlyBlock.get(), rvbBlock.get(), irBlock.get(), srBlock.get(), volBlock.get() })
+        chainBlocks.add (block);
+
+    const std::pair<juce::Component*, juce::Component*> labels[] = {
+        { wahBlock.get(), wahLabel.get() }, { cmpBlock.get(), cmpLabel.get() }, { nrBlock.get(), gateLabel.get() },
+        { efxBlock.get(), efxLabel.get() }, { ampBlock.get(), ampLabel.get() }, { irBlock.get(), irLabel.get() },
+        { eqBlock.get(), eqLabel.get() },   { srBlock.get(), srLabel.get() },   { modBlock.get(), modLabel.get() },
+        { dlyBlock.get(), dlyLabel.get() }, { rvbBlock.get(), rvbLabel.get() }, { volBlock.get(), volLabel.get() },
+    };
+    for (const auto& [block, label] : labels)
+        blockLabels.set (block, label);
+
+    loadPictures();
+
+    if (model.stompSwitches)
+    {
+        stompImageA->setImage (picture ("stomp_a_png"));
+        stompImageB->setImage (picture ("stomp_b_png"));
+        stompImageC->setImage (picture ("stomp_c_png"));
+        for (auto* button : { stompButton1.get(), stompButton2.get(), stompButton3.get() })
+        {
+            button->addListener (this);
+            const auto empty = picture ("stomp_mode_empty_png");
+            button->setImages (false, true, true, empty, 1.0f, {}, empty, 1.0f, {}, empty, 1.0f, {});
+        }
+    }
+
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
+}
+
+void KrChainEditor::createChildren()
+{
+    const auto image = [this] (std::unique_ptr<PelImage>& member, const char* name) {
+        member = std::make_unique<PelImage> (juce::String());
+        addAndMakeVisible (*member);
+        childTable.emplace_back (name, member.get());
+    };
+    const auto label = [this] (std::unique_ptr<juce::Label>& member, const char* name, const juce::String& text) {
+        member = std::make_unique<juce::Label> (juce::String(), juce::translate (text));
+        setUpLabel (*member);
+        addAndMakeVisible (*member);
+        childTable.emplace_back (name, member.get());
+    };
+    const auto toggle = [this] (std::unique_ptr<PelToggle>& member, const char* name) {
+        member = std::make_unique<PelToggle> (juce::String());
+        addAndMakeVisible (*member);
+        childTable.emplace_back (name, member.get());
+    };
+
+    image (backgroundImage, "backgroundImage");
+    image (chainLineImage, "chainLineImage");
+    chainLineImage->setBounds (57, 135, 629, 11);
+    image (ampImage, "ampImage");
+    image (ampHeadBackImage, "ampHeadBackImage");
+    image (ampAreaCover, "ampAreaCover");
+    image (ampEditorBackground, "ampEditorBackground");
+    image (cabinetImage, "cabinetImage");
+    label (presetLabel, "presetLabel", "Preset Name");
+    presetLabel->setColour (juce::Label::textColourId, juce::Colour (presetTextColour));
+    image (cmpBlock, "cmpBlock");
+    image (efxBlock, "efxBlock");
+    image (nrBlock, "nrBlock");
+    image (ampBlock, "ampBlock");
+    image (eqBlock, "eqBlock");
+    image (modBlock, "modBlock");
+    image (dlyBlock, "dlyBlock");
+    image (rvbBlock, "rvbBlock");
+    label (wahLabel, "wahLabel", "WAH");
+    label (cmpLabel, "cmpLabel", "CMP");
+    label (efxLabel, "efxLabel", "EFX");
+    label (gateLabel, "gateLabel", "GATE");
+    label (ampLabel, "ampLabel", "AMP");
+    label (eqLabel, "eqLabel", "EQ");
+    label (modLabel, "modLabel", "MOD");
+    label (dlyLabel, "dlyLabel", "DLY");
+    label (rvbLabel, "rvbLabel", "RVB");
+    image (micHolderImage, "micHolderImage");
+    image (micImage, "micImage");
+    micImage->setBounds (470, 528, 111, 81);
+    image (ampHeadImage, "ampHeadImage");
+    image (editorShade, "editorShade");
+    editorShade->setBounds (0, 204, 734, 531);
+    image (blockEditorBackground, "blockEditorBackground");
+    image (wahBlock, "wahBlock");
+    label (irNameField, "irNameField", "User1");
+    irNameField->setEditable (true, true, false);
+    irNameField->addListener (this);
+    image (irBlock, "irBlock");
+    irBlock->setName ("IR");
+    label (irLabel, "irLabel", "IR");
+    image (srBlock, "srBlock");
+    srBlock->setName ("SR");
+    label (srLabel, "srLabel", "S/R");
+    image (linkIcon1, "linkIcon1");
+    linkIcon1->setBounds (76, 123, 12, 33);
+    image (linkIcon2, "linkIcon2");
+    linkIcon2->setBounds (137, 123, 12, 33);
+    toggle (userFactoryToggle, "userFactoryToggle");
+    toggle (sceneButton2, "sceneButton2");
+    sceneButton2->setBounds (632, model.switchRowY, 30, 22);
+    toggle (sceneButton1, "sceneButton1");
+    sceneButton1->setBounds (600, model.switchRowY, 30, 22);
+    toggle (sceneButton3, "sceneButton3");
+    sceneButton3->setBounds (664, model.switchRowY, 30, 22);
+    image (volBlock, "volBlock");
+    volBlock->setName ("VOL");
+    label (volLabel, "volLabel", "VOL");
+    toggle (copySceneButton, "copySceneButton");
+    copySceneButton->setBounds (696, model.switchRowY, 30, 22);
+    toggle (editedMark, "editedMark");
+    editedMark->setBounds (216, 14, 18, 17);
+
+    if (! model.stompSwitches)
+        return;
+
+    image (stompImageA, "stompImageA");
+    stompImageA->setBounds (503, 30, 40, 22);
+    image (stompImageB, "stompImageB");
+    stompImageB->setBounds (579, 30, 40, 22);
+    image (stompImageC, "stompImageC");
+    stompImageC->setBounds (653, 30, 40, 22);
+
+    const auto button = [this] (std::unique_ptr<PelImageButton>& member, const char* name, juce::Rectangle<int> bounds) {
+        member = std::make_unique<PelImageButton> (juce::String(), juce::String());
+        addAndMakeVisible (*member);
+        member->setBounds (bounds);
+        childTable.emplace_back (name, member.get());
+    };
+    button (stompButton1, "stompButton1", { 536, 30, 40, 22 });
+    button (stompButton2, "stompButton2", { 612, 30, 40, 22 });
+    button (stompButton3, "stompButton3", { 686, 30, 40, 22 });
+}
+
+void KrChainEditor::loadPictures()
+{
+    const auto halfSize = [] (PelImage& view, const juce::Image& p) {
+        view.setImage (p, juce::RectanglePlacement::stretchToFit);
+        view.setSize (p.getWidth() / 2, p.getHeight() / 2);
+    };
+    const auto defaultAmp = picture ("Amp_Marshall_Brit_2000_png");
+    halfSize (*ampImage, defaultAmp);
+    halfSize (*cabinetImage, defaultAmp);
+    ampAreaCover->setImage (juce::Image(), juce::RectanglePlacement::stretchToFit);
+
+    const auto show = [] (PelImage& block, const char* name) {
+        const auto p = picture (name);
+        block.setImage (p, juce::RectanglePlacement::stretchToFit);
+        return p;
+    };
+
+    show (*wahBlock, "_Icon_WHA_Open_png");
+    wahBlock->setSize (wahDefaultWidth, wahDefaultHeight);
+
+    const auto cmp = show (*cmpBlock, "_Icon_CMP_Red_Comp_png");
+    cmpBlock->setBounds (cmpBlock->getX(), wahBlock->getBottom() - cmp.getHeight(), cmp.getWidth(), cmp.getHeight());
+
+    const std::pair<PelImage*, const char*> fullSize[] = {
+        { efxBlock.get(), "_Icon_EFX_Distortion_png" }, { nrBlock.get(), "_Icon_NR_Smart_Gate_png" },
+        { ampBlock.get(), "_Icon_Amp_BassMate_png" },   { eqBlock.get(), "_Icon_EQ_6_Band_EQ_png" },
+        { modBlock.get(), "_Icon_MOD_Vintage_Chorus_png" }, { dlyBlock.get(), "_Icon_DLY_Tape_Echo_png" },
+        { rvbBlock.get(), "_Icon_RVB_Sping_png" },
+    };
+    for (const auto& [block, name] : fullSize)
+    {
+        const auto p = show (*block, name);
+        block->setSize (p.getWidth(), p.getHeight());
+    }
+
+    const std::pair<PelImage*, const char*> small[] = {
+        { irBlock.get(), "_Icon_Common_IR_png" }, { srBlock.get(), "_Icon_Common_SR_png" },
+        { volBlock.get(), "_Icon_Common_PL_KR580_png" },
+    };
+    for (const auto& [block, name] : small)
+    {
+        const auto p = show (*block, name);
+        block->setSize ((int) ((float) p.getWidth() / iconScale), (int) ((float) p.getHeight() / iconScale));
+    }
+    irBlock->setTopLeftPosition (irBlock->getX(), irBlock->getY() - irBlockRaise);
+    srBlock->setTopLeftPosition (srBlock->getX(), srBlock->getY() + srBlockLower);
+
+    for (auto* link : { linkIcon1.get(), linkIcon2.get() })
+    {
+        const auto p = picture ("UI_ModuleLink_Icon_png");
+        link->setImage (p, juce::RectanglePlacement::stretchToFit);
+        link->setSize (p.getWidth(), p.getHeight());
+    }
+}
+
+KrChainEditor::~KrChainEditor()
+{
+    juce::PelMessageManager::getInstance()->removeListener (this);
+
+    // Children in declaration order, each pointer cleared before its component goes.
+    const auto drop = [] (auto& member) {
+        std::unique_ptr<juce::Component> gone (member.release());
+    };
+    drop (backgroundImage);
+    drop (chainLineImage);
+    drop (ampImage);
+    drop (ampHeadBackImage);
+    drop (ampAreaCover);
+    drop (ampEditorBackground);
+    drop (cabinetImage);
+    drop (presetLabel);
+    drop (cmpBlock);
+    drop (efxBlock);
+    drop (nrBlock);
+    drop (ampBlock);
+    drop (eqBlock);
+    drop (modBlock);
+    drop (dlyBlock);
+    drop (rvbBlock);
+    drop (wahLabel);
+    drop (cmpLabel);
+    drop (efxLabel);
+    drop (gateLabel);
+    drop (ampLabel);
+    drop (eqLabel);
+    drop (modLabel);
+    drop (dlyLabel);
+    drop (rvbLabel);
+    drop (micHolderImage);
+    drop (micImage);
+    drop (ampHeadImage);
+    drop (editorShade);
+    drop (blockEditorBackground);
+    drop (wahBlock);
+    drop (irNameField);
+    drop (irBlock);
+    drop (irLabel);
+    drop (srBlock);
+    drop (srLabel);
+    drop (linkIcon1);
+    drop (linkIcon2);
+    drop (userFactoryToggle);
+    drop (sceneButton2);
+    drop (sceneButton1);
+    drop (sceneButton3);
+    drop (volBlock);
+    drop (volLabel);
+    drop (copySceneButton);
+    drop (editedMark);
+    drop (stompImageA);
+    drop (stompImageB);
+    drop (stompImageC);
+    drop (stompButton1);
+    drop (stompButton2);
+    drop (stompButton3);
+    childTable.clear();
+
+    clearElementControls (ampControls);
+    clearElementControls (elementControls);
+
+    effectModelPopup.reset();
+    customCabinetParameterPanel.reset();
+    customCabinetCollectionPanel.reset();
+    cabinetParameterPanel.reset();
+}
+
+//==============================================================================
+UserDataBase& KrChainEditor::state() const
+{
+    return model.state();
+}
+
+PelMidiTransmissionBase& KrChainEditor::protocol() const
+{
+    return model.protocol();
+}
+
+juce::Component* KrChainEditor::getMagnifier() const
+{
+    if (auto* common = CommonCode::getInstanceWithoutCreating())
+        if (auto* window = common->getFilterWindow())
+            return window->getMagnifierComponent();
+    return nullptr;
+}
+
+void KrChainEditor::addOverlay (juce::Component& overlay)
+{
+    if (auto* magnifier = getMagnifier())
+    {
+        magnifier->addAndMakeVisible (overlay);
+        overlay.setSize (magnifier->getWidth(), magnifier->getHeight());
+    }
+}
+
+juce::Component* KrChainEditor::getChildByMember (const juce::String& memberName) const
+{
+    for (const auto& [name, child] : childTable)
+        if (memberName == name)
+            return child;
+    return nullptr;
+}
+
+PelImage* KrChainEditor::getBlock (int module) const noexcept
+{
+    switch (module)
+    {
+        case iMODULE_WAH: return wahBlock.get();
+        case iMODULE_CMP: return cmpBlock.get();
+        case iMODULE_EFX: return efxBlock.get();
+        case iMODULE_AMP: return ampBlock.get();
+        case iMODULE_EQ: return eqBlock.get();
+        case iMODULE_NR: return nrBlock.get();
+        case iMODULE_MOD: return modBlock.get();
+        case iMODULE_DLY: return dlyBlock.get();
+        case iMODULE_RVB: return rvbBlock.get();
+        case iMODULE_IR: return irBlock.get();
+        case iMODULE_SR: return srBlock.get();
+        case iMODULE_VOL: return volBlock.get();
+        default: return nullptr;
+    }
+}
+
+juce::Label* KrChainEditor::getBlockLabel (int module) const noexcept
+{
+    switch (module)
+    {
+        case iMODULE_WAH: return wahLabel.get();
+        case iMODULE_CMP: return cmpLabel.get();
+        case iMODULE_EFX: return efxLabel.get();
+        case iMODULE_AMP: return ampLabel.get();
+        case iMODULE_EQ: return eqLabel.get();
+        case iMODULE_NR: return gateLabel.get();
+        case iMODULE_MOD: return modLabel.get();
+        case iMODULE_DLY: return dlyLabel.get();
+        case iMODULE_RVB: return rvbLabel.get();
+        case iMODULE_IR: return irLabel.get();
+        case iMODULE_SR: return srLabel.get();
+        case iMODULE_VOL: return volLabel.get();
+        default: return nullptr;
+    }
+}
+
+juce::Component* KrChainEditor::blockForModule (int module) const
+{
+    return getBlock (module);
+}
+
+int KrChainEditor::moduleOfBlock (const juce::Component* block) const
+{
+    for (int module = 0; module < iMODULE_COUNT; ++module)
+        if (block != nullptr && getBlock (module) == block)
+            return module;
+    return -1;
+}
+
+juce::Component* KrChainEditor::getCabinetPage (int irType) const noexcept
+{
+    if (irType == krstate::userIRType)
+        return customCabinetParameterPanel.get();
+    if (irType == krstate::collectionIRType)
+        return customCabinetCollectionPanel.get();
+    return cabinetParameterPanel.get();
+}
+
+//==============================================================================
+void KrChainEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (backgroundColour));
+}
+
+void KrChainEditor::resized()
+{
+    const auto pw = [this] (double p) { return proportionOfWidth ((float) p); };
+    const auto ph = [this] (double p) { return proportionOfHeight ((float) p); };
+
+    backgroundImage->setBounds (pw (0), ph (0), pw (1), ph (1));
+    ampImage->setBounds (pw (0.4496) - 150, ph (0.8) - 192, 300, 192);
+    ampHeadBackImage->setBounds (pw (0.3869) - 100, ph (0.536) - 50, 200, 50);
+    ampAreaCover->setBounds (pw (0.5) - 367, ph (1.0) - 399, 734, 399);
+    ampEditorBackground->setBounds (pw (0.5014) - 150, ph (0.615) - 250, 300, 500);
+    cabinetImage->setBounds (pw (0.7194) - 150, ph (0.8395) - 192, 300, 192);
+    const int presetWidth = pw (0.4496);
+    presetLabel->setBounds (pw (0.5) - presetWidth / 2, 4, presetWidth, ph (0.0503));
+    micHolderImage->setBounds (pw (0.3924), 553, 264, 182);
+    ampHeadImage->setBounds (pw (0.7248) - 100, ph (0.5796) - 50, 200, 50);
+    blockEditorBackground->setBounds (pw (0.5) - 150, ph (0.6503) - 250, 300, 500);
+    irNameField->setBounds (pw (0.7207) - 100, ph (0.7415) - 12, 200, 24);
+    userFactoryToggle->setBounds (19, model.switchRowY, 44, 22);
+
+    for (const auto& row : chainBlockRows)
+    {
+        getBlock (row.module)->setBounds (row.block);
+        getBlockLabel (row.module)->setBounds (row.label);
+    }
+}
+
+//==============================================================================
+void KrChainEditor::refreshAll()
+{
+    updateBlockIcons();
+    applyChainOrder();
+    updateAmpCabinetImages();
+    updateMicImage();
+    updateUserFactoryToggle();
+    updateSceneButtons();
+    if (model.stompSwitches)
+        updateStompIcons();
+
+    auto& s = state();
+    presetLabel->setText (s.getPresetNumberText (s.getCurrentPresetIndex()) + " " + s.getCurrentPresetName(),
+                          juce::dontSendNotification);
+    presetLabel->setColour (juce::Label::textColourId, juce::Colour (presetTextColour));
+}
+
+void KrChainEditor::updateUserFactoryToggle()
+{
+    userFactoryToggle->setToggleState (state().isCurrentPresetEdited() != 0, juce::dontSendNotification);
+}
+
+void KrChainEditor::updateSceneButtons()
+{
+    switch (state().getCurrentSceneIndex())
+    {
+        case 0: sceneButton1->setToggleState (true, juce::dontSendNotification); break;
+        case 1: sceneButton2->setToggleState (true, juce::dontSendNotification); break;
+        case 2: sceneButton3->setToggleState (true, juce::dontSendNotification); break;
+        default: break;
+    }
+}
+
+void KrChainEditor::updateModifiedIndicator()
+{
+    auto& s = state();
+    const auto current = s.getCurrentPresetCopy();
+    const auto stored = s.getPresetCopy (s.getCurrentPresetIndex());
+
+    // Without a stored copy to compare with, the preset counts as edited.
+    editedMark->setEnabled (stored.size() != current.size() || current != stored);
+}
+
+void KrChainEditor::hidePopups()
+{
+    for (auto* page : { customCabinetParameterPanel.get(), customCabinetCollectionPanel.get(), cabinetParameterPanel.get() })
+        if (page != nullptr)
+            page->setVisible (false);
+    if (effectModelPopup != nullptr)
+        effectModelPopup->setVisible (false);
+}
+
+void KrChainEditor::showElementIfNamed (int module, const juce::String& effectName)
+{
+    if (effectName.isNotEmpty())
+        showElement (module, effectName);
+}
+
+void KrChainEditor::labelTextChanged (juce::Label* label)
+{
+    if (label != irNameField.get())
+        return;
+
+    const auto name = chainmath::acceptedIRName (label->getText(), irNameText, state().getModel().irNameLength);
+    irNameText = name;
+    irNameField->setText (name, juce::dontSendNotification);
+
+    auto& s = state();
+    const auto index = s.getCurrentPresetIndex();
+    s.setPresetIRName (index, name);
+    protocol().setIRCrcAndName (index, name);
+
+    // The preset's stored impulse response carries the name too (created when missing).
+    // Only the name bytes change; the record's presence word stays as it was.
+    auto record = s.readPresetIRFile (index);
+    auto entry = record.getEntry();
+    const auto presence = entry.getCrc();
+    entry.setName (name);
+    entry.setCrc (presence);
+    record.setEntry (entry);
+    record.setSlot (index);
+    s.writePresetIRFile (&record);
+}
+
+//==============================================================================
+void KrChainEditor::handleNotification (int id, void* data, int size)
+{
+    switch (id)
+    {
+        case NOTIFY_CONNECTION_STATE:
+            if (data != nullptr && size >= 1 && *static_cast<const juce::uint8*> (data) == 0)
+                hidePopups();
+            break;
+
+        case NOTIFY_KNOB_MODE_CHANGED:
+        {
+            const auto mode = (int) (juce::int8) state().getAppPreferences()->bytes[0];
+            for (auto* list : { &ampControls, &elementControls })
+                for (auto* control : *list)
+                    if (auto* knob = dynamic_cast<PelKnob*> (control))
+                        knob->setDragMode (mode);
+            break;
+        }
+
+        case NOTIFY_PRESET_NAME_EDITED:
+        {
+            auto& s = state();
+            presetLabel->setText (s.getPresetNumberText (s.getCurrentPresetIndex()) + " " + s.getCurrentPresetName(),
+                                  juce::dontSendNotification);
+            break;
+        }
+
+        case NOTIFY_PRESET_VALUES_CHANGED:
+            updateModifiedIndicator();
+            break;
+
+        case NOTIFY_PRESET_REFRESH:
+            refreshAll();
+            showCurrentBlockElement();
+            updateMicImage();
+            updateMicPosition (false);
+            updateModifiedIndicator();
+            hidePopups();
+            break;
+
+        case NOTIFY_SCENE_CHANGED:
+            updateBlockIcons();
+            if (model.stompSwitches)
+                updateStompIcons();
+            break;
+
+        case NOTIFY_IR_NAME_CHANGED:
+        {
+            auto& s = state();
+            const auto index = s.getCurrentPresetIndex();
+            if (s.hasPresetIR (index) && s.getModuleType (iMODULE_IR) == krstate::userIRType)
+            {
+                irNameField->setVisible (true);
+                irNameField->setText (s.getPresetIRName (index), juce::dontSendNotification);
+                irNameText = irNameField->getText();
+            }
+            else
+            {
+                irNameField->setVisible (false);
+            }
+            break;
+        }
+
+        case NOTIFY_MIDI_CC_RECEIVED:
+            if (data != nullptr && size >= (int) sizeof (int))
+            {
+                const int packed = *static_cast<const int*> (data);
+                handleControlChangeFromDevice ((uint8_t) (packed >> 8), (uint8_t) (packed & 0xff));
+            }
+            break;
+
+        case NOTIFY_BLACKBOX_INFO:
+        {
+            juce::Component::SafePointer<KrChainEditor> self (this);
+            juce::Timer::callAfterDelay (neuralLabelDelayMs, [self] {
+                if (self == nullptr)
+                    return;
+                for (auto* control : self->ampControls)
+                {
+                    auto* label = dynamic_cast<juce::Label*> (control);
+                    if (label == nullptr || label->getName() != "NamLabel")
+                        continue;
+                    const int type = self->state().getModuleType (iMODULE_AMP);
+                    if (type < krstate::neuralTypeBase)
+                        return;
+                    label->setText (self->state().getBlackBoxName (type - krstate::neuralTypeBase),
+                                    juce::dontSendNotification);
+                }
+            });
+            break;
+        }
+
+        default:
+            break;
+    }
+}

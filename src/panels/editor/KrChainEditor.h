@@ -1,0 +1,298 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/core/DisplayConfig.h"
+#include "app/core/SharedTypes.h"
+#include "transport/PelMessageManager.h"
+#include "widgets/PelButtons.h"
+#include "widgets/PelEffectDisplays.h"
+#include "widgets/PelFaders.h"
+#include "widgets/PelImage.h"
+#include "widgets/PelKnob.h"
+#include "widgets/PelToggle.h"
+
+class KrChainEditor;
+class KrPopupMenu;
+class PelMidiTransmissionBase;
+class PelSendReturnPanel;
+class UserDataBase;
+
+/** What differs between the KR58 and the KR58MK2 signal-chain editors: one table per model. */
+struct KrEditorModel
+{
+    int deviceType;
+    bool stompSwitches;        ///< the three KR58MK2 stomp-switch buttons and their labels
+    int switchRowY;            ///< top of the user/factory switch and the scene buttons
+    int lastBuiltInAmpType;    ///< amplifier types above it are neural models ("NAM")
+
+    UserDataBase& (*state)();
+    PelMidiTransmissionBase& (*protocol)();
+
+    std::unique_ptr<KrPopupMenu> (*makePopup)();
+    std::unique_ptr<juce::Component> (*makeCabinetPage)();           ///< cabinets other than USER and COLLECTION
+    std::unique_ptr<juce::Component> (*makeCustomCabinetPage)();     ///< "USER": the preset's own response
+    std::unique_ptr<juce::Component> (*makeCollectionPage)();        ///< "COLLECTION"
+    std::unique_ptr<PelSendReturnPanel> (*makeSendReturn)();
+    void (*setSendReturnBranch) (PelSendReturnPanel&, int value);
+    std::unique_ptr<juce::Component> (*makePatchLevel)();
+    bool (*setPatchLevel) (juce::Component&, int entry, int value);  ///< false: not the model's panel
+};
+
+/** The signal-chain editor of a connected KR58 or KR58MK2: the main page (734 x 735) that
+    shows the current preset as a row of twelve effect blocks with the preset's number and
+    name, the user/factory switch, the scene and copy-scene buttons, the edited mark and (on
+    the KR58MK2) three stomp-switch buttons; below the chain the parameter editor of the
+    selected block, the amplifier view with its cabinet and microphone, and the name of the
+    preset's own impulse response. Every edit is stored in the device state and sent to the
+    device at once; every change from the device arrives as a bus notification after which
+    the editor re-reads the device state.
+
+    PelInstrumentPanelKR58MK2 and PelInstrumentPanelKR58 are this design with their model's
+    table. Everything runs on the message thread; deferred steps (the refresh 1 ms after a
+    parameter editor is built or a switch clicked, the 1000 ms hold, the neural-model name
+    1000 ms after notification 49) hold the editor through a SafePointer. */
+class KrChainEditor : public juce::Component,
+                      public juce::Button::Listener,
+                      public PelKnob::Listener,
+                      public PelFaderComponent::Listener,
+                      public juce::PelMessageManagerListener,
+                      public PelPlistButton::Listener,
+                      public PelWahComponent::Listener,
+                      public PelSideKnob::Listener,
+                      public PelToggle::PelListener,
+                      public juce::Label::Listener
+{
+public:
+    ~KrChainEditor() override;
+
+    static constexpr int editorWidth = 734;
+    static constexpr int editorHeight = 735;
+
+    //==============================================================================
+    // Construction, layout and refresh
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Re-reads the current preset and the device state and updates the chain view. */
+    void refreshAll();
+
+    /** Lights the scene button of the current scene (others off); other scene numbers
+        change nothing. */
+    void updateSceneButtons();
+
+    /** Enables the edited mark while the current preset differs from its stored copy. */
+    void updateModifiedIndicator();
+
+    /** Hides the effect-model list and the cabinet pages; deletes nothing. */
+    void hidePopups();
+
+    /** The edit of the user impulse-response name (juce::Label::Listener). */
+    void labelTextChanged (juce::Label* label) override;
+
+    /** Opens the parameter editor of a module for an effect-model name, when it is not empty. */
+    void showElementIfNamed (int module, const juce::String& effectName);
+
+    /** Sets the user/factory switch from the device state. */
+    void updateUserFactoryToggle();
+
+    //==============================================================================
+    // Bus
+
+    /** Refreshes what a notification concerns (bus, message thread). */
+    void handleNotification (int id, void* data, int size) override;
+    using juce::PelMessageManagerListener::handleNotification;
+
+    //==============================================================================
+    // Block parameter editor
+
+    /** Rebuilds the amplifier editor and the selected block's editor from the preset. */
+    void showCurrentBlockElement();
+
+    /** Enables or disables the open editor's faders and harmonist display by the selected
+        module's on/off state. */
+    void refreshElementControls();
+
+    /** Removes every control of the list from the editor, deletes it, empties the list. */
+    void clearElementControls (juce::Array<juce::Component*>& list);
+
+    //==============================================================================
+    // Edits from the widgets (widget listeners, message thread)
+
+    void knobValueChanged (PelKnob*) override;
+    void knobMouseEnter (PelKnob*) override;
+    void faderValueChanged (PelFaderComponent*) override;
+    void faderMouseEnter (PelFaderComponent*) override;
+    void plistButtonClicked (PelPlistButton*) override;
+    void wahValueChanged (PelWahComponent*) override;
+    void sideKnobValueChanged (PelSideKnob*) override;
+    void sideKnobMouseEnter (PelSideKnob*) override;
+    void toggleMouseEnter (PelToggle*) override;
+
+    //==============================================================================
+    // Buttons, block icons, stomp switches
+
+    /** Module switches, two-state switches and lights of the open editors. */
+    void buttonClicked (juce::Button*) override;
+
+    /** Icon, name, size, place and opacity of every block from the current preset. */
+    void updateBlockIcons();
+
+    /** Shows an icon on a block at 1/2.5 of its size, bottom-aligned with the WAH block,
+        names the block after the model and lays the chain out again. */
+    void placeBlockIcon (PelImage* block, const juce::Image& icon, const juce::String& modelName);
+
+    /** KR58MK2: the assignments of the three stomp switches from the preset. */
+    void updateStompIcons();
+    void setStompIcon (PelImageButton* button, uint8_t value);
+    void showStompMenu (PelImageButton* button);
+    void applyStompChoice (PelImageButton* button, int index);
+
+    //==============================================================================
+    // Mouse: hover texts, block selection, holds, drags, lists, scenes, cabinet pages
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    /** Copies the current scene part into scene sourceScene and then into the chosen other
+        scene, makes that scene current and sends the preset. */
+    void copyScene (uint8_t sourceScene, int choice);
+
+    //==============================================================================
+    // Chain order and layout
+
+    /** Lays the row out (dragged: the block under the pointer, left where it is; dropped:
+        the block just released, whose amplifier/cabinet partner is kept next to it). */
+    void layoutChain (juce::Component* dragged, juce::Component* dropped);
+
+    /** Stores the row as the preset's module order with the surviving parallel paths and
+        sends the module-link message. */
+    void sendChainOrder();
+
+    /** Rebuilds the row from the preset's module order and lays it out. */
+    void applyChainOrder();
+
+    //==============================================================================
+    // Amplifier, cabinet and microphone view
+
+    void updateAmpCabinetImages();
+    bool placeCabinetImages (const juce::String& cabinetName, const juce::String& ampName);
+    void placeAmpImages (const juce::String& cabinetName, const juce::String& ampName);
+    bool placeNamImage (const juce::String& cabinetName, const juce::String& ampName);
+    void updateMicImage();
+    void updateMicPosition (bool showTip);
+
+    //==============================================================================
+    // For tests and the serial/parallel panels
+
+    /** The children by member name, in declaration order. */
+    const std::vector<std::pair<const char*, juce::Component*>>& getChildTable() const noexcept { return childTable; }
+
+    /** A child by member name, or nullptr. */
+    juce::Component* getChildByMember (const juce::String& memberName) const;
+
+    /** The block of a module (0..11), or nullptr. */
+    PelImage* getBlock (int module) const noexcept;
+
+    /** The name label of a module's block (0..11), or nullptr. */
+    juce::Label* getBlockLabel (int module) const noexcept;
+
+    /** The blocks in chain order. */
+    const juce::Array<juce::Component*>& getChainBlocks() const noexcept { return chainBlocks; }
+
+    const juce::Array<juce::Component*>& getElementControls() const noexcept { return elementControls; }
+    const juce::Array<juce::Component*>& getAmpControls() const noexcept { return ampControls; }
+    KrPopupMenu* getEffectModelPopup() const noexcept { return effectModelPopup.get(); }
+    juce::Component* getCabinetPage (int irType) const noexcept;
+    const juce::String& getIRNameText() const noexcept { return irNameText; }
+    const KrEditorModel& getEditorModel() const noexcept { return model; }
+
+protected:
+    explicit KrChainEditor (const KrEditorModel& model);
+
+    /** Opens the model's serial/parallel chooser for a path (1 first, 0 second). */
+    virtual void showSerialAndParallelPanel (int path) = 0;
+
+private:
+    UserDataBase& state() const;
+    PelMidiTransmissionBase& protocol() const;
+    juce::Component* getMagnifier() const;
+
+    void createChildren();
+    void loadPictures();
+    void showElement (int module, const juce::String& name);
+    void buildElement (const DisplayElement& element, int module, int bgX, int bgY, int knobMode,
+                       juce::Array<juce::Component*>& target, bool& stop);
+    uint8_t controllerOf (const juce::Component& control) const;
+    int moduleOfBlock (const juce::Component* block) const;
+    juce::Component* blockAt (juce::Point<int> p, const std::vector<juce::Component*>& order) const;
+    void showNamedOrPlainBubble (juce::Component* control, const juce::String& value, int placement);
+    void showNamedOrParameterBubble (juce::Component* control, const juce::String& value, uint8_t controller, int placement);
+    bool namedBubbleApplies (const juce::Component& control) const;
+    void applyValue (uint8_t controller, int value);
+    void toggleModule (int module, const juce::Array<juce::Component*>* lights, bool setAllSameController);
+    void handleControlChangeFromDevice (uint8_t controller, uint8_t value);
+    void refreshElementControlsLater();
+    void holdAction (int module);
+    void openCabinetPage();
+    void closeBlockEditor();
+    juce::Component* blockForModule (int module) const;
+    void addOverlay (juce::Component& overlay);
+
+    const KrEditorModel& model;
+
+    juce::String irNameText;
+    bool pressPending = false;
+    bool dragging = false;
+    juce::Component* pressedBlock = nullptr;
+    uint8_t micPositionAtPress = 0;
+    juce::Component* draggedMicComponent = nullptr;
+    juce::Component* pressedControl = nullptr;
+    const MicDisplayConfigEntry* micDisplayEntry = nullptr;
+    std::unique_ptr<KrPopupMenu> effectModelPopup;
+    std::unique_ptr<juce::Component> cabinetParameterPanel;
+    std::unique_ptr<juce::Component> customCabinetParameterPanel;
+    std::unique_ptr<juce::Component> customCabinetCollectionPanel;
+    juce::Array<juce::Component*> elementControls;
+    juce::Array<juce::Component*> ampControls;
+    juce::Array<juce::Component*> chainBlocks;
+    juce::HashMap<juce::Component*, juce::Component*> blockLabels { 101 };
+    float dragThreshold = 3.0f;
+
+    /** A deferred refresh of the open editor's controls is scheduled (message thread). */
+    bool elementRefreshPending = false;
+
+    /** Counts presses, so a hold armed by an earlier press never acts on a later one. */
+    juce::uint32 pressSerial = 0;
+
+    // Children, in declaration (creation and drawing) order.
+    std::unique_ptr<PelImage> backgroundImage, chainLineImage, ampImage, ampHeadBackImage, ampAreaCover,
+        ampEditorBackground, cabinetImage;
+    std::unique_ptr<juce::Label> presetLabel;
+    std::unique_ptr<PelImage> cmpBlock, efxBlock, nrBlock, ampBlock, eqBlock, modBlock, dlyBlock, rvbBlock;
+    std::unique_ptr<juce::Label> wahLabel, cmpLabel, efxLabel, gateLabel, ampLabel, eqLabel, modLabel, dlyLabel, rvbLabel;
+    std::unique_ptr<PelImage> micHolderImage, micImage, ampHeadImage, editorShade, blockEditorBackground, wahBlock;
+    std::unique_ptr<juce::Label> irNameField;
+    std::unique_ptr<PelImage> irBlock;
+    std::unique_ptr<juce::Label> irLabel;
+    std::unique_ptr<PelImage> srBlock;
+    std::unique_ptr<juce::Label> srLabel;
+    std::unique_ptr<PelImage> linkIcon1, linkIcon2;
+    std::unique_ptr<PelToggle> userFactoryToggle, sceneButton2, sceneButton1, sceneButton3;
+    std::unique_ptr<PelImage> volBlock;
+    std::unique_ptr<juce::Label> volLabel;
+    std::unique_ptr<PelToggle> copySceneButton, editedMark;
+    std::unique_ptr<PelImage> stompImageA, stompImageB, stompImageC;
+    std::unique_ptr<PelImageButton> stompButton1, stompButton2, stompButton3;
+
+    std::vector<std::pair<const char*, juce::Component*>> childTable;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrChainEditor)
+};

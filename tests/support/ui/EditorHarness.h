@@ -1,0 +1,177 @@
+#pragma once
+
+/*  A simulated KR58 or KR58MK2, read out into the program's device state, with the model's
+    catalogue and display configurations, for tests of the signal-chain editor and the
+    preset side list.
+
+        EditorHarness h (sim::krKr58Mk2());
+        ASSERT_TRUE (h.connected);
+        auto& editor = h.makeEditor<PelInstrumentPanelKR58MK2>();
+        auto& list = h.makeSideList<PelSidePanelKR58MK2>();
+
+    The current preset can first be replaced by one that uses every module
+    (useAllModulesPreset). The destructor deletes the panels, then the protocol and state
+    objects, CommonCode and the engine. Message thread only.
+*/
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+#include "app/CommonCode.h"
+#include "app/LanguageManager.h"
+#include "app/core/ModelerConfig.h"
+#include "support/sim/KrHarness.h"
+#include "support/sim/MessagePump.h"
+#include "support/ui/XErrors.h"
+
+namespace editortest
+{
+// Offsets of a KR58/KR58MK2 scene part.
+constexpr int partSize = 142;
+constexpr int linkFlagsByte = 93;
+constexpr int moduleOrderByte = 94;
+constexpr int nameByte = 106;
+constexpr int firstStompByte = 131;
+
+/** The effect type every module holds in the preset that uses every module. */
+struct ModuleChoice
+{
+    int module;
+    int type;
+};
+
+/** WAH "1. CLYDE", CMP "3. STUDIO COMP", EFX "5. T SCREAM", AMP "10. PLEXI 100",
+    EQ "1. 6-BAND EQ", NR "1. NOISE GATE", MOD "1. CE-1", DLY "1. ANALOG DELAY", RVB "2. HALL",
+    IR "7. GB412" (a microphone cabinet), SR and VOL on. */
+inline const ModuleChoice allModules[] = { { 0, 1 }, { 1, 3 }, { 2, 5 }, { 3, 10 }, { 4, 1 }, { 5, 1 },
+                                           { 6, 1 }, { 7, 1 }, { 8, 2 }, { 9, 7 }, { 10, 1 }, { 11, 1 } };
+
+/** A scene part that uses every module, with parameters near the middle, the modules in
+    device order, both parallel paths set, and (KR58MK2) the stomp switches CMP, EQ, DLY. */
+inline std::vector<uint8_t> allModulesPart (const juce::String& name)
+{
+    std::vector<uint8_t> part (partSize, 0);
+    for (const auto& m : allModules)
+        part[(size_t) m.module] = (uint8_t) m.type;
+    for (int i = 12; i < 89; ++i)
+        part[(size_t) i] = (uint8_t) (30 + (i * 7) % 40);
+    part[76] = 1;   // microphone S57
+    part[77] = 1;   // at the middle
+    part[89] = 70;  // master volume
+    part[linkFlagsByte] = 0x03;
+    for (int i = 0; i < 12; ++i)
+        part[(size_t) (moduleOrderByte + i)] = (uint8_t) i;
+    const auto padded = name.paddedRight (' ', 16);
+    for (int i = 0; i < 16; ++i)
+        part[(size_t) (nameByte + i)] = (uint8_t) padded[i];
+    part[firstStompByte] = 2;
+    part[firstStompByte + 1] = 5;
+    part[firstStompByte + 2] = 8;
+    return part;
+}
+
+class EditorHarness
+{
+public:
+    explicit EditorHarness (const sim::KrModelCase& c, int seed = 7, bool allModules = true) : kr (c, seed)
+    {
+        testsupport::ignoreXErrorsLikeTheApplication();
+        LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+        ModelerConfig::getInstance()->setDevice (kr.portName());
+        CommonCode::getInstance();
+
+        if (allModules)
+            useAllModulesPreset();
+        connected = kr.connected && kr.runStartUp();
+        sim::pumpFor (20);
+    }
+
+    ~EditorHarness()
+    {
+        sideList.reset();
+        editor.reset();
+        sim::pumpFor (5);
+        CommonCode::deleteInstance();
+        ModelerConfig::getInstance()->setDeviceType (DEVICE_TYPE_NONE);
+        LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+    }
+
+    /** The device's current preset (and its stored copy) becomes the every-module preset,
+        current preset 5, selected module 7 (DLY), scene 0, not edited. Call before the
+        read-out. */
+    void useAllModulesPreset()
+    {
+        auto& p = kr.profile();
+        const int current = 5;
+        const auto part = allModulesPart ("All Modules");
+        for (int scene = 0; scene < 3; ++scene)
+        {
+            std::copy (part.begin(), part.end(), p.preset (current) + scene * partSize);
+            std::copy (part.begin(), part.end(), p.currentPreset.begin() + scene * partSize);
+        }
+        p.deviceState[0] = (uint8_t) current;
+        p.deviceState[1] = 7;
+        p.deviceState[3] = 0;
+        p.deviceState[4] = 0;
+    }
+
+    template <typename Editor>
+    Editor& makeEditor()
+    {
+        auto e = std::make_unique<Editor>();
+        auto& ref = *e;
+        editor = std::move (e);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+        sim::pumpFor (10);
+        return ref;
+    }
+
+    template <typename SideList>
+    SideList& makeSideList()
+    {
+        auto s = std::make_unique<SideList>();
+        auto& ref = *s;
+        sideList = std::move (s);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
+        return ref;
+    }
+
+    /** The model's device state and protocol objects. */
+    UserDataBase& state() { return kr.state(); }
+    PelMidiTransmissionBase& protocol() { return kr.protocol(); }
+
+    /** Controller held at a table entry of the program's table. */
+    uint8_t controllerAt (int entry)
+    {
+        const juce::ScopedLock lock (state().getLock());
+        return state().getMidiCCTable()[entry];
+    }
+
+    /** Everything the device received so far, resends counted once. */
+    std::vector<juce::MidiMessage> received() const { return sim::requestsWithoutResends (*kr.device); }
+
+    /** The control changes the device received (controller, value), in order. */
+    std::vector<std::pair<int, int>> controlChanges() const
+    {
+        std::vector<std::pair<int, int>> result;
+        for (const auto& r : kr.device->received())
+            if (r.message.isController())
+                result.emplace_back (r.message.getControllerNumber(), r.message.getControllerValue());
+        return result;
+    }
+
+    /** Waits until the engine's queue is empty (everything sent). */
+    bool flush (int timeoutMs = 3000)
+    {
+        const bool empty = kr.engine.waitQueueEmpty (timeoutMs);
+        sim::pumpFor (30);
+        return empty;
+    }
+
+    sim::KrHarness kr;
+    bool connected = false;
+    std::unique_ptr<juce::Component> editor;
+    std::unique_ptr<juce::Component> sideList;
+};
+} // namespace editortest

@@ -1,0 +1,116 @@
+// The name of the preset's own impulse response, edited in the signal-chain editor: what is
+// kept, what the device receives and what the stored record carries.
+
+#include <gtest/gtest.h>
+
+#include "panels/editor/PelInstrumentPanelKR58MK2.h"
+#include "protocol/SysexCodec.h"
+#include "support/sim/BusRecorder.h"
+#include "support/ui/EditorHarness.h"
+
+using editortest::EditorHarness;
+
+namespace
+{
+constexpr int userIRType = 20;
+
+/** The editor with the current preset on the "USER" cabinet holding a response "Old Name". */
+struct UserCabinet
+{
+    explicit UserCabinet (EditorHarness& harness) : h (harness)
+    {
+        auto& s = h.state();
+        index = s.getCurrentPresetIndex();
+        s.setCurrentPresetMidiCCValue (h.controllerAt (9), userIRType);
+        s.setPresetIRName (index, "Old Name");
+        editor = &h.makeEditor<PelInstrumentPanelKR58MK2>();
+        field = static_cast<juce::Label*> (editor->getChildByMember ("irNameField"));
+    }
+
+    void type (const juce::String& text) { field->setText (text, juce::sendNotificationSync); }
+
+    EditorHarness& h;
+    uint8_t index = 0;
+    PelInstrumentPanelKR58MK2* editor = nullptr;
+    juce::Label* field = nullptr;
+};
+
+/** True when the device received an entry message (09 01) for slot n. */
+bool deviceReceivedEntryFor (const EditorHarness& h, uint8_t n)
+{
+    for (const auto& m : h.received())
+        if (m.getRawDataSize() > 7 && m.getRawData()[4] == sysex::CMD_IR_ENTRY && m.getRawData()[5] == sysex::SUB_SET
+            && m.getRawData()[6] == n)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST (ChainEditorIRName, FieldShowsTheResponseNameOnTheUserCabinet)
+{
+    EditorHarness h (sim::krKr58Mk2());
+    ASSERT_TRUE (h.connected);
+    UserCabinet cab (h);
+
+    EXPECT_TRUE (cab.field->isVisible());
+    EXPECT_FALSE (cab.editor->getChildByMember ("micImage")->isVisible());
+    EXPECT_EQ (cab.field->getText(), "Old Name");
+    EXPECT_EQ (cab.editor->getIRNameText(), "Old Name");
+}
+
+TEST (ChainEditorIRName, EditsKeepAllowedCharactersCutLongNamesAndRestoreEmptyOnes)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        { "My/IR*1", "MyIR1" },
+        { "abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrst" },
+        { "", "abcdefghijklmnopqrst" },
+        { "//**", "abcdefghijklmnopqrst" },
+    };
+
+    EditorHarness h (sim::krKr58Mk2());
+    ASSERT_TRUE (h.connected);
+    UserCabinet cab (h);
+
+    for (const auto& c : cases)
+    {
+        cab.type (c.typed);
+        EXPECT_EQ (cab.field->getText(), c.kept) << c.typed;
+        EXPECT_EQ (cab.editor->getIRNameText(), c.kept) << c.typed;
+        EXPECT_EQ (h.state().getPresetIRName (cab.index), c.kept) << c.typed;
+        EXPECT_EQ (h.state().readPresetIRFile (cab.index).getEntry().getName(), c.kept) << c.typed;
+        EXPECT_EQ (h.state().readPresetIRFile (cab.index).getSlot(), cab.index) << c.typed;
+    }
+
+    ASSERT_TRUE (h.flush());
+    EXPECT_TRUE (deviceReceivedEntryFor (h, cab.index));
+}
+
+TEST (ChainEditorIRName, EditingCreatesOnlyThisPresetsRecord)
+{
+    EditorHarness h (sim::krKr58Mk2());
+    ASSERT_TRUE (h.connected);
+    UserCabinet cab (h);
+
+    const auto other = (uint8_t) (cab.index + 1);
+    const auto otherFile = h.state().getPresetIRFilePath (other);
+    const auto ownFile = h.state().getPresetIRFilePath (cab.index);
+    ownFile.deleteFile();
+    const bool otherExisted = otherFile.existsAsFile();
+    juce::MemoryBlock otherBefore;
+    if (otherExisted)
+        otherFile.loadFileAsData (otherBefore);
+
+    cab.type ("Fresh");
+    EXPECT_TRUE (ownFile.existsAsFile());
+    EXPECT_EQ (h.state().readPresetIRFile (cab.index).getEntry().getName(), "Fresh");
+    EXPECT_EQ (otherFile.existsAsFile(), otherExisted);
+    juce::MemoryBlock otherAfter;
+    if (otherExisted)
+        otherFile.loadFileAsData (otherAfter);
+    EXPECT_EQ (otherAfter, otherBefore);
+}
