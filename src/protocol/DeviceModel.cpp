@@ -14,6 +14,11 @@ using Action = DeviceModel::IncomingAction;
 
 constexpr int kr58AllPresetFileSize = 1267456;
 constexpr int kr212AllPresetFileSize = 302472;
+constexpr int kr916AllPresetFileSize = 1113088;
+constexpr int kr580mk2AllPresetFileSize = 311544;
+
+/** Module-number bits of a head-byte change-flag set. */
+constexpr uint16_t moduleBit (int module) noexcept { return static_cast<uint16_t> (1u << module); }
 
 /** Controller-table blocks of the 142-byte parts, one per module in module order. */
 std::vector<Block> kr58ParameterBlocks()
@@ -63,8 +68,11 @@ DeviceModel makeKr58()
 
     m.layout = { /* masterVolume */ 89, /* tempoMode */ 90, /* tempoHigh */ 91, /* tempoLow */ 92,
                  /* linkFlags */ 93,    /* moduleOrder */ 94, /* name */ 106,    /* pedalGroup */ 122,
-                 /* pedalGroupLength */ 9, /* pedalModule */ -1, /* chainLayout */ -1,
+                 /* pedalGroupLength */ 9, /* pedalSettings */ 122, /* pedalSettingsLength */ 9,
+                 /* pedalModule */ -1,  /* moduleLink */ -1, /* moduleOnMasks */ -1, /* chainLayout */ -1,
                  /* cabLevel */ 78,     /* lowCut */ 79,     /* highCut */ 80 };
+    m.stateLayout = { /* pedalState */ 2, /* scene */ 3, /* edited */ 4 };
+    m.headChangeFlagModules = 0;
 
     m.parameterBlocks = kr58ParameterBlocks();
     m.midiCCLookup = kr58ParameterBlocks();
@@ -84,6 +92,14 @@ DeviceModel makeKr58()
     m.hasIRCurveDownload = true;
     m.hasCollectionCurveDownload = true;
     m.postsValuesChanged = true;
+    m.editsPostValuesChanged = true;
+    m.hasCopyPreset = true;
+    m.presetStoredOnDataSub = true;
+    m.systemChangedOnAckSub = false;
+    m.moduleLinkOnChangeControllers = true;
+    m.pedalReplySharedByScenes = true;
+    m.pedalSetAcknowledged = true;
+    m.moduleLinkReply = DeviceModel::ModuleLinkReply::linkFlags;
     m.factoryDefaultPreset = true;
     m.deviceStateReplyBytes = 5;
     m.loadSelects = DeviceModel::LoadSelects::lastSlotOnly;
@@ -155,8 +171,11 @@ DeviceModel makeKr212()
 
     m.layout = { /* masterVolume */ -1, /* tempoMode */ -1, /* tempoHigh */ 91, /* tempoLow */ 92,
                  /* linkFlags */ -1,    /* moduleOrder */ 93, /* name */ 105,    /* pedalGroup */ -1,
-                 /* pedalGroupLength */ 0, /* pedalModule */ 125, /* chainLayout */ 89,
+                 /* pedalGroupLength */ 0, /* pedalSettings */ -1, /* pedalSettingsLength */ 0,
+                 /* pedalModule */ 125, /* moduleLink */ -1, /* moduleOnMasks */ -1, /* chainLayout */ 89,
                  /* cabLevel */ 78,     /* lowCut */ 79,     /* highCut */ 80 };
+    m.stateLayout = { /* pedalState */ -1, /* scene */ -1, /* edited */ -1 };
+    m.headChangeFlagModules = 0;
 
     auto blocks = kr58ParameterBlocks();
     blocks.resize (MODULE_SR);
@@ -180,6 +199,9 @@ DeviceModel makeKr212()
                           { 88, Action::systemByte, 5 },   { 89, Action::systemByte, 6 } };
     m.switchCount = MODULE_COUNT;
 
+    m.hasCopyPreset = true;
+    m.presetStoredOnDataSub = true;
+    m.moduleLinkReply = DeviceModel::ModuleLinkReply::orderOnly;
     m.deviceStateReplyBytes = 2;
     m.loadSelects = DeviceModel::LoadSelects::everySlot;
 
@@ -189,6 +211,125 @@ DeviceModel makeKr212()
                       /* headerInEmptyRecords */ true, /* cleanedRanges */ {},
                       /* oldLayout */ DeviceModel::OldPresetLayout::none, /* oldPartSize */ 0,
                       /* oldAllFile */ false };
+    return m;
+}
+/** KR916: 128 presets of three 140-byte scene parts, 64 of them user presets; change flags
+    in the head bytes of CMP, EFX, MOD and RVB; module-on masks at the end of each part. */
+DeviceModel makeKr916()
+{
+    DeviceModel m {};
+    m.name = "KR916";
+    m.deviceType = DEVICE_TYPE_KR916;
+    m.portName = "PEL KR-916";
+    m.storageFolder = "PEL/KR916";
+
+    m.presetCount = 128;
+    m.userPresetCount = 64;
+    m.partSize = 140;
+    m.partsPerPreset = 3;
+    m.systemSetSize = 23;
+    m.deviceStateSize = 3;
+    m.midiTableSize = 85;
+    m.collectionSlots = 12;
+    m.nameLength = 16;
+    m.irNameLength = 20;
+    m.neuralNamesShown = 10;
+    m.tempoMin = 40;
+    m.tempoMax = 240;
+    m.micCabinetTypes = 37;
+    m.ownIRType = 37;
+    m.collectionIRType = 38;
+    m.curvePoints = 600;
+    m.moduleOrderLength = 12;
+    m.labelBankSize = 4;
+    m.allPresetFileSize = kr916AllPresetFileSize;
+
+    m.layout = { /* masterVolume */ 88, /* tempoMode */ 89, /* tempoHigh */ 90, /* tempoLow */ 91,
+                 /* linkFlags */ -1,    /* moduleOrder */ 93, /* name */ 105,    /* pedalGroup */ 124,
+                 /* pedalGroupLength */ 2, /* pedalSettings */ 121, /* pedalSettingsLength */ 5,
+                 /* pedalModule */ 125, /* moduleLink */ 92, /* moduleOnMasks */ 134, /* chainLayout */ -1,
+                 /* cabLevel */ 78,     /* lowCut */ 79,     /* highCut */ 80 };
+    m.stateLayout = { /* pedalState */ -1, /* scene */ 2, /* edited */ -1 };
+    m.headChangeFlagModules = moduleBit (MODULE_CMP) | moduleBit (MODULE_EFX) | moduleBit (MODULE_MOD) | moduleBit (MODULE_RVB);
+
+    // Modules 0-9 as on the first generation, two further parameters, then the volume block.
+    auto blocks = kr58ParameterBlocks();
+    blocks.resize (MODULE_SR);
+    blocks.push_back ({ secondGenVolumeModule, 72, 83, 2 });
+    blocks.push_back ({ secondGenVolumeModule, 74, 86, 2 });
+    m.parameterBlocks = blocks;
+
+    auto lookup = kr58ParameterBlocks();
+    lookup.resize (MODULE_SR);
+    lookup.push_back ({ secondGenVolumeModule, 74, 86, 2 });
+    m.midiCCLookup = lookup;
+
+    // Master volume (read back), then the expression-pedal target (not read back).
+    m.extraEntries = { { 76, Target::partByte, 88, false, true }, { 78, Target::partByte, 125, false, false } };
+    m.incomingEntries = { { 77, Action::selectModule, 0 }, { 79, Action::scene, 0 },     { 80, Action::drumByte, 0 },
+                          { 81, Action::drumByte, 1 },     { 82, Action::drumByte, 2 },  { 83, Action::looperByte, 0 },
+                          { 84, Action::looperState, 1 } };
+    m.switchCount = MODULE_COUNT;
+
+    m.hasScenes = true;
+    m.hasNeuralSlots = true;
+    m.hasPedalSet = true;
+    m.hasModuleLink = true;
+    m.hasCpuLoad = true;
+    m.hasCurrentPresetSet = true;
+    m.postsValuesChanged = true;
+    m.moduleLinkReply = DeviceModel::ModuleLinkReply::linkByte;
+    m.deviceStateReplyBytes = 4;
+    m.loadSelects = DeviceModel::LoadSelects::everySlot;
+    return m;
+}
+
+/** KR580MK2: the KR916 design with 72 presets of three 126-byte parts, 36 of them user
+    presets; no pedal settings, DSP load or module-on masks; a copy command; the KR212's
+    controller-table tail (volume block of four, microphone and AUX IN entries). */
+DeviceModel makeKr580mk2()
+{
+    DeviceModel m = makeKr916();
+    m.name = "KR580MK2";
+    m.deviceType = DEVICE_TYPE_KR580MK2;
+    m.portName = "PEL KR-580V2";
+    m.storageFolder = "PEL/KR580MK2";
+
+    m.presetCount = 72;
+    m.userPresetCount = 36;
+    m.partSize = 126;
+    m.systemSetSize = 24;
+    m.midiTableSize = 92;
+    m.collectionSlots = 24;
+    m.allPresetFileSize = kr580mk2AllPresetFileSize;
+
+    m.layout.masterVolume = -1;
+    m.layout.tempoMode = -1;
+    m.layout.tempoHigh = 91;
+    m.layout.tempoLow = 92;
+    m.layout.pedalSettings = -1;
+    m.layout.pedalSettingsLength = 0;
+    m.layout.moduleOnMasks = -1;
+    m.headChangeFlagModules = moduleBit (MODULE_CMP) | moduleBit (MODULE_EFX) | moduleBit (MODULE_RVB);
+
+    auto blocks = kr58ParameterBlocks();
+    blocks.resize (MODULE_SR);
+    blocks.push_back ({ secondGenVolumeModule, 72, 83, 2 });
+    blocks.push_back ({ secondGenVolumeModule, 74, 86, 4 });
+    m.parameterBlocks = blocks;
+    m.midiCCLookup = kr212Model().midiCCLookup;
+
+    m.extraEntries = { { 79, Target::partByte, 125, false, true } };
+    m.incomingEntries = kr212Model().incomingEntries;
+    m.incomingEntries[1] = { 80, Action::scene, 0 };
+
+    m.hasPedalSet = false;
+    m.hasCpuLoad = false;
+    m.hasCopyPreset = true;
+    m.presetStoredOnDataSub = true;
+    m.systemChangedOnAckSub = true;
+    m.editsPostValuesChanged = true;
+    m.moduleLinkReply = DeviceModel::ModuleLinkReply::orderOnly;
     return m;
 }
 } // namespace
@@ -208,5 +349,17 @@ const DeviceModel& kr58mk2Model()
 const DeviceModel& kr212Model()
 {
     static const DeviceModel model = makeKr212();
+    return model;
+}
+
+const DeviceModel& kr916Model()
+{
+    static const DeviceModel model = makeKr916();
+    return model;
+}
+
+const DeviceModel& kr580mk2Model()
+{
+    static const DeviceModel model = makeKr580mk2();
     return model;
 }

@@ -75,13 +75,34 @@ struct DeviceModel
         int linkFlags;
         int moduleOrder;
         int name;
-        int pedalGroup;
+        int pedalGroup;       ///< scene-shared pedal bytes (SYNC_SCENE_PEDAL)
         int pedalGroupLength;
-        int pedalModule; ///< module the expression pedal drives (KR212)
+        int pedalSettings;    ///< first pedal byte of the pedal messages (13 01, 13 02)
+        int pedalSettingsLength; ///< 9 (twelve wire bytes) or 5 (seven wire bytes)
+        int pedalModule; ///< module the expression pedal drives (KR212, KR580MK2)
+        int moduleLink;  ///< per-scene module link byte (KR916, KR580MK2)
+        int moduleOnMasks; ///< three 16-bit module-on masks, one per scene (KR916)
         int chainLayout; ///< patch-level position (KR212)
         int cabLevel;
         int lowCut;
         int highCut;
+    };
+
+    /** Where the device-state block keeps what the device-state reply carries besides
+        the preset (byte 0) and the selected module (byte 1); -1 where a model has none. */
+    struct StateLayout
+    {
+        int pedalState;
+        int scene;
+        int edited;
+    };
+
+    /** What the module-link reply (0D 02) updates besides the module order. */
+    enum class ModuleLinkReply : uint8_t
+    {
+        linkFlags, ///< byte 18 is the link flags, shared by every scene (KR58, KR58MK2)
+        linkByte,  ///< byte 18 is the current scene's module link byte (KR916)
+        orderOnly  ///< byte 18 is not read; the order is shared again (KR580MK2)
     };
 
     /** A range of part bytes, both ends included. */
@@ -152,6 +173,11 @@ struct DeviceModel
     int allPresetFileSize; ///< all-preset file image, for the import buffer
 
     Layout layout;
+    StateLayout stateLayout;
+
+    /** Modules whose head-byte bit 5 is the change flag (bit m for module m); 0 on models
+        that keep the change switches in the link flags. */
+    uint16_t headChangeFlagModules;
 
     // Controller table.
     std::vector<ParameterBlock> parameterBlocks;   ///< store and read-back order
@@ -172,9 +198,17 @@ struct DeviceModel
     bool hasCurrentPresetSet;  ///< 0C 01 and the refresh that reads the scene parts back
     bool hasIRCurveDownload;   ///< 11 00 after a changed entry
     bool hasCollectionCurveDownload; ///< 6B 00 after a changed collection entry
-    bool postsValuesChanged;   ///< current-preset edits post 24
+    bool postsValuesChanged;   ///< scene, selection, name, order and group changes post 24
+    bool editsPostValuesChanged; ///< controller, tempo, volume and change-flag edits post 24 too
+    bool hasCopyPreset;        ///< command 07
+    bool presetStoredOnDataSub; ///< notification 0B with sub 02 as well as 00
+    bool systemChangedOnAckSub; ///< notification 14 with sub 03 as well as 00
+    bool moduleLinkOnChangeControllers; ///< control changes 1, 2, 6, 8 read the module link again
+    bool pedalReplySharedByScenes; ///< the pedal reply is copied to every scene
+    bool pedalSetAcknowledged; ///< 13 01 is answered with 13 03 (else sent once, unanswered)
+    ModuleLinkReply moduleLinkReply;
     bool factoryDefaultPreset; ///< presets start as the default preset (else zeros)
-    int deviceStateReplyBytes; ///< bytes of the 15 02 reply stored from byte 6
+    int deviceStateReplyBytes; ///< bytes of the 15 02 reply read from byte 6
     LoadSelects loadSelects;
 
     PresetFiles presetFiles;
@@ -193,3 +227,7 @@ struct DeviceModel
 const DeviceModel& kr58Model();
 const DeviceModel& kr58mk2Model();
 const DeviceModel& kr212Model();
+
+/** The two second-generation models. */
+const DeviceModel& kr916Model();
+const DeviceModel& kr580mk2Model();

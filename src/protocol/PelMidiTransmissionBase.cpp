@@ -29,8 +29,8 @@ constexpr int generationSlotCountAt = 28;
 constexpr int generationSecondCountAt = 29;
 
 constexpr int irEntryWireLength = wordsWireLength (IREntry::size);
-constexpr int pedalReplyLength = 19;
 constexpr int pedalTypeAt = 13;
+constexpr int moduleOrderEndsAt = 17;
 constexpr int moduleLinkFlagsAt = 18;
 
 constexpr int neuralInfoRequestKind = 4;
@@ -233,7 +233,7 @@ void PelMidiTransmissionBase::handleDeviceNotification (const uint8_t* m)
 
         case CMD_PRESET:
             // A preset was stored on the device in slot b8.
-            if ((sub == SUB_GET || sub == SUB_DATA) && m[b8] < model.presetCount)
+            if ((sub == SUB_GET || (sub == SUB_DATA && model.presetStoredOnDataSub)) && m[b8] < model.presetCount)
             {
                 saveTargetPreset = m[b8];
                 state.setCurrentPresetEdited (0);
@@ -269,7 +269,7 @@ void PelMidiTransmissionBase::handleDeviceNotification (const uint8_t* m)
             break;
 
         case CMD_SYSTEM:
-            if (sub == SUB_GET)
+            if (sub == SUB_GET || (sub == SUB_ACK && model.systemChangedOnAckSub))
                 getSystemSet();
             break;
 
@@ -343,7 +343,7 @@ void PelMidiTransmissionBase::handleControlChange (uint8_t cc, uint8_t v)
             break;
         }
 
-    if (model.hasModuleLink && std::find (std::begin (moduleLinkControllers), std::end (moduleLinkControllers), cc) != std::end (moduleLinkControllers))
+    if (model.moduleLinkOnChangeControllers && std::find (std::begin (moduleLinkControllers), std::end (moduleLinkControllers), cc) != std::end (moduleLinkControllers))
         getModuleLink();
 
     state.setCurrentPresetMidiCCValue (cc, v);
@@ -441,11 +441,15 @@ int PelMidiTransmissionBase::getDeviceStateCheck (const juce::MidiMessage& reply
         state.setCurrentPresetIndex (m[b6]);
     state.setSelectedModule (m[b7]);
 
-    if (model.deviceStateReplyBytes > 2)
+    // Byte 8 is the pedal state where the model keeps one, byte 9 the scene, byte 10 the
+    // edited flag (models whose reply carries it).
+    constexpr int sceneReplyBytes = 4;
+    if (model.deviceStateReplyBytes >= sceneReplyBytes)
     {
         state.setDevicePedalState (m[b8]);
         state.setCurrentSceneIndex (m[b9]);
-        state.setCurrentPresetEdited (m[b10]);
+        if (model.deviceStateReplyBytes > sceneReplyBytes)
+            state.setCurrentPresetEdited (m[b10]);
     }
     return 0;
 }
@@ -727,6 +731,8 @@ void PelMidiTransmissionBase::setSingleImport (bool single)
 
 void PelMidiTransmissionBase::copyPreset (uint8_t source, uint8_t target)
 {
+    if (! model.hasCopyPreset)
+        return;
     send (buildFixedRequest (CMD_COPY_PRESET, SUB_SET, { source, target }),
           bindChecker (&PelMidiTransmissionBase::copyPresetCheck));
 }
@@ -941,16 +947,19 @@ void PelMidiTransmissionBase::getPedalSet()
 
 int PelMidiTransmissionBase::getPedalSetCheck (const juce::MidiMessage& reply, const SendData*)
 {
-    if (! model.hasPedalSet || ! isReply (reply, CMD_PEDAL, SUB_DATA, pedalReplyLength))
+    const int wire = krmessages::pedalWireLength (model.layout.pedalSettingsLength);
+    if (! model.hasPedalSet || ! isReply (reply, CMD_PEDAL, SUB_DATA, lengthFor (std::max (pedalTypeAt, b6 + wire - 1))))
         return -1;
 
     const auto* m = bytesOf (reply);
     auto& state = getUserData();
     {
         const juce::ScopedLock sl (state.getLock());
-        krmessages::storePedalReply (state.getCurrentPresetPart(), model.layout.pedalGroup, m);
+        krmessages::storePedalReply (state.getCurrentPresetPart(), model.layout.pedalSettings,
+                                     model.layout.pedalSettingsLength, m);
     }
-    state.syncPresetGroup (presetlayout::SYNC_SCENE_PEDAL);
+    if (model.pedalReplySharedByScenes)
+        state.syncPresetGroup (presetlayout::SYNC_SCENE_PEDAL);
 
     protocolbus::later (protocolbus::handOverMs, [pedalType = m[pedalTypeAt]] {
         protocolbus::post (NOTIFY_PEDAL_SETTINGS_CHANGED);
@@ -964,7 +973,8 @@ void PelMidiTransmissionBase::setPedalSet()
     if (! model.hasPedalSet)
         return;
     const auto part = getUserData().getCurrentPartCopy();
-    send (krmessages::setPedalSet (part.data(), model.layout.pedalGroup), bindChecker (&PelMidiTransmissionBase::setPedalSetCheck));
+    send (krmessages::setPedalSet (part.data(), model.layout.pedalSettings, model.layout.pedalSettingsLength),
+          model.pedalSetAcknowledged ? bindChecker (&PelMidiTransmissionBase::setPedalSetCheck) : Checker {});
 }
 
 int PelMidiTransmissionBase::setPedalSetCheck (const juce::MidiMessage& reply, const SendData*)
@@ -1030,22 +1040,43 @@ void PelMidiTransmissionBase::getModuleLink()
 
 int PelMidiTransmissionBase::getModuleLinkCheck (const juce::MidiMessage& reply, const SendData*)
 {
-    if (! model.hasModuleLink || ! isReply (reply, CMD_MODULE_LINK, SUB_DATA, lengthFor (moduleLinkFlagsAt)))
+    using Reply = DeviceModel::ModuleLinkReply;
+    const int lastRead = model.moduleLinkReply == Reply::orderOnly ? moduleOrderEndsAt : moduleLinkFlagsAt;
+    if (! model.hasModuleLink || ! isReply (reply, CMD_MODULE_LINK, SUB_DATA, lengthFor (lastRead)))
         return -1;
 
     const auto* m = bytesOf (reply);
     auto& state = getUserData();
     state.setCurrentPresetModuleOrder (m + b6);
-    state.setCurrentPresetLinkFlags (m[moduleLinkFlagsAt]);
-    state.syncPresetGroup (presetlayout::SYNC_SCENE_MODULE_ORDER);
+
+    switch (model.moduleLinkReply)
+    {
+        case Reply::linkFlags:
+            state.setCurrentPresetLinkFlags (m[moduleLinkFlagsAt]);
+            state.syncPresetGroup (presetlayout::SYNC_SCENE_MODULE_ORDER);
+            break;
+        case Reply::linkByte:
+            state.setCurrentPresetModuleLink (m[moduleLinkFlagsAt]);
+            break;
+        case Reply::orderOnly:
+            state.syncPresetGroup (presetlayout::SYNC_SCENE_MODULE_ORDER);
+            break;
+    }
+
     postAfter (protocolbus::handOverMs, { NOTIFY_PRESET_REFRESH });
     return 0;
 }
 
 void PelMidiTransmissionBase::setModuleLink (uint8_t flags, const uint8_t* order)
 {
-    if (model.hasModuleLink && order != nullptr)
+    if (model.hasModuleLink && model.layout.linkFlags >= 0 && order != nullptr)
         send (krmessages::setModuleLink (flags, order), {});
+}
+
+void PelMidiTransmissionBase::setModuleLink (const uint8_t* order)
+{
+    if (model.hasModuleLink && model.layout.linkFlags < 0 && order != nullptr)
+        send (krmessages::setModuleOrder (order), {});
 }
 
 //==============================================================================

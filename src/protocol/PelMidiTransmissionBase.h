@@ -306,7 +306,11 @@ public:
     int setDrumSetCheck (const juce::MidiMessage& reply, const SendData* request);
     void getModuleLink();
     int getModuleLinkCheck (const juce::MidiMessage& reply, const SendData* request);
+    /** Sends the module order with the link flags (models that keep link flags). */
     void setModuleLink (uint8_t flags, const uint8_t* order);
+
+    /** Sends the module order alone (KR916, KR580MK2). */
+    void setModuleLink (const uint8_t* order);
 
     //==============================================================================
     // Neural-model slots (read-out).

@@ -30,11 +30,19 @@ enum Module : uint8_t
     MODULE_COUNT = 12
 };
 
+/** Module 10 of KR916 and KR580MK2: the volume block (shown as the patch level). */
+inline constexpr uint8_t secondGenVolumeModule = 10;
+
 /** getMidiCCNumber's pseudo-module for the twelve module switches. */
 inline constexpr uint8_t moduleSwitches = 101;
 
 inline constexpr uint8_t moduleOffBit = 0x40;
 inline constexpr uint8_t moduleTypeMask = 0xBF;
+
+/** KR916 and KR580MK2 keep a module's change flag (effect type from the swapped list) in
+    bit 5 of the head bytes of CMP, EFX, RVB (and on KR916 MOD); their type reads without it. */
+inline constexpr uint8_t moduleChangeFlagBit = 0x20;
+inline constexpr uint8_t changeFlagTypeMask = 0x9F;
 
 /** A stored byte of 0x80 or more carries a tag in its high nibble and the value in its low. */
 inline constexpr uint8_t taggedThreshold = 0x80;
@@ -58,8 +66,10 @@ enum SYNC_SCENE_TYPE : int
     SYNC_SCENE_MODULE_ORDER = 2
 };
 
-/** The second-generation name of the same groups. */
+/** The same groups under the names of the other models with scenes. */
 using SYNC_SCENE_TYPE_KR58MK2 = SYNC_SCENE_TYPE;
+using SYNC_SCENE_TYPE_KR916 = SYNC_SCENE_TYPE;
+using SYNC_SCENE_TYPE_KR580MK2 = SYNC_SCENE_TYPE;
 
 /** Link-flag bits (part byte 93). */
 inline constexpr uint8_t linkParallelPathA = 0x01; // "which" non-zero

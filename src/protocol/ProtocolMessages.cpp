@@ -11,6 +11,9 @@ namespace
 constexpr int versionParts = 4;
 constexpr uint8_t nibbleMask = 0x0F;
 constexpr int pedalMessageBytes = 12;
+constexpr int shortPedalMessageBytes = 7;
+constexpr int shortPedalBytes = 5;
+constexpr int moduleOrderBytes = 12;
 constexpr int looperPadding = 4;
 constexpr uint8_t neuralRequestCommandSub = SUB_GET;
 } // namespace
@@ -104,23 +107,28 @@ Bytes setMidiSet (const uint8_t* table, int size)
     return buildPayloadMessage (CMD_MIDI_TABLE, SUB_SET, table, static_cast<size_t> (size));
 }
 
-Bytes setPedalSet (const uint8_t* part, int g)
+int pedalWireLength (int count) noexcept
 {
-    const uint8_t payload[pedalMessageBytes] = {
-        part[g],
-        part[g + 1],
-        part[g + 2],
-        static_cast<uint8_t> (part[g + 3] & nibbleMask),
-        static_cast<uint8_t> (part[g + 3] >> 4),
-        static_cast<uint8_t> (part[g + 4] & nibbleMask),
-        static_cast<uint8_t> (part[g + 4] >> 4),
-        0, // the pedal type travels only from the device
-        part[g + 5],
-        part[g + 6],
-        part[g + 7],
-        part[g + 8],
-    };
-    return buildPayloadMessage (CMD_PEDAL, SUB_SET, payload, sizeof (payload));
+    return count <= shortPedalBytes ? shortPedalMessageBytes : pedalMessageBytes;
+}
+
+Bytes setPedalSet (const uint8_t* part, int g, int count)
+{
+    Bytes payload { part[g],
+                    part[g + 1],
+                    part[g + 2],
+                    static_cast<uint8_t> (part[g + 3] & nibbleMask),
+                    static_cast<uint8_t> (part[g + 3] >> 4),
+                    static_cast<uint8_t> (part[g + 4] & nibbleMask),
+                    static_cast<uint8_t> (part[g + 4] >> 4) };
+
+    if (count > shortPedalBytes)
+    {
+        payload.push_back (0); // the pedal type travels only from the device
+        for (int i = shortPedalBytes; i < count; ++i)
+            payload.push_back (part[g + i]);
+    }
+    return buildPayloadMessage (CMD_PEDAL, SUB_SET, payload.data(), payload.size());
 }
 
 Bytes setLoopSet (const uint8_t* looper)
@@ -133,6 +141,11 @@ Bytes setLoopSet (const uint8_t* looper)
 Bytes setDrumSet (const uint8_t* drum)
 {
     return buildPayloadMessage (CMD_DRUM, SUB_SET, drum, 8);
+}
+
+Bytes setModuleOrder (const uint8_t* order)
+{
+    return buildPayloadMessage (CMD_MODULE_LINK, SUB_SET, order, moduleOrderBytes);
 }
 
 Bytes setModuleLink (uint8_t flags, const uint8_t* order)
@@ -160,17 +173,16 @@ Bytes neuralSlotInfoRequest (uint8_t bank, uint8_t slot, uint8_t kind)
     return m;
 }
 
-void storePedalReply (uint8_t* part, int g, const uint8_t* r)
+void storePedalReply (uint8_t* part, int g, int count, const uint8_t* r)
 {
+    constexpr int firstLateByte = 14; // after the pedal type at byte 13
     part[g] = r[6];
     part[g + 1] = r[7];
     part[g + 2] = r[8];
     part[g + 3] = static_cast<uint8_t> (r[9] | ((r[10] & 1) << 4));
     part[g + 4] = static_cast<uint8_t> (r[11] | ((r[12] & 1) << 4));
-    part[g + 5] = r[14];
-    part[g + 6] = r[15];
-    part[g + 7] = r[16];
-    part[g + 8] = r[17];
+    for (int i = shortPedalBytes; i < count; ++i)
+        part[g + i] = r[firstLateByte + i - shortPedalBytes];
 }
 
 juce::String textFromBytes (const uint8_t* bytes, int length)

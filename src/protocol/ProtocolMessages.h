@@ -42,8 +42,16 @@ Bytes setSystemSet (const uint8_t* block, int size);
 /** F0 43 58 70 0F 01, the controller table as it is, F7. */
 Bytes setMidiSet (const uint8_t* table, int size);
 
-/** F0 43 58 70 13 01, the 12 pedal bytes of a part (nibble split, byte 13 = 00), F7. */
-Bytes setPedalSet (const uint8_t* part, int pedalGroupOffset);
+/** Pedal bytes of the first generation's messages (the second generation sends five). */
+inline constexpr int longPedalBytes = 9;
+
+/** Wire bytes of count pedal bytes: 12 for the nine-byte form, 7 for the five-byte form. */
+int pedalWireLength (int count) noexcept;
+
+/** F0 43 58 70 13 01, the pedal bytes of a part from offset, F7: the first three as they
+    are, the fourth and fifth split into low and high nibble; the nine-byte form then
+    sends a zero (byte 13, the pedal type travels only from the device) and the last four. */
+Bytes setPedalSet (const uint8_t* part, int offset, int count = longPedalBytes);
 
 /** F0 43 58 70 18 01, the 4 looper bytes, 00 00 00 00, F7. */
 Bytes setLoopSet (const uint8_t* looper);
@@ -54,13 +62,20 @@ Bytes setDrumSet (const uint8_t* drum);
 /** F0 43 58 70 0D 01, the 12 order bytes, the flags byte, F7. */
 Bytes setModuleLink (uint8_t flags, const uint8_t* order);
 
+/** F0 43 58 70 0D 01, the 12 order bytes, F7 (19 bytes). */
+Bytes setModuleOrder (const uint8_t* order);
+
 /** F0 43 58 70 58 00 and the packed 148-byte block {bank, slot, kind, 0, 0, 0, zeros}, F7. */
 Bytes neuralSlotInfoRequest (uint8_t bank, uint8_t slot, uint8_t kind);
 
-/** Writes a pedal reply into a part: bytes 122-124 as sent, 125 and 126 rebuilt from their
-    nibbles (only bit 0 of each high nibble comes back), 127-130 as sent. reply holds at
-    least 18 bytes. */
-void storePedalReply (uint8_t* part, int pedalGroupOffset, const uint8_t* reply);
+/** Writes a pedal reply into count pedal bytes of a part from offset: the first three as
+    sent, the fourth and fifth rebuilt from their nibbles (only bit 0 of each high nibble
+    comes back); the nine-byte form then takes reply bytes 14-17. reply holds every byte
+    that count asks for (pedalWireLength after byte 6). */
+void storePedalReply (uint8_t* part, int offset, int count, const uint8_t* reply);
+
+/** The nine-byte form. */
+inline void storePedalReply (uint8_t* part, int offset, const uint8_t* reply) { storePedalReply (part, offset, longPedalBytes, reply); }
 
 /** Text of device bytes: each non-zero byte appended as one character. */
 juce::String textFromBytes (const uint8_t* bytes, int length);

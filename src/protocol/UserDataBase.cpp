@@ -12,9 +12,6 @@ namespace
 {
 constexpr int dsCurrentPreset = 0;
 constexpr int dsSelectedModule = 1;
-constexpr int dsPedalState = 2;
-constexpr int dsScene = 3;
-constexpr int dsEdited = 4;
 
 constexpr int sysUsbRecordingLevel = 15;
 constexpr int sysUsbPlaybackLevel = 16;
@@ -165,12 +162,12 @@ bool UserDataBase::initPresetData (const juce::String&)
 //==============================================================================
 uint8_t UserDataBase::deviceStateByte (int index) const noexcept
 {
-    return index < static_cast<int> (deviceState.size()) ? deviceState[static_cast<size_t> (index)] : 0;
+    return index >= 0 && index < static_cast<int> (deviceState.size()) ? deviceState[static_cast<size_t> (index)] : 0;
 }
 
 void UserDataBase::setDeviceStateByte (int index, uint8_t value) noexcept
 {
-    if (index < static_cast<int> (deviceState.size()))
+    if (index >= 0 && index < static_cast<int> (deviceState.size()))
         deviceState[static_cast<size_t> (index)] = value;
 }
 
@@ -203,21 +200,20 @@ uint8_t UserDataBase::getSelectedModule() const
 void UserDataBase::setDevicePedalState (uint8_t state)
 {
     const juce::ScopedLock sl (lock);
-    if (model.hasScenes)
-        setDeviceStateByte (dsPedalState, state);
+    setDeviceStateByte (model.stateLayout.pedalState, state);
 }
 
 uint8_t UserDataBase::getDevicePedalState() const
 {
     const juce::ScopedLock sl (lock);
-    return model.hasScenes ? deviceStateByte (dsPedalState) : 0;
+    return deviceStateByte (model.stateLayout.pedalState);
 }
 
 void UserDataBase::setCurrentSceneIndex (uint8_t scene)
 {
     {
         const juce::ScopedLock sl (lock);
-        setDeviceStateByte (dsScene, scene);
+        setDeviceStateByte (model.stateLayout.scene, scene);
         if (model.hasScenes && scene < model.partsPerPreset)
             currentPartIndex = scene;
     }
@@ -229,20 +225,19 @@ void UserDataBase::setCurrentSceneIndex (uint8_t scene)
 uint8_t UserDataBase::getCurrentSceneIndex() const
 {
     const juce::ScopedLock sl (lock);
-    return deviceStateByte (dsScene);
+    return deviceStateByte (model.stateLayout.scene);
 }
 
 void UserDataBase::setCurrentPresetEdited (uint8_t edited)
 {
     const juce::ScopedLock sl (lock);
-    if (model.hasEditedFlag)
-        setDeviceStateByte (dsEdited, edited);
+    setDeviceStateByte (model.stateLayout.edited, edited);
 }
 
 uint8_t UserDataBase::isCurrentPresetEdited() const
 {
     const juce::ScopedLock sl (lock);
-    return model.hasEditedFlag ? deviceStateByte (dsEdited) : 0;
+    return deviceStateByte (model.stateLayout.edited);
 }
 
 int UserDataBase::getCurrentPresetBank() const
@@ -461,9 +456,9 @@ bool UserDataBase::selectPreset (uint8_t n)
         if (! model.hasScenes)
             return true;
 
-        setDeviceStateByte (dsScene, 0);
+        setDeviceStateByte (model.stateLayout.scene, 0);
         currentPartIndex = 0;
-        setDeviceStateByte (dsEdited, 0);
+        setDeviceStateByte (model.stateLayout.edited, 0);
     }
 
     scheduleValuesChanged();
@@ -699,7 +694,7 @@ void UserDataBase::setCurrentPresetData (const uint8_t* preset)
         return;
     std::copy_n (preset, currentPreset.size(), currentPreset.begin());
 
-    const auto scene = deviceStateByte (dsScene);
+    const auto scene = deviceStateByte (model.stateLayout.scene);
     if (model.hasScenes && scene < model.partsPerPreset)
         currentPartIndex = scene;
 }
@@ -753,9 +748,16 @@ void UserDataBase::setCurrentPresetMidiCCValue (uint8_t controller, uint8_t valu
         const auto matches = [&] (int entry) { return entry < tableSize && midiTable[static_cast<size_t> (entry)] == controller; };
 
         // Module switches: the whole head byte, type and on/off bit.
+        bool switched = false;
         for (int i = 0; i < model.switchCount; ++i)
             if (matches (i))
+            {
                 part[i] = value;
+                switched = true;
+            }
+
+        if (switched)
+            rebuildModuleOnMasks();
 
         // Parameters: a tagged parameter gets its tag again with every change.
         for (const auto& block : model.parameterBlocks)
@@ -796,7 +798,7 @@ void UserDataBase::setCurrentPresetMidiCCValue (uint8_t controller, uint8_t valu
     for (const auto payload : changed)
         protocolbus::postInt (NOTIFY_PARAMETER_CC_CHANGED, payload);
 
-    scheduleValuesChanged();
+    scheduleEditValuesChanged();
 }
 
 uint8_t UserDataBase::getCurrentPresetValueByMidiCC (uint8_t controller, bool raw) const
@@ -847,10 +849,60 @@ uint8_t UserDataBase::getMidiCCNumber (uint8_t module, uint8_t parameter) const
     return entry >= 0 && entry < static_cast<int> (midiTable.size()) ? midiTable[static_cast<size_t> (entry)] : 0;
 }
 
+bool UserDataBase::hasHeadChangeFlag (uint8_t module) const noexcept
+{
+    return module < model.switchCount && (model.headChangeFlagModules & (1u << module)) != 0;
+}
+
 uint8_t UserDataBase::getModuleType (uint8_t module) const
 {
     const juce::ScopedLock sl (lock);
-    return module < model.switchCount ? static_cast<uint8_t> (currentPart()[module] & moduleTypeMask) : 0;
+    if (module >= model.switchCount)
+        return 0;
+    const auto mask = hasHeadChangeFlag (module) ? changeFlagTypeMask : moduleTypeMask;
+    return static_cast<uint8_t> (currentPart()[module] & mask);
+}
+
+void UserDataBase::setModuleType (uint8_t module, uint8_t type)
+{
+    const juce::ScopedLock sl (lock);
+    if (module >= model.switchCount)
+        return;
+    auto& head = currentPart()[module];
+    head = static_cast<uint8_t> ((head & moduleOffBit) | (type & ~moduleOffBit));
+}
+
+void UserDataBase::rebuildModuleOnMasks() noexcept
+{
+    const int at = model.layout.moduleOnMasks;
+    if (at < 0)
+        return;
+
+    // Bits 1-10 of the current scene's word mirror modules 1-10; bit 0 of every word
+    // mirrors module 0.
+    constexpr int firstMaskedModule = 1;
+    constexpr int lastMaskedModule = 10;
+    constexpr int maskBytes = 2;
+
+    auto* part = currentPart();
+    const auto isOn = [part] (int module) { return (part[module] & moduleOffBit) == 0; };
+
+    const auto scene = deviceStateByte (model.stateLayout.scene);
+    if (scene < model.partsPerPreset)
+    {
+        uint16_t mask = 0;
+        for (int module = firstMaskedModule; module <= lastMaskedModule; ++module)
+            if (isOn (module))
+                mask = static_cast<uint16_t> (mask | (1u << module));
+        part[at + maskBytes * scene] = static_cast<uint8_t> (mask & 0xFF);
+        part[at + maskBytes * scene + 1] = static_cast<uint8_t> (mask >> 8);
+    }
+
+    for (int s = 0; s < model.partsPerPreset; ++s)
+    {
+        auto& low = part[at + maskBytes * s];
+        low = static_cast<uint8_t> (isOn (0) ? (low | 1u) : (low & ~1u));
+    }
 }
 
 bool UserDataBase::isModuleOn (uint8_t module) const
@@ -867,7 +919,7 @@ void UserDataBase::setCurrentPresetBpm (uint8_t high7, uint8_t low7, uint8_t mod
         setCurrentPartByte (model.layout.tempoLow, low7);
         setCurrentPartByte (model.layout.tempoMode, mode);
     }
-    scheduleValuesChanged();
+    scheduleEditValuesChanged();
 }
 
 int UserDataBase::getCurrentPresetBpm() const
@@ -886,7 +938,7 @@ void UserDataBase::setCurrentPresetMasterVolume (uint8_t volume)
     if (model.layout.masterVolume < 0)
         return;
     setCurrentPartByte (model.layout.masterVolume, volume);
-    scheduleValuesChanged();
+    scheduleEditValuesChanged();
 }
 
 uint8_t UserDataBase::getCurrentPresetMasterVolume() const
@@ -980,14 +1032,49 @@ uint8_t UserDataBase::getCurrentPresetParallelPath (uint8_t which) const
     return getLinkBit (which != 0 ? linkParallelPathA : linkParallelPathB);
 }
 
-void UserDataBase::setCurrentPresetCMPChangeEFX (bool on) { setLinkBit (linkCmpChangeEfx, on); }
-void UserDataBase::setCurrentPresetEFXChangeMOD (bool on) { setLinkBit (linkEfxChangeMod, on); }
-void UserDataBase::setCurrentPresetMODChange (bool on) { setLinkBit (linkModChange, on); }
-void UserDataBase::setCurrentPresetRVBChangeDLY (bool on) { setLinkBit (linkRvbChangeDly, on); }
-uint8_t UserDataBase::getCurrentPresetCMPChangeEFX() const { return getLinkBit (linkCmpChangeEfx); }
-uint8_t UserDataBase::getCurrentPresetEFXChangeMOD() const { return getLinkBit (linkEfxChangeMod); }
-uint8_t UserDataBase::getCurrentPresetMODChange() const { return getLinkBit (linkModChange); }
-uint8_t UserDataBase::getCurrentPresetRVBChangeDLY() const { return getLinkBit (linkRvbChangeDly); }
+void UserDataBase::setChangeFlag (uint8_t linkBit, uint8_t module, bool on)
+{
+    if (model.headChangeFlagModules == 0)
+    {
+        setLinkBit (linkBit, on);
+        return;
+    }
+
+    if (! hasHeadChangeFlag (module))
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+        setCurrentPartByte (module, withBit (getCurrentPartByte (module), moduleChangeFlagBit, on));
+    }
+    scheduleEditValuesChanged();
+}
+
+uint8_t UserDataBase::getChangeFlag (uint8_t linkBit, uint8_t module) const
+{
+    if (model.headChangeFlagModules == 0)
+        return getLinkBit (linkBit);
+    return hasHeadChangeFlag (module) && (getCurrentPartByte (module) & moduleChangeFlagBit) != 0 ? 1 : 0;
+}
+
+void UserDataBase::setCurrentPresetCMPChangeEFX (bool on) { setChangeFlag (linkCmpChangeEfx, MODULE_CMP, on); }
+void UserDataBase::setCurrentPresetEFXChangeMOD (bool on) { setChangeFlag (linkEfxChangeMod, MODULE_EFX, on); }
+void UserDataBase::setCurrentPresetMODChange (bool on) { setChangeFlag (linkModChange, MODULE_MOD, on); }
+void UserDataBase::setCurrentPresetRVBChangeDLY (bool on) { setChangeFlag (linkRvbChangeDly, MODULE_RVB, on); }
+uint8_t UserDataBase::getCurrentPresetCMPChangeEFX() const { return getChangeFlag (linkCmpChangeEfx, MODULE_CMP); }
+uint8_t UserDataBase::getCurrentPresetEFXChangeMOD() const { return getChangeFlag (linkEfxChangeMod, MODULE_EFX); }
+uint8_t UserDataBase::getCurrentPresetMODChange() const { return getChangeFlag (linkModChange, MODULE_MOD); }
+uint8_t UserDataBase::getCurrentPresetRVBChangeDLY() const { return getChangeFlag (linkRvbChangeDly, MODULE_RVB); }
+
+void UserDataBase::setCurrentPresetModuleLink (uint8_t link)
+{
+    setCurrentPartByte (model.layout.moduleLink, link);
+}
+
+uint8_t UserDataBase::getCurrentPresetModuleLink() const
+{
+    return getCurrentPartByte (model.layout.moduleLink);
+}
 
 uint8_t UserDataBase::getCurrentPresetCabLevel() const { return getCurrentPartByte (model.layout.cabLevel); }
 uint8_t UserDataBase::getCurrentPresetCabLowCut() const { return getCurrentPartByte (model.layout.lowCut); }
@@ -1036,4 +1123,10 @@ void UserDataBase::scheduleValuesChanged() const
 {
     if (model.postsValuesChanged)
         protocolbus::later (protocolbus::handOverMs, [] { protocolbus::post (NOTIFY_PRESET_VALUES_CHANGED); });
+}
+
+void UserDataBase::scheduleEditValuesChanged() const
+{
+    if (model.editsPostValuesChanged)
+        scheduleValuesChanged();
 }

@@ -77,8 +77,9 @@ public:
     bool initPresetData (const juce::String& portName);
 
     //==============================================================================
-    // Device-state block: 0 current preset, 1 selected module, 2 pedal state, 3 scene,
-    // 4 edited flag (KR212: 0 and 1 only).
+    // Device-state block: 0 current preset, 1 selected module; then as the model's
+    // stateLayout says (KR58: 2 pedal state, 3 scene, 4 edited flag; KR916, KR580MK2:
+    // 2 scene; KR212: nothing more).
 
     void setCurrentPresetIndex (uint8_t index);
     uint8_t getCurrentPresetIndex() const;
@@ -342,9 +343,15 @@ public:
     /** Controller of a module's parameter (module 101: the module switches); 0 when none. */
     uint8_t getMidiCCNumber (uint8_t module, uint8_t parameter) const;
 
-    /** Effect type (head byte & 0xBF) and on state of a module of the current part. */
+    /** Effect type and on state of a module of the current part: the head byte without its
+        off bit (0xBF), and without the change flag too (0x9F) where the model keeps one
+        in that module's head byte. */
     uint8_t getModuleType (uint8_t module) const;
     bool isModuleOn (uint8_t module) const;
+
+    /** Writes a module's head byte from a new type (change flag included), keeping the
+        module's on/off bit. */
+    void setModuleType (uint8_t module, uint8_t type);
 
     /** Tempo bytes (tempo = high7 x 128 + low7) and, where stored, the mode byte. */
     void setCurrentPresetBpm (uint8_t high7, uint8_t low7, uint8_t mode);
@@ -368,7 +375,9 @@ public:
     void setCurrentPresetParallelPath (uint8_t on, uint8_t which);
     uint8_t getCurrentPresetParallelPath (uint8_t which) const;
 
-    /** Change switches (link-flag bits 3-6). */
+    /** Change switches: link-flag bits 3-6, or bit 5 of the CMP, EFX, MOD and RVB head
+        bytes on the models that keep them there (models without a module's flag ignore
+        its setter and read 0). */
     void setCurrentPresetCMPChangeEFX (bool on);
     void setCurrentPresetEFXChangeMOD (bool on);
     void setCurrentPresetMODChange (bool on);
@@ -377,6 +386,10 @@ public:
     uint8_t getCurrentPresetEFXChangeMOD() const;
     uint8_t getCurrentPresetMODChange() const;
     uint8_t getCurrentPresetRVBChangeDLY() const;
+
+    /** The current scene's module link byte (models that have one). */
+    void setCurrentPresetModuleLink (uint8_t link);
+    uint8_t getCurrentPresetModuleLink() const;
 
     /** Cabinet bytes of the current part. */
     uint8_t getCurrentPresetCabLevel() const;
@@ -403,6 +416,10 @@ protected:
     /** Hands notification 24 to the message thread (models that post it). */
     void scheduleValuesChanged() const;
 
+    /** The same for the edits that only some models announce (controller values, tempo,
+        volume, change flags). */
+    void scheduleEditValuesChanged() const;
+
 private:
     uint8_t* currentPart() noexcept;
     const uint8_t* currentPart() const noexcept;
@@ -410,6 +427,10 @@ private:
     bool validPreset (uint32_t n) const noexcept { return n < static_cast<uint32_t> (model.presetCount); }
     void setLinkBit (uint8_t bit, bool on);
     uint8_t getLinkBit (uint8_t bit) const;
+    void setChangeFlag (uint8_t linkBit, uint8_t module, bool on);
+    uint8_t getChangeFlag (uint8_t linkBit, uint8_t module) const;
+    bool hasHeadChangeFlag (uint8_t module) const noexcept;
+    void rebuildModuleOnMasks() noexcept;
     uint8_t deviceStateByte (int index) const noexcept;
     void setDeviceStateByte (int index, uint8_t value) noexcept;
 

@@ -96,8 +96,9 @@ void KrFamilyProfile::fillTestData (int seed)
     {
         deviceState[2] = 1;
         deviceState[3] = 1; // scene 1
-        deviceState[4] = 1; // edited
     }
+    if (model.deviceStateSize > 4)
+        deviceState[4] = 1; // edited
 
     std::copy_n (preset (deviceState[0]), model.presetSize(), currentPreset.begin());
     currentPreset[static_cast<size_t> (model.nameOffset)] = 'E'; // the edit buffer differs from the stored preset
@@ -146,6 +147,10 @@ std::shared_ptr<KrFamilyProfile> makeKrProfile (const juce::String& modelName)
         profile = makeKr58Mk2Profile();
     else if (modelName == "KR212")
         profile = makeKr212Profile();
+    else if (modelName == "KR916")
+        profile = makeKr916Profile();
+    else if (modelName == "KR580MK2")
+        profile = makeKr580Mk2Profile();
 
     if (profile != nullptr)
         profile->fillTestData (seed);
@@ -481,27 +486,34 @@ void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevic
             break;
 
         case sysex::CMD_PEDAL:
-            if (! model.pedalAndLink)
+        {
+            if (! model.pedalAndLink || model.pedalBytes == 0)
                 break;
+            const bool longForm = model.pedalBytes > 5;
             if (sub == sysex::SUB_GET)
             {
                 const auto* p = currentPreset.data() + (scenes ? deviceState[3] % 3 : 0) * model.partSize + model.pedalGroupOffset;
                 Bytes r = head (command, sysex::SUB_DATA);
                 r.insert (r.end(), { p[0], p[1], p[2], static_cast<uint8_t> (p[3] & 0x0F), static_cast<uint8_t> (p[3] >> 4),
-                                     static_cast<uint8_t> (p[4] & 0x0F), static_cast<uint8_t> (p[4] >> 4), pedalType, p[5],
-                                     p[6], p[7], p[8] });
+                                     static_cast<uint8_t> (p[4] & 0x0F), static_cast<uint8_t> (p[4] >> 4), pedalType });
+                if (longForm)
+                    r.insert (r.end(), { p[5], p[6], p[7], p[8] });
                 r.push_back (0xF7);
                 reply (device, r);
             }
-            else if (sub == sysex::SUB_SET && size >= 19)
+            else if (sub == sysex::SUB_SET && size >= (longForm ? 19 : 14))
             {
                 const uint8_t group[9] = { m[6], m[7], m[8], static_cast<uint8_t> (m[9] | (m[10] << 4)),
-                                           static_cast<uint8_t> (m[11] | (m[12] << 4)), m[14], m[15], m[16], m[17] };
+                                           static_cast<uint8_t> (m[11] | (m[12] << 4)), longForm ? m[14] : uint8_t {},
+                                           longForm ? m[15] : uint8_t {}, longForm ? m[16] : uint8_t {}, longForm ? m[17] : uint8_t {} };
                 for (int part = 0; part < model.partsPerPreset; ++part)
-                    std::copy_n (group, 9, currentPreset.begin() + part * model.partSize + model.pedalGroupOffset);
-                ack (device, command, {});
+                    std::copy_n (group, model.pedalBytes, currentPreset.begin() + part * model.partSize + model.pedalGroupOffset);
+                // The second generation answers nothing; the first acknowledges.
+                if (longForm)
+                    ack (device, command, {});
             }
             break;
+        }
 
         case sysex::CMD_MODULE_LINK:
             if (! model.pedalAndLink)
@@ -515,11 +527,12 @@ void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevic
                 r.push_back (0xF7);
                 reply (device, r);
             }
-            else if (sub == sysex::SUB_SET && size >= 20)
+            else if (sub == sysex::SUB_SET && size >= (model.linkInSetMessage ? 20 : 19))
             {
                 for (int part = 0; part < model.partsPerPreset; ++part)
                     std::copy_n (m + 6, 12, currentPreset.begin() + part * model.partSize + model.moduleOrderOffset);
-                currentPreset[static_cast<size_t> ((deviceState[3] % 3) * model.partSize + model.linkFlagsOffset)] = m[18];
+                if (model.linkInSetMessage)
+                    currentPreset[static_cast<size_t> ((deviceState[3] % 3) * model.partSize + model.linkFlagsOffset)] = m[18];
             }
             break;
 

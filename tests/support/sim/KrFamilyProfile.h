@@ -1,6 +1,6 @@
 #pragma once
 
-/*  The simulated KR58, KR58MK2 and KR212 (one design, a table per model).
+/*  The simulated KR58, KR58MK2, KR212, KR916 and KR580MK2 (one design, a table per model).
 
     The profile answers every request of the family's protocol as the device does, keeps
     its own stored data (public members; lock with device.lockState() when the device
@@ -38,14 +38,16 @@ struct KrSimModel
     int midiTableSize;
     int collectionSlots;
     bool neuralSlots;      ///< answers query 60 and command 58
-    bool pedalAndLink;     ///< answers commands 13 and 0D
+    bool pedalAndLink;     ///< answers command 0D, and 13 where pedalBytes is not 0
     bool cpuLoad;          ///< answers command 05
     bool currentPresetSet; ///< takes 0C 01
     int nameOffset;
     int tempoHighOffset;
     int pedalGroupOffset;  ///< -1 without pedal settings
     int moduleOrderOffset;
-    int linkFlagsOffset;   ///< -1 without a module link
+    int linkFlagsOffset;   ///< -1 without a module link; the link byte on the second generation
+    int pedalBytes = 9;    ///< pedal bytes in 13 01 and 13 02: 9, 5 (second generation) or 0 (none)
+    bool linkInSetMessage = true; ///< 0D 01 carries the link flags after the order
 
     int presetSize() const { return partSize * partsPerPreset; }
 };
@@ -129,16 +131,21 @@ private:
     std::vector<int16_t>& curveFor (bool collection, int slot);
 };
 
-/** The three models. */
+/** The models. The second generation (KR916, KR580MK2) keeps its device state as the
+    reply carries it: 0 preset, 1 selected module, 2 unused, 3 scene. */
 const KrSimModel& kr58SimModel();
 const KrSimModel& kr58mk2SimModel();
 const KrSimModel& kr212SimModel();
+const KrSimModel& kr916SimModel();
+const KrSimModel& kr580mk2SimModel();
 
 std::shared_ptr<KrFamilyProfile> makeKr58Profile();
 std::shared_ptr<KrFamilyProfile> makeKr58Mk2Profile();
 std::shared_ptr<KrFamilyProfile> makeKr212Profile();
+std::shared_ptr<KrFamilyProfile> makeKr916Profile();
+std::shared_ptr<KrFamilyProfile> makeKr580Mk2Profile();
 
-/** The profile of a model named "KR58", "KR58MK2" or "KR212", filled with test data
-    (for sim::registerForCommandLine); null for any other name. */
+/** The profile of a model named "KR58", "KR58MK2", "KR212", "KR916" or "KR580MK2", filled
+    with test data (for sim::registerForCommandLine); null for any other name. */
 std::shared_ptr<KrFamilyProfile> makeKrProfile (const juce::String& modelName);
 } // namespace sim

@@ -18,7 +18,9 @@
 #include "protocol/Bus.h"
 #include "protocol/PelMidiTransmissionKR212.h"
 #include "protocol/PelMidiTransmissionKR58.h"
+#include "protocol/PelMidiTransmissionKR580MK2.h"
 #include "protocol/PelMidiTransmissionKR58MK2.h"
+#include "protocol/PelMidiTransmissionKR916.h"
 #include "support/sim/BusRecorder.h"
 #include "support/sim/KrFamilyProfile.h"
 #include "support/sim/TestEngine.h"
@@ -49,6 +51,8 @@ KrModelCase makeCase (const char* name, std::shared_ptr<KrFamilyProfile> (*profi
 inline KrModelCase krKr58() { return makeCase<PelMidiTransmissionKR58, UserDataKR58> ("KR58", makeKr58Profile, 547); }
 inline KrModelCase krKr58Mk2() { return makeCase<PelMidiTransmissionKR58MK2, UserDataKR58MK2> ("KR58MK2", makeKr58Mk2Profile, 539); }
 inline KrModelCase krKr212() { return makeCase<PelMidiTransmissionKR212, UserDataKR212> ("KR212", makeKr212Profile, 164); }
+inline KrModelCase krKr916() { return makeCase<PelMidiTransmissionKR916, UserDataKR916> ("KR916", makeKr916Profile, 535); }
+inline KrModelCase krKr580Mk2() { return makeCase<PelMidiTransmissionKR580MK2, UserDataKR580MK2> ("KR580MK2", makeKr580Mk2Profile, 323); }
 
 /** What the main window does when the current preset of the read-out has arrived: unless
     the device refused the version, posts 28, 25, 14, 15, 26 and 10 (connected) 1 ms later. */
