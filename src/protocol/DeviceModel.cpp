@@ -281,6 +281,19 @@ DeviceModel makeKr916()
     m.moduleLinkReply = DeviceModel::ModuleLinkReply::linkByte;
     m.deviceStateReplyBytes = 4;
     m.loadSelects = DeviceModel::LoadSelects::everySlot;
+
+    // Preset responses are read without their curve; collection responses with it.
+    m.hasIRCurveDownload = false;
+    m.hasCollectionCurveDownload = true;
+
+    // Files hold the 64 user presets in 128 record places, without curves; readers strip
+    // the tags of the parameter bytes; an older record held one scene part.
+    m.presetFiles = { /* extension */ ".kr916patch", /* allFileName */ "KR916AllPatch.kr916patch",
+                      /* recordPlaces */ 128, /* presets */ 64, /* curve */ false,
+                      /* headerInEmptyRecords */ true,
+                      /* cleanedRanges */ { { 12, 36 }, { 49, 87 } },
+                      /* oldLayout */ DeviceModel::OldPresetLayout::singlePart, /* oldPartSize */ 140,
+                      /* oldAllFile */ false };
     return m;
 }
 
@@ -330,6 +343,16 @@ DeviceModel makeKr580mk2()
     m.systemChangedOnAckSub = true;
     m.editsPostValuesChanged = true;
     m.moduleLinkReply = DeviceModel::ModuleLinkReply::orderOnly;
+
+    // Collection responses are read without their curve too (stored with a zero curve).
+    m.hasCollectionCurveDownload = false;
+
+    // Files hold the 36 user presets, without curves, clean-up or older layouts.
+    m.presetFiles = { /* extension */ ".kr580MK2patch", /* allFileName */ "KR580MK2AllPatch.kr580MK2patch",
+                      /* recordPlaces */ 36, /* presets */ 36, /* curve */ false,
+                      /* headerInEmptyRecords */ true, /* cleanedRanges */ {},
+                      /* oldLayout */ DeviceModel::OldPresetLayout::none, /* oldPartSize */ 0,
+                      /* oldAllFile */ false };
     return m;
 }
 } // namespace

@@ -14,7 +14,7 @@ namespace
 {
 std::vector<sim::KrModelCase> allModels()
 {
-    return { sim::krKr58(), sim::krKr58Mk2(), sim::krKr212() };
+    return { sim::krKr58(), sim::krKr58Mk2(), sim::krKr212(), sim::krKr916(), sim::krKr580Mk2() };
 }
 
 int responsesIn (const std::vector<std::array<uint8_t, 36>>& entries)
@@ -96,6 +96,7 @@ TEST_F (ProtocolIR, StartUpCachesEveryResponseOnceAndKeepsTheCacheWhileNamesAgre
         ASSERT_TRUE (h->engine.waitQueueEmpty (20000));
 
         const bool curves = h->state().getModel().hasIRCurveDownload;
+        const bool collectionCurves = h->state().getModel().hasCollectionCurveDownload;
         int presetResponses, collectionResponses;
         {
             const auto lock = h->device->lockState();
@@ -106,7 +107,7 @@ TEST_F (ProtocolIR, StartUpCachesEveryResponseOnceAndKeepsTheCacheWhileNamesAgre
         EXPECT_EQ (sentWith (*h, CMD_IR_SAMPLES, SUB_GET).size(), static_cast<size_t> (64 * presetResponses)) << model.name;
         EXPECT_EQ (sentWith (*h, CMD_IR_CURVE, SUB_GET).size(), static_cast<size_t> (curves ? 10 * presetResponses : 0)) << model.name;
         EXPECT_EQ (sentWith (*h, CMD_COLLECTION_SAMPLES, SUB_GET).size(), static_cast<size_t> (64 * collectionResponses)) << model.name;
-        EXPECT_EQ (sentWith (*h, CMD_COLLECTION_CURVE, SUB_GET).size(), static_cast<size_t> (curves ? 10 * collectionResponses : 0))
+        EXPECT_EQ (sentWith (*h, CMD_COLLECTION_CURVE, SUB_GET).size(), static_cast<size_t> (collectionCurves ? 10 * collectionResponses : 0))
             << model.name;
         EXPECT_FALSE (stale.exists()) << model.name;
 
@@ -179,7 +180,8 @@ TEST_F (ProtocolIR, ImportedFilesAreConvertedLevelledUploadedCachedAndExportedAg
 
     const Case cases[] = { { sim::krKr58(), 48000.0, 24, 1, 3000 }, { sim::krKr58(), 44100.0, 16, 2, 1000 },
                            { sim::krKr58(), 96000.0, 32, 1, 5000 }, { sim::krKr58Mk2(), 48000.0, 16, 2, 2048 },
-                           { sim::krKr212(), 22050.0, 24, 1, 900 } };
+                           { sim::krKr212(), 22050.0, 24, 1, 900 },   { sim::krKr916(), 48000.0, 24, 1, 2500 },
+                           { sim::krKr580Mk2(), 44100.0, 24, 2, 1200 } };
 
     for (const auto& c : cases)
     {

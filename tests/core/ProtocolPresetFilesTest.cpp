@@ -99,7 +99,7 @@ protected:
 //==============================================================================
 TEST_F (ProtocolPresetFiles, AllPresetExportThenImportBringsTheDeviceBack)
 {
-    for (const auto& model : { sim::krKr58(), sim::krKr58Mk2(), sim::krKr212() })
+    for (const auto& model : { sim::krKr58(), sim::krKr58Mk2(), sim::krKr212(), sim::krKr916(), sim::krKr580Mk2() })
     {
         krfiles::RecordingUi ui;
         auto h = krfiles::startDevice (model, false, untagPresets);
@@ -150,7 +150,7 @@ TEST_F (ProtocolPresetFiles, AllPresetExportThenImportBringsTheDeviceBack)
 
 TEST_F (ProtocolPresetFiles, SinglePresetExportThenImportBringsTheSlotsBack)
 {
-    for (const auto& model : { sim::krKr58(), sim::krKr212() })
+    for (const auto& model : { sim::krKr58(), sim::krKr212(), sim::krKr916(), sim::krKr580Mk2() })
     {
         krfiles::RecordingUi ui;
         auto h = krfiles::startDevice (model, false, untagPresets);

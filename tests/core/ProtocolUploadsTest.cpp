@@ -40,7 +40,7 @@ protected:
 
 TEST_F (ProtocolUploads, NeuralSlotsAreListedAtStartUp)
 {
-    for (const auto& model : { sim::krKr58(), sim::krKr58Mk2() })
+    for (const auto& model : { sim::krKr58(), sim::krKr58Mk2(), sim::krKr916(), sim::krKr580Mk2() })
     {
         auto h = std::make_unique<sim::KrHarness> (model);
         ASSERT_TRUE (h->runStartUp());
