@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "protocol/ProtocolMessages.h"
 #include "support/sim/KrHarness.h"
 
@@ -320,8 +322,14 @@ TEST_F (ProtocolSecondGen, DeviceReportsReadWhatChangedPerModel)
                            Case { sim::krKr580Mk2(), CMD_MODULE_LINK, SUB_GET, CMD_MODULE_LINK, 1 } })
     {
         auto h = connect (c.model);
+        const auto before = h->device->delivered().size();
         notify (*h, c.command, c.sub, {});
-        sim::pumpFor (60);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return h->device->delivered().size() > before; }, 5000));
+        if (c.requests > 0)
+        {
+            EXPECT_TRUE (sim::pumpUntil ([&] { return sent (*h, c.asks).size() >= c.requests; }, 5000));
+        }
+        sim::pumpFor (60); // the hand-over of a report that asks for nothing
         settle (*h);
         const auto messages = sent (*h, c.asks);
         ASSERT_EQ (messages.size(), c.requests) << c.model.name << " " << int (c.command) << " " << int (c.sub);
@@ -371,7 +379,12 @@ TEST_P (ProtocolSecondGenControls, ControlChangeDoesWhatItsEntryMeansOnTheModel)
         if (id != NOTIFY_PRESET_VALUES_CHANGED)
             ids.push_back (id);
     EXPECT_EQ (ids, c.posts);
-    EXPECT_EQ (h.bus.entries().back().intPayload(), controller * 256 + c.value);
+
+    // 24 may follow the controller's own notification on models that post it for edits.
+    const auto entries = h.bus.entries();
+    const auto own = std::find_if (entries.rbegin(), entries.rend(), [] (const auto& e) { return ! e.isText && e.id == NOTIFY_PARAMETER_CC_CHANGED; });
+    ASSERT_NE (own, entries.rend());
+    EXPECT_EQ (own->intPayload(), controller * 256 + c.value);
     EXPECT_TRUE (c.stored (h.state()));
     EXPECT_EQ (ui.calls.contains ("suppressTips"), c.entry < 12);
 }

@@ -20,7 +20,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        sim::pumpFor (5); // scheduled notifications run before the objects go
+        sim::pumpFor (30); // scheduled notifications run before the next test listens
         reset();
     }
 
@@ -385,11 +385,13 @@ TEST_F (SecondGenState, SelectingAPresetGoesToSceneZeroAndPosts24Once)
     std::vector<uint8_t> five (420);
     for (size_t i = 0; i < five.size(); ++i)
         five[i] = static_cast<uint8_t> (i);
+    sim::BusRecorder bus;
     s.setPresetData (5, five.data());
     s.setCurrentSceneIndex (2);
-    sim::pumpFor (5);
+    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500)); // the scene change's own
+    sim::pumpFor (20);
+    bus.clear();
 
-    sim::BusRecorder bus;
     EXPECT_FALSE (s.selectPreset (0)); // already current
     EXPECT_EQ (s.getCurrentSceneIndex(), 2);
     EXPECT_FALSE (s.selectPreset (128));
