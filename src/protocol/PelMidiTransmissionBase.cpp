@@ -1141,7 +1141,7 @@ int PelMidiTransmissionBase::getBlackBoxInfo_Check (const juce::MidiMessage& rep
         if (asked[0] != block[0] || asked[1] != block[1])
             return -1;
     }
-    getUserData().addBlackBoxName (krmessages::nameFromBytes (block + neuralNameAt, neuralNameLength));
+    getUserData().setBlackBoxName (block[1], krmessages::nameFromBytes (block + neuralNameAt, neuralNameLength));
 
     protocolbus::async ([] { protocolbus::post (NOTIFY_BLACKBOX_INFO); });
     return 0;

@@ -600,6 +600,17 @@ void UserDataBase::addBlackBoxName (const juce::String& name)
     blackBoxNames.add (name);
 }
 
+void UserDataBase::setBlackBoxName (int slot, const juce::String& name)
+{
+    if (slot < 0 || slot >= maxNeuralSlots)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    while (blackBoxNames.size() <= slot)
+        blackBoxNames.add (juce::String (blackBoxNames.size()));
+    blackBoxNames.set (slot, name);
+}
+
 juce::String UserDataBase::getBlackBoxName (int n) const
 {
     const juce::ScopedLock sl (lock);

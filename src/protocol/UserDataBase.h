@@ -294,6 +294,13 @@ public:
     void clearBlackBoxNames();
     void addBlackBoxName (const juce::String& name);
 
+    /** Stores the name of a slot at its place, whatever order the replies come in; places
+        not yet answered read as their number. Nothing for a slot outside 0..maxNeuralSlots-1. */
+    void setBlackBoxName (int slot, const juce::String& name);
+
+    /** Slots a device may report (one byte of the reply). */
+    static constexpr int maxNeuralSlots = 128;
+
     /** Name n; the number as text beyond the list; empty below 0. */
     juce::String getBlackBoxName (int n) const;
     juce::StringArray getBlackBoxNames() const;

@@ -496,4 +496,17 @@ TEST_F (SecondGenState, BlackBoxNamesBeyondTheListReadAsTheirNumber)
         s.addBlackBoxName ("Model " + juce::String (i));
     EXPECT_EQ (s.getBlackBoxName (3), "Model 3");
 }
+
+TEST_F (SecondGenState, NeuralNamesStayAtTheSlotTheirReplyNames)
+{
+    auto& s = kr580();
+    s.setBlackBoxName (2, "Late");
+    EXPECT_EQ (s.getBlackBoxNames(), juce::StringArray ({ "0", "1", "Late" }));
+    s.setBlackBoxName (0, "First");
+    s.setBlackBoxName (2, "Again");
+    s.setBlackBoxName (-1, "Before");
+    s.setBlackBoxName (UserDataBase::maxNeuralSlots, "Beyond");
+    EXPECT_EQ (s.getBlackBoxNames(), juce::StringArray ({ "First", "1", "Again" }));
+    EXPECT_EQ (s.getBlackBoxName (1), "1");
+}
 } // namespace
