@@ -416,6 +416,13 @@ void CommonCode::showWriteError (const juce::File& file)
                                                 + file.getFullPathName());
 }
 
+void CommonCode::showReadError (const juce::File& file)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("File Error"),
+                                            juce::translate ("The file could not be read:") + "\n"
+                                                + file.getFullPathName());
+}
+
 void CommonCode::chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns,
                                    std::function<void (const juce::File&)> done)
 {

@@ -173,6 +173,9 @@ public:
     /** Tells the user that a file could not be written, in an alert naming it. */
     void showWriteError (const juce::File& file) override;
 
+    /** Tells the user that a file could not be read, in an alert naming it. */
+    void showReadError (const juce::File& file);
+
     /** Asks for a file to save to, through the program's file choosers. */
     void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns,
                            std::function<void (const juce::File&)> done) override;

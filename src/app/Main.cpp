@@ -6,7 +6,8 @@
 
 namespace
 {
-/** The program with its test tools: "--simulated-device KR58" (or KR58MK2, KR212, TVB550)
+/** The program with its test tools: "--simulated-device KR58" (or KR58MK2, KR916, KR212, KR580MK2,
+    TVB550)
     plays that device behind the MIDI engine. */
 class MarovistaApplication final : public MaroApplication
 {

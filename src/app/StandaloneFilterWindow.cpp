@@ -796,8 +796,8 @@ void StandaloneFilterWindow::importChosenFile (const juce::File& file)
     switch (classifyPresetFile (*model, file.getSize()))
     {
         case PresetFileKind::allPresets:
-            if (auto* device = findModelDevice (type))
-                device->importAllPresets (file);
+            if (auto* device = findModelDevice (type); device != nullptr && ! device->importAllPresets (file))
+                CommonCode::getInstance()->showReadError (file);
             break;
 
         case PresetFileKind::onePreset:

@@ -3,7 +3,9 @@
 #include "app/core/SharedTypes.h"
 #include "protocol/UserDataKR212.h"
 #include "protocol/UserDataKR58.h"
+#include "protocol/UserDataKR580MK2.h"
 #include "protocol/UserDataKR58MK2.h"
+#include "protocol/UserDataKR916.h"
 
 namespace
 {
@@ -41,7 +43,9 @@ private:
 
 KrWidgetState<UserDataKR58> kr58State;
 KrWidgetState<UserDataKR58MK2> kr58mk2State;
+KrWidgetState<UserDataKR916> kr916State;
 KrWidgetState<UserDataKR212> kr212State;
+KrWidgetState<UserDataKR580MK2> kr580mk2State;
 } // namespace
 
 WidgetModelState* findWidgetModelState (int deviceType)
@@ -50,7 +54,9 @@ WidgetModelState* findWidgetModelState (int deviceType)
     {
         case DEVICE_TYPE_KR58: return &kr58State;
         case DEVICE_TYPE_KR58MK2: return &kr58mk2State;
+        case DEVICE_TYPE_KR916: return &kr916State;
         case DEVICE_TYPE_KR212: return &kr212State;
+        case DEVICE_TYPE_KR580MK2: return &kr580mk2State;
         default: return nullptr;
     }
 }

@@ -3,7 +3,9 @@
 #include "app/core/ModelDevice.h"
 #include "protocol/PelMidiTransmissionKR212.h"
 #include "protocol/PelMidiTransmissionKR58.h"
+#include "protocol/PelMidiTransmissionKR580MK2.h"
 #include "protocol/PelMidiTransmissionKR58MK2.h"
+#include "protocol/PelMidiTransmissionKR916.h"
 #include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
@@ -30,6 +32,9 @@ const ModelCase kr58 { "KR58", sim::makeKr58Profile, DEVICE_TYPE_KR58, "PelInstr
 const ModelCase kr58mk2 { "KR58MK2", sim::makeKr58Mk2Profile, DEVICE_TYPE_KR58MK2, "PelInstrumentPanelKR58MK2",
                           "PelSidePanelKR58MK2" };
 const ModelCase kr212 { "KR212", sim::makeKr212Profile, DEVICE_TYPE_KR212, "PelInstrumentPanelKR212", "PelSidePanelKR212" };
+const ModelCase kr916 { "KR916", sim::makeKr916Profile, DEVICE_TYPE_KR916, "PelInstrumentPanelKR916", "PelSidePanelKR916" };
+const ModelCase kr580mk2 { "KR580MK2", sim::makeKr580Mk2Profile, DEVICE_TYPE_KR580MK2, "PelInstrumentPanelKR580MK2",
+                           "PelSidePanelKR580MK2" };
 
 /** The integer ids posted, in order. */
 std::vector<int> ids (const sim::BusRecorder& bus)
@@ -147,7 +152,7 @@ TEST_P (ConnectionReadOut, UnplugDisconnectsAndReplugReadsTheDeviceAgain)
     EXPECT_TRUE (w.isConnected());
 }
 
-INSTANTIATE_TEST_SUITE_P (Connection, ConnectionReadOut, ::testing::Values (kr58, kr58mk2, kr212),
+INSTANTIATE_TEST_SUITE_P (Connection, ConnectionReadOut, ::testing::Values (kr58, kr58mk2, kr212, kr916, kr580mk2),
                           [] (const ::testing::TestParamInfo<ModelCase>& info) { return std::string (info.param.name); });
 
 TEST (ConnectionReadOutShutdown, OnlyTheConnectedModelsObjectsAreCreated)
@@ -166,6 +171,8 @@ TEST (ConnectionReadOutShutdown, OnlyTheConnectedModelsObjectsAreCreated)
         EXPECT_EQ (UserDataKR58::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (PelMidiTransmissionKR58MK2::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (UserDataKR58MK2::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (PelMidiTransmissionKR916::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (PelMidiTransmissionKR580MK2::getInstanceWithoutCreating(), nullptr);
 
         shell.close();
     }
@@ -199,4 +206,41 @@ TEST (ConnectionReadOutToolbar, TheToolbarVolumeIsStoredAndSentToTheDevice)
         return false;
     }, readOutMs));
     ASSERT_NE (CommonCode::getInstance()->getTips(), nullptr); // the level in the bubble
+}
+
+TEST (ConnectionReadOutToolbar, SecondGenerationTempoAndAllPresetImportGoThroughTheirAdapters)
+{
+    for (const auto* c : { &kr916, &kr580mk2 })
+    {
+        SCOPED_TRACE (c->name);
+        ShellHarness shell;
+        auto profile = c->makeProfile();
+        profile->fillTestData (6);
+        auto device = shell.ports().addDevice (profile);
+        shell.open();
+        ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+
+        auto* adapter = findModelDevice (c->deviceType);
+        ASSERT_NE (adapter, nullptr);
+        EXPECT_EQ (adapter->getMasterVolume(), -1); // no toolbar volume on these models
+
+        // Typed tempo: stored with mode 1, sent as 03 01 high7 low7 mode.
+        adapter->setTempo (200);
+        EXPECT_EQ (adapter->getCurrentPresetBpm(), 200);
+        const juce::uint8 tempo[] = { 0xF0, 0x43, 0x58, 0x70, 0x03, 0x01, 1, 72, 1 };
+        EXPECT_TRUE (sim::pumpUntil ([&] {
+            for (const auto& r : device->received())
+                if (r.message.isSysEx() && r.message.getRawDataSize() == 15
+                    && std::equal (std::begin (tempo), std::end (tempo), r.message.getRawData()))
+                    return true;
+            return false;
+        }, readOutMs));
+
+        // A file that is no all-preset file of the model is not taken.
+        const auto odd = juce::File::createTempFile (".patch");
+        ASSERT_TRUE (odd.replaceWithText ("not presets"));
+        EXPECT_FALSE (adapter->importAllPresets (odd));
+        odd.deleteFile();
+    }
 }

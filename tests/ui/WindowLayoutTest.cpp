@@ -238,3 +238,21 @@ TEST (WindowLayout, IdentifiedModelShowsItsLogo)
     EXPECT_EQ (logo->getImage(), expected);
     EXPECT_EQ (logo->getWidth(), expected.getWidth() / 2);
 }
+
+TEST (WindowLayout, TheHighestTempoFitsTheTempoFieldAtEveryZoom)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+    postConnected (DEVICE_TYPE_KR58);
+
+    for (int zoom = 1; zoom <= 8; ++zoom)
+    {
+        SCOPED_TRACE (zoom);
+        w.setZoom (zoom);
+        auto& tempo = *static_cast<juce::Label*> (w.getWidget (Widget::tempoLabel));
+        const auto room = tempo.getBorderSize().subtractedFrom (tempo.getLocalBounds()).getWidth();
+        EXPECT_LE (tempo.getFont().getStringWidthFloat ("480") * tempo.getMinimumHorizontalScale(),
+                   static_cast<float> (room))
+            << "font height " << tempo.getFont().getHeight() << " typeface " << tempo.getFont().getTypefaceName();
+    }
+}

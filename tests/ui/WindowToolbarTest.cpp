@@ -179,6 +179,34 @@ TEST (WindowToolbar, ImportTakesPresetFilesByExactSize)
     EXPECT_EQ (kr58.importedFiles.size(), 1);
 }
 
+TEST (WindowToolbar, AnAllPresetFileThatCannotBeReadIsReported)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+    FakeModelDevice kr916 (DEVICE_TYPE_KR916);
+    kr916.importResult = false;
+    connectAs (DEVICE_TYPE_KR916);
+    ChooserAnswers chooser;
+    SizedFile all ("all.kr916patch", 1113088);
+
+    auto alerts = [] {
+        std::vector<juce::AlertWindow*> found;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* a = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                found.push_back (a);
+        return found;
+    };
+
+    chooser.next = all.file;
+    click (w, Widget::importButton);
+    ASSERT_EQ (kr916.importedFiles.size(), 1);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! alerts().empty(); }, 5000));
+    auto* alert = alerts().front();
+    EXPECT_EQ (alert->getName(), juce::translate ("File Error"));
+    alert->exitModalState (0);
+    sim::pumpFor (50);
+}
+
 TEST (WindowToolbar, Tvb550ImportSizesAreRanges)
 {
     ShellHarness shell;

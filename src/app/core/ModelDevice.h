@@ -33,8 +33,10 @@ public:
         thread. */
     virtual void startReadOut (const juce::String& inputPortName, juce::PEL_MIDI_IO::Completion onCurrentPreset) = 0;
 
-    /** Reads a file holding every preset and starts sending them to the device. */
-    virtual void importAllPresets (const juce::File& file) = 0;
+    /** Reads a file holding every preset and starts sending them to the device. False when
+        the file could not be read; nothing was sent then and the caller tells the user. A
+        file the model's own checks refuse (with their own message) counts as handled. */
+    virtual bool importAllPresets (const juce::File& file) = 0;
 
     /** The current preset's tempo in BPM. */
     virtual int getCurrentPresetBpm() = 0;
@@ -77,7 +79,7 @@ public:
     virtual juce::String getParameterTip (int controllerOrParameterId) = 0;
 };
 
-/** The adapter of a model, or nullptr while that model's objects are not part of the build. */
+/** The adapter of a model, or nullptr for a device type no model has. */
 ModelDevice* findModelDevice (int deviceType);
 
 /** Puts a stand-in in place of a model's adapter (tests); nullptr removes it. The caller keeps

@@ -4,7 +4,9 @@
 #include "app/core/SharedTypes.h"
 #include "protocol/PelMidiTransmissionKR212.h"
 #include "protocol/PelMidiTransmissionKR58.h"
+#include "protocol/PelMidiTransmissionKR580MK2.h"
 #include "protocol/PelMidiTransmissionKR58MK2.h"
+#include "protocol/PelMidiTransmissionKR916.h"
 #include "protocol/tvb550/Tvb550ModelDevice.h"
 
 #include <map>
@@ -28,7 +30,9 @@ struct KrShellTraits
 
 constexpr KrShellTraits kr58Traits { DEVICE_TYPE_KR58, 3, true, true };
 constexpr KrShellTraits kr58mk2Traits { DEVICE_TYPE_KR58MK2, 3, true, true };
+constexpr KrShellTraits kr916Traits { DEVICE_TYPE_KR916, 1, true, false };
 constexpr KrShellTraits kr212Traits { DEVICE_TYPE_KR212, 1, false, false };
+constexpr KrShellTraits kr580mk2Traits { DEVICE_TYPE_KR580MK2, 1, false, false };
 
 // Controller-table entries the toolbar watches, and the equaliser.
 constexpr int masterVolumeEntry = 77;
@@ -53,9 +57,10 @@ public:
         Protocol::getInstance()->startUpReadOut (port, std::move (onCurrentPreset));
     }
 
-    // All-preset files are read by the preset-file support of the protocol objects; until
-    // that is part of the build, the file is not taken.
-    void importAllPresets (const juce::File&) override {}
+    bool importAllPresets (const juce::File& file) override
+    {
+        return Protocol::getInstance()->importAllPreset (file) == FileStatus::ok;
+    }
 
     int getCurrentPresetBpm() override { return state().getCurrentPresetBpm(); }
 
@@ -132,7 +137,9 @@ private:
 
 KrModelDevice<PelMidiTransmissionKR58, UserDataKR58> kr58Device { kr58Traits };
 KrModelDevice<PelMidiTransmissionKR58MK2, UserDataKR58MK2> kr58mk2Device { kr58mk2Traits };
+KrModelDevice<PelMidiTransmissionKR916, UserDataKR916> kr916Device { kr916Traits };
 KrModelDevice<PelMidiTransmissionKR212, UserDataKR212> kr212Device { kr212Traits };
+KrModelDevice<PelMidiTransmissionKR580MK2, UserDataKR580MK2> kr580mk2Device { kr580mk2Traits };
 } // namespace
 
 void setModelDeviceOverride (int deviceType, ModelDevice* device)
@@ -143,8 +150,7 @@ void setModelDeviceOverride (int deviceType, ModelDevice* device)
         overrides().erase (deviceType);
 }
 
-// One adapter per model whose protocol and device-state objects exist; a model without one
-// is identified and gets its panels, but no start-up read-out.
+// One adapter per model; the overrides stand in for them in tests.
 ModelDevice* findModelDevice (int deviceType)
 {
     if (auto i = overrides().find (deviceType); i != overrides().end())
@@ -155,19 +161,22 @@ ModelDevice* findModelDevice (int deviceType)
         case DEVICE_TYPE_TVB550: return &Tvb550ModelDevice::instance();
         case DEVICE_TYPE_KR58: return &kr58Device;
         case DEVICE_TYPE_KR58MK2: return &kr58mk2Device;
+        case DEVICE_TYPE_KR916: return &kr916Device;
         case DEVICE_TYPE_KR212: return &kr212Device;
+        case DEVICE_TYPE_KR580MK2: return &kr580mk2Device;
         default: return nullptr;
     }
 }
 
-// Shutdown order: TVB-550, KR58, KR58MK2, KR916, KR212, KR580MK2 (models not in the build
-// are skipped). Each protocol object detaches itself from the MIDI hub.
+// Shutdown order: TVB-550, KR58, KR58MK2, KR916, KR212, KR580MK2. Each protocol object detaches itself from the MIDI hub.
 void deleteModelProtocolObjects()
 {
     Tvb550ModelDevice::deleteProtocolObject();
     PelMidiTransmissionKR58::deleteInstance();
     PelMidiTransmissionKR58MK2::deleteInstance();
+    PelMidiTransmissionKR916::deleteInstance();
     PelMidiTransmissionKR212::deleteInstance();
+    PelMidiTransmissionKR580MK2::deleteInstance();
 }
 
 void deleteModelStateObjects()
@@ -175,6 +184,8 @@ void deleteModelStateObjects()
     Tvb550ModelDevice::deleteStateObject();
     UserDataKR58::deleteInstance();
     UserDataKR58MK2::deleteInstance();
+    UserDataKR916::deleteInstance();
     UserDataKR212::deleteInstance();
+    UserDataKR580MK2::deleteInstance();
     Tvb550ModelDevice::deleteHelpers();
 }

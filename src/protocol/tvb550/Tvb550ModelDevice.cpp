@@ -28,9 +28,11 @@ void Tvb550ModelDevice::startReadOut (const juce::String& inputPortName, juce::P
     PelMidiTransmission::getInstance()->startUpReadOut (inputPortName, std::move (onCurrentPreset));
 }
 
-void Tvb550ModelDevice::importAllPresets (const juce::File& file)
+// The TVB-550's reader shows its own hints for files of another product or version.
+bool Tvb550ModelDevice::importAllPresets (const juce::File& file)
 {
     PelMidiTransmission::getInstance()->importAllPreset (file);
+    return true;
 }
 
 int Tvb550ModelDevice::getCurrentPresetBpm() { return UserData::getInstance()->getCurrentPresetBpm(); }

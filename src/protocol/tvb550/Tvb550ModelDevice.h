@@ -13,7 +13,7 @@ public:
     int getDeviceType() const override;
     bool rebuildState (const juce::String& inputPortName) override;
     void startReadOut (const juce::String& inputPortName, juce::PEL_MIDI_IO::Completion onCurrentPreset) override;
-    void importAllPresets (const juce::File& file) override;
+    bool importAllPresets (const juce::File& file) override;
     int getCurrentPresetBpm() override;
     void setTempo (int bpm) override;
     juce::String getCurrentPresetName() override;

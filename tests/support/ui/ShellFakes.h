@@ -30,7 +30,11 @@ public:
         readOutsFor.add (port);
         completion = std::move (done);
     }
-    void importAllPresets (const juce::File& file) override { importedFiles.add (file); }
+    bool importAllPresets (const juce::File& file) override
+    {
+        importedFiles.add (file);
+        return importResult;
+    }
     int getCurrentPresetBpm() override { return bpm; }
     void setTempo (int value) override { temposSet.push_back (value); }
     juce::String getCurrentPresetName() override { return presetName; }
@@ -61,6 +65,7 @@ public:
 
     juce::StringArray rebuiltFor, readOutsFor, namesSet;
     juce::Array<juce::File> importedFiles;
+    bool importResult = true; ///< what importAllPresets answers
     std::vector<int> temposSet;
     std::vector<std::pair<int, int>> controlChanges;
     juce::PEL_MIDI_IO::Completion completion;
