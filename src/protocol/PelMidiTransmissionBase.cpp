@@ -99,13 +99,26 @@ PelMidiTransmissionBase::PelMidiTransmissionBase (const DeviceModel& m)
 
 PelMidiTransmissionBase::~PelMidiTransmissionBase()
 {
+    // Too late to be safe here (the per-model part is gone already); the per-model
+    // destructors detach first. This only keeps a forgotten one from leaving checkers behind.
+    jassert (detached);
+    detachFromDevice();
+}
+
+void PelMidiTransmissionBase::detachFromDevice()
+{
+    if (detached)
+        return;
+
+    detached = true;
     anchor->object = nullptr;
 
     if (auto* hub = PelMidi::getInstanceWithoutCreating())
     {
         hub->removeListener (this);
 
-        // Queued requests carry checkers bound to this object.
+        // Queued requests carry checkers bound to this object; the queue lock also waits
+        // for a checker that is running.
         if (hub->engine != nullptr)
             hub->engine->clearQueue();
     }

@@ -63,7 +63,7 @@ public:
         presets. Any thread. */
     static void setImportStepDelayMs (int ms) noexcept { importStepDelay().store (ms); }
 
-    /** Detaches from the hub and drops queued requests (their checkers belong to this object). */
+    /** Detaches (see detachFromDevice) if the per-model class has not done so already. */
     ~PelMidiTransmissionBase() override;
 
     /** The model's description. */
@@ -368,6 +368,15 @@ protected:
     /** Runs task on the message thread after delayMs if this object still exists then. */
     void later (int delayMs, std::function<void (PelMidiTransmissionBase&)> task);
 
+    /** Leaves the hub (waiting for a dispatch to this object that runs right now), drops
+        the queued requests (their checkers call into this object, waiting for one that
+        runs) and disarms pending hand-overs. When it returns, no other thread calls into
+        this object. Every per-model class calls it first in its destructor: from the
+        moment that destructor's body has run, the object is no longer whole, and a
+        checker or dispatch reaching it then would call getUserData of a half-destroyed
+        object. Message thread; calls after the first do nothing. */
+    void detachFromDevice();
+
 private:
     static std::atomic<int>& importStepDelay() noexcept
     {
@@ -388,6 +397,7 @@ private:
 
     const DeviceModel& model;
     std::shared_ptr<Anchor> anchor;
+    bool detached = false;   // message thread
 
     // Written and read by checkers only (MIDI input thread, serialised by the queue).
     std::vector<uint8_t> presetAssemblyBuffer;

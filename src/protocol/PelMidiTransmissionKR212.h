@@ -16,4 +16,5 @@ public:
 private:
     friend class Singleton<PelMidiTransmissionKR212>;
     PelMidiTransmissionKR212() : PelMidiTransmissionBase (kr212Model()) {}
+    ~PelMidiTransmissionKR212() override { detachFromDevice(); }
 };

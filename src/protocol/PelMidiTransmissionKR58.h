@@ -16,4 +16,5 @@ public:
 private:
     friend class Singleton<PelMidiTransmissionKR58>;
     PelMidiTransmissionKR58() : PelMidiTransmissionBase (kr58Model()) {}
+    ~PelMidiTransmissionKR58() override { detachFromDevice(); }
 };

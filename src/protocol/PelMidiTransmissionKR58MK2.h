@@ -16,4 +16,5 @@ public:
 private:
     friend class Singleton<PelMidiTransmissionKR58MK2>;
     PelMidiTransmissionKR58MK2() : PelMidiTransmissionBase (kr58mk2Model()) {}
+    ~PelMidiTransmissionKR58MK2() override { detachFromDevice(); }
 };
