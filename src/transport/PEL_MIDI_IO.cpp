@@ -685,7 +685,13 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
 
                 if (head->awaitsReply() && timing.giveUpMs > 0 && now - head->firstAttemptMs >= timing.giveUpMs)
                 {
+                    // Nobody answered in time: end the exchange with a failure. Called under
+                    // the queue lock like a checker's completion, so that clearing the queue
+                    // (an owner detaching before it is deleted) waits for it.
                     expired.reset (sendQueue.removeAndReturn (0));
+
+                    if (expired->completion)
+                        expired->completion (completionTimedOut, nullptr, 0);
                 }
                 else
                 {
@@ -705,10 +711,7 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
 
         if (expired != nullptr)
         {
-            // Nobody answered in time: end the exchange with a failure and tell the user.
-            if (expired->completion)
-                expired->completion (completionTimedOut, nullptr, 0);
-
+            // Tell the user.
             expired.reset();
             MessageManager::callAsync ([]
                                        {

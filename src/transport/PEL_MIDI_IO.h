@@ -28,8 +28,9 @@ namespace juce
     Requests that await a reply are sent again every time-out until a checker accepts a
     reply. The resending is bounded: once a request has gone unanswered for the give-up
     time (10 s in the program), it is dropped, its completion is called with
-    completionTimedOut on "SendThread", and "PEL_MIDI_IO_WaitDataTimeout" is posted on
-    the message thread.
+    completionTimedOut on "SendThread" (under the queue lock, like a checker, so
+    clearQueue waits for it), and "PEL_MIDI_IO_WaitDataTimeout" is posted on the message
+    thread.
 */
 class PEL_MIDI_IO : public MidiInputCallback,
                     public PelLibUSBManager::Listener,

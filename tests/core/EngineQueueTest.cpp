@@ -371,6 +371,34 @@ TEST_F (EngineGiveUpTest, RequestWithACompletionButNoCheckerAlsoEnds)
     EXPECT_EQ (status.load(), PEL_MIDI_IO::completionTimedOut);
 }
 
+// An owner that is about to be deleted clears the queue; a time-out completion of its
+// request running on the send thread at that moment must have ended when that returns.
+TEST_F (EngineGiveUpTest, ClearingTheQueueWaitsForATimedOutCompletionThatIsRunning)
+{
+    auto device = t.ports().addDevice (echoProfile());
+    t.expectPorts ({ "PEL KR-58" });
+    ASSERT_TRUE (t.waitConnected());
+    device->setIgnoreRequests (true);
+
+    constexpr int completionRunsMs = 300;
+    juce::WaitableEvent entered;
+    std::atomic<bool> finished { false };
+
+    const auto b = request (0x0C);
+    t.engine().sendSysEx (b.data(), (int) b.size(), {},
+                          [&] (int, void*, unsigned int)
+                          {
+                              entered.signal();
+                              juce::Thread::sleep (completionRunsMs);
+                              finished = true;
+                          },
+                          true, 100);
+
+    ASSERT_TRUE (entered.wait (waitLimitMs));
+    t.engine().clearQueue();
+    EXPECT_TRUE (finished.load());
+}
+
 TEST_F (EngineQueueTest, UnplugEmptiesTheQueueWithoutCallingCompletions)
 {
     connect();
