@@ -3,31 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "support/sim/KrHarness.h"
 
 namespace
 {
-/** A private HOME (the device-state object writes the settings file) and JUCE's message
-    manager on this thread, once for the whole run. */
-void prepareProcess()
-{
-    static const bool prepared = [] {
-        static char home[] = "/tmp/marovista-bench-home-XXXXXX";
-        if (::mkdtemp (home) != nullptr)
-            ::setenv ("HOME", home, 1);
-        ::unsetenv ("XDG_DOCUMENTS_DIR");
-        static juce::ScopedJuceInitialiser_GUI juceInit;
-        return true;
-    }();
-    juce::ignoreUnused (prepared);
-}
-
 void KR58StartUpReadOut (benchmark::State& state)
 {
-    prepareProcess();
-
     sim::KrHarness h (sim::krKr58());
     if (! h.connected)
     {

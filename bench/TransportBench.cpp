@@ -76,16 +76,9 @@ struct Rig
     bool connected = false;
 };
 
-juce::ScopedJuceInitialiser_GUI& framework()
-{
-    static juce::ScopedJuceInitialiser_GUI init;
-    return init;
-}
-
 /** One request at a time: queue it, wait for its reply, queue the next. */
 void BM_RoundTripOneAtATime (benchmark::State& state)
 {
-    framework();
     Rig rig;
     if (! rig.connected)
     {
@@ -111,7 +104,6 @@ BENCHMARK (BM_RoundTripOneAtATime)->UseRealTime()->Unit (benchmark::kMicrosecond
 /** A start-up read-out: 500 requests queued at once, answered one by one. */
 void BM_StartupReadOut500 (benchmark::State& state)
 {
-    framework();
     Rig rig;
     if (! rig.connected)
     {

@@ -6,23 +6,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "panels/editor/PelInstrumentPanelKR58.h"
 #include "panels/editor/PelInstrumentPanelKR58MK2.h"
 #include "support/ui/EditorHarness.h"
 
 namespace
 {
-/** A private HOME and JUCE's message manager on this thread, once for the whole run. */
+/** X errors are ignored as the application does, once for the whole run (the bench's
+    main has set up JUCE and a private HOME). */
 void prepareProcess()
 {
     static const bool prepared = [] {
-        static char home[] = "/tmp/marovista-bench-home-XXXXXX";
-        if (::mkdtemp (home) != nullptr)
-            ::setenv ("HOME", home, 1);
-        ::unsetenv ("XDG_DOCUMENTS_DIR");
-        static juce::ScopedJuceInitialiser_GUI juceInit;
         testsupport::ignoreXErrorsLikeTheApplication();
         return true;
     }();
