@@ -24,7 +24,8 @@ class FFTHelper;
     member that queues system-exclusive bytes on the MIDI engine with a reply checker; the
     checker stores the reply in the model's device-state object and hands user-interface
     work to the message thread. The per-model classes (PelMidiTransmissionKR58, ...) pass
-    their DeviceModel, name their device-state object and add only what is their own.
+    their DeviceModel, name their device-state object and add only what is their own;
+    each calls detachFromDevice() first in its destructor.
 
     Threads
     - Request members run on the caller's thread: the message thread (panels, the main

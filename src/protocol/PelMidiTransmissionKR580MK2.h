@@ -16,4 +16,5 @@ public:
 private:
     friend class Singleton<PelMidiTransmissionKR580MK2>;
     PelMidiTransmissionKR580MK2() : PelMidiTransmissionBase (kr580mk2Model()) {}
+    ~PelMidiTransmissionKR580MK2() override { detachFromDevice(); }
 };

@@ -16,4 +16,5 @@ public:
 private:
     friend class Singleton<PelMidiTransmissionKR916>;
     PelMidiTransmissionKR916() : PelMidiTransmissionBase (kr916Model()) {}
+    ~PelMidiTransmissionKR916() override { detachFromDevice(); }
 };

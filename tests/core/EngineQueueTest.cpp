@@ -397,6 +397,9 @@ TEST_F (EngineGiveUpTest, ClearingTheQueueWaitsForATimedOutCompletionThatIsRunni
     ASSERT_TRUE (entered.wait (waitLimitMs));
     t.engine().clearQueue();
     EXPECT_TRUE (finished.load());
+
+    // The warning that follows must not reach the next test.
+    EXPECT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
 }
 
 TEST_F (EngineQueueTest, UnplugEmptiesTheQueueWithoutCallingCompletions)

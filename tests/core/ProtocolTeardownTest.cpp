@@ -106,6 +106,6 @@ TEST_P (ProtocolTeardown, ReplyArrivingWhileTheProtocolObjectIsDeletedFindsItWho
 }
 
 INSTANTIATE_TEST_SUITE_P (Protocol, ProtocolTeardown,
-                          ::testing::Values (sim::krKr58(), sim::krKr58Mk2(), sim::krKr212()),
+                          ::testing::Values (sim::krKr58(), sim::krKr58Mk2(), sim::krKr212(), sim::krKr916(), sim::krKr580Mk2()),
                           [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
