@@ -7,16 +7,16 @@
 #include "app/core/UiServices.h"
 #include "protocol/Bus.h"
 #include "protocol/ProtocolMessages.h"
+#include "protocol/ReplyChecks.h"
 #include "spectrum/FFTHelper.h"
 #include "transport/NotificationId.h"
 
 using namespace sysex;
+using namespace replychecks;
 
 namespace
 {
-// Positions in replies and device notifications (byte 0 is F0).
-constexpr int b6 = 6;
-constexpr int b7 = 7;
+// Positions in replies and device notifications (byte 0 is F0); b6 and b7 come with replychecks.
 constexpr int b8 = 8;
 constexpr int b9 = 9;
 constexpr int b10 = 10;
@@ -46,38 +46,6 @@ constexpr uint8_t statusMask = 0xF0;
 
 /** Controllers whose change makes a model with a module link read it again. */
 constexpr uint8_t moduleLinkControllers[] = { 1, 2, 6, 8 };
-
-/** A reply must hold every byte up to index last and then its F7. */
-constexpr int lengthFor (int lastIndexRead) noexcept { return lastIndexRead + 2; }
-
-const uint8_t* bytesOf (const juce::MidiMessage& m) noexcept { return m.getRawData(); }
-int sizeOf (const juce::MidiMessage& m) noexcept { return m.getRawDataSize(); }
-
-bool isReply (const juce::MidiMessage& m, uint8_t command, uint8_t sub, int minLength)
-{
-    return isMessage (bytesOf (m), sizeOf (m), command, sub, minLength);
-}
-
-/** A reply to a resent or duplicated request can arrive while the next request of the
-    same command waits; it must not be taken for that one's reply. True when the bytes at
-    the given positions of the reply equal those of the waiting request (or when there is
-    no request to compare with). */
-bool sameIndexes (const juce::MidiMessage& reply, const juce::PEL_MIDI_IO::SendData* request,
-                  std::initializer_list<int> positions)
-{
-    if (request == nullptr)
-        return true;
-
-    const auto* q = bytesOf (request->message);
-    const int qSize = sizeOf (request->message);
-    const auto* r = bytesOf (reply);
-    const int rSize = sizeOf (reply);
-
-    for (int at : positions)
-        if (at >= qSize - 1 || at >= rSize - 1 || q[at] != r[at])
-            return false;
-    return true;
-}
 } // namespace
 
 //==============================================================================

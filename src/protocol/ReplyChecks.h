@@ -27,6 +27,12 @@ inline bool isReply (const juce::MidiMessage& m, uint8_t command, uint8_t sub, i
     return sysex::isMessage (bytesOf (m), sizeOf (m), command, sub, minLength);
 }
 
+/** True when reply and request both hold position at before their F7 and agree there. */
+inline bool sameByteAt (const juce::MidiMessage& reply, const juce::MidiMessage& request, int at)
+{
+    return at < sizeOf (request) - 1 && at < sizeOf (reply) - 1 && bytesOf (request)[at] == bytesOf (reply)[at];
+}
+
 /** True when the bytes at the given positions of the reply equal those of the waiting
     request (or when there is no request to compare with): a reply to a resent or duplicated
     request must not be taken for the reply of the next request of the same command. */
@@ -36,29 +42,20 @@ inline bool sameIndexes (const juce::MidiMessage& reply, const juce::PEL_MIDI_IO
     if (request == nullptr)
         return true;
 
-    const auto* q = bytesOf (request->message);
-    const int qSize = sizeOf (request->message);
-    const auto* r = bytesOf (reply);
-    const int rSize = sizeOf (reply);
-
     for (int at : positions)
-        if (at >= qSize - 1 || at >= rSize - 1 || q[at] != r[at])
+        if (! sameByteAt (reply, request->message, at))
             return false;
     return true;
 }
+
 /** sameIndexes over count positions from first on. */
 inline bool sameIndexRange (const juce::MidiMessage& reply, const juce::PEL_MIDI_IO::SendData* request, int first, int count)
 {
     if (request == nullptr)
         return true;
 
-    const auto* q = bytesOf (request->message);
-    const int qSize = sizeOf (request->message);
-    const auto* r = bytesOf (reply);
-    const int rSize = sizeOf (reply);
-
     for (int at = first; at < first + count; ++at)
-        if (at >= qSize - 1 || at >= rSize - 1 || q[at] != r[at])
+        if (! sameByteAt (reply, request->message, at))
             return false;
     return true;
 }
