@@ -432,6 +432,8 @@ private:
         collection
     };
     void startIRDownload (IRTarget target, uint8_t slot, bool withCurve, bool exportAfter, ExportDone onExported);
+    /** A curve-only download: the record takes the samples of the last finished download. */
+    void startCurveDownload (IRTarget target, uint8_t slot);
     void queueSampleRequests (const std::shared_ptr<IRDownload>& download);
     void queueCurveRequests (const std::shared_ptr<IRDownload>& download);
     int sampleBlockCheck (const juce::MidiMessage& reply, const SendData* request, const std::shared_ptr<IRDownload>& download);

@@ -110,6 +110,15 @@ void PelMidiTransmissionBase::startIRDownload (IRTarget target, uint8_t slot, bo
         queueCurveRequests (d);
 }
 
+void PelMidiTransmissionBase::startCurveDownload (IRTarget target, uint8_t slot)
+{
+    auto d = std::make_shared<IRDownload>();
+    d->target = target;
+    d->slot = slot;
+    d->samplesFromLast = true;
+    queueCurveRequests (d);
+}
+
 void PelMidiTransmissionBase::queueSampleRequests (const std::shared_ptr<IRDownload>& d)
 {
     const auto command = d->target == IRTarget::preset ? CMD_IR_SAMPLES : CMD_COLLECTION_SAMPLES;
@@ -371,11 +380,7 @@ void PelMidiTransmissionBase::getIR (uint16_t n, bool exportAfter, ExportDone on
 
 void PelMidiTransmissionBase::getIRCurve (uint16_t n)
 {
-    auto d = std::make_shared<IRDownload>();
-    d->target = IRTarget::preset;
-    d->slot = static_cast<uint8_t> (n);
-    d->samplesFromLast = true;
-    queueCurveRequests (d);
+    startCurveDownload (IRTarget::preset, static_cast<uint8_t> (n));
 }
 
 //==============================================================================
@@ -548,11 +553,7 @@ void PelMidiTransmissionBase::getCollectionIR (uint16_t s, bool exportAfter, Exp
 
 void PelMidiTransmissionBase::getCollectionIRCurve (uint16_t s)
 {
-    auto d = std::make_shared<IRDownload>();
-    d->target = IRTarget::collection;
-    d->slot = static_cast<uint8_t> (s);
-    d->samplesFromLast = true;
-    queueCurveRequests (d);
+    startCurveDownload (IRTarget::collection, static_cast<uint8_t> (s));
 }
 
 void PelMidiTransmissionBase::deleteCollectionIR (uint8_t s)
