@@ -65,74 +65,62 @@ UserDataBase::~UserDataBase() = default;
 //==============================================================================
 juce::String UserDataBase::getDeviceName() const
 {
-    const juce::ScopedLock sl (lock);
-    return deviceName;
+    return readLocked (deviceName);
 }
 
 void UserDataBase::setDeviceName (juce::String name)
 {
-    const juce::ScopedLock sl (lock);
-    deviceName = std::move (name);
+    writeLocked (deviceName, std::move (name));
 }
 
 juce::String UserDataBase::getFirmwareVersion() const
 {
-    const juce::ScopedLock sl (lock);
-    return firmwareVersion;
+    return readLocked (firmwareVersion);
 }
 
 void UserDataBase::setFirmwareVersion (juce::String version)
 {
-    const juce::ScopedLock sl (lock);
-    firmwareVersion = std::move (version);
+    writeLocked (firmwareVersion, std::move (version));
 }
 
 int UserDataBase::getCpuLoad1() const
 {
-    const juce::ScopedLock sl (lock);
-    return cpuLoad1;
+    return readLocked (cpuLoad1);
 }
 
 void UserDataBase::setCpuLoad1 (int load)
 {
-    const juce::ScopedLock sl (lock);
-    cpuLoad1 = load;
+    writeLocked (cpuLoad1, load);
 }
 
 int UserDataBase::getCpuLoad2() const
 {
-    const juce::ScopedLock sl (lock);
-    return cpuLoad2;
+    return readLocked (cpuLoad2);
 }
 
 void UserDataBase::setCpuLoad2 (int load)
 {
-    const juce::ScopedLock sl (lock);
-    cpuLoad2 = load;
+    writeLocked (cpuLoad2, load);
 }
 
 uint8_t UserDataBase::getCurrentPresetNumber() const
 {
-    const juce::ScopedLock sl (lock);
-    return currentPresetNumber;
+    return readLocked (currentPresetNumber);
 }
 
 void UserDataBase::setCurrentPresetNumber (uint8_t number)
 {
-    const juce::ScopedLock sl (lock);
-    currentPresetNumber = number;
+    writeLocked (currentPresetNumber, number);
 }
 
 uint8_t UserDataBase::getPresetFlag() const
 {
-    const juce::ScopedLock sl (lock);
-    return presetFlag;
+    return readLocked (presetFlag);
 }
 
 void UserDataBase::setPresetFlag (uint8_t flag)
 {
-    const juce::ScopedLock sl (lock);
-    presetFlag = flag;
+    writeLocked (presetFlag, flag);
 }
 
 //==============================================================================
@@ -242,14 +230,12 @@ uint8_t UserDataBase::isCurrentPresetEdited() const
 
 int UserDataBase::getCurrentPresetBank() const
 {
-    const juce::ScopedLock sl (lock);
-    return bankKind;
+    return readLocked (bankKind);
 }
 
 std::vector<uint8_t> UserDataBase::getDeviceStateBlock() const
 {
-    const juce::ScopedLock sl (lock);
-    return deviceState;
+    return readLocked (deviceState);
 }
 
 //==============================================================================
@@ -266,8 +252,7 @@ uint8_t* UserDataBase::getSystemSet()
 
 std::vector<uint8_t> UserDataBase::getSystemSetCopy() const
 {
-    const juce::ScopedLock sl (lock);
-    return systemSet;
+    return readLocked (systemSet);
 }
 
 uint8_t UserDataBase::getSystemByte (int index) const
@@ -346,8 +331,7 @@ uint8_t* UserDataBase::getMidiCCTable()
 
 std::vector<uint8_t> UserDataBase::getMidiCCTableCopy() const
 {
-    const juce::ScopedLock sl (lock);
-    return midiTable;
+    return readLocked (midiTable);
 }
 
 uint8_t* UserDataBase::getDrumLoopState()
@@ -362,14 +346,12 @@ uint8_t* UserDataBase::getDrumLoopSettings()
 
 std::vector<uint8_t> UserDataBase::getDrumBlockCopy() const
 {
-    const juce::ScopedLock sl (lock);
-    return drumBlock;
+    return readLocked (drumBlock);
 }
 
 std::vector<uint8_t> UserDataBase::getLooperBlockCopy() const
 {
-    const juce::ScopedLock sl (lock);
-    return looperBlock;
+    return readLocked (looperBlock);
 }
 
 void UserDataBase::setDrumBytes (int first, const uint8_t* values, int count)
@@ -623,38 +605,32 @@ juce::String UserDataBase::getBlackBoxName (int n) const
 
 juce::StringArray UserDataBase::getBlackBoxNames() const
 {
-    const juce::ScopedLock sl (lock);
-    return blackBoxNames;
+    return readLocked (blackBoxNames);
 }
 
 int UserDataBase::getBlackBoxBank() const
 {
-    const juce::ScopedLock sl (lock);
-    return blackBoxBank;
+    return readLocked (blackBoxBank);
 }
 
 int UserDataBase::getBlackBoxSelection() const
 {
-    const juce::ScopedLock sl (lock);
-    return blackBoxSelection;
+    return readLocked (blackBoxSelection);
 }
 
 void UserDataBase::setBlackBoxSelection (int slot)
 {
-    const juce::ScopedLock sl (lock);
-    blackBoxSelection = slot;
+    writeLocked (blackBoxSelection, slot);
 }
 
 int UserDataBase::getBlackBoxCount() const
 {
-    const juce::ScopedLock sl (lock);
-    return blackBoxCount;
+    return readLocked (blackBoxCount);
 }
 
 int UserDataBase::getBlackBoxCount2() const
 {
-    const juce::ScopedLock sl (lock);
-    return blackBoxCount2;
+    return readLocked (blackBoxCount2);
 }
 
 void UserDataBase::setBlackBoxCounts (int slotCount, int second)
@@ -688,8 +664,7 @@ uint8_t* UserDataBase::getCurrentPreset()
 
 std::vector<uint8_t> UserDataBase::getCurrentPresetCopy() const
 {
-    const juce::ScopedLock sl (lock);
-    return currentPreset;
+    return readLocked (currentPreset);
 }
 
 std::vector<uint8_t> UserDataBase::getCurrentPartCopy() const

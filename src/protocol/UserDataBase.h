@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "protocol/AppPreferences.h"
@@ -440,6 +441,22 @@ private:
     void rebuildModuleOnMasks() noexcept;
     uint8_t deviceStateByte (int index) const noexcept;
     void setDeviceStateByte (int index, uint8_t value) noexcept;
+
+    /** A copy of a field taken under the lock. */
+    template <typename T>
+    T readLocked (const T& field) const
+    {
+        const juce::ScopedLock sl (lock);
+        return field;
+    }
+
+    /** A field written under the lock. */
+    template <typename T, typename V>
+    void writeLocked (T& field, V&& value)
+    {
+        const juce::ScopedLock sl (lock);
+        field = std::forward<V> (value);
+    }
 
     const DeviceModel& model;
     mutable juce::CriticalSection lock;
