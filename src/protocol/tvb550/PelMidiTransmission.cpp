@@ -90,6 +90,26 @@ juce::File irExportFolder()
         return desktop;
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
+
+/** True when a preset file was read; a file of another product or version says so in a hint,
+    one that is no preset file at all is passed over without a word. */
+bool acceptRead (pelpreset::Status status)
+{
+    switch (status)
+    {
+        case pelpreset::Status::notAPresetFile:
+            return false;
+        case pelpreset::Status::wrongProduct:
+            UiServices::get().showHints (MAROVISTA_PRESET_ERROR_PRODUCT);
+            return false;
+        case pelpreset::Status::wrongVersion:
+            UiServices::get().showHints (MAROVISTA_PRESET_ERROR_VERSION);
+            return false;
+        case pelpreset::Status::ok:
+            break;
+    }
+    return true;
+}
 } // namespace
 
 //==============================================================================
@@ -918,49 +938,17 @@ void PelMidiTransmission::importPreset (int slot, const juce::File& file)
     singleImport = true;
 
     const auto read = pelpreset::readSingleFile (file);
-    switch (read.status)
-    {
-        case pelpreset::Status::notAPresetFile:
-            return;
-        case pelpreset::Status::wrongProduct:
-            UiServices::get().showHints (MAROVISTA_PRESET_ERROR_PRODUCT);
-            return;
-        case pelpreset::Status::wrongVersion:
-            UiServices::get().showHints (MAROVISTA_PRESET_ERROR_VERSION);
-            return;
-        case pelpreset::Status::ok:
-            break;
-    }
+    if (! acceptRead (read.status))
+        return;
 
-    const auto* record = read.record.data();
-    UserData::getInstance()->setPresetData (slot, pelpreset::recordPreset (record));
-
-    if (pelpreset::recordHasIR (record))
-    {
-        std::array<float, irwav::sampleCount> samples {};
-        irwav::samplesFromBytes (pelpreset::recordSamples (record), samples.data());
-        loadIR (samples.data(), slot);
-    }
-
-    sendLoadPreset (pelpreset::recordPreset (record), slot);
+    loadRecord (read.record.data(), slot);
 }
 
 void PelMidiTransmission::importAllPreset (const juce::File& file)
 {
     auto read = pelpreset::readAllPresetFile (file);
-    switch (read.status)
-    {
-        case pelpreset::Status::notAPresetFile:
-            return;
-        case pelpreset::Status::wrongProduct:
-            UiServices::get().showHints (MAROVISTA_PRESET_ERROR_PRODUCT);
-            return;
-        case pelpreset::Status::wrongVersion:
-            UiServices::get().showHints (MAROVISTA_PRESET_ERROR_VERSION);
-            return;
-        case pelpreset::Status::ok:
-            break;
-    }
+    if (! acceptRead (read.status))
+        return;
 
     allPresetImage = std::move (read.data);
     currentSlot = 0;
@@ -993,20 +981,25 @@ void PelMidiTransmission::importAllPresetLogic()
             continue;
         }
 
-        UserData::getInstance()->setPresetData (target, pelpreset::recordPreset (record));
-
-        if (pelpreset::recordHasIR (record))
-        {
-            std::array<float, irwav::sampleCount> samples {};
-            irwav::samplesFromBytes (pelpreset::recordSamples (record), samples.data());
-            loadIR (samples.data(), target);
-        }
-
-        sendLoadPreset (pelpreset::recordPreset (record), target);
+        loadRecord (record, target);
         return;
     }
 
     endImport();
+}
+
+void PelMidiTransmission::loadRecord (const uint8_t* record, int slot)
+{
+    UserData::getInstance()->setPresetData (slot, pelpreset::recordPreset (record));
+
+    if (pelpreset::recordHasIR (record))
+    {
+        std::array<float, irwav::sampleCount> samples {};
+        irwav::samplesFromBytes (pelpreset::recordSamples (record), samples.data());
+        loadIR (samples.data(), slot);
+    }
+
+    sendLoadPreset (pelpreset::recordPreset (record), slot);
 }
 
 void PelMidiTransmission::abandonImport()

@@ -222,6 +222,9 @@ private:
     void queueTransfer (const float* samples, int slot, const Checker& checker, const Completion& completion,
                         int lastPacketTimeoutMs);
     void afterPresetLoaded();
+    /** Stores an imported record's preset in slot, loads its impulse response if it holds one
+        and sends the preset to the device. */
+    void loadRecord (const uint8_t* record, int slot);
     void abandonImport();
     void endImport();
     bool startExport();
