@@ -239,6 +239,13 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
         target.add (control.release());
     };
 
+    // The equaliser and compressor pages sit at the element's own position and read the preset.
+    const auto addFromPreset = [&e, &add] (auto page) {
+        page->setTopLeftPosition (e.x, e.y);
+        page->updateFromPreset();
+        add (std::move (page));
+    };
+
     switch (e.type)
     {
         case 1:
@@ -443,22 +450,12 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
         }
 
         case 92:
-        {
-            auto eq = std::make_unique<PelParaEQComponent>();
-            eq->setTopLeftPosition (e.x, e.y);
-            eq->updateFromPreset();
-            add (std::move (eq));
+            addFromPreset (std::make_unique<PelParaEQComponent>());
             return;
-        }
 
         case 93:
-        {
-            auto compressor = std::make_unique<PelStudioCompressComponent>();
-            compressor->setTopLeftPosition (e.x, e.y);
-            compressor->updateFromPreset();
-            add (std::move (compressor));
+            addFromPreset (std::make_unique<PelStudioCompressComponent>());
             return;
-        }
 
         case 95:
         {
