@@ -6,93 +6,23 @@
 
 #include "protocol/PelMidiTransmissionKR212.h"
 #include "protocol/PelMidiTransmissionKR58.h"
+#include "support/sim/BadReplies.h"
 #include "support/sim/KrHarness.h"
 
 using namespace sysex;
+using namespace badreplies;
 
 namespace
 {
-juce::MidiMessage message (const Bytes& b)
-{
-    return juce::MidiMessage (b.data(), static_cast<int> (b.size()));
-}
-
 /** A well-formed preset-part reply 0B 02 n p with a pair-coded part of `fill`. */
 Bytes presetPartReply (uint8_t command, uint8_t n, uint8_t part, uint8_t fill)
 {
-    std::vector<uint8_t> data (142, fill);
-    Bytes m { 0xF0, 0x43, 0x58, 0x70, command, 0x02, n, part };
-    m.resize (8 + 213);
-    wordsTo7Bit (data.data(), m.data() + 8, 142);
-    m.push_back (0xF7);
-    return m;
+    constexpr int partSize = 142;
+    return partReply (command, n, part, partSize, fill);
 }
 
-Bytes entryReply (uint8_t command, uint8_t n)
+class ProtocolBadReplies : public FreshSingletonsTest<PelMidiTransmissionKR58, PelMidiTransmissionKR212, UserDataKR58, UserDataKR212>
 {
-    IREntry e;
-    e.setName ("Stray");
-    Bytes m { 0xF0, 0x43, 0x58, 0x70, command, 0x02, n };
-    m.resize (7 + 54);
-    wordsTo7Bit (e.bytes, m.data() + 7, IREntry::size);
-    m.push_back (0xF7);
-    return m;
-}
-
-Bytes cut (Bytes b, size_t length)
-{
-    b.resize (length);
-    b.back() = 0xF7;
-    return b;
-}
-
-class ProtocolBadReplies : public ::testing::Test
-{
-protected:
-    void SetUp() override { reset(); }
-    void TearDown() override
-    {
-        sim::pumpFor (5);
-        reset();
-    }
-
-    static void reset()
-    {
-        PelMidiTransmissionKR58::deleteInstance();
-        PelMidiTransmissionKR212::deleteInstance();
-        UserDataKR58::deleteInstance();
-        UserDataKR212::deleteInstance();
-    }
-
-    /** Everything a reply could change, for "nothing changed" comparisons. */
-    static std::vector<std::vector<uint8_t>> snapshot (UserDataBase& s)
-    {
-        std::vector<std::vector<uint8_t>> all { s.getCurrentPresetCopy(), s.getSystemSetCopy(), s.getMidiCCTableCopy(),
-                                                s.getDeviceStateBlock(), s.getDrumBlockCopy(), s.getLooperBlockCopy() };
-        for (uint32_t n = 0; n < static_cast<uint32_t> (s.getModel().presetCount); ++n)
-            all.push_back (s.getPresetCopy (n));
-        for (int n = 0; n < s.getModel().presetCount; ++n)
-        {
-            const auto e = s.getPresetIREntryCopy (static_cast<uint8_t> (n));
-            all.emplace_back (e.bytes, e.bytes + IREntry::size);
-        }
-        for (int n = 0; n < s.getModel().collectionSlots; ++n)
-        {
-            const auto e = s.getCollectionIREntryCopy (static_cast<uint8_t> (n));
-            all.emplace_back (e.bytes, e.bytes + IREntry::size);
-        }
-        return all;
-    }
-};
-
-using CheckerMember = int (PelMidiTransmissionBase::*) (const juce::MidiMessage&, const PelMidiTransmissionBase::SendData*);
-
-struct BadReply
-{
-    const char* what;
-    CheckerMember checker;
-    Bytes reply;
-    int expected;
 };
 
 TEST_F (ProtocolBadReplies, KR58CheckersRefuseOrIgnoreWhatTheyCannotStore)

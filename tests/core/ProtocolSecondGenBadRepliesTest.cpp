@@ -5,46 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sim/BadReplies.h"
 #include "support/sim/KrHarness.h"
 
 using namespace sysex;
+using namespace badreplies;
 
 namespace
 {
-juce::MidiMessage message (const Bytes& b)
-{
-    return juce::MidiMessage (b.data(), static_cast<int> (b.size()));
-}
-
-/** A well-formed part reply cmd 02 n p with a pair-coded part of partSize bytes of fill. */
-Bytes partReply (uint8_t command, uint8_t n, uint8_t part, int partSize, uint8_t fill)
-{
-    std::vector<uint8_t> data (static_cast<size_t> (partSize), fill);
-    Bytes m { 0xF0, 0x43, 0x58, 0x70, command, 0x02, n, part };
-    m.resize (8 + static_cast<size_t> (wordsWireLength (partSize)));
-    wordsTo7Bit (data.data(), m.data() + 8, partSize);
-    m.push_back (0xF7);
-    return m;
-}
-
-Bytes entryReply (uint8_t command, uint8_t n)
-{
-    IREntry e;
-    e.setName ("Stray");
-    Bytes m { 0xF0, 0x43, 0x58, 0x70, command, 0x02, n };
-    m.resize (7 + 54);
-    wordsTo7Bit (e.bytes, m.data() + 7, IREntry::size);
-    m.push_back (0xF7);
-    return m;
-}
-
-Bytes cut (Bytes b, size_t length)
-{
-    b.resize (length);
-    b.back() = 0xF7;
-    return b;
-}
-
 Bytes reply (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data)
 {
     Bytes m { 0xF0, 0x43, 0x58, 0x70, command, sub };
@@ -63,60 +31,10 @@ Bytes tableReply (int n)
     return m;
 }
 
-class ProtocolSecondGenBadReplies : public ::testing::Test
+class ProtocolSecondGenBadReplies
+    : public FreshSingletonsTest<PelMidiTransmissionKR916, PelMidiTransmissionKR580MK2, UserDataKR916, UserDataKR580MK2>
 {
-protected:
-    void SetUp() override { reset(); }
-    void TearDown() override
-    {
-        sim::pumpFor (5);
-        reset();
-    }
-
-    static void reset()
-    {
-        PelMidiTransmissionKR916::deleteInstance();
-        PelMidiTransmissionKR580MK2::deleteInstance();
-        UserDataKR916::deleteInstance();
-        UserDataKR580MK2::deleteInstance();
-    }
-
-    /** Everything a reply could change, for "nothing changed" comparisons. */
-    static std::vector<std::vector<uint8_t>> snapshot (UserDataBase& s)
-    {
-        std::vector<std::vector<uint8_t>> all { s.getCurrentPresetCopy(), s.getSystemSetCopy(), s.getMidiCCTableCopy(),
-                                                s.getDeviceStateBlock(), s.getDrumBlockCopy(), s.getLooperBlockCopy() };
-        for (uint32_t n = 0; n < static_cast<uint32_t> (s.getModel().presetCount); ++n)
-            all.push_back (s.getPresetCopy (n));
-        for (int n = 0; n < s.getModel().presetCount; ++n)
-        {
-            const auto e = s.getPresetIREntryCopy (static_cast<uint8_t> (n));
-            all.emplace_back (e.bytes, e.bytes + IREntry::size);
-        }
-        for (int n = 0; n < s.getModel().collectionSlots; ++n)
-        {
-            const auto e = s.getCollectionIREntryCopy (static_cast<uint8_t> (n));
-            all.emplace_back (e.bytes, e.bytes + IREntry::size);
-        }
-        return all;
-    }
 };
-
-using CheckerMember = int (PelMidiTransmissionBase::*) (const juce::MidiMessage&, const PelMidiTransmissionBase::SendData*);
-
-struct BadReply
-{
-    const char* what;
-    CheckerMember checker;
-    Bytes reply;
-    int expected;
-};
-
-void expectVerdicts (PelMidiTransmissionBase& protocol, std::initializer_list<BadReply> cases)
-{
-    for (const auto& c : cases)
-        EXPECT_EQ ((protocol.*c.checker) (message (c.reply), nullptr), c.expected) << protocol.getModel().name << ": " << c.what;
-}
 
 TEST_F (ProtocolSecondGenBadReplies, KR916CheckersRefuseOrIgnoreWhatTheyCannotStore)
 {
