@@ -4,44 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "support/sim/KrHarness.h"
+#include "support/sim/RecordingUi.h"
+#include "support/sim/StartedDevice.h"
 
 using namespace sysex;
 
 namespace
 {
-/** Records what the core asks of the user interface (message thread). */
-class RecordingUi : public UiServices
-{
-public:
-    RecordingUi() { UiServices::install (this); }
-    ~RecordingUi() override { UiServices::install (nullptr); }
-
-    void showHints (HintType h) override { calls.add ("hint " + juce::String (static_cast<int> (h))); }
-    void closeOverlay() override { calls.add ("closeOverlay"); }
-    void closeOpenPanel() override { calls.add ("closeOpenPanel"); }
-    void progressAdd() override { calls.add ("progressAdd"); }
-    void showRestorePanel() override { calls.add ("showRestorePanel"); }
-    void finishRestorePanel() override { calls.add ("finishRestorePanel"); }
-    void suppressTips() override { calls.add ("suppressTips"); }
-
-    juce::StringArray calls;
-};
+using sim::RecordingUi;
 
 /** A read-out KR-family device, ready for unsolicited traffic. */
 class ProtocolIncoming : public ::testing::Test
 {
 protected:
-    std::unique_ptr<sim::KrHarness> start (const sim::KrModelCase& c)
-    {
-        auto h = std::make_unique<sim::KrHarness> (c);
-        EXPECT_TRUE (h->connected);
-        EXPECT_TRUE (h->runStartUp());
-        EXPECT_TRUE (h->engine.waitQueueEmpty (5000));
-        sim::pumpFor (20);
-        h->bus.clear();
-        h->device->clearLogs();
-        return h;
-    }
+    std::unique_ptr<sim::KrHarness> start (const sim::KrModelCase& c) { return sim::startedDevice (c); }
 
     static void send (sim::KrHarness& h, const juce::MidiMessage& m) { h.device->sendUnsolicited (m); }
 

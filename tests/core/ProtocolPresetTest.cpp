@@ -4,38 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "support/sim/KrHarness.h"
+#include "support/sim/RecordingUi.h"
+#include "support/sim/StartedDevice.h"
 
 using namespace sysex;
 
 namespace
 {
-class RecordingUi : public UiServices
-{
-public:
-    RecordingUi() { UiServices::install (this); }
-    ~RecordingUi() override { UiServices::install (nullptr); }
-
-    void showHints (HintType h) override { calls.add ("hint " + juce::String (static_cast<int> (h))); }
-    void closeOverlay() override { calls.add ("closeOverlay"); }
-    void progressAdd() override { calls.add ("progressAdd"); }
-
-    juce::StringArray calls;
-};
+using sim::RecordingUi;
 
 class ProtocolPresets : public ::testing::Test
 {
 protected:
-    std::unique_ptr<sim::KrHarness> start (const sim::KrModelCase& c)
-    {
-        auto h = std::make_unique<sim::KrHarness> (c);
-        EXPECT_TRUE (h->connected);
-        EXPECT_TRUE (h->runStartUp());
-        EXPECT_TRUE (h->engine.waitQueueEmpty (5000));
-        sim::pumpFor (20);
-        h->bus.clear();
-        h->device->clearLogs();
-        return h;
-    }
+    std::unique_ptr<sim::KrHarness> start (const sim::KrModelCase& c) { return sim::startedDevice (c); }
 
     static std::vector<sysex::Bytes> sent (sim::KrHarness& h, uint8_t command)
     {

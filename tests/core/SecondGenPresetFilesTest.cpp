@@ -8,6 +8,7 @@
 #include "protocol/UserDataKR580MK2.h"
 #include "protocol/UserDataKR916.h"
 #include "support/sim/KrHarness.h"
+#include "support/sim/StartedDevice.h"
 
 using namespace sysex;
 
@@ -198,17 +199,7 @@ protected:
     static constexpr int fastStepMs = 2;
     static constexpr int normalStepMs = 300;
 
-    static std::unique_ptr<sim::KrHarness> start (const sim::KrModelCase& c)
-    {
-        auto h = std::make_unique<sim::KrHarness> (c);
-        EXPECT_TRUE (h->connected);
-        EXPECT_TRUE (h->runStartUp());
-        EXPECT_TRUE (h->engine.waitQueueEmpty (20000));
-        sim::pumpFor (20);
-        h->bus.clear();
-        h->device->clearLogs();
-        return h;
-    }
+    static std::unique_ptr<sim::KrHarness> start (const sim::KrModelCase& c) { return sim::startedDevice (c); }
 
     static std::vector<Bytes> sent (sim::KrHarness& h, uint8_t command, int sub)
     {
