@@ -12,22 +12,10 @@
 using modeltest::json;
 using testing::HasSubstr;
 using testing::StartsWith;
+using namtest::errorOf;
 
 namespace
 {
-std::string errorOf (const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return "(no error)";
-}
-
 std::unique_ptr<nam::DSP> readText (const std::string& text)
 {
     std::istringstream stream (text);

@@ -5,6 +5,9 @@
 #include <functional>
 #include <numeric>
 
+using namtest::errorOf;
+using namtest::counting;
+
 namespace
 {
 /** A model that records its blocks, with a chosen warm-up length. */
@@ -26,26 +29,6 @@ public:
     std::vector<int> blocks;
     bool allZero = true;
 };
-
-std::vector<float> counting (int count)
-{
-    std::vector<float> weights ((size_t) count);
-    std::iota (weights.begin(), weights.end(), 0.0f);
-    return weights;
-}
-
-std::string errorOf (const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return "(no error)";
-}
 } // namespace
 
 TEST (NamDsp, WarmUpOfAModelWithoutWarmUpOnlySetsTheBlockSize)

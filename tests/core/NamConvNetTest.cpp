@@ -6,38 +6,12 @@
 #include <numeric>
 
 using nam::convnet::ConvNet;
+using namtest::errorOf;
+using namtest::counting;
+using namtest::noiseWeights;
 
 namespace
 {
-std::string errorOf (const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return "(no error)";
-}
-
-std::vector<float> counting (long long count)
-{
-    std::vector<float> weights ((size_t) count);
-    std::iota (weights.begin(), weights.end(), 0.0f);
-    return weights;
-}
-
-std::vector<float> noiseWeights (long long count, uint64_t seed, double scale)
-{
-    namtest::Noise noise (seed);
-    std::vector<float> weights ((size_t) count);
-    for (auto& w : weights)
-        w = (float) (noise.next() * scale);
-    return weights;
-}
-
 /** Batch-norm weights must keep epsilon + variance positive: overwrite those values. */
 void makeVariancesPositive (std::vector<float>& weights, int channels, const std::vector<int>& dilations)
 {

@@ -5,22 +5,10 @@
 #include <functional>
 
 using nlohmann::json;
+using namtest::errorOf;
 
 namespace
 {
-std::string errorOf (const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return "(no error)";
-}
-
 json exampleDocument (const std::string& name) { return json::parse (namtest::readText (namtest::dataPath (name))); }
 
 std::unique_ptr<nam::DSP> build (const json& document)

@@ -9,7 +9,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +70,38 @@ public:
 private:
     uint64_t state;
 };
+
+/** The message of what action throws, or "(no error)". */
+inline std::string errorOf (const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const std::exception& error)
+    {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+/** Weights 0, 1, 2, ... count - 1. */
+inline std::vector<float> counting (long long count)
+{
+    std::vector<float> weights ((size_t) count);
+    std::iota (weights.begin(), weights.end(), 0.0f);
+    return weights;
+}
+
+/** count reproducible weights in [-scale, scale). */
+inline std::vector<float> noiseWeights (long long count, uint64_t seed, double scale)
+{
+    Noise noise (seed);
+    std::vector<float> weights ((size_t) count);
+    for (auto& w : weights)
+        w = (float) (noise.next() * scale);
+    return weights;
+}
 
 /** A guitar-like test signal: a decaying chord plus a little noise, peak about 0.5. */
 inline std::vector<float> testSignal (int frames, uint64_t seed = 7)

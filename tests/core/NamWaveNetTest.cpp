@@ -7,29 +7,11 @@
 
 using nam::wavenet::WaveNet;
 using nam::wavenet::WaveNetLayerGroupConfig;
+using namtest::errorOf;
+using namtest::counting;
 
 namespace
 {
-std::string errorOf (const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return "(no error)";
-}
-
-std::vector<float> counting (long long count)
-{
-    std::vector<float> weights ((size_t) count);
-    std::iota (weights.begin(), weights.end(), 0.0f);
-    return weights;
-}
-
 WaveNetLayerGroupConfig smallGroup (bool gated = false)
 {
     return { 1, 1, 1, 2, 2, { 1 }, "Tanh", gated, true };
