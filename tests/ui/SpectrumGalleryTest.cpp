@@ -11,15 +11,11 @@
 #include "app/UiConstants.h"
 #include "spectrum/ui/PelEQSpectrumAnalyzer.h"
 #include "spectrum/ui/PelSpectrumComponent.h"
+#include "support/ui/SnapshotSheet.h"
 
 namespace
 {
-const juce::Colour sheetBackground (0xff1a2630);
-const juce::Colour cellBackground (0xff24323e);
-const juce::Colour captionColour (0xffdddddd);
-constexpr int sheetWidth = 1500;
-constexpr int gap = 16;
-constexpr int captionHeight = 18;
+using testsupport::sheetWidth;
 
 /** Snapshots laid out in rows with a caption under each, written as one PNG. */
 class Sheet
@@ -43,62 +39,12 @@ public:
         cells.push_back ({ caption, image });
     }
 
-    juce::File write()
-    {
-        std::vector<juce::Point<int>> placed;
-        int x = gap, y = gap + captionHeight + gap, rowHeight = 0;
-        for (const auto& cell : cells)
-        {
-            if (x + cell.image.getWidth() + gap > sheetWidth && x > gap)
-            {
-                x = gap;
-                y += rowHeight + captionHeight + gap;
-                rowHeight = 0;
-            }
-            placed.push_back ({ x, y });
-            x += cell.image.getWidth() + gap;
-            rowHeight = juce::jmax (rowHeight, cell.image.getHeight());
-        }
-
-        juce::Image sheet (juce::Image::RGB, sheetWidth, y + rowHeight + captionHeight + gap, true);
-        {
-            juce::Graphics g (sheet);
-            g.fillAll (sheetBackground);
-            g.setColour (captionColour);
-            g.setFont (juce::Font (16.0f, juce::Font::bold));
-            g.drawText ("Spectrum: " + name, gap, gap, sheetWidth - 2 * gap, captionHeight, juce::Justification::left);
-            g.setFont (12.0f);
-            for (size_t i = 0; i < cells.size(); ++i)
-            {
-                const auto& cell = cells[i];
-                const auto p = placed[i];
-                g.setColour (cellBackground);
-                g.fillRect (p.x - 2, p.y - 2, cell.image.getWidth() + 4, cell.image.getHeight() + 4);
-                g.drawImageAt (cell.image, p.x, p.y);
-                g.setColour (captionColour);
-                g.drawFittedText (cell.caption, p.x, p.y + cell.image.getHeight() + 2, cell.image.getWidth(),
-                                  captionHeight, juce::Justification::topLeft, 1);
-            }
-        }
-
-        const auto dir = juce::File (MAROVISTA_SNAPSHOT_DIR);
-        dir.createDirectory();
-        auto file = dir.getChildFile ("spectrum-" + name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (sheet, out)) << file.getFullPathName();
-        return file;
-    }
+    /** Writes snapshots/spectrum-<name>.png; returns the file. */
+    juce::File write() { return testsupport::writeSnapshotSheet ("Spectrum: " + name, "spectrum-" + name + ".png", cells); }
 
 private:
-    struct Cell
-    {
-        juce::String caption;
-        juce::Image image;
-    };
     juce::String name;
-    std::vector<Cell> cells;
+    std::vector<testsupport::SheetCell> cells;
 };
 
 /** The white card the cabinet pages put their display on. */

@@ -18,6 +18,7 @@
 #include "widgets/PelToggle.h"
 #include "widgets/WidgetMath.h"
 #include "app/UiConstants.h"
+#include "support/ui/SnapshotSheet.h"
 
 using widgettest::FakeModelState;
 using widgettest::FakeServices;
@@ -25,12 +26,10 @@ using widgettest::mouseAt;
 
 namespace
 {
-const juce::Colour sheetBackground (0xff1a2630);
-const juce::Colour cellBackground (0xff24323e);
-const juce::Colour captionColour (0xffdddddd);
-constexpr int sheetWidth = 1500;
-constexpr int gap = 16;
-constexpr int captionHeight = 18;
+using testsupport::sheetWidth;
+
+/** Captions are given at least this width, so short widgets keep readable labels. */
+constexpr int minCaptionWidth = 90;
 
 /** Paints what lies under a widget in its panel. */
 using Backdrop = std::function<void (juce::Graphics&, juce::Rectangle<int>)>;
@@ -77,71 +76,14 @@ public:
     /** Writes snapshots/widgets-<family>.png; returns the file. */
     juce::File write()
     {
-        // Row layout.
-        struct Placed
-        {
-            int x, y;
-        };
-        std::vector<Placed> placed;
-        int x = gap, y = gap + captionHeight + gap, rowHeight = 0;
-        for (const auto& cell : cells)
-        {
-            const auto w = cell.image.getWidth();
-            if (x + w + gap > sheetWidth && x > gap)
-            {
-                x = gap;
-                y += rowHeight + captionHeight + gap;
-                rowHeight = 0;
-            }
-            placed.push_back ({ x, y });
-            x += juce::jmax (w, 90) + gap;
-            rowHeight = juce::jmax (rowHeight, cell.image.getHeight());
-        }
-        const auto height = y + rowHeight + captionHeight + gap;
-
-        juce::Image sheet (juce::Image::RGB, sheetWidth, height, true);
-        {
-            juce::Graphics g (sheet);
-            g.fillAll (sheetBackground);
-            g.setColour (captionColour);
-            g.setFont (juce::Font (16.0f, juce::Font::bold));
-            g.drawText ("Widgets: " + family, gap, gap, sheetWidth - 2 * gap, captionHeight, juce::Justification::left);
-
-            g.setFont (12.0f);
-            for (size_t i = 0; i < cells.size(); ++i)
-            {
-                const auto& cell = cells[i];
-                const auto& p = placed[i];
-                g.setColour (cellBackground);
-                g.fillRect (p.x - 2, p.y - 2, cell.image.getWidth() + 4, cell.image.getHeight() + 4);
-                g.drawImageAt (cell.image, p.x, p.y);
-                g.setColour (captionColour);
-                g.drawFittedText (cell.caption, p.x, p.y + cell.image.getHeight() + 2,
-                                  juce::jmax (cell.image.getWidth(), 90), captionHeight, juce::Justification::topLeft, 1);
-            }
-        }
-
-        const auto dir = juce::File (MAROVISTA_SNAPSHOT_DIR);
-        dir.createDirectory();
-        auto file = dir.getChildFile ("widgets-" + family + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (sheet, out)) << file.getFullPathName();
-        return file;
+        return testsupport::writeSnapshotSheet ("Widgets: " + family, "widgets-" + family + ".png", cells, minCaptionWidth);
     }
 
     int size() const noexcept { return (int) cells.size(); }
 
 private:
-    struct Cell
-    {
-        juce::String caption;
-        juce::Image image;
-    };
-
     juce::String family;
-    std::vector<Cell> cells;
+    std::vector<testsupport::SheetCell> cells;
 };
 
 /** The slot a vertical fader of the effect panels slides in. */
