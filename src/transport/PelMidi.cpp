@@ -54,7 +54,19 @@ void PelMidi::removeListener (Listener* listener)
 {
     {
         const ScopedLock sl (listLock);
-        listeners.removeAllInstancesOf (listener);
+
+        for (int j = listeners.size(); --j >= 0;)
+        {
+            if (listeners.getUnchecked (j) != listener)
+                continue;
+
+            listeners.remove (j);
+
+            // A dispatch running now goes on with the listener it would have called next.
+            for (auto* cursor : activeCursors)
+                if (j < *cursor)
+                    --*cursor;
+        }
     }
 
     const ScopedLock wait (*dispatchLock);
@@ -66,6 +78,9 @@ void PelMidi::removeAllListeners()
         const ScopedLock sl (listLock);
         listeners.clear();
         listeners.minimiseStorageOverheads();
+
+        for (auto* cursor : activeCursors)
+            *cursor = 0;
     }
 
     const ScopedLock wait (*dispatchLock);
@@ -84,32 +99,35 @@ void PelMidi::handleIncomingMidiMessage (MidiInput* source, const MidiMessage& m
     const auto lockKeeper = dispatchLock;
     const ScopedLock running (*lockKeeper);
 
-    int i = 0;
+    // Number of listeners still to call, from the end of the list; removals below it
+    // move it down (removeListener), so nobody is called twice or skipped.
+    int remaining = 0;
     {
         const ScopedLock sl (listLock);
-        i = listeners.size();
+        remaining = listeners.size();
+        activeCursors.add (&remaining);
     }
 
     for (;;)
     {
-        if (self == nullptr || i < 1)
-            return;
-
-        --i;
         Listener* l = nullptr;
 
         {
             const ScopedLock sl (listLock);
-            const int count = listeners.size();
 
-            if (i >= count)   // listeners were removed during an earlier call
-                i = count - 1;
-            if (i < 0)
+            if (remaining < 1 || remaining > listeners.size())
+            {
+                activeCursors.removeFirstMatchingValue (&remaining);
                 return;
+            }
 
-            l = listeners.getUnchecked (i);
+            --remaining;
+            l = listeners.getUnchecked (remaining);
         }
 
         l->handleIncomingMidiMessage (source, copy);
+
+        if (self == nullptr)   // the hub was deleted by that listener; its list went with it
+            return;
     }
 }

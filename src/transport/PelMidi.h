@@ -60,6 +60,9 @@ private:
     mutable juce::CriticalSection listLock;
     juce::Array<Listener*> listeners;
 
+    // Cursors of the dispatches running now (under listLock), see handleIncomingMidiMessage.
+    juce::Array<int*> activeCursors;
+
     // Held on the input thread while one listener runs; shared so that a hub deleted
     // from inside a callback does not take the lock with it.
     std::shared_ptr<juce::CriticalSection> dispatchLock = std::make_shared<juce::CriticalSection>();

@@ -96,6 +96,22 @@ TEST_F (TransportHubTest, ListenerThatDetachesEveryoneEndsTheLoop)
     EXPECT_EQ (order.size(), 2u);   // dropped: nobody is attached
 }
 
+TEST_F (TransportHubTest, ListenerRemovedDuringACallNeitherRepeatsNorSkipsTheOthers)
+{
+    auto* hub = PelMidi::getInstance();
+    std::vector<int> order;
+    HubProbe a (&order, 1), b (&order, 2), c (&order, 3), d (&order, 4);
+    hub->addListener (&a);
+    hub->addListener (&b);
+    hub->addListener (&c);
+    hub->addListener (&d);
+    d.onCall = [hub, &a] { hub->removeListener (&a); };   // below the one called next
+    c.onCall = [hub, &c] { hub->removeListener (&c); };   // itself
+
+    hub->handleIncomingMidiMessage (nullptr, cc (1));
+    EXPECT_EQ (order, (std::vector<int> { 4, 3, 2 }));
+}
+
 TEST_F (TransportHubTest, HubDeletedDuringACallStopsPassingOn)
 {
     auto* hub = PelMidi::getInstance();
