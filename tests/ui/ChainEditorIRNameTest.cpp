@@ -14,7 +14,8 @@ namespace
 {
 constexpr int userIRType = 20;
 
-/** The editor with the current preset on the "USER" cabinet holding a response "Old Name". */
+/** The editor with the current preset on the "USER" cabinet holding a response "Old Name",
+    stored. */
 struct UserCabinet
 {
     explicit UserCabinet (EditorHarness& harness) : h (harness)
@@ -23,6 +24,16 @@ struct UserCabinet
         index = s.getCurrentPresetIndex();
         s.setCurrentPresetMidiCCValue (h.controllerAt (9), userIRType);
         s.setPresetIRName (index, "Old Name");
+
+        // The stored copy of the response, as the start-up download leaves it.
+        IRFileRecord record {};
+        auto entry = record.getEntry();
+        entry.setCrc (1);
+        entry.setName ("Old Name");
+        record.setEntry (entry);
+        record.setSlot (index);
+        s.writePresetIRFile (&record);
+
         editor = &h.makeEditor<PelInstrumentPanelKR58MK2>();
         field = static_cast<juce::Label*> (editor->getChildByMember ("irNameField"));
     }
@@ -90,7 +101,7 @@ TEST (ChainEditorIRName, EditsKeepAllowedCharactersCutLongNamesAndRestoreEmptyOn
     EXPECT_TRUE (deviceReceivedEntryFor (h, cab.index));
 }
 
-TEST (ChainEditorIRName, EditingCreatesOnlyThisPresetsRecord)
+TEST (ChainEditorIRName, RenamingWithoutAStoredCopyWritesNoRecord)
 {
     EditorHarness h (sim::krKr58Mk2());
     ASSERT_TRUE (h.connected);
@@ -106,8 +117,8 @@ TEST (ChainEditorIRName, EditingCreatesOnlyThisPresetsRecord)
         otherFile.loadFileAsData (otherBefore);
 
     cab.type ("Fresh");
-    EXPECT_TRUE (ownFile.existsAsFile());
-    EXPECT_EQ (h.state().readPresetIRFile (cab.index).getEntry().getName(), "Fresh");
+    EXPECT_EQ (h.state().getPresetIRName (cab.index), "Fresh");
+    EXPECT_FALSE (ownFile.existsAsFile()); // the next entry refresh downloads the response
     EXPECT_EQ (otherFile.existsAsFile(), otherExisted);
     juce::MemoryBlock otherAfter;
     if (otherExisted)

@@ -578,8 +578,13 @@ void KrChainEditor::labelTextChanged (juce::Label* label)
     s.setPresetIRName (index, name);
     protocol().setIRCrcAndName (index, name);
 
-    // The preset's stored impulse response carries the name too (created when missing).
-    // Only the name bytes change; the record's presence word stays as it was.
+    // The preset's stored impulse response carries the name too. Without a stored copy
+    // nothing is written: a record of silence under the new name would pass for the
+    // device's response and never be downloaded. Only the name bytes change; the record's
+    // presence word stays as it was.
+    if (! s.getPresetIRFilePath (index).existsAsFile())
+        return;
+
     auto record = s.readPresetIRFile (index);
     auto entry = record.getEntry();
     const auto presence = entry.getCrc();
