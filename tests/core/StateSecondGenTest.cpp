@@ -324,6 +324,7 @@ TEST_P (SecondGenGroups, SyncCopiesTheGroupOfTheCurrentSceneToEveryScene)
     const int partSize = s.getModel().partSize;
 
     // Scene 2 is current; its whole part is written raw, so only the group may spread.
+    sim::BusRecorder bus;
     s.setCurrentSceneIndex (2);
     {
         const juce::ScopedLock sl (s.getLock());
@@ -331,9 +332,11 @@ TEST_P (SecondGenGroups, SyncCopiesTheGroupOfTheCurrentSceneToEveryScene)
         for (int i = 0; i < partSize; ++i)
             part[i] = static_cast<uint8_t> (i + 1);
     }
+    // The scene change announces itself too; count only what the sync posts.
+    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 2000));
     sim::pumpFor (5);
+    bus.clear();
 
-    sim::BusRecorder bus;
     s.syncPresetGroup (c.type);
     const auto preset = s.getCurrentPresetCopy();
     for (int p = 0; p < 2; ++p)
