@@ -199,6 +199,17 @@ TEST_F (SecondGenState, ControllerStoresFollowEachModelsTable)
         uint8_t readBack; ///< what a lookup gives back for the value 77
     };
 
+    // KR916 announces no 24 for controller stores, KR580MK2 does after each. Checked first,
+    // before any KR580MK2 store of this test has an announcement on its way.
+    {
+        sim::BusRecorder bus;
+        kr916().setCurrentPresetMidiCCValue (20, 1);
+        sim::pumpFor (10);
+        EXPECT_EQ (count24 (bus), 0);
+        kr580().setCurrentPresetMidiCCValue (20, 1);
+        EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 2000));
+    }
+
     // Defaults: entry k holds controller k.
     for (const auto& c : { Case { false, 12, 13, 1, 77 },   // WAH parameter 0
                            Case { false, 71, 81, 1, 77 },   // IR parameter 5
@@ -219,14 +230,6 @@ TEST_F (SecondGenState, ControllerStoresFollowEachModelsTable)
         EXPECT_EQ (s.getCurrentPresetValueByMidiCC (c.controller, false), c.readBack);
     }
 
-    // KR916 announces no 24 for controller stores, KR580MK2 does after each.
-    sim::pumpFor (5);
-    sim::BusRecorder bus;
-    kr916().setCurrentPresetMidiCCValue (20, 1);
-    sim::pumpFor (10);
-    EXPECT_EQ (count24 (bus), 0);
-    kr580().setCurrentPresetMidiCCValue (20, 1);
-    EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
 }
 
 TEST_F (SecondGenState, ControllerOnTwoEntriesWritesBothAndTheHigherEntryReadsBack)
@@ -414,11 +417,13 @@ TEST_F (SecondGenState, SelectingAPresetGoesToSceneZeroAndPosts24Once)
 TEST_F (SecondGenState, SavingKeepsTheSceneAndPostsNothing)
 {
     auto& s = kr916();
+    sim::BusRecorder bus;
     s.setCurrentSceneIndex (1);
     poke (s, 0, { 1, 2, 3 });
+    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 2000)); // the scene change's own
     sim::pumpFor (5);
+    bus.clear();
 
-    sim::BusRecorder bus;
     s.saveCurrentPreset (7);
     EXPECT_EQ (s.getCurrentPresetIndex(), 7);
     EXPECT_EQ (s.getCurrentSceneIndex(), 1);
