@@ -17,7 +17,8 @@ struct Pen
 {
     juce::Graphics& g;
 
-    void line (std::initializer_list<juce::Point<float>> points, float width = stroke) const
+    /** A path from the first point through the others, left open. */
+    static juce::Path through (std::initializer_list<juce::Point<float>> points)
     {
         juce::Path p;
         bool first = true;
@@ -29,6 +30,12 @@ struct Pen
                 p.lineTo (pt);
             first = false;
         }
+        return p;
+    }
+
+    void line (std::initializer_list<juce::Point<float>> points, float width = stroke) const
+    {
+        auto p = through (points);
         path (p, width);
     }
 
@@ -39,32 +46,14 @@ struct Pen
 
     void closed (std::initializer_list<juce::Point<float>> points, float width = stroke) const
     {
-        juce::Path p;
-        bool first = true;
-        for (auto pt : points)
-        {
-            if (first)
-                p.startNewSubPath (pt);
-            else
-                p.lineTo (pt);
-            first = false;
-        }
+        auto p = through (points);
         p.closeSubPath();
         g.strokePath (p, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
     }
 
     void fill (std::initializer_list<juce::Point<float>> points) const
     {
-        juce::Path p;
-        bool first = true;
-        for (auto pt : points)
-        {
-            if (first)
-                p.startNewSubPath (pt);
-            else
-                p.lineTo (pt);
-            first = false;
-        }
+        auto p = through (points);
         p.closeSubPath();
         g.fillPath (p);
     }
