@@ -22,6 +22,7 @@
 #include "protocol/PelMidiTransmissionKR58MK2.h"
 #include "protocol/PelMidiTransmissionKR916.h"
 #include "support/sim/BusRecorder.h"
+#include "support/sim/MainWindowStandIn.h"
 #include "support/sim/KrFamilyProfile.h"
 #include "support/sim/TestEngine.h"
 
@@ -53,32 +54,6 @@ inline KrModelCase krKr58Mk2() { return makeCase<PelMidiTransmissionKR58MK2, Use
 inline KrModelCase krKr212() { return makeCase<PelMidiTransmissionKR212, UserDataKR212> ("KR212", makeKr212Profile, 164); }
 inline KrModelCase krKr916() { return makeCase<PelMidiTransmissionKR916, UserDataKR916> ("KR916", makeKr916Profile, 535); }
 inline KrModelCase krKr580Mk2() { return makeCase<PelMidiTransmissionKR580MK2, UserDataKR580MK2> ("KR580MK2", makeKr580Mk2Profile, 323); }
-
-/** What the main window does when the current preset of the read-out has arrived: unless
-    the device refused the version, posts 28, 25, 14, 15, 26 and 10 (connected) 1 ms later. */
-inline PelMidiTransmissionBase::Completion mainWindowCompletion()
-{
-    return [] (int status, void*, unsigned int) {
-        if (status != PelMidiTransmissionBase::statusDone || UiServices::isConnectError())
-            return;
-
-        protocolbus::later (protocolbus::handOverMs, [] {
-            for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED,
-                            NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH })
-                protocolbus::post (id);
-            protocolbus::postByte (NOTIFY_CONNECTION_STATE, 1);
-        });
-    };
-}
-
-/** True once notification 10 with the byte 1 was posted. */
-inline bool connectedNotification (const BusRecorder& bus)
-{
-    for (const auto& e : bus.entries())
-        if (! e.isText && e.id == NOTIFY_CONNECTION_STATE && e.payload == std::vector<juce::uint8> { 1 })
-            return true;
-    return false;
-}
 
 /** The messages the program sent, a message that repeats the one before it (the engine
     sending its head request again) counted once: the requests, not the transmissions. */

@@ -19,6 +19,7 @@
 #include "protocol/tvb550/PelMidiTransmission.h"
 #include "protocol/tvb550/UserData.h"
 #include "support/sim/BusRecorder.h"
+#include "support/sim/MainWindowStandIn.h"
 #include "support/sim/TestEngine.h"
 #include "support/sim/Tvb550Profile.h"
 
@@ -59,31 +60,6 @@ public:
     juce::String askedPatterns;
 };
 
-/** The main window's completion: unless the device refused, posts 28, 25, 14, 15, 26 and 10 (1). */
-inline juce::PEL_MIDI_IO::Completion tvb550MainWindowCompletion()
-{
-    return [] (int status, void*, unsigned int) {
-        if (status != juce::PEL_MIDI_IO::completionDone || UiServices::isConnectError())
-            return;
-
-        protocolbus::later (protocolbus::handOverMs, [] {
-            for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED,
-                            NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH })
-                protocolbus::post (id);
-            protocolbus::postByte (NOTIFY_CONNECTION_STATE, 1);
-        });
-    };
-}
-
-/** True once notification 10 with the byte 1 was posted. */
-inline bool tvb550Connected (const BusRecorder& bus)
-{
-    for (const auto& e : bus.entries())
-        if (! e.isText && e.id == NOTIFY_CONNECTION_STATE && e.payload == std::vector<juce::uint8> { 1 })
-            return true;
-    return false;
-}
-
 /** The engine, one simulated TVB-550, the program's TVB-550 objects, a bus recorder. */
 class Tvb550Harness
 {
@@ -123,8 +99,8 @@ public:
     /** Runs the start-up read-out and waits for notification 10 with 1. */
     bool runStartUp (int timeoutMs = 20000)
     {
-        protocol().startUpReadOut (profilePtr->getInputPortName(), tvb550MainWindowCompletion());
-        return bus.waitFor (tvb550Connected, timeoutMs);
+        protocol().startUpReadOut (profilePtr->getInputPortName(), mainWindowCompletion());
+        return bus.waitFor (connectedNotification, timeoutMs);
     }
 
     /** Runs the read-out, waits for the queue to drain and forgets the logs. */
