@@ -1,5 +1,7 @@
 #include "models/NamFileReader.h"
 
+#include "models/JsonNesting.h"
+
 #include <cfloat>
 #include <cmath>
 #include <fstream>
@@ -41,8 +43,14 @@ std::vector<float> readNamWeights (const nlohmann::json& document)
 
 std::unique_ptr<DSP> readNamModelStream (std::istream& stream, NamModelData& data)
 {
+    // Read whole and measured before parsing: copying a value nests as deep as the file does.
+    const std::string text { std::istreambuf_iterator<char> (stream), std::istreambuf_iterator<char>() };
+    if (! jsonNestingWithin (text.data(), text.size(), maxModelNesting))
+        throw std::runtime_error (nestingTooDeepError);
+
+    std::istringstream textStream (text);
     nlohmann::json document;
-    stream >> document;
+    textStream >> document;
 
     const auto version = document.at ("version").get<std::string>();
     checkNamConfigVersion (version);

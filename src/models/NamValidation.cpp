@@ -1,5 +1,6 @@
 #include "models/NamValidation.h"
 
+#include "models/JsonNesting.h"
 #include "models/ModelPaths.h"
 
 #include <algorithm>
@@ -262,6 +263,9 @@ NamValidationResult validateNambData (const uint8_t* bytes, size_t size)
 
 NamValidationResult validateNamJson (const uint8_t* bytes, size_t size, int32_t submodel)
 {
+    if (! nam::jsonNestingWithin (reinterpret_cast<const char*> (bytes), size, nam::maxModelNesting))
+        return failure (NamValidationResult::CannotParse, nam::nestingTooDeepError);
+
     json root;
     try
     {

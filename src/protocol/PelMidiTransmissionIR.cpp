@@ -419,6 +419,7 @@ bool PelMidiTransmissionBase::normalizeIR (float* samples, int count)
 juce::String PelMidiTransmissionBase::importResponse (const juce::File& file, float* samples)
 {
     WavConverter converter;
+    converter.setMaxOutputSamples (irdata::sampleCount);
     const auto converted = converter.convertToTemporaryFile (file.getFullPathName(), importSampleRate, importBits, importChannels);
 
     juce::MemoryBlock data;

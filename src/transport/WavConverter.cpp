@@ -1,6 +1,7 @@
 #include "transport/WavConverter.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 using namespace juce;
@@ -12,6 +13,66 @@ constexpr int resampleChannels = 2;
 constexpr const char* wavFormatName = "WAV file";
 constexpr int wavHeaderBytes = 44;
 constexpr int bitsPerByte = 8;
+
+// Rates and channel counts beyond these are no recording anyone would use as a response.
+constexpr double lowestInputRate = 1000.0;
+constexpr double highestInputRate = 768000.0;
+constexpr unsigned int mostInputChannels = 64;
+
+// The speaker positions a WAV channel mask can name; other bits are malformed.
+constexpr uint32 knownSpeakerBits = 0x3ffff;
+constexpr uint16 extensibleFormatTag = 0xfffe;
+constexpr int extensibleFmtBytes = 24;
+constexpr int channelMaskOffset = 20;
+constexpr int64 headerScanBytes = 1 << 20;
+
+bool isPcmFormat (const String& formatName)
+{
+    return formatName == wavFormatName || formatName == "AIFF file";
+}
+
+/** Walks the chunks of a RIFF WAVE file ahead of the reader and refuses a channel mask with
+    bits no speaker position has, which the reader would turn into an invalid channel layout.
+    Anything that is no RIFF WAVE file passes: the readers judge it. */
+bool wavHeaderIsSound (const File& file)
+{
+    FileInputStream in (file);
+    if (! in.openedOk())
+        return true;
+
+    char tag[4];
+    if (in.read (tag, 4) != 4 || (memcmp (tag, "RIFF", 4) != 0 && memcmp (tag, "RF64", 4) != 0))
+        return true;
+    in.readInt();
+    if (in.read (tag, 4) != 4 || memcmp (tag, "WAVE", 4) != 0)
+        return true;
+
+    while (! in.isExhausted() && in.getPosition() < headerScanBytes)
+    {
+        char chunk[4];
+        if (in.read (chunk, 4) != 4)
+            break;
+        const auto size = (int64) (uint32) in.readInt();
+        const auto start = in.getPosition();
+
+        if (memcmp (chunk, "fmt ", 4) == 0)
+        {
+            const auto formatTag = (uint16) in.readShort();
+            if (formatTag == extensibleFormatTag && size >= extensibleFmtBytes)
+            {
+                in.setPosition (start + channelMaskOffset);
+                const auto mask = (uint32) in.readInt();
+                return (mask & ~knownSpeakerBits) == 0;
+            }
+            return true;
+        }
+        if (memcmp (chunk, "data", 4) == 0)
+            return true;
+        if (! in.setPosition (start + size + (size & 1)))
+            break;
+    }
+    return true;
+}
 } // namespace
 
 WavConverter::WavConverter()
@@ -48,6 +109,9 @@ bool WavConverter::convert (String inputPath, String outputPath, float sampleRat
     if (! outputFile.getParentDirectory().createDirectory())
         return fail ("Cannot create the folder of " + outputPath.quoted() + ".");
 
+    if (! wavHeaderIsSound (inputFile))
+        return fail ("The file " + inputFile.getFileName().quoted() + " has a malformed header.");
+
     std::unique_ptr<AudioFormatReader> reader (formatManager.createReaderFor (inputFile));
 
     if (reader == nullptr)
@@ -60,11 +124,25 @@ bool WavConverter::convert (String inputPath, String outputPath, float sampleRat
     if (reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0 || reader->numChannels == 0)
         return fail ("The file " + inputFile.getFileName().quoted() + " holds no audio.");
 
+    if (reader->sampleRate < lowestInputRate || reader->sampleRate > highestInputRate
+        || reader->numChannels > mostInputChannels)
+        return fail ("The file " + inputFile.getFileName().quoted() + " has an impossible rate or channel count.");
+
+    // Uncompressed audio cannot claim more samples than its bytes hold; compressed audio is
+    // bounded by the output limit below.
+    const auto bytesPerFrame = (int64) reader->numChannels * (int64) jmax (1u, reader->bitsPerSample / bitsPerByte);
+    if (isPcmFormat (reader->getFormatName()) && reader->lengthInSamples > inputFile.getSize() / bytesPerFrame)
+        return fail ("The file " + inputFile.getFileName().quoted() + " claims more audio than it holds.");
+
     // Written beside the output and moved into place only when complete.
     TemporaryFile temp (outputFile, TemporaryFile::useHiddenFile);
 
+    const double ratio = reader->sampleRate / (double) sampleRate;
+    const auto samplesToWrite = jmin (maxOutputSamples, (int64) ((double) reader->lengthInSamples / ratio));
+
     if (reader->getFormatName() == wavFormatName && reader->sampleRate == (double) sampleRate
-        && (int) reader->numChannels == numChannels && (int) reader->bitsPerSample == bitsPerSample)
+        && (int) reader->numChannels == numChannels && (int) reader->bitsPerSample == bitsPerSample
+        && reader->lengthInSamples <= maxOutputSamples)
     {
         reader.reset();
 
@@ -75,9 +153,6 @@ bool WavConverter::convert (String inputPath, String outputPath, float sampleRat
         }
         return true;
     }
-
-    const double ratio = reader->sampleRate / (double) sampleRate;
-    const auto samplesToWrite = (int64) ((double) reader->lengthInSamples / ratio);
 
     if (samplesToWrite <= 0)
         return fail ("The file " + inputFile.getFileName().quoted() + " is too short.");

@@ -19,8 +19,9 @@ public:
     ~WavConverter();
 
     /** Converts `inputPath` into a WAV file at `outputPath`. Returns false, with a reason in
-        getLastError(), when the input is missing, unreadable, empty or read by another
-        format than the one registered for its extension, or when the output cannot be
+        getLastError(), when the input is missing, unreadable, empty, malformed (a header
+        that claims more than the file holds, an impossible rate or channel count), read by
+        another format than the one registered for its extension, or when the output cannot be
         written completely. Except for a missing input (which touches nothing), the output
         path then holds no file. */
     bool convert (juce::String inputPath, juce::String outputPath, float sampleRate, int bitsPerSample, int numChannels);
@@ -29,6 +30,11 @@ public:
         name taken from the input). Returns that file, or a default File on failure. The
         caller deletes the file when done. */
     juce::File convertToTemporaryFile (const juce::String& inputPath, float sampleRate, int bitsPerSample, int numChannels);
+
+    /** Bounds what a conversion writes (and so reads): at most this many output samples, the
+        rest of a longer input is left out. Whatever a header claims, a conversion then ends
+        after a bounded amount of work and a bounded file. */
+    void setMaxOutputSamples (juce::int64 count) noexcept { maxOutputSamples = juce::jmax ((juce::int64) 1, count); }
 
     /** Why the last conversion failed; empty after a success. */
     const juce::String& getLastError() const noexcept { return lastError; }
@@ -42,11 +48,15 @@ public:
     /** Block size used while resampling. */
     static constexpr int blockSize = 2048;
 
+    /** Output limit unless set otherwise: ten minutes at 48 kHz. */
+    static constexpr juce::int64 defaultMaxOutputSamples = (juce::int64) 48000 * 600;
+
 private:
     bool fail (const juce::String& reason);
 
     juce::AudioFormatManager formatManager;
     juce::String lastError;
+    juce::int64 maxOutputSamples = defaultMaxOutputSamples;
 
     JUCE_DECLARE_NON_COPYABLE (WavConverter)
 };

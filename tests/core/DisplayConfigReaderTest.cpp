@@ -363,3 +363,13 @@ TEST (DisplayConfigTables, LoadAllKeepsTheGoodTablesWhenOneDoesNotParse)
     EXPECT_NE (tables.getMicDisplayConfig (DEVICE_TYPE_KR916, "X"), nullptr);
     EXPECT_NE (tables.getDisplayConfig (DEVICE_TYPE_KR212, "X"), nullptr);
 }
+
+TEST (DisplayConfigReader, DeepNestingFailsAsAnErrorNotACrash)
+{
+    DisplayConfigMap<DisplayConfigEntry> table;
+    const std::string deep = "{ \"A\": " + std::string (200000, '[') + std::string (200000, ']') + " }";
+    // Parsed to the end (no stack overflow); the member is no object and is reported as such.
+    EXPECT_FALSE (readDisplay (deep, table).getErrorMessage().contains ("JSON error"));
+    const std::string unclosed = "{ \"A\": " + std::string (200000, '[') + " }";
+    EXPECT_TRUE (readDisplay (unclosed, table).getErrorMessage().contains ("JSON error"));
+}

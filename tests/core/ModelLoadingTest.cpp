@@ -125,9 +125,12 @@ TEST_F (ModelLoading, FailedLoadsLeaveNoModelAndTheModuleIdle)
     modeltest::writeText (folder.file ("future.nam"), unsupported.dump());
     modeltest::writeBytes (folder.file ("lite.namb"), modeltest::nambBytes (267));
     modeltest::writeText (folder.file ("lite.nam"), modeltest::liteDocument (1).dump());
+    auto deep = modeltest::identityDocument().dump();
+    deep.insert (deep.size() - 1, ",\"deep\":" + std::string (50000, '[') + std::string (50000, ']'));
+    modeltest::writeText (folder.file ("deep.nam"), deep);
 
     for (const std::string& path : { std::string(), folder.file ("missing.nam"), folder.file ("text.nam"), folder.file ("future.nam"),
-                                     folder.file ("lite.namb"), folder.file ("lite.nam"), folder.path })
+                                     folder.file ("lite.namb"), folder.file ("lite.nam"), folder.file ("deep.nam"), folder.path })
     {
         ASSERT_TRUE (load (folder.file ("Clean.nam")));
         finish();

@@ -230,3 +230,14 @@ TEST (ModelNamReader, WeightsBeyondFloatRangeBecomeInfinities)
     EXPECT_TRUE (nam::readNamWeights (json { { "weights", json::array() } }).empty());
     EXPECT_EQ (errorOf ([] { nam::readNamWeights (json::array()); }), "Corrupted model file is missing weights.");
 }
+
+TEST (ModelNamReader, NestingDeeperThanAnyModelIsRefusedWithoutRecursion)
+{
+    auto document = modeltest::identityDocument().dump();
+    document.insert (document.size() - 1, ",\"config2\":" + std::string (50000, '[') + std::string (50000, ']'));
+    EXPECT_EQ (readError (document), "Model file nesting too deep");
+
+    auto metadata = modeltest::identityDocument();
+    metadata["metadata"] = { { "note", "[[[{{{" } };
+    EXPECT_NE (readText (metadata.dump()), nullptr);
+}

@@ -236,3 +236,23 @@ TEST (ModelValidation, SlotArraysTakeAtMost2048Weights)
     notLite.status = 3;
     EXPECT_FALSE (fillLiteModelArrays (notLite, first, second, error));
 }
+
+TEST (ModelValidation, NestingDeeperThanAnyModelIsRefusedWithoutRecursion)
+{
+    // 50,000 nested arrays in the layer array's "head": the reading of such a file once
+    // overflowed the stack.
+    auto document = modeltest::liteDocument (1).dump();
+    const auto at = document.find ("\"layers\"");
+    ASSERT_NE (at, std::string::npos);
+    const std::string deep = "\"head\":" + std::string (50000, '[') + std::string (50000, ']') + ",";
+    document.insert (document.find ('{', at) + 1, deep);
+
+    const auto result = check (document);
+    EXPECT_EQ (result.status, 2);
+    EXPECT_EQ (result.message, "Model file nesting too deep");
+
+    // Brackets inside strings do not count, and real nesting stays accepted.
+    auto named = modeltest::liteDocument (1);
+    named["metadata"] = { { "name", std::string (200, '[') } };
+    EXPECT_EQ (check (named).status, 0);
+}

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "HostileAudio.h"
 #include "KrFilesTestSupport.h"
 
 using namespace sysex;
@@ -288,7 +289,15 @@ TEST_F (ProtocolIR, SilentTruncatedAndNonAudioFilesGiveTheFormatErrorAndChangeNo
     const auto missing = audioFile ("missing.wav");
     missing.deleteFile();
 
-    for (const auto& file : { silent, truncated, text, missing })
+    // Headers that claim a huge length: refused, or read only as far as the response needs.
+    const auto longClaim = audioFile ("long-claim.flac");
+    const auto flac = hostile::flac (48000, ((juce::uint64) 1 << 36) - 1);
+    longClaim.replaceWithData (flac.getData(), flac.getSize());
+    const auto hugeRate = audioFile ("huge-rate.wav");
+    const auto hugeRateBytes = hostile::wav (1536000, 1, 0x7ffffff0u, 300);
+    hugeRate.replaceWithData (hugeRateBytes.getData(), hugeRateBytes.getSize());
+
+    for (const auto& file : { silent, truncated, text, missing, longClaim, hugeRate })
     {
         EXPECT_EQ (h->protocol().importIR (3, file), "file format error") << file.getFileName();
         EXPECT_EQ (h->protocol().importCollectionIR (2, file), "file format error") << file.getFileName();

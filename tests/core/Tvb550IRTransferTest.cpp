@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "HostileAudio.h"
 #include "protocol/IRWavFile.h"
 #include "spectrum/IRNormalizer.h"
 #include "support/sim/Tvb550Harness.h"
@@ -247,8 +248,11 @@ TEST_F (Tvb550IRTransfers, FilesThatAreNoAudioSendNothing)
     auto text = outFile ("not-audio.wav");
     text.replaceWithText ("this is no audio");
     auto silent = writeWav ("tvb550-silent.wav", std::vector<float> (300, 0.0f));
+    auto longClaim = outFile ("long-claim.flac");
+    const auto flac = hostile::flac (48000, ((juce::uint64) 1 << 36) - 1);
+    longClaim.replaceWithData (flac.getData(), flac.getSize());
 
-    for (const auto& f : { text, silent, juce::File ("/no/such/file.wav") })
+    for (const auto& f : { text, silent, longClaim, juce::File ("/no/such/file.wav") })
     {
         juce::String result;
         h.protocol().importIR (result, {}, 4, f);

@@ -6,6 +6,8 @@
 
 #include "transport/WavConverter.h"
 
+#include "HostileAudio.h"
+
 #include <cmath>
 
 using namespace juce;
@@ -273,4 +275,71 @@ TEST_F (WavConverterTest, FormatsAreRegisteredInOrderWithWavFirst)
     EXPECT_TRUE (patterns.startsWith ("*.wav"));
     EXPECT_LT (patterns.indexOf ("*.aif"), patterns.indexOf ("*.flac"));
     EXPECT_LT (patterns.indexOf ("*.flac"), patterns.indexOf ("*.ogg"));
+}
+
+//==============================================================================
+// Hostile headers: files a user might be sent that claim far more than they hold.
+
+TEST_F (WavConverterTest, HostileHeadersAreRefusedOrBoundedAndLeaveNothingBehind)
+{
+    struct Case
+    {
+        const char* name;
+        MemoryBlock bytes;
+        bool refused;
+        const char* why = ""; ///< part of the error text
+    };
+
+    const Case cases[] = {
+        { "long-claim.wav", hostile::wav (48000, 1, 0x7ffffff0u, 300), true, "claims more audio" },
+        { "megahertz.wav", hostile::wav (1536000, 1, 0x7ffffff0u, 300), true, "impossible rate" },
+        { "many-channels.wav", hostile::wav (48000, 1000, 4000, 4000), true },
+        { "bad-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), true, "malformed header" },
+        { "megahertz.flac", hostile::flac (1048575, (uint64) 1 << 36), true },
+        // A rate that is plausible and a length of 2^36 samples: the claim cannot be checked
+        // against compressed data, so the work is bounded instead.
+        { "long-claim.flac", hostile::flac (48000, ((uint64) 1 << 36) - 1), false },
+    };
+
+    converter.setMaxOutputSamples (2048);
+    const auto output = folder.getChildFile ("out.wav");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = folder.getChildFile (c.name);
+        ASSERT_TRUE (input.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        const bool converted = converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1);
+        if (c.refused)
+        {
+            EXPECT_FALSE (converted);
+            EXPECT_TRUE (converter.getLastError().isNotEmpty());
+            EXPECT_TRUE (converter.getLastError().contains (c.why)) << converter.getLastError();
+            EXPECT_FALSE (output.exists());
+        }
+        else if (converted)
+        {
+            EXPECT_LE (output.getSize(), 44 + 2048 * 3 + 64);
+        }
+
+        EXPECT_TRUE (strayFiles ({ c.name, "out.wav" }).isEmpty());
+        output.deleteFile();
+        input.deleteFile();
+    }
+}
+
+TEST_F (WavConverterTest, OutputLimitCutsALongFileToItsFirstSamples)
+{
+    const auto input = writeTone (wav, 44100.0, 16, 2, "long", 44100);
+    const auto output = folder.getChildFile ("out");
+
+    converter.setMaxOutputSamples (2048);
+    ASSERT_TRUE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1)) << converter.getLastError();
+    EXPECT_EQ (readOutput (output).getNumSamples(), 2048);
+
+    // Already in the target form but longer than the limit: rewritten, not copied whole.
+    const auto target = writeTone (wav, 48000.0, 24, 1, "target", 48000);
+    ASSERT_TRUE (converter.convert (target.getFullPathName(), output.getFullPathName(), 48000, 24, 1)) << converter.getLastError();
+    EXPECT_EQ (readOutput (output).getNumSamples(), 2048);
 }

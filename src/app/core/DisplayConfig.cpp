@@ -66,7 +66,7 @@ juce::Result parse (const char* text, size_t size, rapidjson::Document& doc)
         size -= 3;
     }
 
-    doc.Parse (text, size);
+    doc.Parse<rapidjson::kParseIterativeFlag> (text, size); // no recursion a text can steer
     if (doc.HasParseError())
         return juce::Result::fail (juce::String ("JSON error at byte ") + juce::String ((juce::int64) doc.GetErrorOffset())
                                    + ": " + rapidjson::GetParseError_En (doc.GetParseError()));

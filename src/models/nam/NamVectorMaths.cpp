@@ -255,8 +255,15 @@ template <int N>
 NAM_ALWAYS_INLINE typename Lanes<N>::Float broadcast (float value)
 {
     using F = typename Lanes<N>::Float;
+#if defined(__clang__)
+    F result;
+    for (int lane = 0; lane < N; ++lane)
+        result[lane] = value;
+    return result;
+#else
     using M = typename Lanes<N>::Mask;
     return __builtin_shuffle (F { value }, M {}); // lane 0 everywhere
+#endif
 }
 
 template <int N>

@@ -609,6 +609,7 @@ void PelMidiTransmission::importIR (juce::String& result, Completion completion,
         return;
 
     WavConverter converter;
+    converter.setMaxOutputSamples (irwav::sampleCount);
     const auto converted = converter.convertToTemporaryFile (wavFile.getFullPathName(), irwav::sampleRate,
                                                              irwav::bitsPerSample, 1);
     if (converted == juce::File())
