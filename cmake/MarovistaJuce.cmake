@@ -58,3 +58,9 @@ target_compile_definitions(marovista_juce INTERFACE
 # The framework's own warnings are not ours to fix.
 set_target_properties(marovista_juce PROPERTIES CXX_VISIBILITY_PRESET default)
 target_compile_options(marovista_juce PRIVATE -w)
+
+# JUCE 7.0.5's FLAC decoder shifts negative samples left, which every compiler does as
+# two's complement; the sanitizer would stop every FLAC import on it.
+if(MAROVISTA_SANITIZE MATCHES "undefined")
+    target_compile_options(marovista_juce PRIVATE -fno-sanitize=shift-base)
+endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything and runs every test:
 #   1. the full build (core, UI, application) and all tests, UI tests under Xvfb;
-#   2. the core and its tests with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   2. the core and its tests built with Clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+#      and every fuzz target replaying its seed corpus;
 #   3. the threaded core tests (transport, simulated device, protocol) with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,8 +17,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs"
 
-echo "== core with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAROVISTA_CORE_ONLY=ON \
+echo "== core with Clang, AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets' corpus"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAROVISTA_CORE_ONLY=ON \
       -DMAROVISTA_SANITIZE=address,undefined -DMAROVISTA_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -222,7 +222,7 @@ TEST_F (BuiltInDisplayConfig, EveryElementIsOfAKindTheModelsEditorBuilds)
     };
 
     for (const auto& [type, kinds] : known)
-        display (type).forEach ([&, type = type] (const juce::String& name, const DisplayConfigEntry& entry) {
+        display (type).forEach ([&, type = type, &kinds = kinds] (const juce::String& name, const DisplayConfigEntry& entry) {
             for (auto* e : entry.elements)
                 EXPECT_TRUE (kinds.count (e->type) == 1) << type << " " << name << " kind " << e->type;
         });

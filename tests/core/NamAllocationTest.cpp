@@ -6,7 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+// GCC names the sanitizers with macros, Clang with __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define NAM_TEST_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NAM_TEST_OWN_ALLOCATOR 1
+#endif
+
+#if ! defined(NAM_TEST_OWN_ALLOCATOR)
 
 #include <atomic>
 #include <cstddef>

@@ -1,0 +1,164 @@
+// Writes the seed corpus of every fuzz target into the folder given, one subfolder per target,
+// from the project's own writers, so the seeds stay valid as the formats do. The first byte
+// of a seed picks the model or the file kind where the target reads one.
+
+#include "core/HostileAudio.h"
+#include "core/ModelFileTestSupport.h"
+
+#include "protocol/DeviceModel.h"
+#include "protocol/IRWavFile.h"
+#include "protocol/PresetFile.h"
+#include "protocol/tvb550/PelPresetFile.h"
+#include "transport/DataFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+juce::File targetFolder;
+
+void seed (const char* target, const juce::String& name, const void* data, size_t size, int pick = -1)
+{
+    const auto folder = targetFolder.getChildFile (target);
+    folder.createDirectory();
+    juce::MemoryOutputStream out;
+    if (pick >= 0)
+        out.writeByte ((char) pick);
+    out.write (data, size);
+    folder.getChildFile (name).replaceWithData (out.getData(), out.getDataSize());
+}
+
+void seed (const char* target, const juce::String& name, const juce::MemoryBlock& block, int pick = -1)
+{
+    seed (target, name, block.getData(), block.getSize(), pick);
+}
+
+juce::MemoryBlock fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+void presetSeeds (const juce::File& scratch)
+{
+    const DeviceModel* models[] = { &kr58Model(), &kr58mk2Model(), &kr212Model(), &kr916Model(), &kr580mk2Model() };
+    for (int pick = 0; pick < 5; ++pick)
+    {
+        const auto& model = *models[pick];
+        for (const int size : { presetfiles::recordSize (model), presetfiles::oldRecordSize (model) })
+            if (size > 0)
+                seed ("PresetFileFuzz", juce::String (model.name) + "-" + juce::String (size), juce::MemoryBlock ((size_t) size, true), pick);
+    }
+    const auto single = scratch.getChildFile ("tvb.pelpreset");
+    pelpreset::writeSingleFile (single, pelpreset::emptyRecord());
+    seed ("PresetFileFuzz", "tvb550-single", fileBytes (single), 5);
+}
+
+void audioSeeds (const juce::File& scratch)
+{
+    std::vector<float> response (irwav::sampleCount);
+    for (size_t i = 0; i < response.size(); ++i)
+        response[i] = (float) (std::exp (-(double) i / 200.0) * std::sin ((double) i * 0.7) * 0.5);
+    seed ("AudioImportFuzz", "response.wav", irwav::buildUserIRWav (response.data()), 0);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, response[(size_t) i]);
+
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flacFormat;
+    juce::OggVorbisAudioFormat ogg;
+    const std::pair<juce::AudioFormat*, int> formats[] = { { &aiff, 1 }, { &flacFormat, 2 }, { &ogg, 3 } };
+    for (const auto& [format, pick] : formats)
+    {
+        const auto file = scratch.getChildFile ("seed" + format->getFileExtensions()[0]);
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
+        if (writer == nullptr)
+            continue;
+        stream.release();
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        writer.reset();
+        seed ("AudioImportFuzz", "seed" + format->getFileExtensions()[0], fileBytes (file), pick);
+    }
+
+    // The files that once made the import run without end or tripped the reader.
+    seed ("AudioImportFuzz", "long-claim.flac", hostile::flac (48000, ((juce::uint64) 1 << 36) - 1), 2);
+    seed ("AudioImportFuzz", "megahertz.flac", hostile::flac (1048575, (juce::uint64) 1 << 36), 2);
+    seed ("AudioImportFuzz", "long-claim.wav", hostile::wav (48000, 1, 0x7ffffff0u, 300), 0);
+    seed ("AudioImportFuzz", "bad-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), 0);
+}
+
+void modelSeeds (const juce::File& namFolder)
+{
+    for (const auto& file : namFolder.findChildFiles (juce::File::findFiles, false, "*.nam"))
+        seed ("ModelFileFuzz", file.getFileName(), fileBytes (file));
+
+    const auto lite = modeltest::liteDocument (1).dump();
+    seed ("ModelFileFuzz", "lite.nam", lite.data(), lite.size());
+    const auto namb = modeltest::nambBytes (267);
+    seed ("ModelFileFuzz", "lite.namb", namb.data(), namb.size());
+
+    auto deep = modeltest::identityDocument().dump();
+    deep.insert (deep.size() - 1, ",\"deep\":" + std::string (50000, '[') + std::string (50000, ']'));
+    seed ("ModelFileFuzz", "deep.nam", deep.data(), deep.size());
+
+    seed ("ModelFileFuzz", "tone.image", juce::MemoryBlock (9188, true));
+    seed ("ModelFileFuzz", "deep.image", juce::MemoryBlock (196628, true));
+}
+
+void dataSeeds (const juce::File& scratch, const juce::File& dataFolder)
+{
+    const auto file = scratch.getChildFile ("settings.bin");
+    const char payload[] = "a stored block of settings";
+    DataFile::save ("Dudxfknal Ilqtzb", payload, (int) sizeof (payload), file);
+    seed ("DataFileFuzz", "settings.bin", fileBytes (file));
+
+    for (const auto* name : { "KR58_DisplayConfig.json", "KR58_MicDisplayConfig.json", "KR58_AmpCabinetDisplayConfig.json" })
+        seed ("DataFileFuzz", name, fileBytes (dataFolder.getChildFile (name)));
+}
+
+void replySeeds()
+{
+    // Picks (model, checker), then the bytes between F0 and F7.
+    const uint8_t replies[][12] = {
+        { 0, 4, 0x43, 0x58, 0x70, 0x0B, 0x02, 3, 0, 0x11, 0x22, 0x33 },
+        { 1, 2, 0x43, 0x58, 0x70, 0x15, 0x02, 1, 2, 3, 4, 5 },
+        { 2, 7, 0x43, 0x58, 0x70, 0x1C, 0x02, 1, 0x41, 0x42, 0x43, 0 },
+        { 3, 9, 0x43, 0x58, 0x70, 0x14, 0x02, 1, 2, 3, 4, 5 },
+        { 4, 16, 0x43, 0x58, 0x70, 0x58, 0x02, 1, 2, 3, 4, 5 },
+        { 5, 1, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x18, 1, 2, 3 },
+    };
+    int n = 0;
+    for (const auto& reply : replies)
+        seed ("ReplyFuzz", "reply-" + juce::String (n++), reply, sizeof (reply));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 4)
+    {
+        std::cerr << "usage: " << argv[0] << " <corpus folder> <model example folder> <resource data folder>\n";
+        return 2;
+    }
+    targetFolder = juce::File (juce::String (argv[1]));
+    targetFolder.deleteRecursively();
+    const auto scratch = targetFolder.getChildFile ("scratch");
+    scratch.createDirectory();
+
+    presetSeeds (scratch);
+    audioSeeds (scratch);
+    modelSeeds (juce::File (juce::String (argv[2])));
+    dataSeeds (scratch, juce::File (juce::String (argv[3])));
+    replySeeds();
+
+    scratch.deleteRecursively();
+    return 0;
+}
