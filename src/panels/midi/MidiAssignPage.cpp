@@ -21,7 +21,7 @@ const juce::Colour veil { 0x70000000 };
 const juce::Colour pickerVeil { 0xbf000000 };
 const juce::Colour pickerCard { 0xffebebeb };
 const juce::Colour dividerColour { 0xffbbbbbb };
-const juce::Colour editColumnColour { 0xffe6eef8 };
+const juce::Colour editColumnColour { 0xffedf1f6 };
 const juce::Colour chartCellColour { 0xfff7f7f7 };
 const juce::Colour chartTextColour { 0xff4a4a4a };
 const juce::Colour headDividerColour { 0xff999999 };
@@ -119,15 +119,16 @@ void MidiAssignRow::resized()
     rangeLabel.setBounds (rowLabelBounds (w, h, 0.7238f, 0.2398f));
 }
 
-void MidiAssignRow::paintOverChildren (juce::Graphics& g)
+void MidiAssignRow::Background::paint (juce::Graphics& g)
 {
+    juce::ImageComponent::paint (g);
     const auto& columns = layoutOf (model).columns;
     const float scale = (float) getWidth() / (float) columns.back();
     if (model.isEditable())
     {
         // The one column a click edits: shaded, with a pencil mark.
         const int left = columns[3], right = columns[4];
-        g.setColour (editColumnColour.withAlpha (0.5f));
+        g.setColour (editColumnColour);
         g.fillRect (left, 1, right - left, getHeight() - 2);
         g.setColour (colourCharcoal.withAlpha (0.6f));
         const float px = (float) right - 14.0f, py = (float) getHeight() * 0.5f;
@@ -339,6 +340,25 @@ void MidiValuePicker::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
+/** The help text: each of its lines on one line, narrowed where it would not fit. */
+class MidiAssignPage::HelpLabel : public juce::Label
+{
+public:
+    using juce::Label::Label;
+
+    void paint (juce::Graphics& g) override
+    {
+        const auto lines = juce::StringArray::fromLines (getText());
+        g.setFont (getFont());
+        g.setColour (findColour (textColourId));
+        const int lineHeight = getHeight() / juce::jmax (1, lines.size());
+        for (int i = 0; i < lines.size(); ++i)
+            g.drawFittedText (lines[i], 0, i * lineHeight, getWidth(), lineHeight, juce::Justification::centredLeft, 1,
+                              0.6f);
+    }
+};
+
+//==============================================================================
 MidiAssignPage::MidiAssignPage (const MidiAssignModel& m) : model (m)
 {
     setName (model.className);
@@ -382,7 +402,7 @@ MidiAssignPage::MidiAssignPage (const MidiAssignModel& m) : model (m)
     }
     else
     {
-        helpLabel = std::make_unique<juce::Label> (juce::String(),
+        helpLabel = std::make_unique<HelpLabel> (juce::String(),
                                                    "Presets use Program Change: PC C0 00~06\n"
                                                    "For example, Preset 1= PC C0 00");
         helpLabel->setFont (fontPlain.withHeight (labelHeight));

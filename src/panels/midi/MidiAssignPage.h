@@ -35,6 +35,9 @@ struct MidiAssignModel
 class MidiAssignRow : public juce::Component,
                       public juce::PelMessageManagerListener
 {
+private:
+    const MidiAssignModel& model;
+
 public:
     explicit MidiAssignRow (const MidiAssignModel& model);
     ~MidiAssignRow() override;
@@ -51,14 +54,24 @@ public:
     int getCCNumber() const noexcept { return ccNumber; }
 
     void resized() override;
-    void paintOverChildren (juce::Graphics&) override;
     void handleNotification (int id, void* data, int size) override;
 
-    juce::ImageComponent background;
+    /** The row picture with the column dividers and, on the first design, the shaded
+        column a click edits. */
+    class Background : public juce::ImageComponent
+    {
+    public:
+        explicit Background (const MidiAssignModel& m) : model (m) {}
+        void paint (juce::Graphics&) override;
+
+    private:
+        const MidiAssignModel& model;
+    };
+
+    Background background { model };
     juce::Label idLabel, nameLabel, defaultCCLabel, newCCLabel, rangeLabel;
 
 private:
-    const MidiAssignModel& model;
     int ccNumber = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiAssignRow)
@@ -162,6 +175,7 @@ public:
     std::unique_ptr<juce::Label> helpLabel;
 
 private:
+    class HelpLabel;
     void apply();
 
     const MidiAssignModel& model;
