@@ -414,3 +414,28 @@ TEST_P (DrumLoopPage, DeviceDrumReportRefreshesAndAPatternOutsideTheListShowsDas
 
 INSTANTIATE_TEST_SUITE_P (AllModels, DrumLoopPage, ::testing::ValuesIn (pageCases),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (DrumLoopPageLanguage, LooperCaptionsTakeTheLanguagesFontAndOtherPagesKeepTheirs)
+{
+    Device device (sim::krKr212());
+    ASSERT_TRUE (device.connected);
+
+    struct Case { int language; float height; const char* typeface; };
+    const Case cases[] = { { LANGUAGE_KOREAN, 14.0f, "Font_SY_Plain_Korean_ttf" },
+                           { LANGUAGE_THAI, 14.0f, "Font_SY_Plain_Thai_ttf" },
+                           { LANGUAGE_FRENCH, 18.0f, "Font_SY_Plain_ttf" },
+                           { LANGUAGE_ENGLISH, 18.0f, "Plain_ttf" } };
+    for (const auto& c : cases)
+    {
+        LanguageManager::getInstance()->setLanguage (c.language);
+        PelDrumLoopPanelKR212 page;
+        const auto font = page.loopRecCaption->getFont();
+        EXPECT_FLOAT_EQ (font.getHeight(), c.height) << c.language;
+        const auto expected = juce::Font (SharedTypeface (c.typeface).get()).getTypefaceName();
+        EXPECT_EQ (font.getTypefaceName(), expected) << c.language;
+        EXPECT_FLOAT_EQ (page.genreLabel->getFont().getHeight(), 18.0f);
+    }
+    LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+    EXPECT_FLOAT_EQ (fontPlain.get().getHeight(), 14.0f);
+    EXPECT_FLOAT_EQ (fontSYPlainKorean.get().getHeight(), 14.0f);
+}

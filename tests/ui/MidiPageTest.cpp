@@ -10,6 +10,7 @@
 #include "panels/midi/PelMidiSettingPanelKR580MK2.h"
 #include "panels/midi/PelMidiSettingPanelKR58MK2.h"
 #include "panels/midi/PelMidiSettingPanelKR916.h"
+#include "transport/NotificationId.h"
 
 using dlmtest::Device;
 
@@ -230,6 +231,34 @@ TEST_P (EditableMidiPage, ReleaseOutsideTheFrameClosesAndAnOpenPickerGoesWithThe
     dlmtest::click (*page, { 50, 50 });
     EXPECT_FALSE (pageOpen());
     EXPECT_TRUE (device->sysex (0x0F).empty());
+}
+
+TEST_P (EditableMidiPage, ControlChangeFromTheDeviceRefreshesTheRangeOfRowsWithThatController)
+{
+    // Find the current preset's byte behind the controller of row 20 (a knob parameter).
+    auto& state = device->state();
+    auto* row = page->getCellRoot()->getRow (20);
+    const auto cc = (uint8_t) row->getCCNumber();
+    const auto preset = state.getCurrentPresetCopy();
+    int byte = -1;
+    for (int i = 0; i < (int) preset.size() && byte < 0; ++i)
+    {
+        const juce::ScopedLock lock (state.getLock());
+        auto* p = state.getCurrentPreset();
+        const auto old = p[i];
+        p[i] = 0xA3;
+        if (state.getCurrentPresetValueByMidiCC (cc, true) == 0xA3)
+            byte = i;
+        else
+            p[i] = old;
+    }
+    ASSERT_GE (byte, 0);
+    const auto otherRange = page->getCellRoot()->getRow (21)->rangeLabel.getText();
+
+    int data = cc * 256 + 5;
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, &data, (int) sizeof (data));
+    EXPECT_EQ (row->rangeLabel.getText(), "0-7");
+    EXPECT_EQ (page->getCellRoot()->getRow (21)->rangeLabel.getText(), otherRange);
 }
 
 TEST_P (ReadOnlyMidiPage, ListsEveryEntryWithItsIndexAndSendsNothing)
