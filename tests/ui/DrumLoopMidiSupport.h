@@ -15,6 +15,7 @@
 #include "support/sim/KrHarness.h"
 #include "support/sim/MessagePump.h"
 #include "support/ui/XErrors.h"
+#include "WidgetTestSupport.h"
 
 namespace dlmtest
 {
@@ -115,17 +116,13 @@ public:
     bool connected = false;
 };
 
-inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<int> pos, juce::Point<int> down, bool dragged = false)
+/** A mouse event at a position of c (c's coordinates), pressed at down. */
+inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<int> pos, juce::Point<int> down)
 {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, pos.toFloat(), {}, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now,
-                             down.toFloat(), now, 1, dragged);
+    return widgettest::mouseAt (c, pos.toFloat(), down.toFloat());
 }
 
-/** A press and a release at a point of c (c's coordinates). */
+/** A press and a release at a point of c. */
 inline void click (juce::Component& c, juce::Point<int> p)
 {
     c.mouseDown (mouseEvent (c, p, p));
@@ -139,16 +136,9 @@ inline void click (juce::Component& c)
 }
 
 /** A press, drags through the points, a release at the last. */
-inline void drag (juce::Component& c, juce::Point<int> from, std::initializer_list<juce::Point<int>> path)
+inline void drag (juce::Component& c, juce::Point<int> from, std::initializer_list<juce::Point<float>> path)
 {
-    c.mouseDown (mouseEvent (c, from, from));
-    auto last = from;
-    for (auto p : path)
-    {
-        c.mouseDrag (mouseEvent (c, p, from, true));
-        last = p;
-    }
-    c.mouseUp (mouseEvent (c, last, from, true));
+    widgettest::dragThrough (c, from.toFloat(), path);
 }
 
 /** The whole drum block message the page sends. */

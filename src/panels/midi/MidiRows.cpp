@@ -96,16 +96,20 @@ juce::String moduleRange (const juce::StringArray& list)
     return juce::String::formatted ("%d-%d", 1, list.size() - 1);
 }
 
-const Tail* tailOf (RowTable table, int& count)
+/** The model's own entry from 77 on, or null. */
+const Tail* tailEntry (RowTable table, int entry)
 {
+    const auto pick = [entry] (const auto& tail) -> const Tail* {
+        return juce::isPositiveAndBelow (entry - headTableEnd, (int) std::size (tail)) ? &tail[entry - headTableEnd]
+                                                                                      : nullptr;
+    };
     switch (table)
     {
-        case RowTable::kr212: count = (int) std::size (kr212Tail); return kr212Tail;
-        case RowTable::kr580Mk2: count = (int) std::size (kr580Mk2Tail); return kr580Mk2Tail;
-        case RowTable::kr916: count = (int) std::size (kr916Tail); return kr916Tail;
+        case RowTable::kr212: return pick (kr212Tail);
+        case RowTable::kr580Mk2: return pick (kr580Mk2Tail);
+        case RowTable::kr916: return pick (kr916Tail);
         case RowTable::firstDesign: break;
     }
-    count = 0;
     return nullptr;
 }
 } // namespace
@@ -167,10 +171,8 @@ juce::String secondDesignName (RowTable table, int entry)
     if (entry >= knobTableEnd && entry < headTableEnd)
         return secondHead[entry - knobTableEnd];
 
-    int count = 0;
-    const auto* tail = tailOf (table, count);
-    return tail != nullptr && juce::isPositiveAndBelow (entry - headTableEnd, count) ? tail[entry - headTableEnd].name
-                                                                                      : juce::String();
+    const auto* tail = tailEntry (table, entry);
+    return tail != nullptr ? tail->name : juce::String();
 }
 
 juce::String secondDesignRange (RowTable table, int entry, const ModelerConfig& config)
@@ -184,10 +186,8 @@ juce::String secondDesignRange (RowTable table, int entry, const ModelerConfig& 
     if (entry >= secondKnobEntry && entry < headTableEnd)
         return "0-100";
 
-    int count = 0;
-    const auto* tail = tailOf (table, count);
-    return tail != nullptr && juce::isPositiveAndBelow (entry - headTableEnd, count) ? tail[entry - headTableEnd].range
-                                                                                      : juce::String();
+    const auto* tail = tailEntry (table, entry);
+    return tail != nullptr ? tail->range : juce::String();
 }
 
 std::vector<int> freeNumbers (const uint8_t* table, int size)
