@@ -94,3 +94,23 @@ TEST (DrumLoopMidiScreenshot, EveryModelsPagesWithDeviceData)
         CommonCode::getInstance()->closeOverlay();
     }
 }
+
+TEST (DrumLoopMidiScreenshot, IdleLooperAndStoppedDrumInEnglishAndKorean)
+{
+    dlmtest::DeviceBlocks blocks;
+    blocks.drum = { 0, 200, 50, 50, 50, 50, 1, 52 };  // stopped, a pattern outside the list, 180 BPM
+    dlmtest::Device device (sim::krKr212(), blocks);
+    ASSERT_TRUE (device.connected);
+
+    PelDrumLoopPanelKR212 english;
+    writePicture (snapshot (english), "drumloop-idle-KR212.png");
+
+    LanguageManager::getInstance()->setLanguage (LANGUAGE_KOREAN);
+    LanguageManager::getInstance()->refresh();
+    {
+        PelDrumLoopPanelKR212 korean;
+        writePicture (snapshot (korean), "drumloop-idle-KR212-Korean.png");
+    }
+    LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+    LanguageManager::getInstance()->refresh();
+}

@@ -355,7 +355,12 @@ void DrumLoopPanel::labelTextChanged (juce::Label* label)
 
 void DrumLoopPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! model.design.wheelOnTempo || ! tempoLabel->getBounds().contains (e.getEventRelativeTo (this).getPosition()))
+    if (! model.design.wheelOnTempo)
+    {
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
+    }
+    if (! tempoLabel->getBounds().contains (e.getEventRelativeTo (this).getPosition()))
         return;
 
     setTempo (shownTempo() + wheelStep (wheel.deltaY));

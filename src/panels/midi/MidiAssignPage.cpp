@@ -367,7 +367,7 @@ MidiAssignPage::MidiAssignPage (const MidiAssignModel& m) : model (m)
 
     addAndMakeVisible (frame);
     addAndMakeVisible (scrollTrack);
-    viewport.setScrollBarsShown (true, false, true, false);
+    viewport.setScrollBarsShown (true, false, false, false);
     viewport.setScrollBarThickness (scrollBarThickness);
     addAndMakeVisible (viewport);
     addAndMakeVisible (title);
