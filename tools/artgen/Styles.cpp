@@ -632,6 +632,15 @@ void styleKnob (Job& job)
             }
             knobArea = cell.withSizeKeepingCentre (size * 0.74f, size * 0.74f);
         }
+        if (look == "ring")
+        {
+            // The value arc alone with a dot at the value: the middle stays clear for a caption.
+            const auto size = juce::jmin (cell.getWidth(), cell.getHeight());
+            const auto dot = cell.getCentre().getPointOnCircumference (size * 0.48f - juce::jmax (1.2f, size * 0.05f), angle);
+            g.setColour (pointer);
+            g.fillEllipse (R (size * 0.1f, size * 0.1f).withCentre (dot));
+            continue;
+        }
         drawKnobShape (g, knobArea, angle, cap, pointer, look);
     }
 }

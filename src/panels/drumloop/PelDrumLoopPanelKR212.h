@@ -1,14 +1,12 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/drumloop/DrumLoopModels.h"
+#include "panels/drumloop/DrumLoopPanel.h"
 
-/** The KR212 drum machine and looper page (toolbar drum and loop button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelDrumLoopPanelKR212 : public PlaceholderPanel
+/** The KR212 drum machine and looper page (toolbar "Drum & Loop"): the family's page with the
+    KR212 table. */
+class PelDrumLoopPanelKR212 : public DrumLoopPanel
 {
 public:
-    PelDrumLoopPanelKR212()
-        : PlaceholderPanel ("PelDrumLoopPanelKR212", fullWidth, fullHeight)
-    {
-    }
+    PelDrumLoopPanelKR212() : DrumLoopPanel (drumloop::kr212Model()) {}
 };

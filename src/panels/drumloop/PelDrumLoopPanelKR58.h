@@ -1,14 +1,12 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/drumloop/DrumLoopModels.h"
+#include "panels/drumloop/DrumLoopPanel.h"
 
-/** The KR58 drum machine and looper page (toolbar drum and loop button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelDrumLoopPanelKR58 : public PlaceholderPanel
+/** The KR58 drum machine and looper page (toolbar "Drum & Loop"): the family's page with the
+    KR58 table. */
+class PelDrumLoopPanelKR58 : public DrumLoopPanel
 {
 public:
-    PelDrumLoopPanelKR58()
-        : PlaceholderPanel ("PelDrumLoopPanelKR58", fullWidth, fullHeight)
-    {
-    }
+    PelDrumLoopPanelKR58() : DrumLoopPanel (drumloop::kr58Model()) {}
 };

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/drumloop/DrumLoopModels.h"
+#include "panels/drumloop/DrumLoopPanel.h"
 
-/** The KR580MK2 drum machine and looper page (toolbar drum and loop button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelDrumLoopPanelKR580MK2 : public PlaceholderPanel
+/** The KR580MK2 drum machine and looper page (toolbar "Drum & Loop"): the family's page with the
+    KR580MK2 table. */
+class PelDrumLoopPanelKR580MK2 : public DrumLoopPanel
 {
 public:
-    PelDrumLoopPanelKR580MK2()
-        : PlaceholderPanel ("PelDrumLoopPanelKR580MK2", fullWidth, fullHeight)
-    {
-    }
+    PelDrumLoopPanelKR580MK2() : DrumLoopPanel (drumloop::kr580Mk2Model()) {}
 };

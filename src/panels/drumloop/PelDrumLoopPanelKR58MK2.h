@@ -1,14 +1,12 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/drumloop/DrumLoopModels.h"
+#include "panels/drumloop/DrumLoopPanel.h"
 
-/** The KR58MK2 drum machine and looper page (toolbar drum and loop button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelDrumLoopPanelKR58MK2 : public PlaceholderPanel
+/** The KR58MK2 drum machine and looper page (toolbar "Drum & Loop"): the family's page with the
+    KR58MK2 table. */
+class PelDrumLoopPanelKR58MK2 : public DrumLoopPanel
 {
 public:
-    PelDrumLoopPanelKR58MK2()
-        : PlaceholderPanel ("PelDrumLoopPanelKR58MK2", fullWidth, fullHeight)
-    {
-    }
+    PelDrumLoopPanelKR58MK2() : DrumLoopPanel (drumloop::kr58Mk2Model()) {}
 };

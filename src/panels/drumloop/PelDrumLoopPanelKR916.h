@@ -1,14 +1,12 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/drumloop/DrumLoopModels.h"
+#include "panels/drumloop/DrumLoopPanel.h"
 
-/** The KR916 drum machine and looper page (toolbar drum and loop button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelDrumLoopPanelKR916 : public PlaceholderPanel
+/** The KR916 drum machine and looper page (toolbar "Drum & Loop"): the family's page with the
+    KR916 table. */
+class PelDrumLoopPanelKR916 : public DrumLoopPanel
 {
 public:
-    PelDrumLoopPanelKR916()
-        : PlaceholderPanel ("PelDrumLoopPanelKR916", fullWidth, fullHeight)
-    {
-    }
+    PelDrumLoopPanelKR916() : DrumLoopPanel (drumloop::kr916Model()) {}
 };

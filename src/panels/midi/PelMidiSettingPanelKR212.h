@@ -1,14 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/midi/MidiAssignModels.h"
 
-/** The KR212 MIDI controller assignment overlay.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelMidiSettingPanelKR212 : public PlaceholderPanel
+/** The KR212 MIDI controller assignment overlay: the family's page with the KR212 table
+    (lists the table, read-only). */
+class PelMidiSettingPanelKR212 : public MidiAssignPage
 {
 public:
-    PelMidiSettingPanelKR212()
-        : PlaceholderPanel ("PelMidiSettingPanelKR212", fullWidth, fullHeight)
-    {
-    }
+    PelMidiSettingPanelKR212() : MidiAssignPage (midipage::kr212Model()) {}
 };

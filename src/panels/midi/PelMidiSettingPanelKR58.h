@@ -1,14 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/midi/MidiAssignModels.h"
 
-/** The KR58 MIDI controller assignment overlay.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelMidiSettingPanelKR58 : public PlaceholderPanel
+/** The KR58 MIDI controller assignment overlay: the family's page with the KR58 table
+    (edits the table and sends it on Apply). */
+class PelMidiSettingPanelKR58 : public MidiAssignPage
 {
 public:
-    PelMidiSettingPanelKR58()
-        : PlaceholderPanel ("PelMidiSettingPanelKR58", fullWidth, fullHeight)
-    {
-    }
+    PelMidiSettingPanelKR58() : MidiAssignPage (midipage::kr58Model()) {}
 };

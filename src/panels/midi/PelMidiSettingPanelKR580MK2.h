@@ -1,14 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/midi/MidiAssignModels.h"
 
-/** The KR580MK2 MIDI controller assignment overlay.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelMidiSettingPanelKR580MK2 : public PlaceholderPanel
+/** The KR580MK2 MIDI controller assignment overlay: the family's page with the KR580MK2 table
+    (lists the table, read-only). */
+class PelMidiSettingPanelKR580MK2 : public MidiAssignPage
 {
 public:
-    PelMidiSettingPanelKR580MK2()
-        : PlaceholderPanel ("PelMidiSettingPanelKR580MK2", fullWidth, fullHeight)
-    {
-    }
+    PelMidiSettingPanelKR580MK2() : MidiAssignPage (midipage::kr580Mk2Model()) {}
 };

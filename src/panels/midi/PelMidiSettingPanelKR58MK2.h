@@ -1,14 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/midi/MidiAssignModels.h"
 
-/** The KR58MK2 MIDI controller assignment overlay.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelMidiSettingPanelKR58MK2 : public PlaceholderPanel
+/** The KR58MK2 MIDI controller assignment overlay: the family's page with the KR58MK2 table
+    (edits the table and sends it on Apply). */
+class PelMidiSettingPanelKR58MK2 : public MidiAssignPage
 {
 public:
-    PelMidiSettingPanelKR58MK2()
-        : PlaceholderPanel ("PelMidiSettingPanelKR58MK2", fullWidth, fullHeight)
-    {
-    }
+    PelMidiSettingPanelKR58MK2() : MidiAssignPage (midipage::kr58Mk2Model()) {}
 };

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/midi/MidiAssignModels.h"
 
-/** The KR916 MIDI controller assignment overlay.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelMidiSettingPanelKR916 : public PlaceholderPanel
+/** The KR916 MIDI controller assignment overlay: the family's page with the KR916 table
+    (lists the table, read-only). */
+class PelMidiSettingPanelKR916 : public MidiAssignPage
 {
 public:
-    PelMidiSettingPanelKR916()
-        : PlaceholderPanel ("PelMidiSettingPanelKR916", fullWidth, fullHeight)
-    {
-    }
+    PelMidiSettingPanelKR916() : MidiAssignPage (midipage::kr916Model()) {}
 };
