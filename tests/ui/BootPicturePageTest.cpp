@@ -322,6 +322,25 @@ TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuc
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
 }
 
+TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLater)
+{
+    BootPageFixture f (bootCases[1]);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+
+    f.importPicture (writePicture (solid (800, 480, juce::Colours::orange), "orange.jpg"));
+    ASSERT_TRUE (f.page->isUploading());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return f.shell.bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_DONE) == 1; }, uploadMs));
+    EXPECT_EQ (f.page->getUploadState(), UploadState::finishing);
+    EXPECT_EQ (f.page->getPercentLabel().getText(), "100.00%");
+    EXPECT_TRUE (f.page->getImportButton().isEnabled());
+
+    // The end step 100 ms later finds no page: no banner, nothing touched.
+    CommonCode::getInstance()->closeOverlay();
+    sim::pumpFor (300);
+    EXPECT_NE (f.bannerText(), successText());
+}
+
 TEST (BootPicturePage, SelectorSitsInTheBoxAndSendsTheDeviceSetting)
 {
     BootPageFixture f (bootCases[1]);
@@ -356,6 +375,7 @@ TEST (BootPicturePage, SelectorSitsInTheBoxAndSendsTheDeviceSetting)
     UserDataKR58MK2::getInstance()->setSystemCustomBootPicture (0);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_SYSTEM_SETTINGS_CHANGED, nullptr, 0);
     EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_EQ (page.getDefaultPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::activeColour));
     sim::pumpFor (50);
     EXPECT_TRUE (f.device->received().empty());
 

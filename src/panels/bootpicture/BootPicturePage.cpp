@@ -279,8 +279,13 @@ void BootPicturePage::handleNotification (int id, void* data, int size)
         }
 
         case NOTIFY_SYSTEM_SETTINGS_CHANGED:
-            pictureToggle->setToggleState (profile.getCustomPicture() != 0, juce::dontSendNotification);
+        {
+            // The labels follow too, so the row never shows one picture lit and the other chosen.
+            const bool user = profile.getCustomPicture() != 0;
+            pictureToggle->setToggleState (user, juce::dontSendNotification);
+            setSelectorColours (user);
             return;
+        }
 
         default:
             return;

@@ -236,7 +236,7 @@ void ModelImportPage::resized()
     busyPicture.setBounds (cx - busyHalfWidth, cy - busyHalfHeight, 2 * busyHalfWidth, 2 * busyHalfHeight);
     busyText.setBounds (cx - busyHalfWidth, cy - 25, 2 * busyHalfWidth, 50);
     // Why the last import sent nothing: under the slot list, above the buttons.
-    statusLabel.setBounds (cx - boxHalfWidth + 10, 453, 2 * boxHalfWidth - 20, 34);
+    statusLabel.setBounds (cx - boxHalfWidth + 10, 455, 2 * boxHalfWidth - 20, 32);
 }
 
 //==============================================================================
