@@ -82,7 +82,8 @@ juce::File writePicture (const juce::Image& image, const juce::String& name)
 class BootPageFixture
 {
 public:
-    explicit BootPageFixture (const BootCase& c)
+    explicit BootPageFixture (const BootCase& c, const juce::PEL_MIDI_IO::Timing& timing = sim::shortTiming())
+        : shell (timing)
     {
         profile = c.makeProfile();
         profile->fillTestData (5);
@@ -320,6 +321,23 @@ TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuc
     EXPECT_NE (f.bannerText(), successText());
     EXPECT_EQ (f.page->getUploadState(), UploadState::idle);
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
+}
+
+TEST (BootPicturePage, PieceTheEngineGivesUpOnEndsTheUpload)
+{
+    auto timing = sim::shortTiming();
+    timing.giveUpMs = 300;
+    BootPageFixture f (bootCases[1], timing);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+    f.device->setIgnoreRequests (true);
+
+    f.importPicture (writePicture (solid (800, 480, juce::Colours::white), "white.jpg"));
+    ASSERT_TRUE (f.page->isUploading());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, 5000));
+    EXPECT_EQ (f.bannerText(), errorText());
+    EXPECT_TRUE (f.page->getImportButton().isEnabled());
+    EXPECT_TRUE (queueEmpty (f.shell.engine(), 2000));
 }
 
 TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLater)

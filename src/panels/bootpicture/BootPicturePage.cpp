@@ -292,9 +292,21 @@ void BootPicturePage::handleNotification (int id, void* data, int size)
     }
 }
 
+void BootPicturePage::handleNotification (juce::String message, void*, int)
+{
+    // The engine dropped an unanswered request: during an upload only picture pieces wait.
+    if (message == NotificationText::waitDataTimeout)
+        uploadFailed();
+}
+
 void BootPicturePage::timerCallback()
 {
     stopTimer();
+    uploadFailed();
+}
+
+void BootPicturePage::uploadFailed()
+{
     if (! bootpicture::acceptsUploadEvent (uploadState, UploadEvent::stalled))
         return;
 

@@ -29,7 +29,8 @@ struct BootPictureProfile
 
     The upload ends with the device's last acknowledgement (success banner) or, when the device
     stops answering for the stall time, with the error banner: the page never stays in its
-    upload display. Acknowledgements of an upload this page did not start are ignored.
+    upload display; a piece the engine gives up on ends it the same way. Acknowledgements of an
+    upload this page did not start are ignored.
     Message thread. */
 class BootPicturePage : public juce::Component,
                         public juce::PelMessageManagerListener,
@@ -44,6 +45,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void handleNotification (int id, void* data, int size) override;
+    void handleNotification (juce::String message, void* data, int size) override;
     void buttonClicked (juce::Button* button) override;
 
     /** Converts the window at (cropX, cropY) of the imported picture and uploads it; nothing
@@ -77,8 +79,9 @@ public:
     juce::Rectangle<int> getContentBoxBounds() const { return contentBox.getBounds(); }
 
     /** How long the page waits for the device's next acknowledgement before it gives the
-        upload up (longer than the engine's own give-up time for one request). */
-    static constexpr int defaultStallTimeoutMs = 12000;
+        upload up. Shorter than the engine's give-up time for one request, so a piece is never
+        dropped while the rest of the picture goes on to a success. */
+    static constexpr int defaultStallTimeoutMs = 8000;
     static void setStallTimeoutMs (int ms);
 
     /** Selector label colours. */
@@ -91,6 +94,7 @@ private:
     void setSelectorColours (bool userPicture);
     void setButtonsEnabled (bool enabled);
     void uploadEvent (bootpicture::UploadEvent event);
+    void uploadFailed();
 
     const BootPictureProfile& profile;
     bootpicture::UploadState uploadState = bootpicture::UploadState::idle;

@@ -177,7 +177,7 @@ ModelImportPage::ModelImportPage (const ModelImportProfile& p) : profile (p)
 
     setSize (pageWidth, pageHeight);
 
-    const int selected = state_().getBlackBoxSelection();
+    const int selected = deviceState().getBlackBoxSelection();
     if (selected >= 0 && selected < modelimport::pageSlotCount)
         selectionFlags[(size_t) selected] = true;
     refreshSlotList();
@@ -204,7 +204,7 @@ juce::Button& ModelImportPage::getImportButton() { return *importButton; }
 juce::Button& ModelImportPage::getDeleteButton() { return *deleteButton; }
 
 PelMidiTransmissionBase& ModelImportPage::protocol() const { return profile.protocol(); }
-UserDataBase& ModelImportPage::state_() const { return profile.protocol().getUserData(); }
+UserDataBase& ModelImportPage::deviceState() const { return profile.protocol().getUserData(); }
 
 //==============================================================================
 void ModelImportPage::paint (juce::Graphics& g)
@@ -250,7 +250,7 @@ void ModelImportPage::handleNotification (int id, void*, int)
 
 void ModelImportPage::refreshSlotList()
 {
-    auto& data = state_();
+    auto& data = deviceState();
     const int count = juce::jmin (data.getBlackBoxCount(), modelimport::pageSlotCount);
     const int selected = data.getBlackBoxSelection();
     for (int i = 0; i < count; ++i)
@@ -309,7 +309,7 @@ void ModelImportPage::mouseUp (const juce::MouseEvent& e)
         {
             const bool chosen = slotLabels[(size_t) i].get() == pressedLabel;
             if (chosen)
-                state_().setBlackBoxSelection (i);
+                deviceState().setBlackBoxSelection (i);
             if (chosen || selectionFlags[(size_t) i])
                 slotLabels[(size_t) i]->setColour (juce::Label::textColourId,
                                                    juce::Colour (chosen ? selectedSlotColour : slotColour));
@@ -482,7 +482,7 @@ void ModelImportPage::sendModel()
 void ModelImportPage::sendSlot (uint8_t kind)
 {
     auto& p = protocol();
-    auto& data = state_();
+    auto& data = deviceState();
     const auto bank = static_cast<uint8_t> (data.getBlackBoxBank());
     const auto slot = static_cast<uint8_t> (data.getBlackBoxSelection());
     p.setBlackBoxInfo (bank, slot, modelimport::infoBlockOf (record), false);
@@ -500,7 +500,7 @@ void ModelImportPage::fail (const juce::String& reason)
 
 void ModelImportPage::deleteSlot()
 {
-    auto& data = state_();
+    auto& data = deviceState();
     statusLabel.setText ({}, juce::dontSendNotification);
     protocol().deleteBlackBox (static_cast<uint8_t> (data.getBlackBoxBank()),
                                static_cast<uint8_t> (data.getBlackBoxSelection()));

@@ -86,7 +86,7 @@ private:
     void setState (modelimport::PageEvent event);
     juce::Label* slotLabelAt (juce::Point<int> position) const;
     PelMidiTransmissionBase& protocol() const;
-    UserDataBase& state_() const;
+    UserDataBase& deviceState() const;
 
     static void onDeepImageInfo (const ModelInfoRecord* info);
     static void onDeepImageEnd (const float* first, const float* second, const float* gain);
