@@ -327,7 +327,9 @@ TEST_P (ModelImportPageTest, EveryFailedImportReturnsToIdleSaysWhyAndSendsNothin
         const auto shown = f.page->getStatusLabel().getText();
         EXPECT_TRUE (shown.isNotEmpty());
         if (failure.message.isNotEmpty())
+        {
             EXPECT_TRUE (shown.startsWith (failure.message)) << shown;
+        }
         EXPECT_EQ (f.neuralRequests(), requestsBefore);
     }
 
@@ -378,13 +380,13 @@ TEST (ModelImportPage, SlotListSelectionDeleteAndClosingByClick)
 
     // A press on slot 3 released on slot 1 selects nothing; a click on slot 3 selects it.
     const auto at = [&] (int slot) { return page.getSlotLabel (slot).getBounds().getCentre(); };
-    const int selectedBefore = f.page->getSlotLabel (0).findColour (juce::Label::textColourId) == juce::Colour (ModelImportPage::selectedSlotColour) ? 0 : -1;
+    const auto colourOf = [&] (int slot) { return page.getSlotLabel (slot).findColour (juce::Label::textColourId); };
+    EXPECT_EQ (colourOf (0), juce::Colour (ModelImportPage::selectedSlotColour));
     click (page, at (3), at (1));
     EXPECT_NE (page.getSlotLabel (3).findColour (juce::Label::textColourId), juce::Colour (ModelImportPage::selectedSlotColour));
     click (page, at (3), at (3));
     EXPECT_EQ (page.getSlotLabel (3).findColour (juce::Label::textColourId), juce::Colour (ModelImportPage::selectedSlotColour));
-    if (selectedBefore == 0)
-        EXPECT_EQ (page.getSlotLabel (0).findColour (juce::Label::textColourId), juce::Colour (ModelImportPage::slotColour));
+    EXPECT_EQ (colourOf (0), juce::Colour (ModelImportPage::slotColour));
 
     // Delete empties slot 3 on the device and rests the buttons for a second.
     {
