@@ -8,6 +8,8 @@
 #include "models/PFileUtility.h"
 #include "panels/bootpicture/BootPicturePage.h"
 #include "panels/image/ModelImportPage.h"
+#include "protocol/UserDataKR58MK2.h"
+#include "widgets/PelToggle.h"
 #include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
@@ -105,6 +107,28 @@ TEST (ModelPagesScreenshot, BootUpPicturePageStates)
     c.device->setReplyLatencyMs (0);
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! page->isUploading(); }, 30000));
     snapshot (w, "bootpicture-done-KR58");
+}
+
+TEST (ModelPagesScreenshot, BootUpPicturePageKR58MK2)
+{
+    auto profile = sim::makeKr58Mk2Profile();
+    profile->systemBlock.assign (profile->systemBlock.size(), 0);
+    Connected c (profile);
+    ASSERT_TRUE (c.connected);
+    auto& w = c.shell.top();
+
+    // The device boots with the user's picture: the selector shows it.
+    UserDataKR58MK2::getInstance()->setSystemCustomBootPicture (1);
+    CommonCode::getInstance()->showBootUpPicturePanel();
+    auto* page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (page, nullptr);
+    EXPECT_TRUE (page->getPictureToggle().getToggleState());
+    snapshot (w, "bootpicture-idle-KR58MK2");
+
+    c.chooser.next = writeJpeg (landscape (900, 480), "wide.jpg");
+    page->getImportButton().triggerClick();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page->getCropEditor() != nullptr; }, 2000));
+    snapshot (w, "bootpicture-crop-KR58MK2");
 }
 
 TEST (ModelPagesScreenshot, ModelImportPageOfEveryModel)
