@@ -96,7 +96,17 @@ public:
         openPage();
     }
 
-    ~BootPageFixture() { BootPicturePage::setStallTimeoutMs (BootPicturePage::defaultStallTimeoutMs); }
+    ~BootPageFixture()
+    {
+        BootPicturePage::setStallTimeoutMs (BootPicturePage::defaultStallTimeoutMs);
+
+        // The main window's warning about a request the engine gave up on goes with the test.
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                alert->exitModalState (0);
+        sim::pumpFor (50);
+    }
 
     void openPage()
     {
