@@ -6,6 +6,7 @@
 #include "app/UiConstants.h"
 #include "app/core/AppInfo.h"
 #include "app/core/DisplayLanguage.h"
+#include "models/PFileUtility.h"
 #include "transport/MidiPortLayer.h"
 #include "transport/PelMessageManager.h"
 
@@ -41,6 +42,11 @@ MaroApplication::~MaroApplication()
     probe.reset();
     window.reset();
     releaseSharedTypefaces();
+}
+
+void MaroApplication::shutdown()
+{
+    PFileUtility::shutdown();
 }
 
 const juce::String MaroApplication::getApplicationName()

@@ -28,7 +28,8 @@ public:
         connected, memory and idle processor time, then quits. */
     void initialise (const juce::String& commandLine) override;
 
-    void shutdown() override {}
+    /** Stops a model render that still runs, before the window goes. */
+    void shutdown() override;
     void anotherInstanceStarted (const juce::String&) override {}
     void systemRequestedQuit() override { quit(); }
     void memoryWarningReceived() override {}

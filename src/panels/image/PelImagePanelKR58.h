@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/image/ModelImportPage.h"
 
-/** The KR58 model-file import page (toolbar model-import button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelImagePanelKR58 : public PlaceholderPanel
+/** The KR58 model import page (toolbar model-import button). Message thread. */
+class PelImagePanelKR58 : public ModelImportPage
 {
 public:
-    PelImagePanelKR58()
-        : PlaceholderPanel ("PelImagePanelKR58", fullWidth, fullHeight)
-    {
-    }
+    PelImagePanelKR58() : ModelImportPage (modelimport::kr58Profile()) {}
 };

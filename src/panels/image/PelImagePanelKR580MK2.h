@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/image/ModelImportPage.h"
 
-/** The KR580MK2 model-file import page (toolbar model-import button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelImagePanelKR580MK2 : public PlaceholderPanel
+/** The KR580MK2 model import page (toolbar model-import button). Message thread. */
+class PelImagePanelKR580MK2 : public ModelImportPage
 {
 public:
-    PelImagePanelKR580MK2()
-        : PlaceholderPanel ("PelImagePanelKR580MK2", fullWidth, fullHeight)
-    {
-    }
+    PelImagePanelKR580MK2() : ModelImportPage (modelimport::kr580Mk2Profile()) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/image/ModelImportPage.h"
 
-/** The KR58MK2 model-file import page (toolbar model-import button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelImagePanelKR58MK2 : public PlaceholderPanel
+/** The KR58MK2 model import page (toolbar model-import button). Message thread. */
+class PelImagePanelKR58MK2 : public ModelImportPage
 {
 public:
-    PelImagePanelKR58MK2()
-        : PlaceholderPanel ("PelImagePanelKR58MK2", fullWidth, fullHeight)
-    {
-    }
+    PelImagePanelKR58MK2() : ModelImportPage (modelimport::kr58Mk2Profile()) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/image/ModelImportPage.h"
 
-/** The KR916 model-file import page (toolbar model-import button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelImagePanelKR916 : public PlaceholderPanel
+/** The KR916 model import page (toolbar model-import button). Message thread. */
+class PelImagePanelKR916 : public ModelImportPage
 {
 public:
-    PelImagePanelKR916()
-        : PlaceholderPanel ("PelImagePanelKR916", fullWidth, fullHeight)
-    {
-    }
+    PelImagePanelKR916() : ModelImportPage (modelimport::kr916Profile()) {}
 };

@@ -1,0 +1,104 @@
+#include "panels/bootpicture/BootPictureRules.h"
+
+namespace bootpicture
+{
+namespace
+{
+constexpr float minimumBarWidth = 15.0f;
+constexpr float percent = 100.0f;
+} // namespace
+
+PictureFit fitOf (int width, int height) noexcept
+{
+    if (width < pictureWidth || height < pictureHeight)
+        return PictureFit::tooSmall;
+    if (width == pictureWidth && height == pictureHeight)
+        return PictureFit::exact;
+    return PictureFit::needsCrop;
+}
+
+CropLayout cropLayout (int pictureW, int pictureH, juce::Rectangle<int> viewport, juce::Rectangle<int> frame,
+                       int t) noexcept
+{
+    if (pictureW == viewport.getWidth() - t)
+        viewport.setHeight (viewport.getHeight() - t);
+    else if (pictureH == viewport.getHeight() - t)
+    {
+        viewport = viewport.withX (viewport.getX() + t / 2).withWidth (viewport.getWidth() - t);
+        frame = frame.withX (frame.getX() + t / 2);
+    }
+    return { viewport, frame };
+}
+
+juce::Point<int> clampView (int nx, int ny, int pictureW, int pictureH, int frameW, int frameH) noexcept
+{
+    const int x = nx + frameW > pictureW ? pictureW - frameW : juce::jmax (nx, 0);
+    const int y = ny + frameH > pictureH ? pictureH - frameH : juce::jmax (ny, 0);
+    return { juce::jmax (x, 0), juce::jmax (y, 0) };
+}
+
+juce::String percentText (int acknowledged, int total)
+{
+    const float value = total > 0 ? static_cast<float> (acknowledged) / static_cast<float> (total) * percent : 0.0f;
+    return juce::String::formatted ("%.2f%%", static_cast<double> (value));
+}
+
+float barWidth (int acknowledged, int total, int fullWidth) noexcept
+{
+    if (total <= 0)
+        return 0.0f;
+    return juce::jmax (minimumBarWidth, static_cast<float> (acknowledged) / static_cast<float> (total) * fullWidth);
+}
+
+UploadState nextUploadState (UploadState state, UploadEvent event) noexcept
+{
+    switch (event)
+    {
+        case UploadEvent::started: return state == UploadState::idle ? UploadState::uploading : state;
+        case UploadEvent::total:
+        case UploadEvent::progress: return state;
+        case UploadEvent::done: return state == UploadState::uploading ? UploadState::finishing : state;
+        case UploadEvent::stalled: return state == UploadState::uploading ? UploadState::idle : state;
+        case UploadEvent::ended: return state == UploadState::finishing ? UploadState::idle : state;
+    }
+    return state;
+}
+
+bool acceptsUploadEvent (UploadState state, UploadEvent event) noexcept
+{
+    switch (event)
+    {
+        case UploadEvent::started: return state == UploadState::idle;
+        case UploadEvent::total:
+        case UploadEvent::progress:
+        case UploadEvent::done:
+        case UploadEvent::stalled: return state == UploadState::uploading;
+        case UploadEvent::ended: return state == UploadState::finishing;
+    }
+    return false;
+}
+} // namespace bootpicture
+
+void convertToBootPicture (const juce::Image& picture, BootPictureBuffer* out, int cropX, int cropY)
+{
+    using namespace bootpicture;
+    if (out == nullptr || ! picture.isValid() || cropX < 0 || cropY < 0 || cropX + pictureWidth > picture.getWidth()
+        || cropY + pictureHeight > picture.getHeight())
+        return;
+
+    const juce::Image::BitmapData pixels (picture, cropX, cropY, pictureWidth, pictureHeight);
+    auto* bytes = out->data.data();
+    for (int row = 0; row < pictureHeight; ++row)
+        for (int col = 0; col < pictureWidth; ++col)
+        {
+            // getPixelColour gives straight (not premultiplied) values.
+            const auto c = pixels.getPixelColour (col, row);
+            const auto value = bootPixel (c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha());
+            auto* at = bytes + row * pictureWidth * 2 + col * 2;
+            at[0] = static_cast<uint8_t> (value & 0xFF);
+            at[1] = static_cast<uint8_t> (value >> 8);
+        }
+
+    out->width = pictureWidth;
+    out->height = pictureHeight;
+}

@@ -1,0 +1,583 @@
+#include <gtest/gtest.h>
+
+#include "app/PelHintPanel.h"
+#include "panels/bootpicture/PelCustomBootUpPicturePanelKR58.h"
+#include "panels/bootpicture/PelCustomBootUpPicturePanelKR58MK2.h"
+#include "protocol/SysexCodec.h"
+#include "protocol/UserDataKR58MK2.h"
+#include "support/sim/KrFamilyProfile.h"
+#include "support/ui/ShellFakes.h"
+#include "support/ui/ShellHarness.h"
+#include "widgets/PelToggle.h"
+
+using bootpicture::UploadState;
+
+namespace
+{
+/** Waits until the engine has sent everything it queued. */
+bool queueEmpty (juce::PEL_MIDI_IO& engine, int timeoutMs)
+{
+    return sim::pumpUntil ([&] { return engine.getQueueLength() == 0; }, timeoutMs);
+}
+
+constexpr int readOutMs = 20000;
+constexpr int uploadMs = 30000;
+
+struct BootCase
+{
+    const char* name;
+    std::shared_ptr<sim::KrFamilyProfile> (*makeProfile)();
+    const char* pageName;
+    const char* format; ///< "png" or "jpg", the picture the upload test imports
+    int width, height;  ///< its size
+};
+
+void PrintTo (const BootCase& c, std::ostream* os) { *os << c.name; }
+
+const BootCase bootCases[] = {
+    { "KR58", sim::makeKr58Profile, "PelCustomBootUpPicturePanelKR58", "png", 1000, 600 },
+    { "KR58MK2", sim::makeKr58Mk2Profile, "PelCustomBootUpPicturePanelKR58MK2", "jpg", 960, 540 },
+};
+
+/** A picture with a different colour in every region, so a wrong window shows. */
+juce::Image testPicture (int w, int h, bool withAlpha = false)
+{
+    juce::Image image (withAlpha ? juce::Image::ARGB : juce::Image::RGB, w, h, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 255 / w), (juce::uint8) (y * 255 / h),
+                                                  (juce::uint8) ((x + y) % 256), (juce::uint8) (withAlpha ? 128 + x % 128 : 255)));
+    return image;
+}
+
+juce::Image solid (int w, int h, juce::Colour c)
+{
+    juce::Image image (juce::Image::RGB, w, h, false);
+    image.clear (image.getBounds(), c);
+    return image;
+}
+
+/** Writes the picture as PNG or JPEG (best quality) into the temporary folder. */
+juce::File writePicture (const juce::Image& image, const juce::String& name)
+{
+    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-boot-test").getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (name.endsWithIgnoreCase (".png"))
+    {
+        juce::PNGImageFormat png;
+        png.writeImageToStream (image, out);
+    }
+    else
+    {
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (1.0f);
+        jpeg.writeImageToStream (image, out);
+    }
+    return file;
+}
+
+/** The top window connected to a simulated KR58 or KR58MK2 with its boot-up picture page open. */
+class BootPageFixture
+{
+public:
+    explicit BootPageFixture (const BootCase& c, const juce::PEL_MIDI_IO::Timing& timing = sim::shortTiming())
+        : shell (timing)
+    {
+        profile = c.makeProfile();
+        profile->fillTestData (5);
+        profile->systemBlock[5] = 0;
+        device = shell.ports().addDevice (profile);
+        shell.open();
+        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
+                    && queueEmpty (shell.engine(), readOutMs);
+        sim::pumpFor (20);
+        openPage();
+    }
+
+    ~BootPageFixture()
+    {
+        BootPicturePage::setStallTimeoutMs (BootPicturePage::defaultStallTimeoutMs);
+
+        // The main window's warning about a request the engine gave up on goes with the test.
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                alert->exitModalState (0);
+        sim::pumpFor (50);
+    }
+
+    void openPage()
+    {
+        CommonCode::getInstance()->showBootUpPicturePanel();
+        page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
+    }
+
+    /** Clicks Import and answers the chooser with file. */
+    void importPicture (const juce::File& file)
+    {
+        chooser.next = file;
+        page->getImportButton().triggerClick();
+        sim::pumpUntil ([&] { return chooser.requests.size() > requestsSeen; }, 2000);
+        requestsSeen = chooser.requests.size();
+    }
+
+    int pieces()
+    {
+        auto lock = device->lockState();
+        return (int) profile->pictureOffsets.size();
+    }
+
+    std::vector<uint8_t> devicePicture()
+    {
+        auto lock = device->lockState();
+        return profile->bootPicture;
+    }
+
+    juce::String bannerText() const
+    {
+        auto* banner = CommonCode::getInstance()->getBanner();
+        return banner != nullptr ? banner->getMessage() : juce::String();
+    }
+
+    ChooserAnswers chooser;
+    size_t requestsSeen = 0;
+    ShellHarness shell;
+    std::shared_ptr<sim::KrFamilyProfile> profile;
+    std::shared_ptr<sim::SimDevice> device;
+    BootPicturePage* page = nullptr;
+    bool connected = false;
+};
+
+juce::String successText() { return juce::translate (PelHintPanel::keyFor (HINT_PICTURE)); }
+juce::String errorText() { return juce::translate (PelHintPanel::keyFor (MAROVISTA_BOOT_PICTURE_ERROR)); }
+
+std::vector<uint8_t> expectedBytes (const juce::File& file, int cropX, int cropY)
+{
+    auto converted = std::make_unique<BootPictureBuffer>();
+    convertToBootPicture (juce::ImageFileFormat::loadFrom (file), converted.get(), cropX, cropY);
+    return std::vector<uint8_t> (converted->data.begin(), converted->data.end());
+}
+
+class BootPicturePageTest : public ::testing::TestWithParam<BootCase>
+{
+};
+} // namespace
+
+TEST_P (BootPicturePageTest, LargerPictureIsCroppedByDragAndUploadedInItsPieces)
+{
+    const auto& c = GetParam();
+    BootPageFixture f (c);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+    EXPECT_EQ (f.page->getName(), c.pageName);
+
+    const auto file = writePicture (testPicture (c.width, c.height), juce::String ("large.") + c.format);
+    f.importPicture (file);
+    ASSERT_EQ (f.chooser.requests.size(), 1u);
+    EXPECT_EQ (f.chooser.requests[0].title, "Import the Startup Picture");
+    EXPECT_EQ (f.chooser.requests[0].patterns, "*.jpg;*.jpeg;*.png");
+
+    auto* editor = f.page->getCropEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (editor->isVisible());
+    EXPECT_EQ (editor->getViewport().getBounds(), juce::Rectangle<int> (86, 117, 808, 488));
+    EXPECT_EQ (editor->getCropFrame().getBounds(), juce::Rectangle<int> (86, 117, 800, 480));
+    EXPECT_EQ (f.pieces(), 0);
+
+    // Dragging far past the edge stops at the picture's far corner; dragging back moves the view.
+    auto& root = editor->getImageRoot();
+    const int maxX = c.width - 800, maxY = c.height - 480;
+    clickAt (root, { 300, 200 }, { 300, 200 });
+    root.mouseDown (mouseAt (root, { 300, 200 }));
+    root.mouseDrag (juce::MouseEvent (mouseAt (root, { 2000, 2000 }, true)).withNewPosition (juce::Point<float> (2300.0f, 2200.0f)));
+    EXPECT_EQ (editor->getViewport().getViewPosition(), juce::Point<int> (maxX, maxY));
+    root.mouseUp (mouseAt (root, { 2300, 2200 }, false));
+
+    const auto from = juce::Point<int> (400, 300);
+    root.mouseDown (mouseAt (root, from));
+    root.mouseDrag (juce::MouseEvent (mouseAt (root, from, true)).withNewPosition ((from - juce::Point<int> (maxX / 2 + 1, maxY / 2 + 1)).toFloat()));
+    const auto view = editor->getViewport().getViewPosition();
+    EXPECT_EQ (view, juce::Point<int> (maxX - (maxX / 2 + 1), maxY - (maxY / 2 + 1)));
+
+    editor->getOkButton().triggerClick();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->isUploading(); }, 2000));
+    EXPECT_TRUE (f.page->getPercentLabel().isVisible());
+    EXPECT_FALSE (f.page->getNoteLabel().isVisible());
+    EXPECT_FALSE (f.page->getPictureToggle().isVisible());
+    EXPECT_EQ (f.page->getTotalBytes(), bootpicture::pictureBytes);
+    EXPECT_FALSE (f.page->getImportButton().isEnabled());
+    EXPECT_FALSE (f.page->getCancelButton().isEnabled());
+
+    // A release outside the box during the upload does not close the page.
+    clickAt (*f.page, { 10, 10 }, { 10, 10 });
+    EXPECT_EQ (CommonCode::getInstance()->getOverlay(), f.page);
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, uploadMs));
+    EXPECT_EQ (f.bannerText(), successText());
+    EXPECT_TRUE (f.page->getImportButton().isEnabled());
+    EXPECT_FALSE (f.page->getPercentLabel().isVisible());
+    EXPECT_TRUE (f.page->getNoteLabel().isVisible());
+    sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 1000);
+    EXPECT_EQ (f.page->getCropEditor(), nullptr);
+
+    // 6,000 pieces in order of offset, holding the converted window.
+    ASSERT_EQ (f.pieces(), bootpicture::pieceCount);
+    {
+        auto lock = f.device->lockState();
+        for (int i = 0; i < bootpicture::pieceCount; ++i)
+            ASSERT_EQ (f.profile->pictureOffsets[(size_t) i], i * bootpicture::bytesPerPiece) << i;
+    }
+    EXPECT_TRUE (f.devicePicture() == expectedBytes (file, view.x, view.y));
+    EXPECT_FALSE (f.devicePicture() == expectedBytes (file, 0, 0));
+
+    // Progress came as the device acknowledged, with the total first.
+    EXPECT_EQ (f.shell.bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_START), 1);
+    EXPECT_GT (f.shell.bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_PROGRESS), 100);
+    EXPECT_EQ (f.shell.bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_DONE), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, BootPicturePageTest, ::testing::ValuesIn (bootCases),
+                          [] (const ::testing::TestParamInfo<BootCase>& i) { return std::string (i.param.name); });
+
+TEST (BootPicturePage, PictureOfExactSizeIsSentAtOnceAndSmallOnesGiveTheErrorBanner)
+{
+    BootPageFixture f (bootCases[0]);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+
+    // Too small either way, or not a picture at all: the error banner, nothing else.
+    for (const auto& size : { juce::Point<int> (799, 1000), juce::Point<int> (800, 479) })
+    {
+        f.importPicture (writePicture (solid (size.x, size.y, juce::Colours::red), "small.png"));
+        EXPECT_EQ (f.bannerText(), errorText());
+        EXPECT_EQ (f.page->getCropEditor(), nullptr);
+        EXPECT_FALSE (f.page->isUploading());
+    }
+    const auto notPicture = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-boot-test/fake.png");
+    notPicture.replaceWithText ("not a picture");
+    f.importPicture (notPicture);
+    EXPECT_FALSE (f.page->isUploading());
+
+    // Cancelling the dialog changes nothing but still posts the language notification.
+    const int languagePosts = f.shell.bus.count (NOTIFY_LANGUAGE_CHANGED);
+    f.importPicture (juce::File());
+    EXPECT_EQ (f.shell.bus.count (NOTIFY_LANGUAGE_CHANGED), languagePosts + 1);
+    EXPECT_EQ (f.pieces(), 0);
+
+    // Exactly 800 x 480 (a straight-alpha PNG): no editor, sent at once with the window (0, 0).
+    const auto file = writePicture (testPicture (800, 480, true), "exact.png");
+    f.importPicture (file);
+    EXPECT_EQ (f.page->getCropEditor(), nullptr);
+    EXPECT_TRUE (f.page->isUploading());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, uploadMs));
+    EXPECT_EQ (f.bannerText(), successText());
+    EXPECT_EQ (f.pieces(), bootpicture::pieceCount);
+    EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
+}
+
+TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuccess)
+{
+    BootPageFixture f (bootCases[0]);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+    BootPicturePage::setStallTimeoutMs (300);
+    f.device->setIgnoreRequests (true);
+
+    f.importPicture (writePicture (solid (800, 480, juce::Colours::white), "white.png"));
+    ASSERT_TRUE (f.page->isUploading());
+    EXPECT_FALSE (f.page->getImportButton().isEnabled());
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, 5000));
+    EXPECT_EQ (f.bannerText(), errorText());
+    EXPECT_TRUE (f.page->getImportButton().isEnabled());
+    EXPECT_TRUE (f.page->getCancelButton().isEnabled());
+    EXPECT_TRUE (f.page->getPictureToggle().isVisible());
+    EXPECT_FALSE (f.page->getPercentLabel().isVisible());
+    EXPECT_TRUE (queueEmpty (f.shell.engine(), 2000)); // the remaining pieces were dropped
+
+    // The first piece of the all-white picture as the device got it.
+    std::vector<uint8_t> first;
+    for (const auto& r : f.device->received())
+    {
+        const auto* m = r.message.getRawData();
+        if (r.message.getRawDataSize() > 5 && m[4] == sysex::CMD_BOOT_PICTURE)
+        {
+            first.assign (m, m + r.message.getRawDataSize());
+            break;
+        }
+    }
+    std::vector<uint8_t> expected { 0xF0, 0x43, 0x58, 0x70, 0x61, 0x01, 0, 0, 0, 0, 0, 0 };
+    for (int j = 0; j < 64; ++j)
+        expected.insert (expected.end(), { 0x03, 0x7F, 0x7F });
+    expected.push_back (0xF7);
+    EXPECT_EQ (first, expected);
+
+    // Acknowledgements of that upload arriving now show no success, here or on a new page.
+    int count = 768000;
+    const auto postLate = [&] {
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_BOOT_PICTURE_UPLOAD_PROGRESS, &count, 4);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_BOOT_PICTURE_UPLOAD_DONE, &count, 4);
+        sim::pumpFor (250);
+    };
+    postLate();
+    EXPECT_NE (f.bannerText(), successText());
+    EXPECT_FALSE (f.page->getPercentLabel().isVisible());
+
+    f.openPage();
+    ASSERT_NE (f.page, nullptr);
+    postLate();
+    EXPECT_NE (f.bannerText(), successText());
+    EXPECT_EQ (f.page->getUploadState(), UploadState::idle);
+    EXPECT_TRUE (f.page->getImportButton().isEnabled());
+}
+
+TEST (BootPicturePage, PieceTheEngineGivesUpOnEndsTheUpload)
+{
+    auto timing = sim::shortTiming();
+    timing.giveUpMs = 300;
+    BootPageFixture f (bootCases[1], timing);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+    f.device->setIgnoreRequests (true);
+
+    f.importPicture (writePicture (solid (800, 480, juce::Colours::white), "white.jpg"));
+    ASSERT_TRUE (f.page->isUploading());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, 5000));
+    EXPECT_EQ (f.bannerText(), errorText());
+    EXPECT_TRUE (f.page->getImportButton().isEnabled());
+    EXPECT_TRUE (queueEmpty (f.shell.engine(), 2000));
+}
+
+TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLater)
+{
+    BootPageFixture f (bootCases[1]);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+
+    f.importPicture (writePicture (solid (800, 480, juce::Colours::orange), "orange.jpg"));
+    ASSERT_TRUE (f.page->isUploading());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return f.shell.bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_DONE) == 1; }, uploadMs));
+    EXPECT_EQ (f.page->getUploadState(), UploadState::finishing);
+    EXPECT_EQ (f.page->getPercentLabel().getText(), "100.00%");
+    EXPECT_TRUE (f.page->getImportButton().isEnabled());
+
+    // The end step 100 ms later finds no page: no banner, nothing touched.
+    CommonCode::getInstance()->closeOverlay();
+    sim::pumpFor (300);
+    EXPECT_NE (f.bannerText(), successText());
+}
+
+TEST (BootPicturePage, SelectorSitsInTheBoxAndSendsTheDeviceSetting)
+{
+    BootPageFixture f (bootCases[1]);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+    auto& page = *f.page;
+    auto& toggle = page.getPictureToggle();
+
+    const auto box = page.getContentBoxBounds();
+    EXPECT_EQ (box, juce::Rectangle<int> (290, 226, 400, 240));
+    EXPECT_TRUE (box.contains (toggle.getBounds()));
+    EXPECT_TRUE (page.getLocalBounds().contains (page.getDefaultPictureLabel().getBounds()));
+    EXPECT_TRUE (page.getLocalBounds().contains (page.getUserPictureLabel().getBounds()));
+    EXPECT_FALSE (toggle.getBounds().intersects (page.getNoteLabel().getBounds()));
+    EXPECT_FALSE (toggle.getToggleState());
+
+    // The toggle is what the mouse finds there.
+    EXPECT_EQ (page.getComponentAt (toggle.getBounds().getCentre()), &toggle);
+    toggle.triggerClick();
+    sim::pumpUntil ([&] { return toggle.getToggleState(); }, 2000);
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_EQ (page.getUserPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::activeColour));
+    EXPECT_EQ (page.getDefaultPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::inactiveColour));
+    ASSERT_TRUE (queueEmpty (f.shell.engine(), 3000));
+    {
+        auto lock = f.device->lockState();
+        EXPECT_EQ (f.profile->systemBlock[5], 1);
+    }
+
+    // The device's setting comes back to the toggle without a send.
+    f.device->clearLogs();
+    UserDataKR58MK2::getInstance()->setSystemCustomBootPicture (0);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_SYSTEM_SETTINGS_CHANGED, nullptr, 0);
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_EQ (page.getDefaultPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::activeColour));
+    sim::pumpFor (50);
+    EXPECT_TRUE (f.device->received().empty());
+
+    // Releases inside the box keep the page; outside it closes.
+    clickAt (page, box.getCentre(), box.getCentre());
+    EXPECT_EQ (CommonCode::getInstance()->getOverlay(), &page);
+    clickAt (page, { 20, 700 }, { 20, 700 });
+    EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
+}
+
+TEST (BootPicturePage, CropEditorFitsPicturesOneScrollBarWideAndClosesWithoutSending)
+{
+    BootPageFixture f (bootCases[0]);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+
+    f.importPicture (writePicture (solid (801, 480, juce::Colours::blue), "wide.png"));
+    auto* editor = f.page->getCropEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getViewport().getBounds(), juce::Rectangle<int> (90, 117, 800, 488));
+    EXPECT_EQ (editor->getCropFrame().getBounds(), juce::Rectangle<int> (90, 117, 800, 480));
+    auto& root = editor->getImageRoot();
+    root.mouseDown (mouseAt (root, { 100, 100 }));
+    root.mouseDrag (juce::MouseEvent (mouseAt (root, { 100, 100 }, true)).withNewPosition (juce::Point<float> (300.0f, 300.0f)));
+    EXPECT_EQ (editor->getViewport().getViewPosition(), juce::Point<int> (1, 0));
+
+    editor->getCancelButton().triggerClick();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 2000));
+
+    f.importPicture (writePicture (solid (800, 600, juce::Colours::green), "tall.png"));
+    editor = f.page->getCropEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getViewport().getBounds(), juce::Rectangle<int> (86, 117, 808, 480));
+    EXPECT_EQ (editor->getCropFrame().getBounds(), juce::Rectangle<int> (86, 117, 800, 480));
+
+    // A press on the editor's background closes it too; nothing was sent.
+    clickAt (*editor, { 20, 20 }, { 20, 20 });
+    ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 2000));
+    EXPECT_FALSE (f.page->isUploading());
+    EXPECT_EQ (f.pieces(), 0);
+}
+
+//==============================================================================
+TEST (BootPictureRules, PixelsArePremultipliedRgb565)
+{
+    struct Case
+    {
+        uint8_t r, g, b, a;
+        uint8_t lo, hi;
+    };
+    const Case cases[] = {
+        { 255, 255, 255, 255, 0xFF, 0xFF }, { 0, 0, 0, 255, 0x00, 0x00 }, { 128, 128, 128, 255, 0xEF, 0x7B },
+        { 8, 8, 8, 255, 0x20, 0x00 },       { 9, 9, 9, 255, 0x41, 0x08 }, { 255, 0, 0, 128, 0x00, 0x78 },
+        { 255, 255, 255, 1, 0x00, 0x00 },   { 200, 100, 50, 0, 0x00, 0x00 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto v = bootpicture::bootPixel (c.r, c.g, c.b, c.a);
+        EXPECT_EQ (v & 0xFF, c.lo) << (int) c.r << "," << (int) c.g << "," << (int) c.b << "," << (int) c.a;
+        EXPECT_EQ (v >> 8, c.hi) << (int) c.r << "," << (int) c.g << "," << (int) c.b << "," << (int) c.a;
+
+        // The same through a picture (which keeps its pixels premultiplied).
+        juce::Image image (juce::Image::ARGB, 800, 480, true);
+        image.setPixelAt (799, 479, juce::Colour (c.r, c.g, c.b, c.a));
+        auto out = std::make_unique<BootPictureBuffer>();
+        convertToBootPicture (image, out.get(), 0, 0);
+        EXPECT_EQ (out->data[479 * 1600 + 799 * 2], c.lo);
+        EXPECT_EQ (out->data[479 * 1600 + 799 * 2 + 1], c.hi);
+    }
+}
+
+TEST (BootPictureRules, WindowMustLieInsideThePicture)
+{
+    const auto image = testPicture (1000, 600);
+    struct Case
+    {
+        int x, y;
+        bool converted;
+    };
+    for (const auto& c : { Case { 200, 120, true }, Case { 201, 120, false }, Case { 200, 121, false },
+                           Case { 0, 0, true }, Case { -1, 0, false } })
+    {
+        auto out = std::make_unique<BootPictureBuffer>();
+        convertToBootPicture (image, out.get(), c.x, c.y);
+        EXPECT_EQ (out->width, c.converted ? 800 : 0) << c.x << "," << c.y;
+        EXPECT_EQ (out->height, c.converted ? 480 : 0) << c.x << "," << c.y;
+        if (c.converted)
+        {
+            // Window pixel (col, row) at row * 1600 + col * 2, from picture pixel (x + col, y + row).
+            const auto p = image.getPixelAt (c.x + 13, c.y + 7);
+            const auto v = bootpicture::bootPixel (p.getRed(), p.getGreen(), p.getBlue(), p.getAlpha());
+            EXPECT_EQ (out->data[7 * 1600 + 13 * 2], v & 0xFF);
+            EXPECT_EQ (out->data[7 * 1600 + 13 * 2 + 1], v >> 8);
+        }
+    }
+}
+
+TEST (BootPictureRules, FitCropLayoutAndDragLimits)
+{
+    using bootpicture::PictureFit;
+    EXPECT_EQ (bootpicture::fitOf (799, 1000), PictureFit::tooSmall);
+    EXPECT_EQ (bootpicture::fitOf (800, 479), PictureFit::tooSmall);
+    EXPECT_EQ (bootpicture::fitOf (0, 0), PictureFit::tooSmall);
+    EXPECT_EQ (bootpicture::fitOf (800, 480), PictureFit::exact);
+    EXPECT_EQ (bootpicture::fitOf (801, 480), PictureFit::needsCrop);
+    EXPECT_EQ (bootpicture::fitOf (800, 481), PictureFit::needsCrop);
+
+    const juce::Rectangle<int> viewport (86, 117, 808, 488), frame (86, 117, 800, 480);
+    struct Layout
+    {
+        int w, h;
+        juce::Rectangle<int> viewport, frame;
+    };
+    for (const auto& l : { Layout { 801, 480, { 90, 117, 800, 488 }, { 90, 117, 800, 480 } },
+                           Layout { 800, 600, { 86, 117, 808, 480 }, { 86, 117, 800, 480 } },
+                           Layout { 1000, 600, viewport, frame } })
+    {
+        const auto r = bootpicture::cropLayout (l.w, l.h, viewport, frame, 8);
+        EXPECT_EQ (r.viewport, l.viewport) << l.w << "x" << l.h;
+        EXPECT_EQ (r.frame, l.frame) << l.w << "x" << l.h;
+    }
+
+    struct Drag
+    {
+        int nx, ny, w, h;
+        juce::Point<int> view;
+    };
+    for (const auto& d : { Drag { 50, 50, 1000, 600, { 50, 50 } }, Drag { 5000, 5000, 1000, 600, { 200, 120 } },
+                           Drag { -30, -1, 1000, 600, { 0, 0 } }, Drag { 3, 40, 801, 480, { 1, 0 } },
+                           Drag { 40, 200, 800, 600, { 0, 120 } } })
+        EXPECT_EQ (bootpicture::clampView (d.nx, d.ny, d.w, d.h, 800, 480), d.view) << d.nx << "," << d.ny;
+}
+
+TEST (BootPictureRules, ProgressTextsAndBar)
+{
+    EXPECT_EQ (bootpicture::percentText (0, 0), "0.00%");
+    EXPECT_EQ (bootpicture::percentText (0, 768000), "0.00%");
+    EXPECT_EQ (bootpicture::percentText (128, 768000), "0.02%");
+    EXPECT_EQ (bootpicture::percentText (384000, 768000), "50.00%");
+    EXPECT_EQ (bootpicture::percentText (768000, 768000), "100.00%");
+
+    EXPECT_EQ (bootpicture::barWidth (0, 0, 256), 0.0f);
+    EXPECT_EQ (bootpicture::barWidth (0, 768000, 256), 15.0f);
+    EXPECT_EQ (bootpicture::barWidth (384000, 768000, 256), 128.0f);
+    EXPECT_EQ (bootpicture::barWidth (768000, 768000, 256), 256.0f);
+}
+
+TEST (BootPictureRules, UploadStatesAcceptOnlyTheirOwnEvents)
+{
+    using bootpicture::UploadEvent;
+    struct Step
+    {
+        UploadState from;
+        UploadEvent event;
+        bool accepted;
+        UploadState to;
+    };
+    const Step steps[] = {
+        { UploadState::idle, UploadEvent::started, true, UploadState::uploading },
+        { UploadState::idle, UploadEvent::progress, false, UploadState::idle },
+        { UploadState::idle, UploadEvent::done, false, UploadState::idle },
+        { UploadState::idle, UploadEvent::stalled, false, UploadState::idle },
+        { UploadState::uploading, UploadEvent::total, true, UploadState::uploading },
+        { UploadState::uploading, UploadEvent::progress, true, UploadState::uploading },
+        { UploadState::uploading, UploadEvent::done, true, UploadState::finishing },
+        { UploadState::uploading, UploadEvent::stalled, true, UploadState::idle },
+        { UploadState::uploading, UploadEvent::started, false, UploadState::uploading },
+        { UploadState::finishing, UploadEvent::done, false, UploadState::finishing },
+        { UploadState::finishing, UploadEvent::stalled, false, UploadState::finishing },
+        { UploadState::finishing, UploadEvent::ended, true, UploadState::idle },
+    };
+    for (const auto& s : steps)
+    {
+        EXPECT_EQ (bootpicture::acceptsUploadEvent (s.from, s.event), s.accepted) << (int) s.from << " " << (int) s.event;
+        EXPECT_EQ (bootpicture::nextUploadState (s.from, s.event), s.to) << (int) s.from << " " << (int) s.event;
+    }
+}

@@ -1,0 +1,179 @@
+// Pictures of the boot-up picture page (idle, crop editor, upload under way) and of the model
+// import page of every model (slot list, render under way, a failed import's message), each
+// over the connected top window at 100 %. They go to build/snapshots/ (bootpicture-*.png,
+// modelimport-*.png).
+
+#include <gtest/gtest.h>
+
+#include "models/PFileUtility.h"
+#include "panels/bootpicture/BootPicturePage.h"
+#include "panels/image/ModelImportPage.h"
+#include "protocol/UserDataKR58MK2.h"
+#include "widgets/PelToggle.h"
+#include "support/sim/KrFamilyProfile.h"
+#include "support/ui/ShellFakes.h"
+#include "support/ui/ShellHarness.h"
+
+using Widget = StandaloneFilterWindow::Widget;
+
+namespace
+{
+constexpr int readOutMs = 20000;
+
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    const juce::File dir { MAROVISTA_SNAPSHOT_DIR };
+    dir.createDirectory();
+    const auto file = dir.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out)) << file.getFullPathName();
+}
+
+void snapshot (StandaloneFilterWindow& w, const juce::String& name)
+{
+    sim::pumpFor (120);
+    writePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), name);
+}
+
+/** A landscape of bands and circles, so the crop window shows where it is. */
+juce::Image landscape (int w, int h)
+{
+    juce::Image image (juce::Image::RGB, w, h, true);
+    juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1d4e89), 0, 0, juce::Colour (0xfff7b267), 0, (float) h, false));
+    g.fillAll();
+    g.setColour (juce::Colour (0xff2d6a4f));
+    g.fillEllipse (-200.0f, h * 0.6f, w * 0.8f, h * 0.8f);
+    g.setColour (juce::Colour (0xfffefae0));
+    g.fillEllipse (w * 0.7f, h * 0.15f, 120.0f, 120.0f);
+    return image;
+}
+
+juce::File writeJpeg (const juce::Image& image, const juce::String& name)
+{
+    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-shot").getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::JPEGImageFormat().writeImageToStream (image, out);
+    return file;
+}
+
+struct Connected
+{
+    explicit Connected (std::shared_ptr<sim::KrFamilyProfile> p) : profile (std::move (p))
+    {
+        profile->fillTestData (3);
+        profile->neuralSlotCount = 7;
+        profile->neuralNames = { "Tweed Deluxe", "Plexi 100", "Recto Modern", "AC Top Boost", "JCM Lead", "Clean Twin", "Bass 800" };
+        device = shell.ports().addDevice (profile);
+        shell.open().setVisible (true);
+        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs);
+        sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs);
+        sim::pumpFor (50);
+    }
+
+    ChooserAnswers chooser;
+    ShellHarness shell;
+    std::shared_ptr<sim::KrFamilyProfile> profile;
+    std::shared_ptr<sim::SimDevice> device;
+    bool connected = false;
+};
+} // namespace
+
+TEST (ModelPagesScreenshot, BootUpPicturePageStates)
+{
+    Connected c (sim::makeKr58Profile());
+    ASSERT_TRUE (c.connected);
+    auto& w = c.shell.top();
+
+    CommonCode::getInstance()->showBootUpPicturePanel();
+    auto* page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (page, nullptr);
+    snapshot (w, "bootpicture-idle-KR58");
+
+    c.chooser.next = writeJpeg (landscape (1200, 700), "landscape.jpg");
+    page->getImportButton().triggerClick();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page->getCropEditor() != nullptr; }, 2000));
+    page->getCropEditor()->getViewport().setViewPosition (200, 110);
+    snapshot (w, "bootpicture-crop-KR58");
+
+    // Slow replies keep the upload under way for the picture.
+    c.device->setReplyLatencyMs (1);
+    page->getCropEditor()->getOkButton().triggerClick();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page->getAcknowledgedBytes() > 300000; }, 20000));
+    snapshot (w, "bootpicture-upload-KR58");
+    c.device->setReplyLatencyMs (0);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! page->isUploading(); }, 30000));
+    snapshot (w, "bootpicture-done-KR58");
+}
+
+TEST (ModelPagesScreenshot, BootUpPicturePageKR58MK2)
+{
+    auto profile = sim::makeKr58Mk2Profile();
+    profile->systemBlock.assign (profile->systemBlock.size(), 0);
+    Connected c (profile);
+    ASSERT_TRUE (c.connected);
+    auto& w = c.shell.top();
+
+    // The device boots with the user's picture: the selector shows it.
+    UserDataKR58MK2::getInstance()->setSystemCustomBootPicture (1);
+    CommonCode::getInstance()->showBootUpPicturePanel();
+    auto* page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (page, nullptr);
+    EXPECT_TRUE (page->getPictureToggle().getToggleState());
+    snapshot (w, "bootpicture-idle-KR58MK2");
+
+    c.chooser.next = writeJpeg (landscape (900, 480), "wide.jpg");
+    page->getImportButton().triggerClick();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page->getCropEditor() != nullptr; }, 2000));
+    snapshot (w, "bootpicture-crop-KR58MK2");
+}
+
+TEST (ModelPagesScreenshot, ModelImportPageOfEveryModel)
+{
+    const std::pair<const char*, std::shared_ptr<sim::KrFamilyProfile> (*)()> models[] = {
+        { "KR58", sim::makeKr58Profile },
+        { "KR58MK2", sim::makeKr58Mk2Profile },
+        { "KR580MK2", sim::makeKr580Mk2Profile },
+        { "KR916", sim::makeKr916Profile },
+    };
+    for (const auto& [name, make] : models)
+    {
+        SCOPED_TRACE (name);
+        Connected c (make());
+        ASSERT_TRUE (c.connected);
+        auto& w = c.shell.top();
+        static_cast<juce::Button*> (w.getWidget (Widget::modelImportButton))->triggerClick();
+        ASSERT_TRUE (sim::pumpUntil ([&] { return w.getOpenPanel() != nullptr; }, 2000));
+        auto* page = dynamic_cast<ModelImportPage*> (w.getOpenPanel());
+        ASSERT_NE (page, nullptr);
+        snapshot (w, juce::String ("modelimport-idle-") + name);
+
+        if (juce::String (name) == "KR58")
+        {
+            // The busy picture while a model renders (the answer is held so the page is caught).
+            FileChoosers::Answer held;
+            FileChoosers::setHandler ([&] (const FileChoosers::Request&, FileChoosers::Answer a) { held = std::move (a); });
+            page->getImportButton().triggerClick();
+            ASSERT_TRUE (sim::pumpUntil ([&] { return held != nullptr; }, 2000));
+            held (juce::File (MAROVISTA_TESTDATA_DIR).getChildFile ("nam/wavenet.nam"));
+            writePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), juce::String ("modelimport-busy-") + name);
+            PFileUtility::waitForRender (30000);
+            sim::pumpUntil ([&] { return page->getState() == modelimport::PageState::idle; }, 5000);
+            FileChoosers::setHandler (nullptr);
+        }
+        else
+        {
+            // A failed import's message under the slot list.
+            auto bad = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-shot/Broken Model.namb");
+            bad.getParentDirectory().createDirectory();
+            bad.replaceWithText ("NAMB");
+            c.chooser.next = bad;
+            page->getImportButton().triggerClick();
+            ASSERT_TRUE (sim::pumpUntil ([&] { return page->getStatusLabel().getText().isNotEmpty(); }, 2000));
+            snapshot (w, juce::String ("modelimport-failed-") + name);
+        }
+    }
+}
