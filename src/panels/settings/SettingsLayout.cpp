@@ -69,7 +69,7 @@ Profile makeKr58 (const char* name)
                  { Ctl::normalLabel, 258, 267, 80, 18, "Normal", F::heading },
                  { Ctl::reampLabel, 258, 322, 80, 18, "Reamp", F::heading },
                  { Ctl::dryOutLabel, 258, 397, 80, 18, "Dry Out", F::heading },
-                 { Ctl::knobControl, 204, 464, 200, 18, "Knob Control", F::heading },
+                 { Ctl::knobControl, 204, 464, 190, 18, "Knob Control", F::heading },
                  { Ctl::straightLabel, 400, 473, 133, 18, "Straight", F::item, A::right },
                  { Ctl::roundLabel, 578, 473, 80, 18, "Round", F::item, A::right },
                  { Ctl::resetLabel, 250, 570, 260, 45, "Setting Reset To Default", F::heading },
@@ -87,13 +87,13 @@ Profile makeKr58 (const char* name)
                  { Ctl::loopbackToggle, 222, 286, 19, 19 },
                  { Ctl::loopbackLabel, 258, 287, 80, 18, "Loopback", F::item },
                  { Ctl::wetSyncToggle, 222, 416, 19, 19 },
-                 { Ctl::wetSyncLabel, 258, 417, 155, 18, "Wet Sync in Input 3/4", F::item },
+                 { Ctl::wetSyncLabel, 258, 417, 158, 18, "Wet Sync in Input 3/4", F::small },
                  { Ctl::outputPair12Toggle, 222, 341, 19, 19 },
-                 { Ctl::outputPair12Label, 258, 342, 155, 18, "Input 1/2 - Output 1/2", F::item },
+                 { Ctl::outputPair12Label, 258, 342, 158, 18, "Input 1/2 - Output 1/2", F::small },
                  { Ctl::outputPair34Toggle, 222, 361, 19, 19 },
-                 { Ctl::outputPair34Label, 258, 362, 155, 18, "Input 1/2 - Output 3/4", F::item },
+                 { Ctl::outputPair34Label, 258, 362, 158, 18, "Input 1/2 - Output 3/4", F::small },
                  { Ctl::dryWetKnob, 358, 263, 30, 30 },
-                 { Ctl::dryWetLabel, 324, 292, 100, 20, "Dry/Wet", F::item, A::centre },
+                 { Ctl::dryWetLabel, 340, 294, 66, 20, "Dry/Wet", F::item, A::centre },
                  { Ctl::languageLabel, 546, 515, 120, 18, "Language", F::heading },
                  { Ctl::languageBox, 590, 540, 150, 24 },
                  { Ctl::cancelButton, 514, 641, 124, 33, "UI_Button_Cancel" },
@@ -115,7 +115,7 @@ std::vector<Row> micRows (bool routing)
         { Ctl::usbSettings, 204, 146, 200, 18, "USB Settings", F::heading },
         { Ctl::recordingLevel, 258, 179, 150, 18, "Recording Level", F::item },
         { Ctl::playbackLevel, 258, 216, 150, 18, "Playback Level", F::item },
-        { Ctl::knobControl, 204, 442, 200, 18, "Knob Control", F::heading },
+        { Ctl::knobControl, 204, 442, 190, 18, "Knob Control", F::heading },
         { Ctl::straightLabel, 400, 451, 133, 18, "Straight", F::item, A::right },
         { Ctl::roundLabel, 578, 451, 80, 18, "Round", F::item, A::right },
         { Ctl::resetLabel, 250, 577, 250, 45, "Setting Reset To Default", F::heading },
@@ -132,6 +132,8 @@ std::vector<Row> micRows (bool routing)
         { Ctl::midiLabel, 204, 367, 200, 18, "MIDI", F::heading },
     };
 
+    // The knob captions are 60 wide around the knob's centre so that neighbours do not overlap.
+    constexpr int knobLabelWidth = 60, knobLabelInset = 30;
     const int knobX[] = { 230, 290, 350, 452 }, labelX[] = { 185, 245, 307, 407 };
     const int knob212X[] = { 255, 315, 375, 511 }, label212X[] = { 210, 270, 332, 466 };
     const auto* kx = routing ? knobX : knob212X;
@@ -140,14 +142,14 @@ std::vector<Row> micRows (bool routing)
         { Ctl::micVolumeKnob, kx[0], 296, 30, 30 },
         { Ctl::gateThresholdKnob, kx[1], 296, 30, 30 },
         { Ctl::gateDecayKnob, kx[2], 296, 30, 30 },
-        { Ctl::micVolumeLabel, lx[0], 335, 120, 18, "Volume", F::item, A::centre },
-        { Ctl::gateThresholdLabel, lx[1], 335, 120, 18, "Thre", F::item, A::centre },
-        { Ctl::gateDecayLabel, lx[2], 335, 120, 18, "Decay", F::item, A::centre },
+        { Ctl::micVolumeLabel, lx[0] + knobLabelInset, 335, knobLabelWidth, 18, "Volume", F::item, A::centre },
+        { Ctl::gateThresholdLabel, lx[1] + knobLabelInset, 335, knobLabelWidth, 18, "Thre", F::item, A::centre },
+        { Ctl::gateDecayLabel, lx[2] + knobLabelInset, 335, knobLabelWidth, 18, "Decay", F::item, A::centre },
         { Ctl::noiseGateLabel, routing ? 275 : 300, 270, 120, 18, "Noise Gate", F::item, A::centre },
         { Ctl::auxInVolumeKnob, kx[3], 296, 30, 30 },
-        { Ctl::auxInVolumeLabel, lx[3], 335, 120, 18, "Volume", F::item, A::centre },
-        { Ctl::micSettingsLabel, 200, 253, 200, 18, "Microphone Settings", F::heading },
-        { Ctl::auxInLabel, routing ? 411 : 456, 253, 120, 18, "AUX IN", F::heading },
+        { Ctl::auxInVolumeLabel, lx[3] + knobLabelInset, 335, knobLabelWidth, 18, "Volume", F::item, A::centre },
+        { Ctl::micSettingsLabel, 200, 252, 200, 18, "Microphone Settings", F::heading },
+        { Ctl::auxInLabel, routing ? 411 : 456, 253, 115, 18, "AUX IN", F::heading },
     };
     rows.insert (rows.end(), std::begin (more), std::end (more));
 
@@ -157,11 +159,11 @@ std::vector<Row> micRows (bool routing)
             { Ctl::reampToggle, 574, 307, 19, 19 },
             { Ctl::normalToggle, 574, 277, 19, 19 },
             { Ctl::dryOutToggle, 574, 337, 19, 19 },
-            { Ctl::normalLabel, 610, 278, 80, 18, "Normal", F::item },
-            { Ctl::reampLabel, 610, 308, 80, 18, "Reamp", F::item },
-            { Ctl::dryOutLabel, 610, 338, 80, 18, "Dry Out", F::item },
+            { Ctl::normalLabel, 610, 278, 58, 18, "Normal", F::item },
+            { Ctl::reampLabel, 610, 308, 150, 18, "Reamp", F::item },
+            { Ctl::dryOutLabel, 610, 338, 150, 18, "Dry Out", F::item },
             { Ctl::loopbackToggle, 670, 277, 19, 19 },
-            { Ctl::loopbackLabel, 706, 278, 80, 18, "Loopback", F::item },
+            { Ctl::loopbackLabel, 706, 278, 92, 18, "Loopback", F::item },
             { Ctl::routingMode, 530, 253, 200, 18, "Routing Mode", F::heading },
         };
         rows.insert (rows.end(), std::begin (routingRows), std::end (routingRows));
@@ -228,7 +230,7 @@ const Profile& kr916Profile()
             { Ctl::normalLabel, 258, 318, 80, 18, "Normal", F::heading },
             { Ctl::reampLabel, 258, 388, 80, 18, "Reamp", F::heading },
             { Ctl::dryOutLabel, 258, 453, 80, 18, "Dry Out", F::heading },
-            { Ctl::knobControl, 204, 505, 200, 18, "Knob Control", F::heading },
+            { Ctl::knobControl, 204, 505, 190, 18, "Knob Control", F::heading },
             { Ctl::straightLabel, 400, 514, 133, 18, "Straight", F::item, A::right },
             { Ctl::roundLabel, 578, 514, 80, 18, "Round", F::item, A::right },
             { Ctl::resetLabel, 250, 637, 250, 45, "Setting Reset To Default", F::heading },
@@ -275,7 +277,7 @@ const Profile& tvb550Profile()
             { Ctl::normalLabel, 225, 312, 100, 18, "Normal", F::heading },
             { Ctl::reampLabel, 225, 379, 100, 18, "Reamp", F::heading },
             { Ctl::dryOutLabel, 225, 444, 100, 18, "Dry Out", F::heading },
-            { Ctl::knobControl, 204, 485, 200, 18, "Knob Control", F::heading },
+            { Ctl::knobControl, 204, 485, 190, 18, "Knob Control", F::heading },
             { Ctl::straightLabel, 400, 494, 133, 18, "Straight", F::item, A::right },
             { Ctl::roundLabel, 578, 494, 80, 18, "Round", F::item, A::right },
             { Ctl::resetLabel, 204, 579, 300, 45, "RESET TO DEFAULT", F::heading },
@@ -284,7 +286,7 @@ const Profile& tvb550Profile()
             { Ctl::versionLabel, 545, 550, 200, 24, "Version", F::item },
             { Ctl::loopbackToggle, 326, 338, 19, 19 },
             { Ctl::loopbackLabel, 225, 340, 100, 18, "Loopback", F::item },
-            { Ctl::languageLabel, 204, 535, 160, 18, "Language", F::heading },
+            { Ctl::languageLabel, 204, 535, 120, 18, "Language", F::heading },
             { Ctl::languageBox, 326, 550, 150, 24 },
             { Ctl::cancelButton, 514, 585, 124, 33, "UI_Button_Cancel" },
             { Ctl::okButton, 653, 585, 124, 33, "UI_Button_OK" },

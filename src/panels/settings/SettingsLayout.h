@@ -90,13 +90,15 @@ enum class Kind
 /** The widget kind of a control. */
 Kind kindOf (Ctl id) noexcept;
 
-/** Fonts of the labels: bold 24, bold 20, plain 18, plain 14. */
+/** Fonts of the labels: bold 24, bold 20, plain 18, plain 16 (the long KR58 routing
+    options), plain 14. */
 enum class Font
 {
     none,
     title,
     heading,
     item,
+    small,
     value
 };
 

@@ -27,6 +27,7 @@ constexpr int pageWidth = 980;
 constexpr int pageHeight = 735;
 constexpr int colourResetMs = 1;
 constexpr int tipBelow = 2;
+constexpr float minimumTextScale = 0.7f;
 
 juce::Font fontFor (settingslayout::Font f)
 {
@@ -35,6 +36,7 @@ juce::Font fontFor (settingslayout::Font f)
         case settingslayout::Font::title: return fontBold.withHeight (24.0f).boldened();
         case settingslayout::Font::heading: return fontBold.withHeight (20.0f).boldened();
         case settingslayout::Font::item: return fontPlain.withHeight (18.0f);
+        case settingslayout::Font::small: return fontPlain.withHeight (16.0f);
         default: return fontPlain.get();
     }
 }
@@ -99,7 +101,7 @@ void SettingsPage::create (const Row& row)
             l->setColour (juce::Label::textColourId, labelText);
             l->setFont (fontFor (row.font));
             l->setJustificationType (justificationOf (row.align));
-            l->setMinimumHorizontalScale (1.0f);
+            l->setMinimumHorizontalScale (minimumTextScale); // long translations squeeze, not cut
             if (isLink (row.id))
             {
                 l->setInterceptsMouseClicks (false, false);
