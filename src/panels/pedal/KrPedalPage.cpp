@@ -462,11 +462,15 @@ void PedalValuePanel::mouseUp (const juce::MouseEvent& e)
 
 void PedalValuePanel::commitValues()
 {
+    // Only the dragged thumb's value changes: 169 pixels hold 101 values, so reading the
+    // other thumb back from its place could move its value by one.
     auto g = owner.readGroup();
-    const auto minimum = (uint8_t) valueForThumbX (minimumThumb->getX());
-    const auto maximum = (uint8_t) valueForThumbX (maximumThumb->getX());
-    (firstPedal ? g.exp1Minimum : g.exp2Minimum) = minimum;
-    (firstPedal ? g.exp1Maximum : g.exp2Maximum) = maximum;
+    auto& minimum = firstPedal ? g.exp1Minimum : g.exp2Minimum;
+    auto& maximum = firstPedal ? g.exp1Maximum : g.exp2Maximum;
+    if (draggedThumb == minimumThumb.get())
+        minimum = (uint8_t) valueForThumbX (minimumThumb->getX());
+    else if (draggedThumb == maximumThumb.get())
+        maximum = (uint8_t) valueForThumbX (maximumThumb->getX());
     owner.writeGroup (g);
     // One message per drag step would flood the queue: send the latest values at most every 100 ms.
     pending = true;
