@@ -36,6 +36,28 @@ std::unique_ptr<juce::Label> makeLabel (const juce::String& text)
     return l;
 }
 
+/** The two captions and tracks of the value panel, drawn over its picture and under the thumbs. */
+class ValueTracks : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override
+    {
+        const juce::Colour ink (0xff333333);
+        g.setFont (fontBold.withHeight (14.0f).boldened());
+        const char* const captions[] = { "MIN", "MAX" };
+        const int thumbY[] = { 80, 126 };
+        for (int i = 0; i < 2; ++i)
+        {
+            const int y = thumbY[i] - getY();
+            g.setColour (ink);
+            g.drawText (captions[i], 6, y - 19, 80, 16, juce::Justification::centredLeft);
+            g.setColour (juce::Colour (0xffb4b4b4));
+            g.fillRoundedRectangle ((float) (pedalrules::trackStartX - getX()), (float) (y + 6),
+                                    (float) (pedalrules::trackEndX + 15 - pedalrules::trackStartX), 3.0f, 1.5f);
+        }
+    }
+};
+
 std::unique_ptr<juce::ImageComponent> makePicture (const char* resource)
 {
     auto i = std::make_unique<juce::ImageComponent>();
@@ -378,14 +400,16 @@ PedalValuePanel::PedalValuePanel (KrPedalPage& o) : owner (o)
     thumbDownImage = CommonCode::loadResourceImage ("PatchLevel_KR58_Slider_down_png");
 
     background = makePicture ("UI_Pedal_Set_Value_Panel_png");
+    tracks = std::make_unique<ValueTracks>();
     minimumThumb = std::make_unique<juce::ImageComponent>();
     maximumThumb = std::make_unique<juce::ImageComponent>();
-    for (auto* c : { background.get(), minimumThumb.get(), maximumThumb.get() })
+    for (juce::Component* c : { (juce::Component*) background.get(), tracks.get(), (juce::Component*) minimumThumb.get(), (juce::Component*) maximumThumb.get() })
     {
         addAndMakeVisible (c);
         c->setInterceptsMouseClicks (false, false);
     }
     background->setBounds (666, 51, 250, 123);
+    tracks->setBounds (background->getBounds());
     minimumThumb->setBounds (trackStartX, 80, 15, 15);
     maximumThumb->setBounds (trackStartX, 126, 15, 15);
     minimumThumb->setImage (thumbNormalImage);

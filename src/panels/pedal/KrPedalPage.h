@@ -89,7 +89,9 @@ private:
     bool pending = false;
     juce::Image thumbNormalImage, thumbOverImage, thumbDownImage;
     juce::ImageComponent* draggedThumb = nullptr;
-    std::unique_ptr<juce::ImageComponent> background, minimumThumb, maximumThumb;
+    std::unique_ptr<juce::ImageComponent> background;
+    std::unique_ptr<juce::Component> tracks;
+    std::unique_ptr<juce::ImageComponent> minimumThumb, maximumThumb;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalValuePanel)
 };

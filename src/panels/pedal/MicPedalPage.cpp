@@ -28,6 +28,17 @@ constexpr int tickFsMode = 0, tickS3 = 3, tickWah = 4;
 const int kr916WahX[] = { 679, 743, 807, 872 };
 const int kr580WahX[] = { 650, 714, 778, 843 };
 const int fsModeY[] = { 44, 76, 107 };
+const juce::Colour captionColour (0xff333333);
+
+/** The wah box heading and the four wah types over their ticks at x. */
+void addWahCaptions (std::vector<MicPedalPage::Caption>& captions, const int* tickX, juce::Rectangle<int> picture)
+{
+    static const char* const types[] = { "TYPE 1", "TYPE 2", "TYPE 3", "TYPE 4" };
+    captions.push_back ({ picture.withHeight (28), "WAH", true });
+    for (int i = 0; i < 4; ++i)
+        captions.push_back ({ { tickX[i] - 22, 268, 64, 20 }, types[i], false });
+}
+
 } // namespace
 
 MicPedalPage::MicPedalPage (Model m, PelMidiTransmissionBase& protocolObject)
@@ -53,6 +64,8 @@ MicPedalPage::MicPedalPage (Model m, PelMidiTransmissionBase& protocolObject)
             for (int i = 0; i < 4; ++i)
                 ticks[(size_t) (tickWah + i)] = makeTick ({ kr916WahX[i], 295, 19, 19 }, 2,
                                                           "Setting_Toggle_N_png", "Setting_Toggle_D_png");
+            captions = { { { 654, 106, 100, 20 }, "CTRL 1", true }, { { 811, 106, 100, 20 }, "CTRL 2", true } };
+            addWahCaptions (captions, kr916WahX, { 640, 175, 284, 146 });
             break;
         case Model::kr580mk2:
             box = { 584, 0, 333, 334 };
@@ -68,12 +81,20 @@ MicPedalPage::MicPedalPage (Model m, PelMidiTransmissionBase& protocolObject)
             for (int i = 0; i < 4; ++i)
                 ticks[(size_t) (tickWah + i)] = makeTick ({ kr580WahX[i], 295, 19, 19 }, 2,
                                                           "Setting_Toggle_N_png", "Setting_Toggle_D_png");
+            captions = { { { 608, 108, 90, 20 }, "EXP", true },
+                         { { 720, 18, 180, 20 }, "FS", true },
+                         { { 755, 43, 142, 20 }, "PRESET DN / UP", false },
+                         { { 755, 75, 142, 20 }, "SCENE DN / UP", false },
+                         { { 755, 106, 142, 20 }, "SCENE DN / PRESET UP", false },
+                         { { 740, 130, 34, 20 }, "S3", true } };
+            addWahCaptions (captions, kr580WahX, { 611, 175, 284, 146 });
             break;
         case Model::kr212:
             box = { 647, 0, 270, 112 };
             addChild (makePicture ("UI_Pedal_Image_KR212_1_png", {}), { 667, 21, 110, 72 }, false);
             addChild (makePicture ("UI_Pedal_Image_KR212_2_png", {}), { 808, 30, 86, 50 }, false);
             expTargetLabel = static_cast<juce::Label*> (addChild (makeLabel ({}), { 808, 54, 86, 20 }, false));
+            captions = { { { 808, 32, 86, 20 }, "EXP", true } };
             break;
     }
 
@@ -287,6 +308,16 @@ void MicPedalPage::mouseUp (const juce::MouseEvent& e)
         }
     if (! box.contains (p))
         CommonCode::getInstance()->closeOpenPanel(); // deletes this page
+}
+
+void MicPedalPage::paintOverChildren (juce::Graphics& g)
+{
+    g.setColour (captionColour);
+    for (const auto& c : captions)
+    {
+        g.setFont (c.heading ? fontBold.withHeight (16.0f).boldened() : fontPlain.withHeight (13.0f));
+        g.drawFittedText (c.text, c.area, juce::Justification::centred, 1, 0.8f);
+    }
 }
 
 void MicPedalPage::paint (juce::Graphics& g)

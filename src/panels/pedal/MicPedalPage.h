@@ -30,6 +30,14 @@ public:
 
     ~MicPedalPage() override;
 
+    /** A text the page writes over its pictures: box headings, the footswitch modes, the wah types. */
+    struct Caption
+    {
+        juce::Rectangle<int> area;
+        const char* text;
+        bool heading;
+    };
+
     /** The labels that open a menu: the target label, or (KR916) CTRL 1 and CTRL 2. */
     juce::Label* getChoiceLabel (int index) const noexcept;
 
@@ -48,6 +56,7 @@ public:
     void handleNotification (int id, void* data, int size) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
 
 protected:
     MicPedalPage (Model, PelMidiTransmissionBase&);
@@ -66,6 +75,8 @@ private:
     PelMidiTransmissionBase& protocol;
     UserDataBase& state;
     juce::Rectangle<int> box;
+    std::vector<Caption> captions;
+
     PelCustomMenu choiceMenu { 0 };
 
     std::vector<std::unique_ptr<juce::Component>> children;
