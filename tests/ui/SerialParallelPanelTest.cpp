@@ -135,3 +135,39 @@ TEST (SerialParallelPanel, NeighboursComeFromTheChainAndAMissingOneKeepsTheBlock
     EXPECT_EQ (routingrules::shownBlocks (A { 6, 8, 7 }, chain, 5, 1), (A { 6, 8, 7 }));   // no block after
     EXPECT_EQ (routingrules::shownBlocks (A { 6, 99, 8 }, chain, 5, 1), (A { 6, 99, 8 })); // not in the chain
 }
+
+TEST (SerialParallelScreenshot, EveryRoutingOfTheKr58)
+{
+    editortest::EditorHarness h (sim::krKr58());
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor<PelInstrumentPanelKR58>();
+    const juce::File dir { MAROVISTA_SNAPSHOT_DIR };
+    dir.createDirectory();
+    for (int flags = 0; flags < 4; ++flags)
+    {
+        h.state().setCurrentPresetLinkFlags ((uint8_t) flags);
+        CommonCode::getInstance()->showSerialAndParallelPanel (flags & 1, &editor);
+        auto* panel = dynamic_cast<SerialParallelPanel*> (CommonCode::getInstance()->getOverlay());
+        ASSERT_NE (panel, nullptr);
+        const int expected[] = { 1, 2, 3, 4 };
+        ASSERT_TRUE (sim::pumpUntil ([&] { return panel->getDiagramNumber() == expected[flags]; }, 3000));
+        juce::Image image (juce::Image::RGB, 980, 768, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xff2c3138));
+            panel->paintEntireComponent (g, true);
+        }
+        const auto file = dir.getChildFile ("routing-kr58-" + juce::String (flags) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        // The note fits its box.
+        auto& note = panel->getNote();
+        juce::AttributedString text;
+        text.append (note.getText(), note.getFont());
+        juce::TextLayout layout;
+        layout.createLayout (text, (float) note.getWidth());
+        EXPECT_LE (layout.getHeight(), (float) note.getHeight()) << flags;
+    }
+    CommonCode::getInstance()->closeOverlay();
+}

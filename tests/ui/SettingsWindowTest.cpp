@@ -95,3 +95,33 @@ TEST (SettingsWindow, TheToolbarOpensEachModelsPageAndASecondPressClosesIt)
         EXPECT_EQ (w.getOpenPanel(), nullptr) << name;
     }
 }
+
+TEST (SettingsWindow, PedalPagesOpenFromTheToolbarAndCloseOnAReleaseOutsideTheirBox)
+{
+    const struct
+    {
+        int type;
+        const char* name;
+        juce::Point<int> insideBox;
+    } pages[] = { { DEVICE_TYPE_KR58, "PelPedalSettingPanelKR58", { 700, 230 } },
+                  { DEVICE_TYPE_KR58MK2, "PelPedalSettingPanelKR58MK2", { 700, 230 } },
+                  { DEVICE_TYPE_KR212, "PelPedalSettingPanelKR212", { 660, 100 } },
+                  { DEVICE_TYPE_KR580MK2, "PelPedalSettingPanelKR580MK2", { 600, 320 } },
+                  { DEVICE_TYPE_KR916, "PelPedalSettingPanelKR916", { 630, 320 } } };
+    ShellHarness shell;
+    auto& w = shell.open();
+    for (const auto& p : pages)
+    {
+        connectAs (p.type);
+        static_cast<juce::Button*> (w.getWidget (Widget::pedalButton))->triggerClick();
+        sim::pumpFor (5);
+        auto* page = w.getOpenPanel();
+        ASSERT_NE (page, nullptr) << p.name;
+        EXPECT_EQ (page->getName(), p.name);
+
+        clickAt (*page, p.insideBox, p.insideBox);
+        EXPECT_EQ (w.getOpenPanel(), page) << p.name;
+        clickAt (*page, { 100, 600 }, { 100, 600 });
+        EXPECT_EQ (w.getOpenPanel(), nullptr) << p.name;
+    }
+}
