@@ -269,3 +269,25 @@ TEST (Kr916Settings, CpuTextsFollowThePoll)
     EXPECT_EQ (labelText (page, Ctl::cpu2Label), "CPU2:5%");
     EXPECT_TRUE (page.find (Ctl::cpu1Label)->isVisible());
 }
+
+TEST_P (MicLineSettings, TheMidiButtonOpensTheMidiPageAndHoveringAKnobSendsNothing)
+{
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    auto page = GetParam().makePage();
+    clickOn (*page->find (Ctl::midiButton));
+    auto* overlay = CommonCode::getInstance()->getOverlay();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getName(), juce::String ("PelMidiSettingPanel") + GetParam().model.name);
+    CommonCode::getInstance()->closeOverlay();
+
+    if (GetParam().knobs)
+    {
+        ASSERT_TRUE (h.flush());
+        const auto sent = h.received().size();
+        auto& k = *knob (*page, Ctl::gateDecayKnob);
+        k.mouseEnter (mouseEvent (k, { 15, 15 }, { 15, 15 }, false));
+        sim::pumpFor (20);
+        EXPECT_EQ (h.received().size(), sent);
+    }
+}

@@ -236,3 +236,31 @@ INSTANTIATE_TEST_SUITE_P (Models, KrLineSettings,
                           ::testing::Values (KrSettingsCase { sim::krKr58(), makePage<PelSettingPanelKR58>, false },
                                              KrSettingsCase { sim::krKr58Mk2(), makePage<PelSettingPanelKR58MK2>, false }),
                           [] (const auto& info) { return juce::String (info.param.model.name).toStdString(); });
+
+TEST_P (KrLineSettings, TheLinksOpenTheirPagesAboveTheSettingsPage)
+{
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    auto page = GetParam().makePage();
+    auto& link = *dynamic_cast<juce::Label*> (page->find (Ctl::customMidiLabel));
+    const auto at = link.getBounds().getCentre();
+
+    page->mouseMove (settingstest::mouseEvent (*page, at, at, false));
+    EXPECT_EQ (link.findColour (juce::Label::textColourId), juce::Colour (0xfff4cc10));
+    releaseOn (*page, at);
+    auto* overlay = CommonCode::getInstance()->getOverlay();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getName(), juce::String ("PelMidiSettingPanel") + GetParam().model.name);
+    EXPECT_TRUE (sim::pumpUntil ([&] { return link.findColour (juce::Label::textColourId) == juce::Colour (0xff333333); }, 2000));
+
+    releaseOn (*page, page->find (Ctl::bootPictureLabel)->getBounds().getCentre());
+    ASSERT_NE (CommonCode::getInstance()->getOverlay(), nullptr);
+    EXPECT_NE (CommonCode::getInstance()->getOverlay(), overlay);
+    CommonCode::getInstance()->closeOverlay();
+
+    // A release inside the box on no link changes nothing.
+    const auto blocks = DeviceView (h).blockMessages().size();
+    releaseOn (*page, { 600, 420 });
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (DeviceView (h).blockMessages().size(), blocks);
+}
