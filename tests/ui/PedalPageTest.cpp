@@ -57,14 +57,7 @@ void presetPedals (editortest::EditorHarness& h, const PedalGroup& g, std::initi
 /** Every pedal-settings message (F0 43 58 70 13 01 ...) the device received. */
 std::vector<std::vector<uint8_t>> pedalMessages (editortest::EditorHarness& h)
 {
-    std::vector<std::vector<uint8_t>> result;
-    for (const auto& m : h.received())
-    {
-        const auto* d = m.getRawData();
-        if (m.getRawDataSize() > 6 && d[4] == 0x13 && d[5] == 0x01)
-            result.emplace_back (d, d + m.getRawDataSize());
-    }
-    return result;
+    return settingstest::sysexWith (h.received(), 0x13, 0x01);
 }
 
 std::vector<uint8_t> expectedPedalMessage (editortest::EditorHarness& h)

@@ -15,23 +15,6 @@ using namespace pedalrules;
 
 namespace
 {
-const juce::File snapshotDir { MAROVISTA_SNAPSHOT_DIR };
-
-void writePng (juce::Component& page, const juce::String& name)
-{
-    snapshotDir.createDirectory();
-    const auto file = snapshotDir.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::Image backdrop (juce::Image::RGB, page.getWidth(), page.getHeight(), true);
-    {
-        juce::Graphics g (backdrop);
-        g.fillAll (juce::Colour (0xff2c3138));
-        page.paintEntireComponent (g, true);
-    }
-    juce::PNGImageFormat().writeImageToStream (backdrop, out);
-}
-
 /** Labels whose text does not fit even squeezed to 70 %. */
 juce::StringArray clippedLabels (juce::Component& page)
 {
@@ -73,14 +56,14 @@ TEST (PedalScreenshot, KrLinePagesWithTheirOverlays)
         presetGroup (h, { 0x28, 13, 14, 0x13, 0x14, 10, 90, 0, 100 }, { { 3, 36 }, { 6, 23 } });
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PEDAL_SETTINGS_CHANGED, nullptr, 0);
         const juce::String name = mk2 ? "pedal-kr58mk2" : "pedal-kr58";
-        writePng (*page, name);
+        settingstest::writeSnapshot (*page, name);
         EXPECT_EQ (clippedLabels (*page).joinIntoString ("; "), "") << name;
 
         const auto at = page->getClickable (switchT)->getBounds().getCentre();
         page->mouseDown (settingstest::mouseEvent (*page, at, at, true));
         page->mouseUp (settingstest::mouseEvent (*page, at, at, false));
         ASSERT_NE (page->getActionMenu(), nullptr);
-        writePng (*page, name + "-menu");
+        settingstest::writeSnapshot (*page, name + "-menu");
         page->closeActionMenu();
 
         if (! mk2)
@@ -95,7 +78,7 @@ TEST (PedalScreenshot, KrLinePagesWithTheirOverlays)
             ASSERT_NE (page->getValuePanel(), nullptr);
             auto* panel = page->getValuePanel();
             sim::pumpUntil ([&] { return panel->getMaximumThumb().getX() == thumbXForValue (90); }, 3000);
-            writePng (*page, name + "-values");
+            settingstest::writeSnapshot (*page, name + "-values");
         }
     }
 }
@@ -127,7 +110,7 @@ TEST (PedalScreenshot, MicLinePages)
             }
             page = std::make_unique<PelPedalSettingPanelKR916>();
         }
-        writePng (*page, name);
+        settingstest::writeSnapshot (*page, name);
         EXPECT_EQ (clippedLabels (*page).joinIntoString ("; "), "") << name;
     }
 }

@@ -23,15 +23,10 @@ void releaseAt (juce::Component& c, juce::Point<int> p)
     reply, so nothing is sent twice by the engine. */
 std::vector<std::vector<uint8_t>> linkMessages (editortest::EditorHarness& h)
 {
-    std::vector<std::vector<uint8_t>> result;
+    std::vector<juce::MidiMessage> all;
     for (const auto& r : h.kr.device->received())
-    {
-        const auto& m = r.message;
-        const auto* d = m.getRawData();
-        if (m.getRawDataSize() > 6 && d[4] == 0x0D && d[5] == 0x01)
-            result.emplace_back (d, d + m.getRawDataSize());
-    }
-    return result;
+        all.push_back (r.message);
+    return settingstest::sysexWith (all, 0x0D, 0x01);
 }
 
 std::vector<uint8_t> expectedLink (editortest::EditorHarness& h)
@@ -141,8 +136,6 @@ TEST (SerialParallelScreenshot, EveryRoutingOfTheKr58)
     editortest::EditorHarness h (sim::krKr58());
     ASSERT_TRUE (h.connected);
     auto& editor = h.makeEditor<PelInstrumentPanelKR58>();
-    const juce::File dir { MAROVISTA_SNAPSHOT_DIR };
-    dir.createDirectory();
     for (int flags = 0; flags < 4; ++flags)
     {
         h.state().setCurrentPresetLinkFlags ((uint8_t) flags);
@@ -151,16 +144,7 @@ TEST (SerialParallelScreenshot, EveryRoutingOfTheKr58)
         ASSERT_NE (panel, nullptr);
         const int expected[] = { 1, 2, 3, 4 };
         ASSERT_TRUE (sim::pumpUntil ([&] { return panel->getDiagramNumber() == expected[flags]; }, 3000));
-        juce::Image image (juce::Image::RGB, 980, 768, true);
-        {
-            juce::Graphics g (image);
-            g.fillAll (juce::Colour (0xff2c3138));
-            panel->paintEntireComponent (g, true);
-        }
-        const auto file = dir.getChildFile ("routing-kr58-" + juce::String (flags) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        settingstest::writeSnapshot (*panel, "routing-kr58-" + juce::String (flags));
         // The note fits its box.
         auto& note = panel->getNote();
         juce::AttributedString text;

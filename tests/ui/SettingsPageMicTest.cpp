@@ -48,10 +48,7 @@ std::vector<uint8_t> deviceBlock (editortest::EditorHarness& h)
 
 int blockMessages (editortest::EditorHarness& h)
 {
-    int n = 0;
-    for (const auto& m : h.received())
-        n += (m.getRawDataSize() > 6 && m.getRawData()[4] == 0x14 && m.getRawData()[5] == 0x01) ? 1 : 0;
-    return n;
+    return (int) sysexWith (h.received(), 0x14, 0x01).size();
 }
 } // namespace
 

@@ -43,17 +43,7 @@ struct DeviceView
     }
 
     /** Every system-block message (F0 43 58 70 14 01 ...) the device received. */
-    std::vector<std::vector<uint8_t>> blockMessages()
-    {
-        std::vector<std::vector<uint8_t>> result;
-        for (const auto& m : h.received())
-        {
-            const auto* d = m.getRawData();
-            if (m.getRawDataSize() > 6 && d[4] == 0x14 && d[5] == 0x01)
-                result.emplace_back (d, d + m.getRawDataSize());
-        }
-        return result;
-    }
+    std::vector<std::vector<uint8_t>> blockMessages() { return settingstest::sysexWith (h.received(), 0x14, 0x01); }
 
     editortest::EditorHarness& h;
 };

@@ -16,23 +16,6 @@
 
 namespace
 {
-const juce::File snapshotDir { MAROVISTA_SNAPSHOT_DIR };
-
-void writePng (juce::Component& page, const juce::String& name)
-{
-    snapshotDir.createDirectory();
-    const auto file = snapshotDir.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::Image backdrop (juce::Image::RGB, page.getWidth(), page.getHeight(), true);
-    {
-        juce::Graphics g (backdrop);
-        g.fillAll (juce::Colour (0xff2c3138)); // the editor behind the dimmed page
-        page.paintEntireComponent (g, true);
-    }
-    juce::PNGImageFormat().writeImageToStream (backdrop, out);
-}
-
 /** Visible controls (the box marker aside) that overlap, and labels whose text does not fit. */
 juce::StringArray layoutFaults (const SettingsPage& page)
 {
@@ -70,7 +53,7 @@ void shootKr (const sim::KrModelCase& model, const juce::String& name, int langu
     h.state().setSystemRoutingMode (1);
     LanguageManager::getInstance()->setLanguage (language);
     Page page;
-    writePng (page, name);
+    settingstest::writeSnapshot (page, name);
     EXPECT_EQ (layoutFaults (page).joinIntoString ("; "), "") << name;
     LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
 }
@@ -90,7 +73,7 @@ TEST (SettingsScreenshot, EveryModelsPage)
     sim::Tvb550Harness h;
     ASSERT_TRUE (h.startAndSettle());
     PelSettingPanel page;
-    writePng (page, "settings-tvb550");
+    settingstest::writeSnapshot (page, "settings-tvb550");
     EXPECT_EQ (layoutFaults (page).joinIntoString ("; "), "");
     CommonCode::deleteInstance();
 }

@@ -77,6 +77,36 @@ inline void doubleClick (PelKnob& knob)
     knob.mouseDoubleClick (mouseEvent (knob, p, p, false, false, 2));
 }
 
+/** The system-exclusive messages F0 43 58 70 <command> <sub> ... among messages, as bytes. */
+inline std::vector<std::vector<uint8_t>> sysexWith (const std::vector<juce::MidiMessage>& messages, uint8_t command, uint8_t sub)
+{
+    std::vector<std::vector<uint8_t>> result;
+    for (const auto& m : messages)
+    {
+        const auto* d = m.getRawData();
+        if (m.getRawDataSize() > 6 && d[4] == command && d[5] == sub)
+            result.emplace_back (d, d + m.getRawDataSize());
+    }
+    return result;
+}
+
+/** Paints c over the editor's background colour into snapshots/<name>.png. */
+inline void writeSnapshot (juce::Component& c, const juce::String& name)
+{
+    const juce::File dir { MAROVISTA_SNAPSHOT_DIR };
+    dir.createDirectory();
+    const auto file = dir.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::Image image (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff2c3138));
+        c.paintEntireComponent (g, true);
+    }
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 inline juce::String labelText (const SettingsPage& page, Ctl id)
 {
     auto* l = dynamic_cast<juce::Label*> (page.find (id));

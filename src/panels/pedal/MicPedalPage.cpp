@@ -61,9 +61,7 @@ MicPedalPage::MicPedalPage (Model m, PelMidiTransmissionBase& protocolObject)
             ctrl1Label = static_cast<juce::Label*> (addChild (makeLabel ({ 654, 131, 100, 20 }), { 654, 131, 100, 20 }, false));
             ctrl2Label = static_cast<juce::Label*> (addChild (makeLabel ({ 811, 131, 100, 20 }), { 811, 131, 100, 20 }, false));
             addChild (makePicture ("UI_Pedal_Image_KR580MK2_4_png", { 640, 175, 284, 146 }), { 640, 175, 284, 146 }, false);
-            for (int i = 0; i < 4; ++i)
-                ticks[(size_t) (tickWah + i)] = makeTick ({ kr916WahX[i], 295, 19, 19 }, 2,
-                                                          "Setting_Toggle_N_png", "Setting_Toggle_D_png");
+            makeWahTicks (kr916WahX);
             captions = { { { 654, 106, 100, 20 }, "CTRL 1", true }, { { 811, 106, 100, 20 }, "CTRL 2", true } };
             addWahCaptions (captions, kr916WahX, { 640, 175, 284, 146 });
             break;
@@ -78,9 +76,7 @@ MicPedalPage::MicPedalPage (Model m, PelMidiTransmissionBase& protocolObject)
                                                              "Setting_Toggle_N_png", "Setting_Toggle_D_png");
             ticks[tickS3] = makeTick ({ 776, 130, 50, 20 }, 0, "UI_Pedal_Toggle_Off_png", "UI_Pedal_Toggle_On_png");
             addChild (makePicture ("UI_Pedal_Image_KR580MK2_4_png", {}), { 611, 175, 284, 146 }, false);
-            for (int i = 0; i < 4; ++i)
-                ticks[(size_t) (tickWah + i)] = makeTick ({ kr580WahX[i], 295, 19, 19 }, 2,
-                                                          "Setting_Toggle_N_png", "Setting_Toggle_D_png");
+            makeWahTicks (kr580WahX);
             captions = { { { 608, 108, 90, 20 }, "EXP", true },
                          { { 720, 18, 180, 20 }, "FS", true },
                          { { 755, 43, 142, 20 }, "PRESET DN / UP", false },
@@ -147,6 +143,12 @@ PelToggle* MicPedalPage::makeTick (juce::Rectangle<int> bounds, int group, const
     auto* raw = t.get();
     children.push_back (std::move (t));
     return raw;
+}
+
+void MicPedalPage::makeWahTicks (const int* x)
+{
+    for (int i = 0; i < 4; ++i)
+        ticks[(size_t) (tickWah + i)] = makeTick ({ x[i], 295, 19, 19 }, 2, "Setting_Toggle_N_png", "Setting_Toggle_D_png");
 }
 
 juce::Label* MicPedalPage::getChoiceLabel (int index) const noexcept

@@ -70,6 +70,7 @@ private:
     std::unique_ptr<juce::Label> makeLabel (juce::Rectangle<int>);
     std::unique_ptr<juce::ImageComponent> makePicture (const char* resource, juce::Rectangle<int>);
     PelToggle* makeTick (juce::Rectangle<int>, int group, const char* off, const char* on);
+    void makeWahTicks (const int* tickX);
 
     const Model model;
     PelMidiTransmissionBase& protocol;

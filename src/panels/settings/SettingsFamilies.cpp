@@ -84,11 +84,7 @@ void KrSettingsPage::saveCopy()
 
 void KrSettingsPage::showValues()
 {
-    const int r = state.getUsbRecordingLevel(), p = state.getUsbPlaybackLevel();
-    slider (Ctl::recordingSlider)->setValue (r, false);
-    slider (Ctl::playbackSlider)->setValue (p, false);
-    showLevel (Ctl::recordingValue, r);
-    showLevel (Ctl::playbackValue, p);
+    showLevels (state.getUsbRecordingLevel(), state.getUsbPlaybackLevel());
 
     for (auto id : { Ctl::loopbackToggle, Ctl::wetSyncToggle, Ctl::outputPair12Toggle, Ctl::outputPair34Toggle })
         setEnabledControl (id, false);
@@ -267,11 +263,7 @@ void MicSettingsPage::saveCopy()
 
 void MicSettingsPage::showValues()
 {
-    const int r = state.getUsbRecordingLevel(), p = state.getUsbPlaybackLevel();
-    slider (Ctl::recordingSlider)->setValue (r, false);
-    slider (Ctl::playbackSlider)->setValue (p, false);
-    showLevel (Ctl::recordingValue, r);
-    showLevel (Ctl::playbackValue, p);
+    showLevels (state.getUsbRecordingLevel(), state.getUsbPlaybackLevel());
 
     if (profile.hasMicKnobs)
     {
@@ -448,11 +440,7 @@ Tvb550SettingsPage::~Tvb550SettingsPage() { savePreferences(); }
 void Tvb550SettingsPage::showValues()
 {
     auto* data = UserData::getInstance();
-    const int r = data->getUsbRecordingLevel(), p = data->getUsbPlaybackLevel();
-    slider (Ctl::recordingSlider)->setValue (r, false);
-    slider (Ctl::playbackSlider)->setValue (p, false);
-    showLevel (Ctl::recordingValue, r);
-    showLevel (Ctl::playbackValue, p);
+    showLevels (data->getUsbRecordingLevel(), data->getUsbPlaybackLevel());
 
     switch (data->getSystemRoutingMode())
     {

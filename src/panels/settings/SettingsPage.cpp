@@ -357,6 +357,14 @@ void SettingsPage::showLevel (Ctl valueLabel, int value)
                     juce::dontSendNotification);
 }
 
+void SettingsPage::showLevels (int recording, int playback)
+{
+    slider (Ctl::recordingSlider)->setValue (recording, false);
+    slider (Ctl::playbackSlider)->setValue (playback, false);
+    showLevel (Ctl::recordingValue, recording);
+    showLevel (Ctl::playbackValue, playback);
+}
+
 //==============================================================================
 juce::Array<juce::Label*> SettingsPage::linkLabels() const
 {

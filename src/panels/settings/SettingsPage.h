@@ -99,6 +99,9 @@ protected:
     void setShown (Ctl id, bool shown);
     void setEnabledControl (Ctl id, bool enabled);
     void showLevel (Ctl valueLabel, int value);
+
+    /** Both faders and their texts at the stored levels, without notification. */
+    void showLevels (int recording, int playback);
     void showKnobTip (PelKnob* k);
     Ctl idOf (const juce::Component* c) const noexcept;
 
