@@ -1,14 +1,14 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/pedal/MicPedalPage.h"
+#include "protocol/PelMidiTransmissionKR212.h"
 
-/** The KR212 footswitch and expression-pedal page (toolbar pedal button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPedalSettingPanelKR212 : public PlaceholderPanel
+/** The KR212 footswitch and expression-pedal page (toolbar pedal button). */
+class PelPedalSettingPanelKR212 : public MicPedalPage
 {
 public:
-    PelPedalSettingPanelKR212()
-        : PlaceholderPanel ("PelPedalSettingPanelKR212", fullWidth, fullHeight)
+    PelPedalSettingPanelKR212() : MicPedalPage (Model::kr212, *PelMidiTransmissionKR212::getInstance())
     {
+        setName ("PelPedalSettingPanelKR212");
     }
 };

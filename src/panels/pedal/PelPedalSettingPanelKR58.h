@@ -1,14 +1,18 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/pedal/KrPedalPage.h"
+#include "protocol/PelMidiTransmissionKR58.h"
 
-/** The KR58 footswitch and expression-pedal page (toolbar pedal button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPedalSettingPanelKR58 : public PlaceholderPanel
+/** The KR58 footswitch and expression-pedal page (toolbar pedal button). */
+class PelPedalSettingPanelKR58 : public KrPedalPage
 {
 public:
-    PelPedalSettingPanelKR58()
-        : PlaceholderPanel ("PelPedalSettingPanelKR58", fullWidth, fullHeight)
+    PelPedalSettingPanelKR58() : KrPedalPage (false, *PelMidiTransmissionKR58::getInstance())
     {
+        setName ("PelPedalSettingPanelKR58");
     }
 };
+
+/** The KR58 page's action menu and value panel: the shared overlays. */
+using PelPedalPopupMenuKR58 = PedalActionMenu;
+using PelPedalSetValuePanelKR58 = PedalValuePanel;

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/pedal/MicPedalPage.h"
+#include "protocol/PelMidiTransmissionKR580MK2.h"
 
-/** The KR580MK2 footswitch and expression-pedal page (toolbar pedal button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPedalSettingPanelKR580MK2 : public PlaceholderPanel
+/** The KR580MK2 footswitch and expression-pedal page (toolbar pedal button). */
+class PelPedalSettingPanelKR580MK2 : public MicPedalPage
 {
 public:
-    PelPedalSettingPanelKR580MK2()
-        : PlaceholderPanel ("PelPedalSettingPanelKR580MK2", fullWidth, fullHeight)
+    PelPedalSettingPanelKR580MK2() : MicPedalPage (Model::kr580mk2, *PelMidiTransmissionKR580MK2::getInstance())
     {
+        setName ("PelPedalSettingPanelKR580MK2");
     }
 };

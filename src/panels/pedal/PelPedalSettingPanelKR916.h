@@ -1,14 +1,14 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/pedal/MicPedalPage.h"
+#include "protocol/PelMidiTransmissionKR916.h"
 
-/** The KR916 footswitch and expression-pedal page (toolbar pedal button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPedalSettingPanelKR916 : public PlaceholderPanel
+/** The KR916 footswitch and expression-pedal page (toolbar pedal button). */
+class PelPedalSettingPanelKR916 : public MicPedalPage
 {
 public:
-    PelPedalSettingPanelKR916()
-        : PlaceholderPanel ("PelPedalSettingPanelKR916", fullWidth, fullHeight)
+    PelPedalSettingPanelKR916() : MicPedalPage (Model::kr916, *PelMidiTransmissionKR916::getInstance())
     {
+        setName ("PelPedalSettingPanelKR916");
     }
 };

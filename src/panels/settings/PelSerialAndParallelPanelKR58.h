@@ -1,32 +1,21 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
 #include "panels/editor/PelInstrumentPanelKR58.h"
+#include "panels/settings/SerialParallelPanel.h"
+#include "protocol/PelMidiTransmissionKR58.h"
 
-/** The KR58 chooser between serial and parallel routing of a path of the chain.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSerialAndParallelPanelKR58 : public PlaceholderPanel
+/** The KR58 chooser between serial and parallel routing of a link of the chain. */
+class PelSerialAndParallelPanelKR58 : public SerialParallelPanel
 {
 public:
-    PelSerialAndParallelPanelKR58()
-        : PlaceholderPanel ("PelSerialAndParallelPanelKR58", fullWidth, fullHeight)
+    PelSerialAndParallelPanelKR58() : SerialParallelPanel (*PelMidiTransmissionKR58::getInstance())
     {
+        setName ("PelSerialAndParallelPanelKR58");
     }
 
-    /** The path (1 or 0) whose routing is chosen and the editor that owns the chain. */
-    void setParallelPath (int path, PelInstrumentPanelKR58* editor)
-    {
-        parallelPath = path;
-        owner = editor;
-    }
+    /** The link (1 the first, 0 the second) whose routing is chosen and the editor that owns the chain. */
+    void setParallelPath (int path, PelInstrumentPanelKR58* owner) { setPath (path, owner); }
 
-    /** The path given with setParallelPath. */
-    int getParallelPath() const noexcept { return parallelPath; }
-
-    /** The editor given with setParallelPath. */
-    PelInstrumentPanelKR58* getEditor() const noexcept { return owner; }
-
-private:
-    int parallelPath = 0;
-    PelInstrumentPanelKR58* owner = nullptr;
+    /** The editor given with setParallelPath (null once it is gone). */
+    PelInstrumentPanelKR58* getEditor() const noexcept { return dynamic_cast<PelInstrumentPanelKR58*> (getChainEditor()); }
 };

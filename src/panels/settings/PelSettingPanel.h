@@ -1,18 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
-#include "panels/settings/SettingsPanelClosing.h"
+#include "panels/settings/SettingsPage.h"
 
-/** The TVB-550 settings page (toolbar Settings button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSettingPanel : public PlaceholderPanel
+/** The TVB-550 settings page (toolbar Settings button; also for any device the program does
+    not know): the shared page with the TVB-550 rows. */
+class PelSettingPanel : public Tvb550SettingsPage
 {
 public:
-    PelSettingPanel()
-        : PlaceholderPanel ("PelSettingPanel", fullWidth, fullHeight)
-    {
-    }
-
-    /** Commits the page's values to the device and closes the page (the top window deletes it). */
-    void applyAndClose() { closeTopWindowSettingsPanel(); }
+    PelSettingPanel() { setName ("PelSettingPanel"); }
 };

@@ -1,18 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
-#include "panels/settings/SettingsPanelClosing.h"
+#include "panels/settings/SettingsPage.h"
+#include "protocol/PelMidiTransmissionKR212.h"
 
-/** The KR212 settings page (toolbar Settings button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSettingPanelKR212 : public PlaceholderPanel
+/** The KR212 settings page (toolbar Settings button): the shared page with the KR212 rows. */
+class PelSettingPanelKR212 : public MicSettingsPage
 {
 public:
-    PelSettingPanelKR212()
-        : PlaceholderPanel ("PelSettingPanelKR212", fullWidth, fullHeight)
-    {
-    }
-
-    /** Commits the page's values to the device and closes the page (the top window deletes it). */
-    void applyAndClose() { closeTopWindowSettingsPanel(); }
+    PelSettingPanelKR212() : MicSettingsPage (settingslayout::kr212Profile(), *PelMidiTransmissionKR212::getInstance()) { setName ("PelSettingPanelKR212"); }
 };

@@ -1,18 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
-#include "panels/settings/SettingsPanelClosing.h"
+#include "panels/settings/SettingsPage.h"
+#include "protocol/PelMidiTransmissionKR58.h"
 
-/** The KR58 settings page (toolbar Settings button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSettingPanelKR58 : public PlaceholderPanel
+/** The KR58 settings page (toolbar Settings button): the shared page with the KR58 rows. */
+class PelSettingPanelKR58 : public KrSettingsPage
 {
 public:
-    PelSettingPanelKR58()
-        : PlaceholderPanel ("PelSettingPanelKR58", fullWidth, fullHeight)
-    {
-    }
-
-    /** Commits the page's values to the device and closes the page (the top window deletes it). */
-    void applyAndClose() { closeTopWindowSettingsPanel(); }
+    PelSettingPanelKR58() : KrSettingsPage (settingslayout::kr58Profile(), *PelMidiTransmissionKR58::getInstance()) { setName ("PelSettingPanelKR58"); }
 };

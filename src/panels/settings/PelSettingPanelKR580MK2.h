@@ -1,18 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
-#include "panels/settings/SettingsPanelClosing.h"
+#include "panels/settings/SettingsPage.h"
+#include "protocol/PelMidiTransmissionKR580MK2.h"
 
-/** The KR580MK2 settings page (toolbar Settings button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSettingPanelKR580MK2 : public PlaceholderPanel
+/** The KR580MK2 settings page (toolbar Settings button): the shared page with the KR580MK2 rows. */
+class PelSettingPanelKR580MK2 : public MicSettingsPage
 {
 public:
-    PelSettingPanelKR580MK2()
-        : PlaceholderPanel ("PelSettingPanelKR580MK2", fullWidth, fullHeight)
-    {
-    }
-
-    /** Commits the page's values to the device and closes the page (the top window deletes it). */
-    void applyAndClose() { closeTopWindowSettingsPanel(); }
+    PelSettingPanelKR580MK2() : MicSettingsPage (settingslayout::kr580Mk2Profile(), *PelMidiTransmissionKR580MK2::getInstance()) { setName ("PelSettingPanelKR580MK2"); }
 };

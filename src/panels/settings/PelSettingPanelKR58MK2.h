@@ -1,18 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
-#include "panels/settings/SettingsPanelClosing.h"
+#include "panels/settings/SettingsPage.h"
+#include "protocol/PelMidiTransmissionKR58MK2.h"
 
-/** The KR58MK2 settings page (toolbar Settings button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSettingPanelKR58MK2 : public PlaceholderPanel
+/** The KR58MK2 settings page (toolbar Settings button): the shared page with the KR58MK2 rows. */
+class PelSettingPanelKR58MK2 : public KrSettingsPage
 {
 public:
-    PelSettingPanelKR58MK2()
-        : PlaceholderPanel ("PelSettingPanelKR58MK2", fullWidth, fullHeight)
-    {
-    }
-
-    /** Commits the page's values to the device and closes the page (the top window deletes it). */
-    void applyAndClose() { closeTopWindowSettingsPanel(); }
+    PelSettingPanelKR58MK2() : KrSettingsPage (settingslayout::kr58Mk2Profile(), *PelMidiTransmissionKR58MK2::getInstance()) { setName ("PelSettingPanelKR58MK2"); }
 };

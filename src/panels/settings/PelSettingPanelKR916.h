@@ -1,18 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
-#include "panels/settings/SettingsPanelClosing.h"
+#include "panels/settings/SettingsPage.h"
+#include "protocol/PelMidiTransmissionKR916.h"
 
-/** The KR916 settings page (toolbar Settings button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSettingPanelKR916 : public PlaceholderPanel
+/** The KR916 settings page (toolbar Settings button): the shared page with the KR916 rows. */
+class PelSettingPanelKR916 : public MicSettingsPage
 {
 public:
-    PelSettingPanelKR916()
-        : PlaceholderPanel ("PelSettingPanelKR916", fullWidth, fullHeight)
-    {
-    }
-
-    /** Commits the page's values to the device and closes the page (the top window deletes it). */
-    void applyAndClose() { closeTopWindowSettingsPanel(); }
+    PelSettingPanelKR916() : MicSettingsPage (settingslayout::kr916Profile(), *PelMidiTransmissionKR916::getInstance()) { setName ("PelSettingPanelKR916"); }
 };

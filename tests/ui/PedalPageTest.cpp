@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include "panels/pedal/PelPedalSettingPanelKR212.h"
+#include "panels/pedal/PelPedalSettingPanelKR58.h"
+#include "panels/pedal/PelPedalSettingPanelKR580MK2.h"
+#include "panels/pedal/PelPedalSettingPanelKR58MK2.h"
+#include "panels/pedal/PelPedalSettingPanelKR916.h"
+#include "protocol/ProtocolMessages.h"
+#include "support/ui/EditorHarness.h"
+#include "widgets/PelToggle.h"
+#include "SettingsTestSupport.h"
+
+using namespace pedalrules;
+using settingstest::mouseEvent;
+
+namespace
+{
+constexpr int partSize = 142;
+
+juce::MouseEvent rightEvent (juce::Component& c, juce::Point<int> p, bool down)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto mods = down ? juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier) : juce::ModifierKeys();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, p.toFloat(), mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p.toFloat(), now, 1, false);
+}
+
+/** A left press and release at p of c (a component that takes clicks for its children). */
+void clickAt (juce::Component& c, juce::Point<int> p)
+{
+    c.mouseDown (mouseEvent (c, p, p, true));
+    c.mouseUp (mouseEvent (c, p, p, false));
+}
+
+void rightClickAt (juce::Component& c, juce::Point<int> p)
+{
+    c.mouseDown (rightEvent (c, p, true));
+    // The release event still carries the button that was let go, as on a real peer.
+    c.mouseUp (rightEvent (c, p, true));
+}
+
+/** Sets the pedal group and module heads in every scene of the current preset, on the
+    device and in the program's copy. */
+void presetPedals (editortest::EditorHarness& h, const PedalGroup& g, std::initializer_list<std::pair<int, uint8_t>> heads)
+{
+    auto lock = h.kr.device->lockState();
+    const juce::ScopedLock sl (h.state().getLock());
+    auto* part = h.state().getCurrentPresetPart();
+    g.toPart (part);
+    for (auto [i, v] : heads)
+        part[i] = v;
+    for (int scene = 0; scene < 3; ++scene)
+        std::copy (part, part + partSize, h.kr.profile().currentPreset.begin() + scene * partSize);
+    h.state().syncPresetGroup (presetlayout::SYNC_SCENE_PEDAL);
+}
+
+/** Every pedal-settings message (F0 43 58 70 13 01 ...) the device received. */
+std::vector<std::vector<uint8_t>> pedalMessages (editortest::EditorHarness& h)
+{
+    return settingstest::sysexWith (h.received(), 0x13, 0x01);
+}
+
+std::vector<uint8_t> expectedPedalMessage (editortest::EditorHarness& h)
+{
+    const auto part = h.state().getCurrentPartCopy();
+    const auto& layout = h.state().getModel().layout;
+    return krmessages::setPedalSet (part.data(), layout.pedalSettings, layout.pedalSettingsLength);
+}
+
+juce::Label& entry (PedalActionMenu& menu, const juce::String& text)
+{
+    for (auto* l : menu.getItems())
+        if (l->isVisible() && l->getText() == text)
+            return *l;
+    ADD_FAILURE() << "no entry " << text;
+    return *menu.getItems()[0];
+}
+
+struct KrPedalCase
+{
+    sim::KrModelCase model;
+    std::unique_ptr<KrPedalPage> (*makePage)();
+    bool mk2;
+};
+
+template <typename Page>
+std::unique_ptr<KrPedalPage> makeKrPage()
+{
+    return std::make_unique<Page>();
+}
+} // namespace
+
+class KrPedalPages : public ::testing::TestWithParam<KrPedalCase>
+{
+};
+
+TEST_P (KrPedalPages, OpeningShowsTheCurrentPresetAndAsksTheDevice)
+{
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    presetPedals (h, { 0x28, 13, 14, 0x13, 0x04, 10, 90, 0, 100 }, { { 3, 29 }, { 6, 16 } });
+    const auto requests = h.received().size();
+
+    auto page = GetParam().makePage();
+    EXPECT_EQ (page->getClickable (exp1Module)->getText(), "AMP");
+    EXPECT_EQ (page->getModelLabel (0)->getText(), "VELAIR");
+    EXPECT_EQ (page->getClickable (exp1Parameter)->getText(), "MASTER");
+    EXPECT_EQ (page->getClickable (exp2Module)->getText(), "MOD");
+    EXPECT_EQ (page->getModelLabel (1)->getText(), "DIST+");
+    EXPECT_EQ (page->getClickable (switchT)->getText(), "T:S.UP");
+    EXPECT_EQ (page->getClickable (switchR)->getText(), "R:S.DN");
+    if (GetParam().mk2)
+    {
+        EXPECT_EQ (page->getClickable (ctrlFunction), nullptr);
+    }
+    else
+    {
+        EXPECT_EQ (page->getClickable (ctrlFunction)->getText(), "DLY");
+        EXPECT_EQ (page->getClickable (ctrlOption)->getText(), "S.TAP ON");
+    }
+
+    ASSERT_TRUE (h.flush());
+    bool asked = false;
+    const auto all = h.received();
+    for (size_t i = requests; i < all.size(); ++i)
+        asked = asked || (all[i].getRawDataSize() == 7 && all[i].getRawData()[4] == 0x13 && all[i].getRawData()[5] == 0x00);
+    EXPECT_TRUE (asked);
+}
+
+TEST_P (KrPedalPages, AModuleChoiceIsWrittenToEverySceneAndSent)
+{
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    presetPedals (h, { 0, 0, 0, 0x12, 0x04, 0, 100, 0, 100 }, { { 2, 5 }, { 8, 2 } });
+    auto page = GetParam().makePage();
+    ASSERT_TRUE (h.flush());
+    const auto before = pedalMessages (h).size();
+
+    auto* label = page->getClickable (exp1Module);
+    clickAt (*page, label->getBounds().getCentre());
+    auto* menu = page->getActionMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (entry (*menu, "EFX").findColour (juce::Label::textColourId), juce::Colour (0xffb4b4b4));
+
+    // A grey entry changes nothing and closes the menu.
+    clickAt (*menu, entry (*menu, "MOD").getBounds().getCentre());
+    EXPECT_EQ (page->getActionMenu(), nullptr);
+    EXPECT_EQ (h.state().getCurrentPartByte (exp1TargetByte), 0x12);
+
+    clickAt (*page, label->getBounds().getCentre());
+    menu = page->getActionMenu();
+    clickAt (*menu, entry (*menu, "RVB").getBounds().getCentre());
+    EXPECT_EQ (page->getActionMenu(), nullptr);
+    EXPECT_EQ (label->getText(), "RVB");
+    EXPECT_EQ (page->getModelLabel (0)->getText(), "HALL");
+    EXPECT_EQ (page->getClickable (exp1Parameter)->getText(), "LEVEL");
+    EXPECT_EQ (h.state().getCurrentPartByte (exp1TargetByte), 6); // the parameter select went back to 0
+    ASSERT_TRUE (h.flush());
+    const auto sent = pedalMessages (h);
+    ASSERT_EQ (sent.size(), before + 1);
+    EXPECT_EQ (sent.back(), expectedPedalMessage (h));
+    EXPECT_EQ (sent.back().size(), 19u);
+    for (int scene = 0; scene < 3; ++scene)
+    {
+        const juce::ScopedLock sl (h.state().getLock());
+        EXPECT_EQ (h.state().getCurrentPreset()[scene * partSize + exp1TargetByte], 6) << scene;
+    }
+}
+
+TEST_P (KrPedalPages, SceneUpOnTheTSwitchPairsTheRSwitchAndAMissingChoiceOpensNothing)
+{
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    presetPedals (h, { 0x03, 1, 2, 0x00, 0x01, 0, 100, 0, 100 }, {});
+    auto page = GetParam().makePage();
+    ASSERT_TRUE (h.flush()); // the page's own request is answered
+
+    clickAt (*page, page->getClickable (switchT)->getBounds().getCentre());
+    auto* menu = page->getActionMenu();
+    ASSERT_NE (menu, nullptr);
+    clickAt (*menu, entry (*menu, "T:S.UP").getBounds().getCentre());
+    EXPECT_EQ (page->getClickable (switchT)->getText(), "T:S.UP");
+    EXPECT_EQ (page->getClickable (switchR)->getText(), "R:S.DN");
+
+    // No target, and WAH: the parameter menus close at once.
+    for (auto type : { exp1Parameter, exp2Parameter })
+    {
+        clickAt (*page, page->getClickable (type)->getBounds().getCentre());
+        EXPECT_EQ (page->getActionMenu(), nullptr) << type;
+    }
+    // A press on one label and a release on another does nothing.
+    auto* a = page->getClickable (exp1Module);
+    auto* b = page->getClickable (exp2Module);
+    page->mouseDown (mouseEvent (*page, a->getBounds().getCentre(), a->getBounds().getCentre(), true));
+    page->mouseUp (mouseEvent (*page, b->getBounds().getCentre(), a->getBounds().getCentre(), false));
+    EXPECT_EQ (page->getActionMenu(), nullptr);
+    // The fourth row of the KR58MK2 is empty.
+    if (GetParam().mk2)
+    {
+        clickAt (*page, { 700, 149 });
+        EXPECT_EQ (page->getActionMenu(), nullptr);
+    }
+}
+
+TEST_P (KrPedalPages, TheValuePanelSetsMinimumAndMaximumAndReachesTheDevice)
+{
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    presetPedals (h, { 0, 0, 0, 0x03, 0x00, 0, 10, 20, 80 }, { { 3, 5 } });
+    auto page = GetParam().makePage();
+    ASSERT_TRUE (h.flush());
+
+    rightClickAt (*page, page->getClickable (exp2Parameter)->getBounds().getCentre());
+    auto* panel = page->getValuePanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_FALSE (panel->isFirstPedal());
+    // The thumbs are placed 1 ms after the panel opens.
+    EXPECT_TRUE (sim::pumpUntil ([&] { return panel->getMinimumThumb().getX() == thumbXForValue (20); }, 3000));
+    EXPECT_EQ (panel->getMaximumThumb().getX(), thumbXForValue (80));
+
+    page->closeSetValuePanel();
+
+    rightClickAt (*page, page->getClickable (exp1Parameter)->getBounds().getCentre());
+    panel = page->getValuePanel();
+    ASSERT_TRUE (panel->isFirstPedal());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return panel->getMaximumThumb().getX() == thumbXForValue (10); }, 3000));
+
+    // Drag the minimum thumb to the far right, past the maximum (allowed).
+    const auto from = panel->getMinimumThumb().getBounds().getCentre();
+    panel->mouseDown (mouseEvent (*panel, from, from, true));
+    for (int x = from.x; x <= 900; x += 10)
+        panel->mouseDrag (mouseEvent (*panel, { x, from.y }, from, true, true));
+    panel->mouseUp (mouseEvent (*panel, { 900, from.y }, from, false, true));
+    EXPECT_EQ (h.state().getCurrentPartByte (exp1MinimumByte), 100);
+    EXPECT_EQ (h.state().getCurrentPartByte (exp1MinimumByte + 1), 10); // the other thumb keeps its value
+    ASSERT_TRUE (h.flush());
+    const auto sent = pedalMessages (h);
+    ASSERT_FALSE (sent.empty());
+    EXPECT_LE (sent.size(), 4u); // coalesced, not one per step
+    EXPECT_EQ (sent.back(), expectedPedalMessage (h));
+    EXPECT_EQ (sent.back()[14], 100);
+    EXPECT_EQ (sent.back()[15], 10);
+
+    // A press beside the thumbs on the picture does nothing; outside it closes the panel.
+    panel->mouseDown (mouseEvent (*panel, { 680, 150 }, { 680, 150 }, true));
+    EXPECT_NE (page->getValuePanel(), nullptr);
+    panel->mouseDown (mouseEvent (*panel, { 300, 400 }, { 300, 400 }, true));
+    EXPECT_EQ (page->getValuePanel(), nullptr);
+}
+
+TEST_P (KrPedalPages, ThePedalTypeChoosesThePicture)
+{
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    auto page = GetParam().makePage();
+    for (auto [type, shown] : { std::pair<uint8_t, bool> { 2, true }, { 3, true }, { 0, false }, { 1, true } })
+    {
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PEDAL_TYPE, &type, 1);
+        EXPECT_EQ (page->getPedalPicture().getImage().isValid(), shown) << (int) type;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, KrPedalPages,
+                          ::testing::Values (KrPedalCase { sim::krKr58(), makeKrPage<PelPedalSettingPanelKR58>, false },
+                                             KrPedalCase { sim::krKr58Mk2(), makeKrPage<PelPedalSettingPanelKR58MK2>, true }),
+                          [] (const auto& info) { return juce::String (info.param.model.name).toStdString(); });
+
+//==============================================================================
+namespace
+{
+juce::StringArray menuTexts (const juce::PopupMenu& menu, bool enabledOnly = false)
+{
+    juce::StringArray result;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (! enabledOnly || it.getItem().isEnabled)
+            result.add (it.getItem().text + (it.getItem().isTicked ? "*" : ""));
+    return result;
+}
+
+void releaseOnLabel (MicPedalPage& page, int index)
+{
+    const auto p = page.getChoiceLabel (index)->getBounds().getCentre();
+    page.mouseUp (mouseEvent (page, p, p, false));
+    juce::PopupMenu::dismissAllActiveMenus();
+    sim::pumpFor (10);
+}
+} // namespace
+
+TEST (MicPedalPages, ExpressionTargetOfKr212AndKr580Mk2)
+{
+    for (bool kr212 : { true, false })
+    {
+        editortest::EditorHarness h (kr212 ? sim::krKr212() : sim::krKr580Mk2(), 7, false);
+        ASSERT_TRUE (h.connected);
+        const int pedalByte = h.state().getModel().layout.pedalModule;
+        {
+            const juce::ScopedLock sl (h.state().getLock());
+            h.state().getCurrentPresetPart()[pedalByte] = 3;
+        }
+        std::unique_ptr<MicPedalPage> page;
+        if (kr212)
+            page = std::make_unique<PelPedalSettingPanelKR212>();
+        else
+            page = std::make_unique<PelPedalSettingPanelKR580MK2>();
+        EXPECT_EQ (page->getChoiceLabel (0)->getText(), expTargetText (h.state().getCurrentPartByte (pedalByte)));
+
+        releaseOnLabel (*page, 0);
+        const auto items = menuTexts (page->getChoiceMenu());
+        ASSERT_EQ (items.size(), 7);
+        EXPECT_EQ (items[3], "AMP*");
+
+        for (int twice = 0; twice < 2; ++twice) // a choice equal to the stored one is sent again
+            page->applyChoice (page->getChoiceLabel (0), 7);
+        EXPECT_EQ (h.state().getCurrentPartByte (pedalByte), 6);
+        EXPECT_EQ (page->getChoiceLabel (0)->getText(), "RVB");
+        ASSERT_TRUE (h.flush());
+        const auto cc = h.controlChanges();
+        ASSERT_GE (cc.size(), 1u);
+        EXPECT_EQ (cc.back(), std::make_pair ((int) h.controllerAt (79), 6));
+        if (! kr212)
+        {
+            const juce::ScopedLock sl (h.state().getLock());
+            for (int scene = 0; scene < 3; ++scene)
+                EXPECT_EQ (h.state().getCurrentPreset()[scene * h.state().getModel().partSize + pedalByte], 6) << scene;
+        }
+        page->applyChoice (page->getChoiceLabel (0), 0); // dismissed
+        EXPECT_EQ (h.state().getCurrentPartByte (pedalByte), 6);
+    }
+}
+
+TEST (MicPedalPages, Kr580Mk2FootswitchModeS3AndWahType)
+{
+    editortest::EditorHarness h (sim::krKr580Mk2(), 7, false);
+    ASSERT_TRUE (h.connected);
+    h.state().setSystemByte (22, 0);
+    h.state().setSystemByte (23, 0);
+    PelPedalSettingPanelKR580MK2 page;
+    EXPECT_TRUE (page.getTick (0)->getToggleState());
+    EXPECT_FALSE (page.getTick (3)->getToggleState());
+
+    settingstest::clickOn (*page.getTick (3));
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (h.state().getSystemByte (23), 1);
+    {
+        auto lock = h.kr.device->lockState();
+        EXPECT_EQ (h.kr.profile().systemBlock[23], 1);
+    }
+    settingstest::clickOn (*page.getTick (2));
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (h.state().getSystemByte (22), 2);
+    {
+        auto lock = h.kr.device->lockState();
+        EXPECT_EQ (h.kr.profile().systemBlock[22], 2);
+    }
+
+    settingstest::clickOn (*page.getTick (4 + 2)); // wah type 3
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (h.state().getModuleType (0), 3);
+    EXPECT_EQ (h.controlChanges().back(), std::make_pair ((int) h.controllerAt (0), 3));
+
+    // The device changing the wah type moves the tick; another controller does not.
+    h.state().setModuleType (0, 1);
+    int packed = (h.controllerAt (0) + 1) * 256 + 1;
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, &packed, sizeof (packed));
+    EXPECT_TRUE (page.getTick (6)->getToggleState());
+    packed = h.controllerAt (0) * 256 + 1;
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, &packed, sizeof (packed));
+    EXPECT_TRUE (page.getTick (4)->getToggleState());
+}
+
+TEST (MicPedalPages, Kr916FootswitchFunctionsAreSentAsPedalSettings)
+{
+    editortest::EditorHarness h (sim::krKr916(), 7, false);
+    ASSERT_TRUE (h.connected);
+    {
+        const juce::ScopedLock sl (h.state().getLock());
+        h.state().getCurrentPresetPart()[121] = 0;
+        h.state().getCurrentPresetPart()[122] = 7;
+    }
+    PelPedalSettingPanelKR916 page;
+    EXPECT_EQ (page.getChoiceLabel (0)->getText(), "---");
+    EXPECT_EQ (page.getChoiceLabel (1)->getText(), "DLY");
+
+    releaseOnLabel (page, 0);
+    const auto enabled = menuTexts (page.getChoiceMenu(), true);
+    EXPECT_FALSE (enabled.contains ("DLY"));
+    EXPECT_FALSE (enabled.contains ("DLY w S.T."));
+    EXPECT_TRUE (enabled.contains ("SCN3:OFF"));
+    EXPECT_TRUE (enabled.contains ("---*"));
+
+    page.applyChoice (page.getChoiceLabel (0), 26);
+    EXPECT_EQ (h.state().getCurrentPartByte (121), 25);
+    EXPECT_EQ (page.getChoiceLabel (0)->getText(), "SCN3:OFF");
+    ASSERT_TRUE (h.flush());
+    const auto sent = pedalMessages (h);
+    ASSERT_FALSE (sent.empty());
+    EXPECT_EQ (sent.back(), expectedPedalMessage (h));
+    EXPECT_EQ (sent.back().size(), 14u);
+}
