@@ -125,7 +125,7 @@ public:
     int getChosenSlot() const noexcept { return chosen; }
     juce::Button& getImportButton() const noexcept { return *importButton; }
     juce::Button& getCancelButton() const noexcept { return *cancelButton; }
-    const juce::File& getPresetFile() const noexcept { return presetFile; }
+    const juce::File& getFile() const noexcept { return presetFile; }
 
 protected:
     PresetImportPanelBase (const juce::String& className, int deviceType, const juce::File& file);

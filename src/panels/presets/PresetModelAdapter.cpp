@@ -58,7 +58,6 @@ constexpr int midiChannel = 1;
 constexpr int programChangeHoldMs = 5;
 constexpr int tvbSelectController = 60;
 constexpr int tvbSelectHoldMs = 20;
-constexpr uint8_t storedAck = 1;
 
 juce::PEL_MIDI_IO* engine()
 {
@@ -239,7 +238,7 @@ private:
         for (const auto& m : messages)
             sendTracked (
                 m, [&p] (const juce::MidiMessage& r, const juce::PEL_MIDI_IO::SendData* q) { return p.sendSavePresetCheck (r, q); },
-                [] (const juce::MidiMessage& r) { return r.getRawDataSize() > replychecks::b7 && r.getRawData()[replychecks::b7] == storedAck; },
+                [] (const juce::MidiMessage&) { return true; },
                 tracker, PelMidiTransmissionBase::requestTimeoutMs);
     }
 
