@@ -758,3 +758,84 @@ TEST (PresetRestore, DotsCountAndTheFinishedTextAllowsDismissal)
     clickAt (*restore, { 10, 10 });
     EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
 }
+
+//==============================================================================
+// A sheet per model of every preset dialog over the connected window, for a look by eye.
+
+#include "support/ui/SnapshotSheet.h"
+
+class PresetDialogsScreenshot : public ::testing::TestWithParam<DialogModel>
+{
+};
+
+TEST_P (PresetDialogsScreenshot, EveryDialogOverTheConnectedWindow)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    auto* common = CommonCode::getInstance();
+    auto& view = *s.top().getMagnifierComponent();
+    std::vector<testsupport::SheetCell> cells;
+    const auto shoot = [&] (const juce::String& caption) {
+        sim::pumpFor (20);
+        cells.push_back ({ caption, view.createComponentSnapshot (view.getLocalBounds(), true, 0.7f) });
+    };
+
+    s.click (Widget::presetButton);
+    if (auto* chooser = s.openPanel<PresetChooserPanel>())
+        chooser->mouseMove (mouseAt (*chooser, chooser->getRow (3).getBounds().getCentre(), {}));
+    shoot ("chooser (row 3 under the mouse)");
+    s.top().closePanels();
+
+    s.click (Widget::exportButton);
+    if (auto* exporter = s.openPanel<PresetExportPanelBase>())
+    {
+        clickAt (*exporter, exporter->getRow (0).getBounds().getCentre());
+        clickAt (*exporter, exporter->getRow (4).getBounds().getCentre());
+    }
+    shoot ("export (two ticked)");
+    s.top().closePanels();
+
+    CommonCode::getInstance()->openPresetSaveAsPanel();
+    shoot ("save as");
+    if (auto* saveAs = s.openPanel<PresetSaveAsPanelBase>())
+        clickAt (*saveAs, saveAs->getRow (1).getBounds().getCentre());
+    shoot ("save dialog over save as");
+    common->closeOverlay();
+    s.top().closePanels();
+
+    s.click (Widget::saveButton);
+    shoot ("save or save as");
+    s.top().closePanels();
+
+    juce::TemporaryFile file;
+    auto* panel = findModelPanels (m.deviceType)->presetImport (file.getFile()).release();
+    view.addAndMakeVisible (panel);
+    if (auto* importer = dynamic_cast<PresetImportPanelBase*> (panel))
+        clickAt (*importer, importer->getRow (2).getBounds().getCentre());
+    shoot ("import slot chooser (slot 2 chosen)");
+    delete panel;
+
+    if (findProfile (m.deviceType)->hasRestore())
+    {
+        common->showRestorePanel();
+        if (auto* restore = dynamic_cast<PresetRestorePanelBase*> (common->getOverlay()))
+            restore->timerCallback();
+        shoot ("factory restore");
+        common->finishRestorePanel();
+        shoot ("factory restore finished");
+        common->closeOverlay();
+    }
+
+    common->showHints (HINT_SAVED_PRESET);
+    shoot ("saved banner");
+    common->showHints (MAROVISTA_PRESET_NOT_STORED);
+    shoot ("not stored banner");
+
+    const auto sheet = testsupport::writeSnapshotSheet (juce::String ("Preset dialogs, ") + m.name,
+                                                        juce::String ("presets-") + m.name + ".png", cells);
+    EXPECT_TRUE (sheet.existsAsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P (AllModels, PresetDialogsScreenshot, ::testing::Values (kr58, kr58mk2, kr212, kr580mk2, kr916, tvb550),
+                          [] (const auto& info) { return std::string (info.param.name); });
