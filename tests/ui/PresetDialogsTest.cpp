@@ -6,6 +6,7 @@
 #include "app/FileChoosers.h"
 #include "app/PelHintPanel.h"
 #include "app/ModelPanels.h"
+#include "app/core/ModelDevice.h"
 #include "app/core/ShellModels.h"
 #include "panels/presets/PelPresetChoosePanelKR916.h"
 #include "panels/presets/PelPresetImportPanel.h"
@@ -54,7 +55,9 @@ TEST (PresetDialogGrid, EveryDialogHasOneRowPerPresetOrSlotOfItsModel)
             {
                 EXPECT_TRUE (card.contains (rowBounds (*layout, i))) << p->name << " row " << i;
                 if (i > 0)
+                {
                     EXPECT_FALSE (rowBounds (*layout, i).intersects (rowBounds (*layout, i - 1))) << p->name << " row " << i;
+                }
             }
         }
     }
@@ -212,7 +215,26 @@ struct DialogModel
     int saveMessages;
     std::vector<uint8_t> (*kept) (int preset);   ///< the program's copy of a stored preset
     std::vector<uint8_t> (*filePreset) (const juce::File&) = nullptr;   ///< the preset a single-preset file holds
+    void (*rename) (int preset, const juce::String& name) = nullptr;     ///< renames a stored preset in the program
 };
+
+template <typename Protocol>
+void krRename (int n, const juce::String& name)
+{
+    auto& state = Protocol::getInstance()->getUserData();
+    const juce::ScopedLock lock (state.getLock());
+    auto* preset = state.getPresetData ((uint32_t) n);
+    const auto& model = state.getModel();
+    for (int i = 0; i < model.nameLength; ++i)
+        preset[model.layout.name + i] = i < name.length() ? (uint8_t) name[i] : (uint8_t) ' ';
+}
+
+void tvbRename (int n, const juce::String& name)
+{
+    auto& state = *UserData::getInstance();
+    const juce::ScopedLock lock (state.getLock());
+    UserData::encodePresetName (name, state.getPresetData (n) + UserData::NAME_COUNT);
+}
 
 template <typename Protocol>
 std::vector<uint8_t> krFilePreset (const juce::File& file)
@@ -236,14 +258,14 @@ std::vector<uint8_t> tvbKept (int n)
     return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
 }
 
-const DialogModel kr58 { "KR58", DEVICE_TYPE_KR58, false, sim::makeKr58Profile, 9902, 1267456, ".kr58patch", "KR58AllPatch.kr58patch", true, 3, krKept<PelMidiTransmissionKR58>, krFilePreset<PelMidiTransmissionKR58> };
+const DialogModel kr58 { "KR58", DEVICE_TYPE_KR58, false, sim::makeKr58Profile, 9902, 1267456, ".kr58patch", "KR58AllPatch.kr58patch", true, 3, krKept<PelMidiTransmissionKR58>, krFilePreset<PelMidiTransmissionKR58>, krRename<PelMidiTransmissionKR58> };
 const DialogModel kr58mk2 { "KR58MK2", DEVICE_TYPE_KR58MK2, false, sim::makeKr58Mk2Profile, 9902, 1267456, ".kr58mk2patch",
-                            "KR58AllPatch.kr58mk2patch", true, 3, krKept<PelMidiTransmissionKR58MK2>, krFilePreset<PelMidiTransmissionKR58MK2> };
-const DialogModel kr212 { "KR212", DEVICE_TYPE_KR212, false, sim::makeKr212Profile, 8402, 302472, ".kr212patch", "KR212AllPatch.kr212patch", true, 1, krKept<PelMidiTransmissionKR212>, krFilePreset<PelMidiTransmissionKR212> };
+                            "KR58AllPatch.kr58mk2patch", true, 3, krKept<PelMidiTransmissionKR58MK2>, krFilePreset<PelMidiTransmissionKR58MK2>, krRename<PelMidiTransmissionKR58MK2> };
+const DialogModel kr212 { "KR212", DEVICE_TYPE_KR212, false, sim::makeKr212Profile, 8402, 302472, ".kr212patch", "KR212AllPatch.kr212patch", true, 1, krKept<PelMidiTransmissionKR212>, krFilePreset<PelMidiTransmissionKR212>, krRename<PelMidiTransmissionKR212> };
 const DialogModel kr580mk2 { "KR580MK2", DEVICE_TYPE_KR580MK2, false, sim::makeKr580Mk2Profile, 8654, 311544, ".kr580MK2patch",
-                             "KR580MK2AllPatch.kr580MK2patch", true, 3, krKept<PelMidiTransmissionKR580MK2>, krFilePreset<PelMidiTransmissionKR580MK2> };
-const DialogModel kr916 { "KR916", DEVICE_TYPE_KR916, false, sim::makeKr916Profile, 8696, 1113088, ".kr916patch", "KR916AllPatch.kr916patch", false, 3, krKept<PelMidiTransmissionKR916>, krFilePreset<PelMidiTransmissionKR916> };
-const DialogModel tvb550 { "TVB550", DEVICE_TYPE_TVB550, true, nullptr, 0, 0, ".pelpreset", "KR580AllPreset.pelpreset", false, 1, tvbKept };
+                             "KR580MK2AllPatch.kr580MK2patch", true, 3, krKept<PelMidiTransmissionKR580MK2>, krFilePreset<PelMidiTransmissionKR580MK2>, krRename<PelMidiTransmissionKR580MK2> };
+const DialogModel kr916 { "KR916", DEVICE_TYPE_KR916, false, sim::makeKr916Profile, 8696, 1113088, ".kr916patch", "KR916AllPatch.kr916patch", false, 3, krKept<PelMidiTransmissionKR916>, krFilePreset<PelMidiTransmissionKR916>, krRename<PelMidiTransmissionKR916> };
+const DialogModel tvb550 { "TVB550", DEVICE_TYPE_TVB550, true, nullptr, 0, 0, ".pelpreset", "KR580AllPreset.pelpreset", false, 1, tvbKept, nullptr, tvbRename };
 
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> pos, juce::Point<int> down)
 {
@@ -456,6 +478,11 @@ TEST_P (PresetDialogsOnDevice, SaveAsSendsTheRenamedPresetToTheChosenSlotAndShow
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getPresetIndex(), target);
 
+    // The KR916 and the TVB-550 propose the target slot's name, the others the current preset's.
+    const bool proposesTarget = m.tvb || m.deviceType == DEVICE_TYPE_KR916;
+    EXPECT_EQ (dialog->getNameEditor().getText(),
+               proposesTarget ? s.adapter().presetName (target) : findModelDevice (m.deviceType)->getCurrentPresetName().trimEnd());
+
     auto& editor = dialog->getNameEditor();
     editor.setText ("Saved Tone", juce::sendNotificationSync);
     const auto before = s.requestCount();
@@ -554,7 +581,9 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     {
         EXPECT_EQ (f.getFileExtension(), juce::String (m.extension)) << f.getFileName();
         if (m.singleFileSize > 0)
+        {
             EXPECT_EQ (f.getSize(), m.singleFileSize) << f.getFileName();
+        }
     }
     if (! m.tvb)
     {
@@ -698,6 +727,65 @@ TEST_P (PresetDialogsOnDevice, NothingIsSavedOrImportedWithoutADevice)
     EXPECT_EQ (s.adapter().currentIndex(), current);
 }
 
+TEST_P (PresetDialogsOnDevice, ExportedNamesStayInsideTheFolderAndTwoPresetsOfOneNameKeepTheirOwnFiles)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    const juce::String name = m.tvb ? "Lead: A" : "../Lead: A/B";
+    m.rename (0, name);
+    m.rename (1, name);
+
+    juce::TemporaryFile tempDir;
+    const auto folder = tempDir.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder.getChildFile ("x")); });
+
+    s.click (Widget::exportButton);
+    auto* exporter = s.openPanel<PresetExportPanelBase>();
+    ASSERT_NE (exporter, nullptr);
+    clickAt (*exporter, exporter->getRow (0).getBounds().getCentre());
+    clickAt (*exporter, exporter->getRow (1).getBounds().getCentre());
+    exporter->getExportButton().triggerClick();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 2; }, 10000));
+    sim::pumpFor (50);
+
+    const auto files = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (files.size(), 2);
+    EXPECT_NE (files[0].getFileName(), files[1].getFileName());
+    for (const auto& f : files)
+    {
+        EXPECT_TRUE (f.isAChildOf (folder)) << f.getFullPathName();
+        EXPECT_FALSE (f.getFileName().containsAnyOf ("/\\:")) << f.getFileName();
+        EXPECT_FALSE (f.getFileName().startsWith (".")) << f.getFileName();
+    }
+    EXPECT_EQ (folder.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*" + juce::String (m.extension)).size(), 0);
+    folder.deleteRecursively();
+}
+
+TEST_P (PresetDialogsOnDevice, ExportAndImportPanelsCloseWhenTheDeviceGoes)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+
+    s.click (Widget::exportButton);
+    ASSERT_NE (s.openPanel<PresetExportPanelBase>(), nullptr);
+
+    juce::TemporaryFile file;
+    auto* panel = findModelPanels (m.deviceType)->presetImport (file.getFile()).release();
+    s.top().getMagnifierComponent()->addAndMakeVisible (panel);
+    juce::Component::SafePointer<juce::Component> importer (panel);
+
+    s.device->unplug();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return importer == nullptr && s.top().getOpenPanel() == nullptr; }, 5000));
+
+    // The adapter refuses an import with no device before anything local changes.
+    const auto name = s.adapter().presetName (3);
+    EXPECT_FALSE (s.adapter().importOne (3, file.getFile()));
+    EXPECT_EQ (s.adapter().presetName (3), name);
+}
+
 TEST_P (PresetDialogsOnDevice, SaveAsToASlotThatIsNoUserSlotIsRefusedBeforeAnythingChanges)
 {
     const auto& m = GetParam();
@@ -715,7 +803,9 @@ TEST_P (PresetDialogsOnDevice, SaveAsToASlotThatIsNoUserSlotIsRefusedBeforeAnyth
         const auto kept = slot >= 0 && slot < profile->presetCount ? s.adapter().presetName (slot) : juce::String();
         EXPECT_FALSE (s.adapter().saveAs (slot, "Nowhere", [&] (bool) { called = true; })) << slot;
         if (slot >= 0 && slot < profile->presetCount)
+        {
             EXPECT_EQ (s.adapter().presetName (slot), kept);
+        }
     }
     sim::pumpFor (50);
     EXPECT_FALSE (called);

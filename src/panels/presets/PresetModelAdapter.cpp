@@ -102,7 +102,8 @@ template <typename Protocol>
 class KrPresetAdapter final : public PresetModelAdapter
 {
 public:
-    explicit KrPresetAdapter (int type) : type (type) {}
+    /** proposesTargetName: the save dialog starts from the target slot's name (else the current preset's). */
+    KrPresetAdapter (int modelType, bool proposeTarget) : type (modelType), proposesTargetName (proposeTarget) {}
 
     int deviceType() const override { return type; }
 
@@ -132,7 +133,10 @@ public:
         return true;
     }
 
-    juce::String proposedSaveName (int) const override { return state().getCurrentPresetName().trimEnd(); }
+    juce::String proposedSaveName (int target) const override
+    {
+        return proposesTargetName ? presetName (target) : state().getCurrentPresetName().trimEnd();
+    }
 
     presetdialogs::NameRule nameRule() const override { return { model().nameLength, false }; }
 
@@ -243,6 +247,7 @@ private:
     }
 
     int type;
+    bool proposesTargetName;
 };
 
 //==============================================================================
@@ -344,11 +349,11 @@ private:
 
 PresetModelAdapter* PresetModelAdapter::forDeviceType (int type)
 {
-    static KrPresetAdapter<PelMidiTransmissionKR58> kr58 (DEVICE_TYPE_KR58);
-    static KrPresetAdapter<PelMidiTransmissionKR58MK2> kr58mk2 (DEVICE_TYPE_KR58MK2);
-    static KrPresetAdapter<PelMidiTransmissionKR212> kr212 (DEVICE_TYPE_KR212);
-    static KrPresetAdapter<PelMidiTransmissionKR580MK2> kr580mk2 (DEVICE_TYPE_KR580MK2);
-    static KrPresetAdapter<PelMidiTransmissionKR916> kr916 (DEVICE_TYPE_KR916);
+    static KrPresetAdapter<PelMidiTransmissionKR58> kr58 (DEVICE_TYPE_KR58, false);
+    static KrPresetAdapter<PelMidiTransmissionKR58MK2> kr58mk2 (DEVICE_TYPE_KR58MK2, false);
+    static KrPresetAdapter<PelMidiTransmissionKR212> kr212 (DEVICE_TYPE_KR212, false);
+    static KrPresetAdapter<PelMidiTransmissionKR580MK2> kr580mk2 (DEVICE_TYPE_KR580MK2, false);
+    static KrPresetAdapter<PelMidiTransmissionKR916> kr916 (DEVICE_TYPE_KR916, true);
     static Tvb550PresetAdapter tvb550;
 
     switch (type)
