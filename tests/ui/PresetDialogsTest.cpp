@@ -319,7 +319,18 @@ public:
         sim::pumpFor (20);
     }
 
-    ~DialogShell() { FileChoosers::setHandler ({}); }
+    ~DialogShell()
+    {
+        FileChoosers::setHandler ({});
+        exportDir.getFile().deleteRecursively();
+    }
+
+    /** An empty folder of this test's own, deleted with the shell. */
+    juce::File exportFolder()
+    {
+        exportDir.getFile().createDirectory();
+        return exportDir.getFile();
+    }
 
     StandaloneFilterWindow& top() { return shell.top(); }
     PresetModelAdapter& adapter() { return *PresetModelAdapter::forDeviceType (model.deviceType); }
@@ -334,6 +345,24 @@ public:
     Panel* openPanel()
     {
         return dynamic_cast<Panel*> (top().getOpenPanel());
+    }
+
+    /** Exports the given rows through the export dialog into folder (the file chooser answered
+        with a file there) and waits for their files. */
+    juce::Array<juce::File> exportRows (const juce::File& folder, std::initializer_list<int> rowsToTick)
+    {
+        FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder.getChildFile ("x")); });
+        click (Widget::exportButton);
+        auto* exporter = openPanel<PresetExportPanelBase>();
+        if (exporter == nullptr)
+            return {};
+        for (int row : rowsToTick)
+            clickAt (*exporter, exporter->getRow (row).getBounds().getCentre());
+        exporter->getExportButton().triggerClick();
+        const int expected = (int) rowsToTick.size();
+        sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == expected; }, 10000);
+        sim::pumpFor (50);
+        return folder.findChildFiles (juce::File::findFiles, false);
     }
 
     /** Stored preset n as the device holds it. */
@@ -367,6 +396,7 @@ public:
     }
 
     const DialogModel& model;
+    juce::TemporaryFile exportDir;
     ShellHarness shell;
     std::shared_ptr<sim::KrFamilyProfile> krProfile;
     std::shared_ptr<sim::Tvb550Profile> tvbProfile;
@@ -547,9 +577,8 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     const auto& m = GetParam();
     DialogShell s (m);
     ASSERT_TRUE (s.connected);
-    juce::TemporaryFile tempDir;
-    const auto folder = tempDir.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = s.exportFolder();
+    ASSERT_TRUE (folder.isDirectory());
     FileChoosers::setHandler ([folder] (const FileChoosers::Request& request, FileChoosers::Answer answer) {
         EXPECT_TRUE (request.saving);
         answer (folder.getChildFile ("chosen"));
@@ -607,7 +636,6 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     ASSERT_TRUE (sim::pumpUntil ([&] { return all.existsAsFile() && (m.allFileSize == 0 || all.getSize() == m.allFileSize); }, 20000))
         << all.getSize();
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
-    folder.deleteRecursively();
 }
 
 TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheDeviceWithTheSameBytes)
@@ -615,19 +643,11 @@ TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheD
     const auto& m = GetParam();
     DialogShell s (m);
     ASSERT_TRUE (s.connected);
-    juce::TemporaryFile tempDir;
-    const auto folder = tempDir.getFile();
-    ASSERT_TRUE (folder.createDirectory());
-    FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder.getChildFile ("x")); });
-
-    s.click (Widget::exportButton);
-    auto* exporter = s.openPanel<PresetExportPanelBase>();
-    ASSERT_NE (exporter, nullptr);
-    clickAt (*exporter, exporter->getRow (0).getBounds().getCentre());
-    exporter->getExportButton().triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 1; }, 10000));
-    sim::pumpFor (50);
-    const auto file = folder.findChildFiles (juce::File::findFiles, false)[0];
+    const auto folder = s.exportFolder();
+    ASSERT_TRUE (folder.isDirectory());
+    const auto exported = s.exportRows (folder, { 0 });
+    ASSERT_EQ (exported.size(), 1);
+    const auto file = exported[0];
 
     const auto* panels = findModelPanels (m.deviceType);
     ASSERT_NE (panels, nullptr);
@@ -663,7 +683,6 @@ TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheD
     }
     else
         EXPECT_EQ (s.devicePreset (slot), original);
-    folder.deleteRecursively();
 }
 
 TEST_P (PresetDialogsOnDevice, ASaveTheDeviceNeverAcknowledgesShowsAnErrorNotSuccess)
@@ -736,21 +755,9 @@ TEST_P (PresetDialogsOnDevice, ExportedNamesStayInsideTheFolderAndTwoPresetsOfOn
     m.rename (0, name);
     m.rename (1, name);
 
-    juce::TemporaryFile tempDir;
-    const auto folder = tempDir.getFile();
-    ASSERT_TRUE (folder.createDirectory());
-    FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder.getChildFile ("x")); });
-
-    s.click (Widget::exportButton);
-    auto* exporter = s.openPanel<PresetExportPanelBase>();
-    ASSERT_NE (exporter, nullptr);
-    clickAt (*exporter, exporter->getRow (0).getBounds().getCentre());
-    clickAt (*exporter, exporter->getRow (1).getBounds().getCentre());
-    exporter->getExportButton().triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 2; }, 10000));
-    sim::pumpFor (50);
-
-    const auto files = folder.findChildFiles (juce::File::findFiles, false);
+    const auto folder = s.exportFolder();
+    ASSERT_TRUE (folder.isDirectory());
+    const auto files = s.exportRows (folder, { 0, 1 });
     ASSERT_EQ (files.size(), 2);
     EXPECT_NE (files[0].getFileName(), files[1].getFileName());
     for (const auto& f : files)
@@ -760,7 +767,6 @@ TEST_P (PresetDialogsOnDevice, ExportedNamesStayInsideTheFolderAndTwoPresetsOfOn
         EXPECT_FALSE (f.getFileName().startsWith (".")) << f.getFileName();
     }
     EXPECT_EQ (folder.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*" + juce::String (m.extension)).size(), 0);
-    folder.deleteRecursively();
 }
 
 TEST_P (PresetDialogsOnDevice, ExportAndImportPanelsCloseWhenTheDeviceGoes)
