@@ -112,6 +112,7 @@ PresetListPanel::PresetListPanel (const juce::String& className, int deviceType,
 
 PresetListPanel::~PresetListPanel()
 {
+    LanguageManager::getInstance()->removeLabels (this);
     juce::PelMessageManager::getInstance()->removeListener (this);
 }
 
@@ -229,6 +230,7 @@ PresetExportPanelBase::PresetExportPanelBase (const juce::String& className, int
     addAndMakeVisible (*exportButton);
 
     refreshControls();
+    LanguageManager::getInstance()->addLabels (this);
     protocolbus::post (NOTIFY_PRESET_LIST_CHANGED);
 }
 
@@ -337,6 +339,7 @@ PresetImportPanelBase::PresetImportPanelBase (const juce::String& className, int
     cancelButton = makeDialogButton ("Cancel", layout.cancelButton, this);
     addAndMakeVisible (*importButton);
     addAndMakeVisible (*cancelButton);
+    LanguageManager::getInstance()->addLabels (this);
     protocolbus::post (NOTIFY_PRESET_LIST_CHANGED);
 }
 
@@ -435,7 +438,7 @@ PresetSavePanelBase::PresetSavePanelBase (const juce::String& className, int dev
 {
     setName (className);
 
-    nameEditor = std::make_unique<juce::Label> ("nameEditor", juce::String());
+    nameEditor = std::make_unique<juce::Label> (juce::String(), juce::String());   // no name: never re-translated
     nameEditor->setEditable (true, true, false);
     nameEditor->setFont (fontPlain.withHeight (editorFontHeight));
     nameEditor->setColour (juce::Label::backgroundColourId, juce::Colours::white);
@@ -465,9 +468,13 @@ PresetSavePanelBase::PresetSavePanelBase (const juce::String& className, int dev
         addAndMakeVisible (c);
 
     setSize (panelWidth, panelHeight);
+    LanguageManager::getInstance()->addLabels (this);
 }
 
-PresetSavePanelBase::~PresetSavePanelBase() = default;
+PresetSavePanelBase::~PresetSavePanelBase()
+{
+    LanguageManager::getInstance()->removeLabels (this);
+}
 
 void PresetSavePanelBase::setPresetIndex (int index)
 {
@@ -530,6 +537,12 @@ PresetSaveSelectPanelBase::PresetSaveSelectPanelBase (const juce::String& classN
     addAndMakeVisible (*saveLabel);
     addAndMakeVisible (*saveAsLabel);
     setSize (panelWidth, panelHeight);
+    LanguageManager::getInstance()->addLabels (this);
+}
+
+PresetSaveSelectPanelBase::~PresetSaveSelectPanelBase()
+{
+    LanguageManager::getInstance()->removeLabels (this);
 }
 
 void PresetSaveSelectPanelBase::paint (juce::Graphics& g)

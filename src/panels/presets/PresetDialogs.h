@@ -192,6 +192,8 @@ private:
 class PresetSaveSelectPanelBase : public juce::Component
 {
 public:
+    ~PresetSaveSelectPanelBase() override;
+
     void paint (juce::Graphics&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
