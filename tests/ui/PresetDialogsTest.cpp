@@ -821,6 +821,35 @@ TEST_P (PresetDialogsOnDevice, SaveAsToASlotThatIsNoUserSlotIsRefusedBeforeAnyth
         EXPECT_FALSE (isSaveMessage (m, msg, msg.getRawDataSize() > 8 ? msg.getRawData()[m.tvb ? 8 : 6] : 0)) << describe ({ msg });
 }
 
+TEST_P (PresetDialogsOnDevice, TheDevicesFactoryRestoreShowsItsProgressUntilTheDeviceReportsTheEnd)
+{
+    const auto& m = GetParam();
+    if (m.tvb)
+        GTEST_SKIP() << "the TVB-550 has no factory-restore overlay";
+
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    s.click (Widget::presetButton);
+    ASSERT_NE (s.top().getOpenPanel(), nullptr);
+
+    // F0 43 58 70 7E 02 7B 03 b8 b9 ... F7: b9 0 starts, 1 ends.
+    s.device->sendUnsolicited (sim::KrFamilyProfile::notification (0x7B, 0x03, { 0, 0, 0, 0, 0, 0 }));
+    PresetRestorePanelBase* restore = nullptr;
+    ASSERT_TRUE (sim::pumpUntil ([&] {
+        restore = dynamic_cast<PresetRestorePanelBase*> (CommonCode::getInstance()->getOverlay());
+        return restore != nullptr;
+    }, 3000));
+    EXPECT_EQ (s.top().getOpenPanel(), nullptr);   // the toolbar's panel closed first
+    EXPECT_FALSE (restore->isFinished());
+    const auto started = restore->getText();
+    EXPECT_TRUE (sim::pumpUntil ([&] { return restore->getText() != started; }, 2000));   // the dots move
+    EXPECT_TRUE (restore->getText().startsWith ("Restore All Presets to Factory Default"));
+
+    s.device->sendUnsolicited (sim::KrFamilyProfile::notification (0x7B, 0x03, { 0, 1, 0, 0, 0, 0 }));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return restore->isFinished(); }, 3000));
+    EXPECT_EQ (restore->getText(), "Presets restore has been completed. Please restart the device.");
+}
+
 INSTANTIATE_TEST_SUITE_P (AllModels, PresetDialogsOnDevice, ::testing::Values (kr58, kr58mk2, kr212, kr580mk2, kr916, tvb550),
                           [] (const auto& info) { return std::string (info.param.name); });
 
