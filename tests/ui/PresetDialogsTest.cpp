@@ -5,6 +5,7 @@
 
 #include "app/FileChoosers.h"
 #include "app/PelHintPanel.h"
+#include "app/PelPresetProgressPanel.h"
 #include "app/ModelPanels.h"
 #include "app/core/ModelDevice.h"
 #include "app/core/ShellModels.h"
@@ -602,7 +603,13 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     exporter->getExportButton().triggerClick();
     sim::pumpFor (5);
     EXPECT_EQ (s.top().getOpenPanel(), nullptr);
+
+    // The progress overlay counts the two files to their end.
+    auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (progress, nullptr);
     ASSERT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 2; }, 10000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return progress->isFinished(); }, 10000)) << progress->getCountText();
+    EXPECT_EQ (progress->getCountText(), "2/2");
     sim::pumpFor (50);
     auto files = folder.findChildFiles (juce::File::findFiles, false);
     ASSERT_EQ (files.size(), 2);
@@ -636,6 +643,14 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     ASSERT_TRUE (sim::pumpUntil ([&] { return all.existsAsFile() && (m.allFileSize == 0 || all.getSize() == m.allFileSize); }, 20000))
         << all.getSize();
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    // The progress counts every preset of the file once, to its end.
+    auto* allProgress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (allProgress, nullptr);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return allProgress->isFinished(); }, 10000)) << allProgress->getCountText();
+    const auto total = juce::String (findProfile (m.deviceType)->slotCount);
+    EXPECT_EQ (allProgress->getCountText(), total + "/" + total)
+        << allProgress->getCountText();
 }
 
 TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheDeviceWithTheSameBytes)
