@@ -22,6 +22,16 @@ constexpr float restoreFontHeight = 25.0f;
 constexpr int buttonWidth = 124;
 constexpr int buttonHeight = 33;
 constexpr int toggleSize = 25;
+// The save dialog and the save / save-as choice are the same on every model.
+const juce::Rectangle<int> nameEditorBounds { 399, 298, 235, 29 };
+const juce::Rectangle<int> saveTitleBounds { 315, 248, 350, 24 };
+const juce::Rectangle<int> nameLabelBounds { 295, 300, 100, 24 };
+const juce::Rectangle<int> questionBounds { 300, 365, 380, 24 };
+const juce::Point<int> cancelButtonAt { 330, 418 };
+const juce::Point<int> okButtonAt { 526, 418 };
+const juce::Rectangle<int> saveItemBounds { 825, 8, 111, 18 };
+const juce::Rectangle<int> saveAsItemBounds { 825, 32, 111, 18 };
+constexpr float saveTitleFontHeight = 24.0f;
 const juce::Colour veilColour { 0x70000000 };
 const juce::Colour cardColour { 0xffebebeb };
 const juce::Colour questionColour { 0xffcc0a0a };
@@ -298,11 +308,6 @@ void PresetExportPanelBase::startExport()
         self->ticks.setAll (false);
         self->refreshControls();
 
-        if (! a->isConnected())
-        {
-            showNotStored();
-            return;
-        }
         CommonCode::getInstance()->setText (target.getFullPathName());
         CommonCode::getInstance()->closeOpenPanel();   // deletes the dialog
         a->exportPresets (target, presets, all);
@@ -448,19 +453,19 @@ PresetSavePanelBase::PresetSavePanelBase (const juce::String& className, int dev
     nameEditor->setColour (juce::TextEditor::textColourId, colourDarkGrey);
     nameEditor->setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
     nameEditor->setColour (juce::TextEditor::highlightColourId, PresetListPanel::highlightColour.withAlpha (0.5f));
-    nameEditor->setBounds (399, 298, 235, 29);
+    nameEditor->setBounds (nameEditorBounds);
     nameEditor->addListener (this);
 
-    titleLabel = makeLabel ("Save Preset", fontBold.withHeight (titleFontHeight + 4.0f), juce::Justification::centred);
-    titleLabel->setBounds (315, 248, 350, 24);
+    titleLabel = makeLabel ("Save Preset", fontBold.withHeight (saveTitleFontHeight), juce::Justification::centred);
+    titleLabel->setBounds (saveTitleBounds);
     nameLabel = makeLabel ("name", fontPlain.withHeight (itemFontHeight), juce::Justification::centredRight);
-    nameLabel->setBounds (295, 300, 100, 24);
+    nameLabel->setBounds (nameLabelBounds);
     questionLabel = makeLabel ("Do you want to save the new preset", fontPlain.withHeight (itemFontHeight), juce::Justification::centred);
     questionLabel->setColour (juce::Label::textColourId, questionColour);
-    questionLabel->setBounds (300, 365, 380, 24);
+    questionLabel->setBounds (questionBounds);
 
-    cancelButton = makeDialogButton ("Cancel", { 330, 418 }, this);
-    okButton = makeDialogButton ("OK", { 526, 418 }, this);
+    cancelButton = makeDialogButton ("Cancel", cancelButtonAt, this);
+    okButton = makeDialogButton ("OK", okButtonAt, this);
 
     for (juce::Component* c : { static_cast<juce::Component*> (nameEditor.get()), static_cast<juce::Component*> (titleLabel.get()),
                                 static_cast<juce::Component*> (nameLabel.get()), static_cast<juce::Component*> (questionLabel.get()),
@@ -531,9 +536,9 @@ PresetSaveSelectPanelBase::PresetSaveSelectPanelBase (const juce::String& classN
 {
     setName (className);
     saveLabel = makeLabel ("Save", fontPlain.withHeight (itemFontHeight), juce::Justification::centred);
-    saveLabel->setBounds (825, 8, 111, 18);
+    saveLabel->setBounds (saveItemBounds);
     saveAsLabel = makeLabel ("Save As", fontPlain.withHeight (itemFontHeight), juce::Justification::centred);
-    saveAsLabel->setBounds (825, 32, 111, 18);
+    saveAsLabel->setBounds (saveAsItemBounds);
     addAndMakeVisible (*saveLabel);
     addAndMakeVisible (*saveAsLabel);
     setSize (panelWidth, panelHeight);

@@ -58,6 +58,7 @@ constexpr int midiChannel = 1;
 constexpr int programChangeHoldMs = 5;
 constexpr int tvbSelectController = 60;
 constexpr int tvbSelectHoldMs = 20;
+constexpr int progressExport = 2;   // the progress overlay's export mode
 
 juce::PEL_MIDI_IO* engine()
 {
@@ -229,8 +230,6 @@ public:
     }
 
 private:
-    static constexpr int progressExport = 2;
-
     /** The save messages of the current preset to slot, each acknowledgement counted. */
     void sendSave (uint8_t slot, Done done)
     {
@@ -308,10 +307,11 @@ public:
 
     bool exportPresets (const juce::File& folder, const juce::Array<int>& presets, bool all) override
     {
-        if (presets.isEmpty())
+        // The export reads impulse responses back from the device: without one it could not end.
+        if (presets.isEmpty() || ! isConnected())
             return false;
 
-        UiServices::get().showPresetProgressPanel (all ? UserData::userPresetCount : presets.size(), 2);
+        UiServices::get().showPresetProgressPanel (all ? UserData::userPresetCount : presets.size(), progressExport);
         if (all)
             protocol().exportAllPreset (folder.getFullPathName());
         else
