@@ -293,7 +293,6 @@ void PresetExportPanelBase::startExport()
 
     const auto folder = CommonCode::getInstance()->getText();
     const auto start = juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
-    const auto allName = ticks.allTicked() ? juce::String (profile.filePattern).fromFirstOccurrenceOf ("*", false, false) : juce::String();
     juce::Component::SafePointer<PresetExportPanelBase> self (this);
 
     // The chosen file names the folder; the files themselves are named by the export.
@@ -309,8 +308,14 @@ void PresetExportPanelBase::startExport()
         self->refreshControls();
 
         CommonCode::getInstance()->setText (target.getFullPathName());
-        CommonCode::getInstance()->closeOpenPanel();   // deletes the dialog
         a->exportPresets (target, presets, all);
+
+        // Closed once the answer (which may come inside the button's click) is over.
+        self->setVisible (false);
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+                CommonCode::getInstance()->closeOpenPanel();
+        });
     });
 }
 
