@@ -836,6 +836,48 @@ TEST_P (PresetDialogsOnDevice, SaveAsToASlotThatIsNoUserSlotIsRefusedBeforeAnyth
         EXPECT_FALSE (isSaveMessage (m, msg, msg.getRawDataSize() > 8 ? msg.getRawData()[m.tvb ? 8 : 6] : 0)) << describe ({ msg });
 }
 
+TEST_P (PresetDialogsOnDevice, AnExportThatCannotWriteSaysSoAndLeavesNoProgressOpen)
+{
+    const auto& m = GetParam();
+    if (m.tvb)
+        GTEST_SKIP() << "the TVB-550's export reports its own write failures";
+
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    // The chosen place lies in a "folder" that is a file: nothing can be written there.
+    const auto blocker = s.exportFolder().getChildFile ("not a folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    FileChoosers::setHandler ([blocker] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (blocker.getChildFile ("x")); });
+
+    const auto alertShown = [] {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr)
+                return true;
+        return false;
+    };
+
+    for (bool all : { false, true })
+    {
+        s.click (Widget::exportButton);
+        auto* exporter = s.openPanel<PresetExportPanelBase>();
+        ASSERT_NE (exporter, nullptr);
+        if (all)
+        {
+            exporter->getSelectAll().triggerClick();
+            sim::pumpFor (10);
+        }
+        else
+            clickAt (*exporter, exporter->getRow (1).getBounds().getCentre());
+        exporter->getExportButton().triggerClick();
+
+        EXPECT_TRUE (sim::pumpUntil (alertShown, 5000)) << (all ? "all" : "one");
+        EXPECT_EQ (dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay()), nullptr);
+        EXPECT_TRUE (blocker.existsAsFile());
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        sim::pumpFor (20);
+    }
+}
+
 TEST_P (PresetDialogsOnDevice, TheDevicesFactoryRestoreShowsItsProgressUntilTheDeviceReportsTheEnd)
 {
     const auto& m = GetParam();
