@@ -15,7 +15,7 @@ constexpr float boxCornerRadius = 5.0f;
 const char* const hintKeys[] = { "Saved Preset Successfully", "Load Preset Successfully", "IR Update Successfully",
                                  "Paste IR Successfully", "Picture Successfully" };
 const char* const errorKeys[] = { "IR Sampling Rate Error", "Preset Error Product", "Preset Error Version",
-                                  "BootUpPicture Error" };
+                                  "BootUpPicture Error", "Preset Not Stored" };
 } // namespace
 
 PelHintPanel::PelHintPanel()

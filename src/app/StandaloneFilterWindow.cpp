@@ -810,6 +810,8 @@ void StandaloneFilterWindow::importChosenFile (const juce::File& file)
             break;
 
         case PresetFileKind::none:
+            // No size of this model's files: nothing is imported, and the user learns why.
+            CommonCode::getInstance()->showHints (MAROVISTA_PRESET_ERROR_PRODUCT);
             break;
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/LanguageManager.h"
+#include "app/PelHintPanel.h"
 #include "app/PelTipsComponent.h"
 #include "panels/presets/PelPresetImportPanelKR58.h"
 #include "support/ui/ShellFakes.h"
@@ -165,7 +166,10 @@ TEST (WindowToolbar, ImportTakesPresetFilesByExactSize)
     const int children = w.getMagnifierComponent()->getNumChildComponents();
     chooser.next = odd.file;
     click (w, Widget::importButton);
-    EXPECT_EQ (w.getMagnifierComponent()->getNumChildComponents(), children);
+    // No panel; only the banner that says the file is not this device's.
+    ASSERT_NE (CommonCode::getInstance()->getBanner(), nullptr);
+    EXPECT_EQ (CommonCode::getInstance()->getBanner()->getMessage(), "This Preset Does Not Belong To The Product!");
+    EXPECT_EQ (w.getMagnifierComponent()->getNumChildComponents(), children + 1);
     EXPECT_EQ (chooser.requests[1].initial, one.file.getParentDirectory());
     EXPECT_TRUE (kr58.importedFiles.isEmpty());
 

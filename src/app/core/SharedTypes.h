@@ -70,5 +70,6 @@ enum MarovistaCode : int
     MAROVISTA_IR_SAMPLING_RATE_ERROR = 1,   // "IR Sampling Rate Error"
     MAROVISTA_PRESET_ERROR_PRODUCT = 2,     // "Preset Error Product"
     MAROVISTA_PRESET_ERROR_VERSION = 3,     // "Preset Error Version"
-    MAROVISTA_BOOT_PICTURE_ERROR = 4        // "BootUpPicture Error"
+    MAROVISTA_BOOT_PICTURE_ERROR = 4,       // "BootUpPicture Error"
+    MAROVISTA_PRESET_NOT_STORED = 5         // "Preset Not Stored"
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The TVB-550 preset chooser (toolbar Preset button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetChoosePanel : public PlaceholderPanel
+/** The TVB-550 preset chooser (toolbar Preset; also the shell's choice for any device type without a row). */
+class PelPresetChoosePanel : public presetdialogs::PresetChooserPanel
 {
 public:
-    PelPresetChoosePanel()
-        : PlaceholderPanel ("PelPresetChoosePanel", fullWidth, fullHeight)
-    {
-    }
+    PelPresetChoosePanel() : presetdialogs::PresetChooserPanel ("PelPresetChoosePanel", DEVICE_TYPE_TVB550) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR212 preset chooser (toolbar Preset button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetChoosePanelKR212 : public PlaceholderPanel
+/** The KR212 preset chooser (toolbar Preset). */
+class PelPresetChoosePanelKR212 : public presetdialogs::PresetChooserPanel
 {
 public:
-    PelPresetChoosePanelKR212()
-        : PlaceholderPanel ("PelPresetChoosePanelKR212", fullWidth, fullHeight)
-    {
-    }
+    PelPresetChoosePanelKR212() : presetdialogs::PresetChooserPanel ("PelPresetChoosePanelKR212", DEVICE_TYPE_KR212) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58 preset chooser (toolbar Preset button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetChoosePanelKR58 : public PlaceholderPanel
+/** The KR58 preset chooser (toolbar Preset). */
+class PelPresetChoosePanelKR58 : public presetdialogs::PresetChooserPanel
 {
 public:
-    PelPresetChoosePanelKR58()
-        : PlaceholderPanel ("PelPresetChoosePanelKR58", fullWidth, fullHeight)
-    {
-    }
+    PelPresetChoosePanelKR58() : presetdialogs::PresetChooserPanel ("PelPresetChoosePanelKR58", DEVICE_TYPE_KR58) {}
 };

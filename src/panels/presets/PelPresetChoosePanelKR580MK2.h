@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR580MK2 preset chooser (toolbar Preset button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetChoosePanelKR580MK2 : public PlaceholderPanel
+/** The KR580MK2 preset chooser (toolbar Preset). */
+class PelPresetChoosePanelKR580MK2 : public presetdialogs::PresetChooserPanel
 {
 public:
-    PelPresetChoosePanelKR580MK2()
-        : PlaceholderPanel ("PelPresetChoosePanelKR580MK2", fullWidth, fullHeight)
-    {
-    }
+    PelPresetChoosePanelKR580MK2() : presetdialogs::PresetChooserPanel ("PelPresetChoosePanelKR580MK2", DEVICE_TYPE_KR580MK2) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58MK2 preset chooser (toolbar Preset button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetChoosePanelKR58MK2 : public PlaceholderPanel
+/** The KR58MK2 preset chooser (toolbar Preset). */
+class PelPresetChoosePanelKR58MK2 : public presetdialogs::PresetChooserPanel
 {
 public:
-    PelPresetChoosePanelKR58MK2()
-        : PlaceholderPanel ("PelPresetChoosePanelKR58MK2", fullWidth, fullHeight)
-    {
-    }
+    PelPresetChoosePanelKR58MK2() : presetdialogs::PresetChooserPanel ("PelPresetChoosePanelKR58MK2", DEVICE_TYPE_KR58MK2) {}
 };

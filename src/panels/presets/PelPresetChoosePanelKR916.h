@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR916 preset chooser (toolbar Preset button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetChoosePanelKR916 : public PlaceholderPanel
+/** The KR916 preset chooser (toolbar Preset). */
+class PelPresetChoosePanelKR916 : public presetdialogs::PresetChooserPanel
 {
 public:
-    PelPresetChoosePanelKR916()
-        : PlaceholderPanel ("PelPresetChoosePanelKR916", fullWidth, fullHeight)
-    {
-    }
+    PelPresetChoosePanelKR916() : presetdialogs::PresetChooserPanel ("PelPresetChoosePanelKR916", DEVICE_TYPE_KR916) {}
 };

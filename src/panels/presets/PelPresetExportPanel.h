@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The TVB-550 preset export dialog (toolbar Export button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetExportPanel : public PlaceholderPanel
+/** The TVB-550 preset export dialog (toolbar Export). */
+class PelPresetExportPanel : public presetdialogs::PresetExportPanelBase
 {
 public:
-    PelPresetExportPanel()
-        : PlaceholderPanel ("PelPresetExportPanel", fullWidth, fullHeight)
-    {
-    }
+    PelPresetExportPanel() : presetdialogs::PresetExportPanelBase ("PelPresetExportPanel", DEVICE_TYPE_TVB550) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR212 preset export dialog (toolbar Export button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetExportPanelKR212 : public PlaceholderPanel
+/** The KR212 preset export dialog (toolbar Export). */
+class PelPresetExportPanelKR212 : public presetdialogs::PresetExportPanelBase
 {
 public:
-    PelPresetExportPanelKR212()
-        : PlaceholderPanel ("PelPresetExportPanelKR212", fullWidth, fullHeight)
-    {
-    }
+    PelPresetExportPanelKR212() : presetdialogs::PresetExportPanelBase ("PelPresetExportPanelKR212", DEVICE_TYPE_KR212) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58 preset export dialog (toolbar Export button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetExportPanelKR58 : public PlaceholderPanel
+/** The KR58 preset export dialog (toolbar Export). */
+class PelPresetExportPanelKR58 : public presetdialogs::PresetExportPanelBase
 {
 public:
-    PelPresetExportPanelKR58()
-        : PlaceholderPanel ("PelPresetExportPanelKR58", fullWidth, fullHeight)
-    {
-    }
+    PelPresetExportPanelKR58() : presetdialogs::PresetExportPanelBase ("PelPresetExportPanelKR58", DEVICE_TYPE_KR58) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR580MK2 preset export dialog (toolbar Export button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetExportPanelKR580MK2 : public PlaceholderPanel
+/** The KR580MK2 preset export dialog (toolbar Export). */
+class PelPresetExportPanelKR580MK2 : public presetdialogs::PresetExportPanelBase
 {
 public:
-    PelPresetExportPanelKR580MK2()
-        : PlaceholderPanel ("PelPresetExportPanelKR580MK2", fullWidth, fullHeight)
-    {
-    }
+    PelPresetExportPanelKR580MK2() : presetdialogs::PresetExportPanelBase ("PelPresetExportPanelKR580MK2", DEVICE_TYPE_KR580MK2) {}
 };

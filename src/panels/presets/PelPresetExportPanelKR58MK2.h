@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58MK2 preset export dialog (toolbar Export button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetExportPanelKR58MK2 : public PlaceholderPanel
+/** The KR58MK2 preset export dialog (toolbar Export). */
+class PelPresetExportPanelKR58MK2 : public presetdialogs::PresetExportPanelBase
 {
 public:
-    PelPresetExportPanelKR58MK2()
-        : PlaceholderPanel ("PelPresetExportPanelKR58MK2", fullWidth, fullHeight)
-    {
-    }
+    PelPresetExportPanelKR58MK2() : presetdialogs::PresetExportPanelBase ("PelPresetExportPanelKR58MK2", DEVICE_TYPE_KR58MK2) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR916 preset export dialog (toolbar Export button).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetExportPanelKR916 : public PlaceholderPanel
+/** The KR916 preset export dialog (toolbar Export). */
+class PelPresetExportPanelKR916 : public presetdialogs::PresetExportPanelBase
 {
 public:
-    PelPresetExportPanelKR916()
-        : PlaceholderPanel ("PelPresetExportPanelKR916", fullWidth, fullHeight)
-    {
-    }
+    PelPresetExportPanelKR916() : presetdialogs::PresetExportPanelBase ("PelPresetExportPanelKR916", DEVICE_TYPE_KR916) {}
 };

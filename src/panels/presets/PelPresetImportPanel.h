@@ -1,20 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The TVB-550 slot chooser for a single-preset file chosen with the toolbar's Import button; it imports the file and removes itself.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetImportPanel : public PlaceholderPanel
+/** The TVB-550 slot chooser for an imported single-preset file. */
+class PelPresetImportPanel : public presetdialogs::PresetImportPanelBase
 {
 public:
-    explicit PelPresetImportPanel (const juce::File& presetFile)
-        : PlaceholderPanel ("PelPresetImportPanel", fullWidth, fullHeight), file (presetFile)
-    {
-    }
-
-    /** The preset file to import. */
-    const juce::File& getFile() const noexcept { return file; }
-
-private:
-    juce::File file;
+    explicit PelPresetImportPanel (const juce::File& presetFile) : presetdialogs::PresetImportPanelBase ("PelPresetImportPanel", DEVICE_TYPE_TVB550, presetFile) {}
 };

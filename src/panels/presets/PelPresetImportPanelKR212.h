@@ -1,20 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR212 slot chooser for a single-preset file chosen with the toolbar's Import button; it imports the file and removes itself.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetImportPanelKR212 : public PlaceholderPanel
+/** The KR212 slot chooser for an imported single-preset file. */
+class PelPresetImportPanelKR212 : public presetdialogs::PresetImportPanelBase
 {
 public:
-    explicit PelPresetImportPanelKR212 (const juce::File& presetFile)
-        : PlaceholderPanel ("PelPresetImportPanelKR212", fullWidth, fullHeight), file (presetFile)
-    {
-    }
-
-    /** The preset file to import. */
-    const juce::File& getFile() const noexcept { return file; }
-
-private:
-    juce::File file;
+    explicit PelPresetImportPanelKR212 (const juce::File& presetFile) : presetdialogs::PresetImportPanelBase ("PelPresetImportPanelKR212", DEVICE_TYPE_KR212, presetFile) {}
 };

@@ -1,20 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58 slot chooser for a single-preset file chosen with the toolbar's Import button; it imports the file and removes itself.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetImportPanelKR58 : public PlaceholderPanel
+/** The KR58 slot chooser for an imported single-preset file. */
+class PelPresetImportPanelKR58 : public presetdialogs::PresetImportPanelBase
 {
 public:
-    explicit PelPresetImportPanelKR58 (const juce::File& presetFile)
-        : PlaceholderPanel ("PelPresetImportPanelKR58", fullWidth, fullHeight), file (presetFile)
-    {
-    }
-
-    /** The preset file to import. */
-    const juce::File& getFile() const noexcept { return file; }
-
-private:
-    juce::File file;
+    explicit PelPresetImportPanelKR58 (const juce::File& presetFile) : presetdialogs::PresetImportPanelBase ("PelPresetImportPanelKR58", DEVICE_TYPE_KR58, presetFile) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The TVB-550 dialog that saves the current preset under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveAsPanel : public PlaceholderPanel
+/** The TVB-550 save-as slot chooser. */
+class PelPresetSaveAsPanel : public presetdialogs::PresetSaveAsPanelBase
 {
 public:
-    PelPresetSaveAsPanel()
-        : PlaceholderPanel ("PelPresetSaveAsPanel", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveAsPanel() : presetdialogs::PresetSaveAsPanelBase ("PelPresetSaveAsPanel", DEVICE_TYPE_TVB550) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR212 dialog that saves the current preset under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveAsPanelKR212 : public PlaceholderPanel
+/** The KR212 save-as slot chooser. */
+class PelPresetSaveAsPanelKR212 : public presetdialogs::PresetSaveAsPanelBase
 {
 public:
-    PelPresetSaveAsPanelKR212()
-        : PlaceholderPanel ("PelPresetSaveAsPanelKR212", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveAsPanelKR212() : presetdialogs::PresetSaveAsPanelBase ("PelPresetSaveAsPanelKR212", DEVICE_TYPE_KR212) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58 dialog that saves the current preset under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveAsPanelKR58 : public PlaceholderPanel
+/** The KR58 save-as slot chooser. */
+class PelPresetSaveAsPanelKR58 : public presetdialogs::PresetSaveAsPanelBase
 {
 public:
-    PelPresetSaveAsPanelKR58()
-        : PlaceholderPanel ("PelPresetSaveAsPanelKR58", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveAsPanelKR58() : presetdialogs::PresetSaveAsPanelBase ("PelPresetSaveAsPanelKR58", DEVICE_TYPE_KR58) {}
 };

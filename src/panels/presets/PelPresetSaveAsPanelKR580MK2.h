@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR580MK2 dialog that saves the current preset under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveAsPanelKR580MK2 : public PlaceholderPanel
+/** The KR580MK2 save-as slot chooser. */
+class PelPresetSaveAsPanelKR580MK2 : public presetdialogs::PresetSaveAsPanelBase
 {
 public:
-    PelPresetSaveAsPanelKR580MK2()
-        : PlaceholderPanel ("PelPresetSaveAsPanelKR580MK2", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveAsPanelKR580MK2() : presetdialogs::PresetSaveAsPanelBase ("PelPresetSaveAsPanelKR580MK2", DEVICE_TYPE_KR580MK2) {}
 };

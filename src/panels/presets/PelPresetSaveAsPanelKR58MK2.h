@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58MK2 dialog that saves the current preset under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveAsPanelKR58MK2 : public PlaceholderPanel
+/** The KR58MK2 save-as slot chooser. */
+class PelPresetSaveAsPanelKR58MK2 : public presetdialogs::PresetSaveAsPanelBase
 {
 public:
-    PelPresetSaveAsPanelKR58MK2()
-        : PlaceholderPanel ("PelPresetSaveAsPanelKR58MK2", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveAsPanelKR58MK2() : presetdialogs::PresetSaveAsPanelBase ("PelPresetSaveAsPanelKR58MK2", DEVICE_TYPE_KR58MK2) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR916 dialog that saves the current preset under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveAsPanelKR916 : public PlaceholderPanel
+/** The KR916 save-as slot chooser. */
+class PelPresetSaveAsPanelKR916 : public presetdialogs::PresetSaveAsPanelBase
 {
 public:
-    PelPresetSaveAsPanelKR916()
-        : PlaceholderPanel ("PelPresetSaveAsPanelKR916", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveAsPanelKR916() : presetdialogs::PresetSaveAsPanelBase ("PelPresetSaveAsPanelKR916", DEVICE_TYPE_KR916) {}
 };

@@ -1,23 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The TVB-550 save dialog ("Save Preset").
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSavePanel : public PlaceholderPanel
+/** The TVB-550 save dialog ("Save Preset"). */
+class PelPresetSavePanel : public presetdialogs::PresetSavePanelBase
 {
 public:
-    PelPresetSavePanel()
-        : PlaceholderPanel ("PelPresetSavePanel", fullWidth, fullHeight)
-    {
-    }
-
-    /** The slot the current preset will be saved to. */
-    void setPresetIndex (int index) { presetIndex = static_cast<juce::int16> (index); }
-
-    /** The slot given with setPresetIndex. */
-    int getPresetIndex() const noexcept { return presetIndex; }
-
-private:
-    juce::int16 presetIndex = 0;
+    PelPresetSavePanel() : presetdialogs::PresetSavePanelBase ("PelPresetSavePanel", DEVICE_TYPE_TVB550) {}
 };

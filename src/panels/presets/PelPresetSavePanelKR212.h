@@ -1,23 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR212 save dialog ("Save Preset").
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSavePanelKR212 : public PlaceholderPanel
+/** The KR212 save dialog ("Save Preset"). */
+class PelPresetSavePanelKR212 : public presetdialogs::PresetSavePanelBase
 {
 public:
-    PelPresetSavePanelKR212()
-        : PlaceholderPanel ("PelPresetSavePanelKR212", fullWidth, fullHeight)
-    {
-    }
-
-    /** The slot the current preset will be saved to. */
-    void setPresetIndex (int index) { presetIndex = static_cast<juce::int16> (index); }
-
-    /** The slot given with setPresetIndex. */
-    int getPresetIndex() const noexcept { return presetIndex; }
-
-private:
-    juce::int16 presetIndex = 0;
+    PelPresetSavePanelKR212() : presetdialogs::PresetSavePanelBase ("PelPresetSavePanelKR212", DEVICE_TYPE_KR212) {}
 };

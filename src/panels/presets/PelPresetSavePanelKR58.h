@@ -1,23 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58 save dialog ("Save Preset").
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSavePanelKR58 : public PlaceholderPanel
+/** The KR58 save dialog ("Save Preset"). */
+class PelPresetSavePanelKR58 : public presetdialogs::PresetSavePanelBase
 {
 public:
-    PelPresetSavePanelKR58()
-        : PlaceholderPanel ("PelPresetSavePanelKR58", fullWidth, fullHeight)
-    {
-    }
-
-    /** The slot the current preset will be saved to. */
-    void setPresetIndex (int index) { presetIndex = static_cast<juce::int16> (index); }
-
-    /** The slot given with setPresetIndex. */
-    int getPresetIndex() const noexcept { return presetIndex; }
-
-private:
-    juce::int16 presetIndex = 0;
+    PelPresetSavePanelKR58() : presetdialogs::PresetSavePanelBase ("PelPresetSavePanelKR58", DEVICE_TYPE_KR58) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The TVB-550 choice between saving in place and saving under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveSelectPanel : public PlaceholderPanel
+/** The TVB-550 save or save-as choice (toolbar Save). */
+class PelPresetSaveSelectPanel : public presetdialogs::PresetSaveSelectPanelBase
 {
 public:
-    PelPresetSaveSelectPanel()
-        : PlaceholderPanel ("PelPresetSaveSelectPanel", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveSelectPanel() : presetdialogs::PresetSaveSelectPanelBase ("PelPresetSaveSelectPanel", DEVICE_TYPE_TVB550) {}
 };

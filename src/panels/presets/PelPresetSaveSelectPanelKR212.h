@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR212 choice between saving in place and saving under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveSelectPanelKR212 : public PlaceholderPanel
+/** The KR212 save or save-as choice (toolbar Save). */
+class PelPresetSaveSelectPanelKR212 : public presetdialogs::PresetSaveSelectPanelBase
 {
 public:
-    PelPresetSaveSelectPanelKR212()
-        : PlaceholderPanel ("PelPresetSaveSelectPanelKR212", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveSelectPanelKR212() : presetdialogs::PresetSaveSelectPanelBase ("PelPresetSaveSelectPanelKR212", DEVICE_TYPE_KR212) {}
 };

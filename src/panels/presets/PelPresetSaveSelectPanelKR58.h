@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58 choice between saving in place and saving under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveSelectPanelKR58 : public PlaceholderPanel
+/** The KR58 save or save-as choice (toolbar Save). */
+class PelPresetSaveSelectPanelKR58 : public presetdialogs::PresetSaveSelectPanelBase
 {
 public:
-    PelPresetSaveSelectPanelKR58()
-        : PlaceholderPanel ("PelPresetSaveSelectPanelKR58", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveSelectPanelKR58() : presetdialogs::PresetSaveSelectPanelBase ("PelPresetSaveSelectPanelKR58", DEVICE_TYPE_KR58) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR580MK2 choice between saving in place and saving under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveSelectPanelKR580MK2 : public PlaceholderPanel
+/** The KR580MK2 save or save-as choice (toolbar Save). */
+class PelPresetSaveSelectPanelKR580MK2 : public presetdialogs::PresetSaveSelectPanelBase
 {
 public:
-    PelPresetSaveSelectPanelKR580MK2()
-        : PlaceholderPanel ("PelPresetSaveSelectPanelKR580MK2", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveSelectPanelKR580MK2() : presetdialogs::PresetSaveSelectPanelBase ("PelPresetSaveSelectPanelKR580MK2", DEVICE_TYPE_KR580MK2) {}
 };

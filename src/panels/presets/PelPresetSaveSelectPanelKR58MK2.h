@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58MK2 choice between saving in place and saving under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveSelectPanelKR58MK2 : public PlaceholderPanel
+/** The KR58MK2 save or save-as choice (toolbar Save). */
+class PelPresetSaveSelectPanelKR58MK2 : public presetdialogs::PresetSaveSelectPanelBase
 {
 public:
-    PelPresetSaveSelectPanelKR58MK2()
-        : PlaceholderPanel ("PelPresetSaveSelectPanelKR58MK2", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveSelectPanelKR58MK2() : presetdialogs::PresetSaveSelectPanelBase ("PelPresetSaveSelectPanelKR58MK2", DEVICE_TYPE_KR58MK2) {}
 };

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR916 choice between saving in place and saving under a new name.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelPresetSaveSelectPanelKR916 : public PlaceholderPanel
+/** The KR916 save or save-as choice (toolbar Save). */
+class PelPresetSaveSelectPanelKR916 : public presetdialogs::PresetSaveSelectPanelBase
 {
 public:
-    PelPresetSaveSelectPanelKR916()
-        : PlaceholderPanel ("PelPresetSaveSelectPanelKR916", fullWidth, fullHeight)
-    {
-    }
+    PelPresetSaveSelectPanelKR916() : presetdialogs::PresetSaveSelectPanelBase ("PelPresetSaveSelectPanelKR916", DEVICE_TYPE_KR916) {}
 };

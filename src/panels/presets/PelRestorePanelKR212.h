@@ -1,23 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR212 factory-restore progress overlay.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelRestorePanelKR212 : public PlaceholderPanel
+/** The KR212 factory-restore progress overlay. */
+class PelRestorePanelKR212 : public presetdialogs::PresetRestorePanelBase
 {
 public:
-    PelRestorePanelKR212()
-        : PlaceholderPanel ("PelRestorePanelKR212", fullWidth, fullHeight)
-    {
-    }
-
-    /** Shows that the factory restore has finished. */
-    void setFinished() { finished = true; }
-
-    /** True after setFinished. */
-    bool isFinished() const noexcept { return finished; }
-
-private:
-    bool finished = false;
+    PelRestorePanelKR212() : presetdialogs::PresetRestorePanelBase ("PelRestorePanelKR212", DEVICE_TYPE_KR212) {}
 };

@@ -1,23 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR58 factory-restore progress overlay.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelRestorePanelKR58 : public PlaceholderPanel
+/** The KR58 factory-restore progress overlay. */
+class PelRestorePanelKR58 : public presetdialogs::PresetRestorePanelBase
 {
 public:
-    PelRestorePanelKR58()
-        : PlaceholderPanel ("PelRestorePanelKR58", fullWidth, fullHeight)
-    {
-    }
-
-    /** Shows that the factory restore has finished. */
-    void setFinished() { finished = true; }
-
-    /** True after setFinished. */
-    bool isFinished() const noexcept { return finished; }
-
-private:
-    bool finished = false;
+    PelRestorePanelKR58() : presetdialogs::PresetRestorePanelBase ("PelRestorePanelKR58", DEVICE_TYPE_KR58) {}
 };

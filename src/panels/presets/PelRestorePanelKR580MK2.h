@@ -1,23 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR580MK2 factory-restore progress overlay.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelRestorePanelKR580MK2 : public PlaceholderPanel
+/** The KR580MK2 factory-restore progress overlay. */
+class PelRestorePanelKR580MK2 : public presetdialogs::PresetRestorePanelBase
 {
 public:
-    PelRestorePanelKR580MK2()
-        : PlaceholderPanel ("PelRestorePanelKR580MK2", fullWidth, fullHeight)
-    {
-    }
-
-    /** Shows that the factory restore has finished. */
-    void setFinished() { finished = true; }
-
-    /** True after setFinished. */
-    bool isFinished() const noexcept { return finished; }
-
-private:
-    bool finished = false;
+    PelRestorePanelKR580MK2() : presetdialogs::PresetRestorePanelBase ("PelRestorePanelKR580MK2", DEVICE_TYPE_KR580MK2) {}
 };

@@ -1,23 +1,10 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/presets/PresetDialogs.h"
 
-/** The KR916 factory-restore progress overlay.
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelRestorePanelKR916 : public PlaceholderPanel
+/** The KR916 factory-restore progress overlay. */
+class PelRestorePanelKR916 : public presetdialogs::PresetRestorePanelBase
 {
 public:
-    PelRestorePanelKR916()
-        : PlaceholderPanel ("PelRestorePanelKR916", fullWidth, fullHeight)
-    {
-    }
-
-    /** Shows that the factory restore has finished. */
-    void setFinished() { finished = true; }
-
-    /** True after setFinished. */
-    bool isFinished() const noexcept { return finished; }
-
-private:
-    bool finished = false;
+    PelRestorePanelKR916() : presetdialogs::PresetRestorePanelBase ("PelRestorePanelKR916", DEVICE_TYPE_KR916) {}
 };

@@ -1,0 +1,1023 @@
+// The preset dialogs of every model: the pure parts as tables over every profile, and the
+// dialogs driven with the mouse against the simulated devices.
+
+#include <gtest/gtest.h>
+
+#include "app/FileChoosers.h"
+#include "app/PelHintPanel.h"
+#include "app/PelPresetProgressPanel.h"
+#include "app/ModelPanels.h"
+#include "app/core/ModelDevice.h"
+#include "app/core/ShellModels.h"
+#include "panels/presets/PelPresetChoosePanelKR916.h"
+#include "panels/presets/PelPresetImportPanel.h"
+#include "panels/presets/PelPresetImportPanelKR212.h"
+#include "panels/presets/PelPresetImportPanelKR58.h"
+#include "panels/presets/PelPresetImportPanelKR580MK2.h"
+#include "panels/presets/PelPresetImportPanelKR58MK2.h"
+#include "panels/presets/PelPresetImportPanelKR916.h"
+#include "panels/presets/PelRestorePanelKR58.h"
+#include "panels/presets/PresetDialogs.h"
+#include "protocol/ExportFileNames.h"
+#include "protocol/PelMidiTransmissionKR212.h"
+#include "protocol/PelMidiTransmissionKR58.h"
+#include "protocol/PelMidiTransmissionKR580MK2.h"
+#include "protocol/PelMidiTransmissionKR58MK2.h"
+#include "protocol/PelMidiTransmissionKR916.h"
+#include "protocol/tvb550/UserData.h"
+#include "support/sim/KrHarness.h"
+#include "support/sim/Tvb550Profile.h"
+#include "support/ui/ShellHarness.h"
+
+using namespace presetdialogs;
+using Widget = StandaloneFilterWindow::Widget;
+
+//==============================================================================
+// Pure parts.
+
+TEST (PresetDialogGrid, EveryDialogHasOneRowPerPresetOrSlotOfItsModel)
+{
+    for (const auto* p : allProfiles())
+    {
+        EXPECT_EQ (rowCount (p->chooser.grid), p->presetCount) << p->name;
+        EXPECT_EQ (rowCount (p->exporter.grid), p->slotCount) << p->name;
+        EXPECT_EQ (rowCount (p->importer.grid), p->slotCount) << p->name;
+        EXPECT_EQ (rowCount (p->saveAs.grid), p->slotCount) << p->name;
+
+        // Every row lies inside its dialog's card, and no two rows overlap.
+        for (const auto* layout : { &p->chooser.grid, &p->exporter.grid, &p->importer.grid, &p->saveAs.grid })
+        {
+            const auto card = layout == &p->chooser.grid    ? p->chooser.card
+                              : layout == &p->exporter.grid ? p->exporter.card
+                              : layout == &p->importer.grid ? p->importer.card
+                                                            : p->saveAs.card;
+            const int n = rowCount (*layout);
+            for (int i = 0; i < n; ++i)
+            {
+                EXPECT_TRUE (card.contains (rowBounds (*layout, i))) << p->name << " row " << i;
+                if (i > 0)
+                {
+                    EXPECT_FALSE (rowBounds (*layout, i).intersects (rowBounds (*layout, i - 1))) << p->name << " row " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST (PresetDialogGrid, WorkedRowPositions)
+{
+    struct Case
+    {
+        int deviceType;
+        const RowGrid& (*grid) (const PresetDialogProfile&);
+        int row;
+        juce::Rectangle<int> expected;
+    };
+    const auto chooser = [] (const PresetDialogProfile& p) -> const RowGrid& { return p.chooser.grid; };
+    const auto exporter = [] (const PresetDialogProfile& p) -> const RowGrid& { return p.exporter.grid; };
+    const auto importer = [] (const PresetDialogProfile& p) -> const RowGrid& { return p.importer.grid; };
+    const auto saveAs = [] (const PresetDialogProfile& p) -> const RowGrid& { return p.saveAs.grid; };
+
+    const Case cases[] = {
+        { DEVICE_TYPE_KR58, chooser, 0, { 387, 8, 140, 18 } },
+        { DEVICE_TYPE_KR58, chooser, 127, { 832, 628, 140, 18 } },
+        { DEVICE_TYPE_KR58, exporter, 32, { 531, 41, 140, 18 } },
+        { DEVICE_TYPE_KR58, importer, 1, { 199, 65, 140, 18 } },
+        { DEVICE_TYPE_KR58MK2, chooser, 33, { 530, 8, 140, 18 } },
+        { DEVICE_TYPE_KR58MK2, chooser, 125, { 832, 528, 140, 18 } },
+        { DEVICE_TYPE_KR212, importer, 9, { 358, 272, 125, 18 } },
+        { DEVICE_TYPE_KR212, saveAs, 18, { 831, 8, 125, 18 } },
+        { DEVICE_TYPE_KR580MK2, chooser, 71, { 825, 416, 125, 18 } },
+        { DEVICE_TYPE_TVB550, exporter, 18, { 845, 42, 110, 18 } },
+        { DEVICE_TYPE_TVB550, chooser, 36, { 675, 8, 110, 18 } },
+        { DEVICE_TYPE_KR916, importer, 15, { 243, 549, 110, 18 } },
+        { DEVICE_TYPE_KR916, importer, 16, { 371, 189, 110, 18 } },
+        { DEVICE_TYPE_KR916, importer, 63, { 627, 549, 110, 18 } },
+        { DEVICE_TYPE_KR916, saveAs, 17, { 615, 32, 110, 18 } },
+        { DEVICE_TYPE_KR916, saveAs, 48, { 855, 8, 110, 18 } },
+        { DEVICE_TYPE_KR916, saveAs, 63, { 855, 368, 110, 18 } },
+        { DEVICE_TYPE_KR916, chooser, 64, { 608, 8, 110, 18 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto* p = findProfile (c.deviceType);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (rowBounds (c.grid (*p), c.row), c.expected) << p->name << " row " << c.row;
+    }
+}
+
+TEST (PresetDialogGrid, HitTestIsHalfOpenAndGapsHitNothing)
+{
+    const auto& importer = findProfile (DEVICE_TYPE_KR916)->importer.grid;
+    struct Case
+    {
+        juce::Point<int> p;
+        int row;
+    };
+    for (const auto& c : { Case { { 243, 189 }, 0 }, Case { { 352, 206 }, 0 }, Case { { 353, 189 }, -1 },
+                           Case { { 243, 207 }, -1 }, Case { { 243, 213 }, 1 }, Case { { 371, 189 }, 16 },
+                           Case { { 242, 189 }, -1 }, Case { { 736, 549 }, 63 }, Case { { 737, 549 }, -1 } })
+        EXPECT_EQ (hitRow (importer, c.p), c.row) << c.p.toString();
+
+    // Below the last row of a short column there is no row.
+    const auto& chooser = findProfile (DEVICE_TYPE_KR58MK2)->chooser.grid;
+    EXPECT_EQ (hitRow (chooser, { 832, 8 + 20 * 27 }), -1);
+    EXPECT_EQ (hitRow (chooser, { 832, 8 + 20 * 26 }), 125);
+}
+
+TEST (PresetDialogTicks, SelectAllMirrorsTheTicksAndTheListIsAscending)
+{
+    for (const auto* p : allProfiles())
+    {
+        TickModel ticks (p->slotCount);
+        EXPECT_FALSE (ticks.anyTicked());
+        ticks.flip (p->slotCount - 1);
+        ticks.flip (2);
+        ticks.flip (-1);             // outside: nothing
+        ticks.flip (p->slotCount);   // outside: nothing
+        EXPECT_EQ (ticks.ticked(), juce::Array<int> ({ 2, p->slotCount - 1 })) << p->name;
+        EXPECT_FALSE (ticks.allTicked());
+        ticks.setAll (true);
+        EXPECT_TRUE (ticks.allTicked());
+        EXPECT_EQ (ticks.count(), p->slotCount);
+        ticks.flip (0);
+        EXPECT_FALSE (ticks.allTicked());
+        ticks.flip (0);
+        EXPECT_TRUE (ticks.allTicked());
+        ticks.setAll (false);
+        EXPECT_FALSE (ticks.anyTicked());
+    }
+    EXPECT_FALSE (TickModel (0).allTicked());
+}
+
+TEST (PresetDialogNames, TypedNamesAreFilteredCutAndNeverEmpty)
+{
+    struct Case
+    {
+        NameRule rule;
+        const char* typed;
+        const char* expected;
+    };
+    const NameRule kr { 16, false };
+    const NameRule tvb { 18, true };
+    for (const auto& c : { Case { kr, "Crunch Lead", "Crunch Lead" }, Case { kr, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP" },
+                           Case { kr, "Tab\there", "Tabhere" }, Case { kr, "", "Last" }, Case { kr, "   ", "Last" },
+                           Case { kr, "a/b:c", "a/b:c" }, Case { tvb, "Clean #1 (live)", "Clean 1 live" },
+                           Case { tvb, "ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQR" }, Case { tvb, "###", "Last" } })
+        EXPECT_EQ (commitName (c.rule, juce::String::fromUTF8 (c.typed), "Last"), juce::String (c.expected)) << c.typed;
+
+    // Letters outside printable ASCII are dropped before the cut.
+    EXPECT_EQ (commitName (kr, juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"), "Last"), "t");
+}
+
+TEST (PresetDialogImportRouting, FilesAreRoutedByTheirExactSize)
+{
+    struct Case
+    {
+        int deviceType;
+        juce::int64 size;
+        PresetFileKind kind;
+    };
+    const Case cases[] = {
+        { DEVICE_TYPE_KR58, 1267456, PresetFileKind::allPresets }, { DEVICE_TYPE_KR58, 9902, PresetFileKind::onePreset },
+        { DEVICE_TYPE_KR58, 9616, PresetFileKind::onePreset },     { DEVICE_TYPE_KR58, 9903, PresetFileKind::none },
+        { DEVICE_TYPE_KR212, 302472, PresetFileKind::allPresets }, { DEVICE_TYPE_KR212, 8402, PresetFileKind::onePreset },
+        { DEVICE_TYPE_KR212, 8401, PresetFileKind::none },         { DEVICE_TYPE_KR580MK2, 311544, PresetFileKind::allPresets },
+        { DEVICE_TYPE_KR580MK2, 8654, PresetFileKind::onePreset }, { DEVICE_TYPE_KR916, 1113088, PresetFileKind::allPresets },
+        { DEVICE_TYPE_KR916, 8696, PresetFileKind::onePreset },    { DEVICE_TYPE_KR916, 8416, PresetFileKind::onePreset },
+        { DEVICE_TYPE_KR916, 0, PresetFileKind::none },
+    };
+    for (const auto& c : cases)
+    {
+        const auto* model = findShellModel (c.deviceType);
+        ASSERT_NE (model, nullptr);
+        EXPECT_EQ (classifyPresetFile (*model, c.size), c.kind) << model->portName << " " << c.size;
+    }
+}
+
+//==============================================================================
+// Against the simulated devices, through the top window.
+
+namespace
+{
+constexpr int readOutMs = 30000;
+
+struct DialogModel
+{
+    const char* name;
+    int deviceType;
+    bool tvb;
+    std::shared_ptr<sim::KrFamilyProfile> (*makeKr)();
+    juce::int64 singleFileSize;   ///< 0: not checked
+    juce::int64 allFileSize;
+    const char* extension;
+    const char* allFileName;
+    bool copiesOnSaveAs;
+    int saveMessages;
+    std::vector<uint8_t> (*kept) (int preset);   ///< the program's copy of a stored preset
+    std::vector<uint8_t> (*filePreset) (const juce::File&) = nullptr;   ///< the preset a single-preset file holds
+    void (*rename) (int preset, const juce::String& name) = nullptr;     ///< renames a stored preset in the program
+};
+
+template <typename Protocol>
+void krRename (int n, const juce::String& name)
+{
+    auto& state = Protocol::getInstance()->getUserData();
+    const juce::ScopedLock lock (state.getLock());
+    auto* preset = state.getPresetData ((uint32_t) n);
+    const auto& model = state.getModel();
+    for (int i = 0; i < model.nameLength; ++i)
+        preset[model.layout.name + i] = i < name.length() ? (uint8_t) name[i] : (uint8_t) ' ';
+}
+
+void tvbRename (int n, const juce::String& name)
+{
+    auto& state = *UserData::getInstance();
+    const juce::ScopedLock lock (state.getLock());
+    UserData::encodePresetName (name, state.getPresetData (n) + UserData::NAME_COUNT);
+}
+
+template <typename Protocol>
+std::vector<uint8_t> krFilePreset (const juce::File& file)
+{
+    auto& state = Protocol::getInstance()->getUserData();
+    const auto record = state.readPresetFile (file);
+    if (record == nullptr)
+        return {};
+    return { record->preset(), record->preset() + state.getModel().presetSize() };
+}
+
+template <typename Protocol>
+std::vector<uint8_t> krKept (int n)
+{
+    return Protocol::getInstance()->getUserData().getPresetCopy ((uint32_t) n);
+}
+
+std::vector<uint8_t> tvbKept (int n)
+{
+    const auto p = UserData::getInstance()->getPresetDataCopy (n);
+    return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
+}
+
+const DialogModel kr58 { "KR58", DEVICE_TYPE_KR58, false, sim::makeKr58Profile, 9902, 1267456, ".kr58patch", "KR58AllPatch.kr58patch", true, 3, krKept<PelMidiTransmissionKR58>, krFilePreset<PelMidiTransmissionKR58>, krRename<PelMidiTransmissionKR58> };
+const DialogModel kr58mk2 { "KR58MK2", DEVICE_TYPE_KR58MK2, false, sim::makeKr58Mk2Profile, 9902, 1267456, ".kr58mk2patch",
+                            "KR58AllPatch.kr58mk2patch", true, 3, krKept<PelMidiTransmissionKR58MK2>, krFilePreset<PelMidiTransmissionKR58MK2>, krRename<PelMidiTransmissionKR58MK2> };
+const DialogModel kr212 { "KR212", DEVICE_TYPE_KR212, false, sim::makeKr212Profile, 8402, 302472, ".kr212patch", "KR212AllPatch.kr212patch", true, 1, krKept<PelMidiTransmissionKR212>, krFilePreset<PelMidiTransmissionKR212>, krRename<PelMidiTransmissionKR212> };
+const DialogModel kr580mk2 { "KR580MK2", DEVICE_TYPE_KR580MK2, false, sim::makeKr580Mk2Profile, 8654, 311544, ".kr580MK2patch",
+                             "KR580MK2AllPatch.kr580MK2patch", true, 3, krKept<PelMidiTransmissionKR580MK2>, krFilePreset<PelMidiTransmissionKR580MK2>, krRename<PelMidiTransmissionKR580MK2> };
+const DialogModel kr916 { "KR916", DEVICE_TYPE_KR916, false, sim::makeKr916Profile, 8696, 1113088, ".kr916patch", "KR916AllPatch.kr916patch", false, 3, krKept<PelMidiTransmissionKR916>, krFilePreset<PelMidiTransmissionKR916>, krRename<PelMidiTransmissionKR916> };
+const DialogModel tvb550 { "TVB550", DEVICE_TYPE_TVB550, true, nullptr, 0, 0, ".pelpreset", "KR580AllPreset.pelpreset", false, 1, tvbKept, nullptr, tvbRename };
+
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> pos, juce::Point<int> down)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, pos.toFloat(), {}, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now,
+                             down.toFloat(), now, 1, false);
+}
+
+/** A press at `down` and a release at `up`, as the user gives them. */
+void clickAt (juce::Component& c, juce::Point<int> down, juce::Point<int> up)
+{
+    juce::Component::SafePointer<juce::Component> alive (&c);
+    c.mouseMove (mouseAt (c, down, down));
+    c.mouseDown (mouseAt (c, down, down));
+    if (alive != nullptr)
+        c.mouseUp (mouseAt (c, up, down));
+    sim::pumpFor (5);
+}
+
+void clickAt (juce::Component& c, juce::Point<int> p)
+{
+    clickAt (c, p, p);
+}
+
+/** The simulated device and the top window, read out. */
+class DialogShell
+{
+public:
+    explicit DialogShell (const DialogModel& m, const juce::PEL_MIDI_IO::Timing& timing = sim::shortTiming()) : model (m), shell (timing)
+    {
+        if (m.tvb)
+        {
+            tvbProfile = sim::makeTvb550Profile (5);
+            device = shell.ports().addDevice (tvbProfile);
+        }
+        else
+        {
+            krProfile = m.makeKr();
+            krProfile->fillTestData (5);
+            {
+                // A current preset that is a user preset other than slot 1, which the tests choose.
+                krProfile->deviceState[0] = 2;
+            }
+            device = shell.ports().addDevice (krProfile);
+        }
+        shell.open();
+        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs);
+        sim::pumpFor (20);
+    }
+
+    ~DialogShell()
+    {
+        FileChoosers::setHandler ({});
+        exportDir.getFile().deleteRecursively();
+    }
+
+    /** An empty folder of this test's own, deleted with the shell. */
+    juce::File exportFolder()
+    {
+        exportDir.getFile().createDirectory();
+        return exportDir.getFile();
+    }
+
+    StandaloneFilterWindow& top() { return shell.top(); }
+    PresetModelAdapter& adapter() { return *PresetModelAdapter::forDeviceType (model.deviceType); }
+
+    void click (Widget widget)
+    {
+        static_cast<juce::Button*> (top().getWidget (widget))->triggerClick();
+        sim::pumpFor (5);
+    }
+
+    template <typename Panel>
+    Panel* openPanel()
+    {
+        return dynamic_cast<Panel*> (top().getOpenPanel());
+    }
+
+    /** Exports the given rows through the export dialog into folder (the file chooser answered
+        with a file there) and waits for their files. */
+    juce::Array<juce::File> exportRows (const juce::File& folder, std::initializer_list<int> rowsToTick)
+    {
+        FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder.getChildFile ("x")); });
+        click (Widget::exportButton);
+        auto* exporter = openPanel<PresetExportPanelBase>();
+        if (exporter == nullptr)
+            return {};
+        for (int row : rowsToTick)
+            clickAt (*exporter, exporter->getRow (row).getBounds().getCentre());
+        exporter->getExportButton().triggerClick();
+        const int expected = (int) rowsToTick.size();
+        sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == expected; }, 10000);
+        sim::pumpFor (50);
+        return folder.findChildFiles (juce::File::findFiles, false);
+    }
+
+    /** Stored preset n as the device holds it. */
+    std::vector<uint8_t> devicePreset (int n)
+    {
+        auto lock = device->lockState();
+        if (model.tvb)
+            return { tvbProfile->presets[(size_t) n].begin(), tvbProfile->presets[(size_t) n].end() };
+        const auto* p = krProfile->preset (n);
+        return { p, p + krProfile->getModel().presetSize() };
+    }
+
+    /** The requests the device got after `from` (resends counted once). */
+    std::vector<juce::MidiMessage> requestsSince (size_t from)
+    {
+        const auto all = sim::requestsWithoutResends (*device);
+        return { all.begin() + (std::ptrdiff_t) std::min (from, all.size()), all.end() };
+    }
+    size_t requestCount() { return sim::requestsWithoutResends (*device).size(); }
+
+    /** The text of the banner now shown, or "". */
+    juce::String banner()
+    {
+        auto* b = CommonCode::getInstance()->getBanner();
+        return b != nullptr ? b->getMessage() : juce::String();
+    }
+
+    bool waitForBanner (const juce::String& text, int timeoutMs = 5000)
+    {
+        return sim::pumpUntil ([&] { return banner() == text; }, timeoutMs);
+    }
+
+    const DialogModel& model;
+    juce::TemporaryFile exportDir;
+    ShellHarness shell;
+    std::shared_ptr<sim::KrFamilyProfile> krProfile;
+    std::shared_ptr<sim::Tvb550Profile> tvbProfile;
+    std::shared_ptr<sim::SimDevice> device;
+    bool connected = false;
+};
+
+const juce::String savedText = "Preset Saved Successfully!";
+const juce::String notStoredText = "The device did not store the preset.";
+
+bool isSelectMessage (const DialogModel& m, const juce::MidiMessage& msg, int preset)
+{
+    if (m.tvb)
+        return msg.isController() && msg.getControllerNumber() == 60 && msg.getControllerValue() == preset;
+    return msg.isProgramChange() && msg.getProgramChangeNumber() == preset;
+}
+
+bool isSaveMessage (const DialogModel& m, const juce::MidiMessage& msg, int slot)
+{
+    const auto* d = msg.getRawData();
+    if (! msg.isSysEx() || msg.getRawDataSize() < 9)
+        return false;
+    if (m.tvb)
+        return d[1] == 0x00 && d[7] == 0x0E && d[8] == slot;
+    return d[1] == 0x43 && d[4] == 0x0B && d[5] == 0x01 && d[6] == slot;
+}
+
+bool isCopyMessage (const juce::MidiMessage& msg, int source, int target)
+{
+    const auto* d = msg.getRawData();
+    return msg.isSysEx() && msg.getRawDataSize() == 15 && d[1] == 0x43 && d[4] == 0x07 && d[5] == 0x01 && d[6] == source
+           && d[7] == target;
+}
+
+juce::String describe (const std::vector<juce::MidiMessage>& messages)
+{
+    juce::String s;
+    for (const auto& m : messages)
+        s << juce::String::toHexString (m.getRawData(), juce::jmin (9, m.getRawDataSize())) << " (" << m.getRawDataSize() << ")\n";
+    return s;
+}
+} // namespace
+
+class PresetDialogsOnDevice : public ::testing::TestWithParam<DialogModel>
+{
+};
+
+TEST_P (PresetDialogsOnDevice, ChoosingARowSelectsThatPresetOnTheDeviceAndCloses)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+
+    s.click (Widget::presetButton);
+    auto* chooser = s.openPanel<PresetChooserPanel>();
+    ASSERT_NE (chooser, nullptr);
+    const int current = s.adapter().currentIndex();
+    const int target = current == 1 ? 3 : 1;
+    EXPECT_EQ (chooser->getRow (target).getText(), s.adapter().rowText (target));
+    EXPECT_TRUE (chooser->getRow (current).getFont().isBold() || chooser->getRow (current).getFont().getTypefaceName().containsIgnoreCase ("bold"))
+        << chooser->getRow (current).getFont().getTypefaceName();
+
+    // A click on the current preset selects nothing and leaves the chooser open.
+    const auto before = s.requestCount();
+    clickAt (*chooser, chooser->getRow (current).getBounds().getCentre());
+    ASSERT_EQ (s.top().getOpenPanel(), chooser);
+    sim::pumpFor (30);
+    for (const auto& msg : s.requestsSince (before))
+        EXPECT_FALSE (isSelectMessage (m, msg, current));
+
+    const auto rowCentre = chooser->getRow (target).getBounds().getCentre();
+    clickAt (*chooser, rowCentre);
+    EXPECT_EQ (s.top().getOpenPanel(), nullptr);
+    EXPECT_EQ (s.adapter().currentIndex(), target);
+    ASSERT_TRUE (sim::pumpUntil ([&] {
+        for (const auto& msg : s.requestsSince (before))
+            if (isSelectMessage (m, msg, target))
+                return true;
+        return false;
+    }, 3000)) << describe (s.requestsSince (before));
+
+    // A release outside the card closes a chooser without choosing.
+    s.click (Widget::presetButton);
+    chooser = s.openPanel<PresetChooserPanel>();
+    ASSERT_NE (chooser, nullptr);
+    clickAt (*chooser, { 5, 700 });
+    EXPECT_EQ (s.top().getOpenPanel(), nullptr);
+    EXPECT_EQ (s.adapter().currentIndex(), target);
+}
+
+TEST_P (PresetDialogsOnDevice, SaveAsSendsTheRenamedPresetToTheChosenSlotAndShowsSuccessOnTheAcknowledgement)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+
+    const int source = s.adapter().currentIndex();
+    const int target = source == 1 ? 4 : 1;
+    CommonCode::getInstance()->openPresetSaveAsPanel();
+    auto* saveAs = s.openPanel<PresetSaveAsPanelBase>();
+    ASSERT_NE (saveAs, nullptr);
+
+    // Press on one row and release on another: nothing.
+    clickAt (*saveAs, saveAs->getRow (target).getBounds().getCentre(), saveAs->getRow (target + 1).getBounds().getCentre());
+    EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
+
+    clickAt (*saveAs, saveAs->getRow (target).getBounds().getCentre());
+    auto* dialog = dynamic_cast<PresetSavePanelBase*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getPresetIndex(), target);
+
+    // The KR916 and the TVB-550 propose the target slot's name, the others the current preset's.
+    const bool proposesTarget = m.tvb || m.deviceType == DEVICE_TYPE_KR916;
+    EXPECT_EQ (dialog->getNameEditor().getText(),
+               proposesTarget ? s.adapter().presetName (target) : findModelDevice (m.deviceType)->getCurrentPresetName().trimEnd());
+
+    auto& editor = dialog->getNameEditor();
+    editor.setText ("Saved Tone", juce::sendNotificationSync);
+    const auto before = s.requestCount();
+    dialog->getOkButton().triggerClick();
+    sim::pumpFor (5);
+
+    ASSERT_TRUE (s.waitForBanner (savedText));
+    EXPECT_EQ (CommonCode::getInstance()->getOverlay() == nullptr
+                   || dynamic_cast<PresetSavePanelBase*> (CommonCode::getInstance()->getOverlay()) == nullptr,
+               true);
+    EXPECT_EQ (s.top().getOpenPanel(), nullptr);
+    EXPECT_EQ (s.adapter().currentIndex(), target);
+    EXPECT_EQ (s.adapter().presetName (target), "Saved Tone");
+
+    // The exact sequence: (copy source to target,) the save messages to the target, the selection.
+    std::vector<juce::MidiMessage> mine;
+    for (const auto& msg : s.requestsSince (before))
+        if (isCopyMessage (msg, source, target) || isSaveMessage (m, msg, target) || isSelectMessage (m, msg, target)
+            || isSaveMessage (m, msg, source))
+            mine.push_back (msg);
+    std::vector<int> kinds;
+    for (const auto& msg : mine)
+        kinds.push_back (isCopyMessage (msg, source, target) ? 0 : isSaveMessage (m, msg, target) ? 1 : isSelectMessage (m, msg, target) ? 2 : 9);
+    std::vector<int> expected;
+    if (m.copiesOnSaveAs)
+        expected.push_back (0);
+    for (int i = 0; i < m.saveMessages; ++i)
+        expected.push_back (1);
+    if (! m.tvb)
+        expected.push_back (2);
+    EXPECT_EQ (kinds, expected) << describe (s.requestsSince (before));
+
+    // The device holds exactly the bytes the program keeps for that slot.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return s.devicePreset (target) == m.kept (target); }, 3000));
+}
+
+TEST_P (PresetDialogsOnDevice, SaveInPlaceStoresTheCurrentPresetAndShowsSuccessOnlyOnTheAcknowledgement)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    const int current = s.adapter().currentIndex();
+
+    s.click (Widget::saveButton);
+    auto* select = s.openPanel<PresetSaveSelectPanelBase>();
+    ASSERT_NE (select, nullptr) << (s.top().getOpenPanel() != nullptr ? s.top().getOpenPanel()->getName() : "none");
+
+    const auto before = s.requestCount();
+    s.device->dropNextReplies (0);
+    clickAt (*select, select->getSaveLabel().getBounds().getCentre());
+    EXPECT_EQ (s.top().getOpenPanel(), nullptr);
+    ASSERT_TRUE (s.waitForBanner (savedText));
+
+    int saves = 0;
+    for (const auto& msg : s.requestsSince (before))
+        saves += isSaveMessage (m, msg, current) ? 1 : 0;
+    EXPECT_EQ (saves, m.saveMessages);
+}
+
+TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    const auto folder = s.exportFolder();
+    ASSERT_TRUE (folder.isDirectory());
+    FileChoosers::setHandler ([folder] (const FileChoosers::Request& request, FileChoosers::Answer answer) {
+        EXPECT_TRUE (request.saving);
+        answer (folder.getChildFile ("chosen"));
+    });
+
+    s.click (Widget::exportButton);
+    auto* exporter = s.openPanel<PresetExportPanelBase>();
+    ASSERT_NE (exporter, nullptr);
+    EXPECT_FALSE (exporter->getExportButton().isEnabled());
+
+    // Press and release on one row ticks it; press on one and release on another ticks nothing.
+    clickAt (*exporter, exporter->getRow (0).getBounds().getCentre());
+    clickAt (*exporter, exporter->getRow (2).getBounds().getCentre());
+    clickAt (*exporter, exporter->getRow (3).getBounds().getCentre(), exporter->getRow (4).getBounds().getCentre());
+    clickAt (*exporter, exporter->getRow (5).getBounds().getCentre());
+    clickAt (*exporter, exporter->getRow (5).getBounds().getCentre());
+    EXPECT_EQ (exporter->getTicks().ticked(), juce::Array<int> ({ 0, 2 }));
+    EXPECT_TRUE (exporter->getExportButton().isEnabled());
+    EXPECT_FALSE (exporter->getSelectAll().getToggleState());
+
+    exporter->getExportButton().triggerClick();
+    sim::pumpFor (5);
+    EXPECT_EQ (s.top().getOpenPanel(), nullptr);
+
+    // The progress overlay counts the two files to their end.
+    auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (progress, nullptr);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 2; }, 10000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return progress->isFinished(); }, 10000)) << progress->getCountText();
+    EXPECT_EQ (progress->getCountText(), "2/2");
+    sim::pumpFor (50);
+    auto files = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (files.size(), 2);
+    for (const auto& f : files)
+    {
+        EXPECT_EQ (f.getFileExtension(), juce::String (m.extension)) << f.getFileName();
+        if (m.singleFileSize > 0)
+        {
+            EXPECT_EQ (f.getSize(), m.singleFileSize) << f.getFileName();
+        }
+    }
+    if (! m.tvb)
+    {
+        // "<number> <name>": the first ticked preset's file starts with its number text.
+        const auto prefix = s.adapter().numberText (0) + " ";
+        EXPECT_TRUE (files[0].getFileName().startsWith (prefix) || files[1].getFileName().startsWith (prefix))
+            << files[0].getFileName() << " / " << files[1].getFileName();
+    }
+
+    // Select all: the all-preset file alone.
+    for (const auto& f : files)
+        f.deleteFile();
+    s.click (Widget::exportButton);
+    exporter = s.openPanel<PresetExportPanelBase>();
+    ASSERT_NE (exporter, nullptr);
+    exporter->getSelectAll().triggerClick();
+    sim::pumpFor (10);
+    EXPECT_TRUE (exporter->getTicks().allTicked());
+    exporter->getExportButton().triggerClick();
+    const auto all = folder.getChildFile (m.allFileName);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return all.existsAsFile() && (m.allFileSize == 0 || all.getSize() == m.allFileSize); }, 20000))
+        << all.getSize();
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    // The progress counts every preset of the file once, to its end.
+    auto* allProgress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (allProgress, nullptr);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return allProgress->isFinished(); }, 10000)) << allProgress->getCountText();
+    const auto total = juce::String (findProfile (m.deviceType)->slotCount);
+    EXPECT_EQ (allProgress->getCountText(), total + "/" + total)
+        << allProgress->getCountText();
+}
+
+TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheDeviceWithTheSameBytes)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    const auto folder = s.exportFolder();
+    ASSERT_TRUE (folder.isDirectory());
+    const auto exported = s.exportRows (folder, { 0 });
+    ASSERT_EQ (exported.size(), 1);
+    const auto file = exported[0];
+
+    const auto* panels = findModelPanels (m.deviceType);
+    ASSERT_NE (panels, nullptr);
+    auto* panel = dynamic_cast<PresetImportPanelBase*> (panels->presetImport (file).release());
+    ASSERT_NE (panel, nullptr);
+    s.top().getMagnifierComponent()->addAndMakeVisible (panel);
+    juce::Component::SafePointer<juce::Component> alive (panel);
+
+    // A press between rows chooses nothing; Import without a choice does nothing.
+    clickAt (*panel, { 1, 1 });
+    EXPECT_EQ (panel->getChosenSlot(), -1);
+    panel->getImportButton().triggerClick();
+    sim::pumpFor (10);
+    ASSERT_NE (alive, nullptr);
+
+    const int slot = 5;
+    clickAt (*panel, panel->getRow (slot).getBounds().getCentre(), { 1, 1 });
+    EXPECT_EQ (panel->getChosenSlot(), slot);
+    EXPECT_EQ (panel->getRow (slot).findColour (juce::Label::textColourId), PresetListPanel::highlightColour);
+    clickAt (*panel, { 1, 1 });   // a miss keeps the choice the rows show
+    EXPECT_EQ (panel->getChosenSlot(), slot);
+
+    const auto original = m.tvb ? s.devicePreset (0) : m.filePreset (file);
+    panel->getImportButton().triggerClick();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 2000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return s.devicePreset (slot) == original || s.banner().isNotEmpty(); }, 10000));
+    sim::pumpFor (400);
+    if (m.tvb)
+    {
+        // The TVB-550 keeps the number and the impulse-response name of the slot it stores to.
+        EXPECT_EQ (UserData::decodePresetName (s.devicePreset (slot)[68], s.devicePreset (slot).data() + 69),
+                   UserData::decodePresetName (original[68], original.data() + 69));
+    }
+    else
+        EXPECT_EQ (s.devicePreset (slot), original);
+}
+
+TEST_P (PresetDialogsOnDevice, ASaveTheDeviceNeverAcknowledgesShowsAnErrorNotSuccess)
+{
+    const auto& m = GetParam();
+    auto timing = sim::shortTiming();
+    timing.giveUpMs = 300;
+    DialogShell s (m, timing);
+    ASSERT_TRUE (s.connected);
+
+    s.click (Widget::saveButton);
+    auto* select = s.openPanel<PresetSaveSelectPanelBase>();
+    ASSERT_NE (select, nullptr);
+    s.device->dropNextReplies (1000);
+    clickAt (*select, select->getSaveLabel().getBounds().getCentre());
+    ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
+    sim::pumpFor (300);
+    EXPECT_NE (s.banner(), savedText);
+}
+
+TEST_P (PresetDialogsOnDevice, NothingIsSavedOrImportedWithoutADevice)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    juce::TemporaryFile presetFile;
+    presetFile.getFile().replaceWithData (std::vector<char> ((size_t) juce::jmax<juce::int64> (16, m.singleFileSize)).data(),
+                                          (size_t) juce::jmax<juce::int64> (16, m.singleFileSize));
+
+    const auto* panels = findModelPanels (m.deviceType);
+    auto* panel = dynamic_cast<PresetImportPanelBase*> (panels->presetImport (presetFile.getFile()).release());
+    ASSERT_NE (panel, nullptr);
+    s.top().getMagnifierComponent()->addAndMakeVisible (panel);
+    juce::Component::SafePointer<juce::Component> alive (panel);
+    clickAt (*panel, panel->getRow (3).getBounds().getCentre());
+
+    CommonCode::getInstance()->openPresetSaveAsPanel();
+    auto* saveAs = s.openPanel<PresetSaveAsPanelBase>();
+    ASSERT_NE (saveAs, nullptr);
+    clickAt (*saveAs, saveAs->getRow (3).getBounds().getCentre());
+    auto* dialog = dynamic_cast<PresetSavePanelBase*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (dialog, nullptr);
+
+    const auto slot3 = s.adapter().presetName (3);
+    const int current = s.adapter().currentIndex();
+    s.device->unplug();
+
+    // The import chooser closes by itself when the device goes.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 5000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! s.adapter().isConnected(); }, 5000));
+
+    dialog = dynamic_cast<PresetSavePanelBase*> (CommonCode::getInstance()->getOverlay());
+    if (dialog != nullptr)
+    {
+        dialog->getNameEditor().setText ("Never", juce::sendNotificationSync);
+        dialog->getOkButton().triggerClick();
+        sim::pumpFor (20);
+        EXPECT_NE (s.banner(), savedText);
+    }
+    EXPECT_EQ (s.adapter().presetName (3), slot3);
+    EXPECT_EQ (s.adapter().currentIndex(), current);
+}
+
+TEST_P (PresetDialogsOnDevice, ExportedNamesStayInsideTheFolderAndTwoPresetsOfOneNameKeepTheirOwnFiles)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    const juce::String name = m.tvb ? "Lead: A" : "../Lead: A/B";
+    m.rename (0, name);
+    m.rename (1, name);
+
+    const auto folder = s.exportFolder();
+    ASSERT_TRUE (folder.isDirectory());
+    const auto files = s.exportRows (folder, { 0, 1 });
+    ASSERT_EQ (files.size(), 2);
+    EXPECT_NE (files[0].getFileName(), files[1].getFileName());
+    for (const auto& f : files)
+    {
+        EXPECT_TRUE (f.isAChildOf (folder)) << f.getFullPathName();
+        EXPECT_FALSE (f.getFileName().containsAnyOf ("/\\:")) << f.getFileName();
+        EXPECT_FALSE (f.getFileName().startsWith (".")) << f.getFileName();
+    }
+    EXPECT_EQ (folder.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*" + juce::String (m.extension)).size(), 0);
+}
+
+TEST_P (PresetDialogsOnDevice, ExportAndImportPanelsCloseWhenTheDeviceGoes)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+
+    s.click (Widget::exportButton);
+    ASSERT_NE (s.openPanel<PresetExportPanelBase>(), nullptr);
+
+    juce::TemporaryFile file;
+    auto* panel = findModelPanels (m.deviceType)->presetImport (file.getFile()).release();
+    s.top().getMagnifierComponent()->addAndMakeVisible (panel);
+    juce::Component::SafePointer<juce::Component> importer (panel);
+
+    s.device->unplug();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return importer == nullptr && s.top().getOpenPanel() == nullptr; }, 5000));
+
+    // The adapter refuses an import with no device before anything local changes.
+    const auto name = s.adapter().presetName (3);
+    EXPECT_FALSE (s.adapter().importOne (3, file.getFile()));
+    EXPECT_EQ (s.adapter().presetName (3), name);
+}
+
+TEST_P (PresetDialogsOnDevice, SaveAsToASlotThatIsNoUserSlotIsRefusedBeforeAnythingChanges)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    const auto* profile = findProfile (m.deviceType);
+    ASSERT_NE (profile, nullptr);
+
+    const int current = s.adapter().currentIndex();
+    const auto currentName = s.adapter().presetName (current);
+    const auto before = s.requestCount();
+    bool called = false;
+    for (int slot : { -1, profile->slotCount, profile->presetCount, 200 })
+    {
+        const auto kept = slot >= 0 && slot < profile->presetCount ? s.adapter().presetName (slot) : juce::String();
+        EXPECT_FALSE (s.adapter().saveAs (slot, "Nowhere", [&] (bool) { called = true; })) << slot;
+        if (slot >= 0 && slot < profile->presetCount)
+        {
+            EXPECT_EQ (s.adapter().presetName (slot), kept);
+        }
+    }
+    sim::pumpFor (50);
+    EXPECT_FALSE (called);
+    EXPECT_EQ (s.adapter().currentIndex(), current);
+    EXPECT_EQ (s.adapter().presetName (current), currentName);
+    for (const auto& msg : s.requestsSince (before))
+        EXPECT_FALSE (isSaveMessage (m, msg, msg.getRawDataSize() > 8 ? msg.getRawData()[m.tvb ? 8 : 6] : 0)) << describe ({ msg });
+}
+
+TEST_P (PresetDialogsOnDevice, AnExportThatCannotWriteSaysSoAndLeavesNoProgressOpen)
+{
+    const auto& m = GetParam();
+    if (m.tvb)
+        GTEST_SKIP() << "the TVB-550's export reports its own write failures";
+
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    // The chosen place lies in a "folder" that is a file: nothing can be written there.
+    const auto blocker = s.exportFolder().getChildFile ("not a folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    FileChoosers::setHandler ([blocker] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (blocker.getChildFile ("x")); });
+
+    const auto alertShown = [] {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr)
+                return true;
+        return false;
+    };
+
+    for (bool all : { false, true })
+    {
+        s.click (Widget::exportButton);
+        auto* exporter = s.openPanel<PresetExportPanelBase>();
+        ASSERT_NE (exporter, nullptr);
+        if (all)
+        {
+            exporter->getSelectAll().triggerClick();
+            sim::pumpFor (10);
+        }
+        else
+            clickAt (*exporter, exporter->getRow (1).getBounds().getCentre());
+        exporter->getExportButton().triggerClick();
+
+        EXPECT_TRUE (sim::pumpUntil (alertShown, 5000)) << (all ? "all" : "one");
+        EXPECT_EQ (dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay()), nullptr);
+        EXPECT_TRUE (blocker.existsAsFile());
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        sim::pumpFor (20);
+    }
+}
+
+TEST_P (PresetDialogsOnDevice, TheDevicesFactoryRestoreShowsItsProgressUntilTheDeviceReportsTheEnd)
+{
+    const auto& m = GetParam();
+    if (m.tvb)
+        GTEST_SKIP() << "the TVB-550 has no factory-restore overlay";
+
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    s.click (Widget::presetButton);
+    ASSERT_NE (s.top().getOpenPanel(), nullptr);
+
+    // F0 43 58 70 7E 02 7B 03 b8 b9 ... F7: b9 0 starts, 1 ends.
+    s.device->sendUnsolicited (sim::KrFamilyProfile::notification (0x7B, 0x03, { 0, 0, 0, 0, 0, 0 }));
+    PresetRestorePanelBase* restore = nullptr;
+    ASSERT_TRUE (sim::pumpUntil ([&] {
+        restore = dynamic_cast<PresetRestorePanelBase*> (CommonCode::getInstance()->getOverlay());
+        return restore != nullptr;
+    }, 3000));
+    EXPECT_EQ (s.top().getOpenPanel(), nullptr);   // the toolbar's panel closed first
+    EXPECT_FALSE (restore->isFinished());
+    const auto started = restore->getText();
+    EXPECT_TRUE (sim::pumpUntil ([&] { return restore->getText() != started; }, 2000));   // the dots move
+    EXPECT_TRUE (restore->getText().startsWith ("Restore All Presets to Factory Default"));
+
+    s.device->sendUnsolicited (sim::KrFamilyProfile::notification (0x7B, 0x03, { 0, 1, 0, 0, 0, 0 }));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return restore->isFinished(); }, 3000));
+    EXPECT_EQ (restore->getText(), "Presets restore has been completed. Please restart the device.");
+}
+
+INSTANTIATE_TEST_SUITE_P (AllModels, PresetDialogsOnDevice, ::testing::Values (kr58, kr58mk2, kr212, kr580mk2, kr916, tvb550),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+TEST (PresetRestore, DotsCountAndTheFinishedTextAllowsDismissal)
+{
+    ShellHarness shell;
+    shell.open();
+    ModelerConfig::getInstance()->setDeviceType (DEVICE_TYPE_KR58);
+    CommonCode::getInstance()->showRestorePanel();
+    auto* restore = dynamic_cast<PelRestorePanelKR58*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (restore, nullptr);
+
+    const juce::String text = "Restore All Presets to Factory Default";
+    EXPECT_EQ (restore->getText(), text);
+    for (const auto* dots : { ".", "..", "...", "." })
+    {
+        restore->timerCallback();
+        EXPECT_EQ (restore->getText(), text + dots);
+    }
+
+    clickAt (*restore, { 10, 10 });   // not yet finished: stays
+    ASSERT_EQ (CommonCode::getInstance()->getOverlay(), restore);
+
+    CommonCode::getInstance()->finishRestorePanel();
+    EXPECT_TRUE (restore->isFinished());
+    EXPECT_EQ (restore->getText(), "Presets restore has been completed. Please restart the device.");
+    restore->timerCallback();
+    EXPECT_EQ (restore->getText(), "Presets restore has been completed. Please restart the device.");
+
+    clickAt (*restore, { 10, 10 });
+    EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
+}
+
+//==============================================================================
+// A sheet per model of every preset dialog over the connected window, for a look by eye.
+
+#include "support/ui/SnapshotSheet.h"
+
+class PresetDialogsScreenshot : public ::testing::TestWithParam<DialogModel>
+{
+};
+
+TEST_P (PresetDialogsScreenshot, EveryDialogOverTheConnectedWindow)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    auto* common = CommonCode::getInstance();
+    auto& view = *s.top().getMagnifierComponent();
+    std::vector<testsupport::SheetCell> cells;
+    const auto shoot = [&] (const juce::String& caption) {
+        sim::pumpFor (20);
+        cells.push_back ({ caption, view.createComponentSnapshot (view.getLocalBounds(), true, 0.7f) });
+    };
+
+    s.click (Widget::presetButton);
+    if (auto* chooser = s.openPanel<PresetChooserPanel>())
+        chooser->mouseMove (mouseAt (*chooser, chooser->getRow (3).getBounds().getCentre(), {}));
+    shoot ("chooser (row 3 under the mouse)");
+    s.top().closePanels();
+
+    s.click (Widget::exportButton);
+    if (auto* exporter = s.openPanel<PresetExportPanelBase>())
+    {
+        clickAt (*exporter, exporter->getRow (0).getBounds().getCentre());
+        clickAt (*exporter, exporter->getRow (4).getBounds().getCentre());
+    }
+    shoot ("export (two ticked)");
+    s.top().closePanels();
+
+    CommonCode::getInstance()->openPresetSaveAsPanel();
+    shoot ("save as");
+    if (auto* saveAs = s.openPanel<PresetSaveAsPanelBase>())
+        clickAt (*saveAs, saveAs->getRow (1).getBounds().getCentre());
+    shoot ("save dialog over save as");
+    common->closeOverlay();
+    s.top().closePanels();
+
+    s.click (Widget::saveButton);
+    shoot ("save or save as");
+    s.top().closePanels();
+
+    juce::TemporaryFile file;
+    auto* panel = findModelPanels (m.deviceType)->presetImport (file.getFile()).release();
+    view.addAndMakeVisible (panel);
+    if (auto* importer = dynamic_cast<PresetImportPanelBase*> (panel))
+        clickAt (*importer, importer->getRow (2).getBounds().getCentre());
+    shoot ("import slot chooser (slot 2 chosen)");
+    delete panel;
+
+    if (findProfile (m.deviceType)->hasRestore())
+    {
+        common->showRestorePanel();
+        if (auto* restore = dynamic_cast<PresetRestorePanelBase*> (common->getOverlay()))
+            restore->timerCallback();
+        shoot ("factory restore");
+        common->finishRestorePanel();
+        shoot ("factory restore finished");
+        common->closeOverlay();
+    }
+
+    common->showHints (HINT_SAVED_PRESET);
+    shoot ("saved banner");
+    common->showHints (MAROVISTA_PRESET_NOT_STORED);
+    shoot ("not stored banner");
+
+    const auto sheet = testsupport::writeSnapshotSheet (juce::String ("Preset dialogs, ") + m.name,
+                                                        juce::String ("presets-") + m.name + ".png", cells);
+    EXPECT_TRUE (sheet.existsAsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P (AllModels, PresetDialogsScreenshot, ::testing::Values (kr58, kr58mk2, kr212, kr580mk2, kr916, tvb550),
+                          [] (const auto& info) { return std::string (info.param.name); });
