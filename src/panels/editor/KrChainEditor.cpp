@@ -269,19 +269,20 @@ void KrChainEditor::loadPictures()
     show (*wahBlock, "_Icon_WHA_Open_png");
     wahBlock->setSize (wahDefaultWidth, wahDefaultHeight);
 
-    const auto cmp = show (*cmpBlock, "_Icon_CMP_Red_Comp_png");
-    cmpBlock->setBounds (cmpBlock->getX(), wahBlock->getBottom() - cmp.getHeight(), cmp.getWidth(), cmp.getHeight());
-
-    const std::pair<PelImage*, const char*> fullSize[] = {
-        { efxBlock.get(), "_Icon_EFX_Distortion_png" }, { nrBlock.get(), "_Icon_NR_Smart_Gate_png" },
-        { ampBlock.get(), "_Icon_Amp_BassMate_png" },   { eqBlock.get(), "_Icon_EQ_6_Band_EQ_png" },
-        { modBlock.get(), "_Icon_MOD_Vintage_Chorus_png" }, { dlyBlock.get(), "_Icon_DLY_Tape_Echo_png" },
-        { rvbBlock.get(), "_Icon_RVB_Sping_png" },
+    // Every default icon is shown at the size a preset's icon gets (a fraction of the
+    // picture, bottom-aligned with the WAH block): at the picture's own size the chain's
+    // defaults covered each other, their labels and the amplifier view.
+    const std::pair<PelImage*, const char*> effectDefaults[] = {
+        { cmpBlock.get(), "_Icon_CMP_Red_Comp_png" },   { efxBlock.get(), "_Icon_EFX_Distortion_png" },
+        { nrBlock.get(), "_Icon_NR_Smart_Gate_png" },   { ampBlock.get(), "_Icon_Amp_BassMate_png" },
+        { eqBlock.get(), "_Icon_EQ_6_Band_EQ_png" },    { modBlock.get(), "_Icon_MOD_Vintage_Chorus_png" },
+        { dlyBlock.get(), "_Icon_DLY_Tape_Echo_png" },  { rvbBlock.get(), "_Icon_RVB_Sping_png" },
     };
-    for (const auto& [block, name] : fullSize)
+    for (const auto& [block, name] : effectDefaults)
     {
         const auto p = show (*block, name);
-        block->setSize (p.getWidth(), p.getHeight());
+        const int height = (int) ((float) p.getHeight() / iconScale);
+        block->setBounds (block->getX(), wahBlock->getBottom() - height, (int) ((float) p.getWidth() / iconScale), height);
     }
 
     const std::pair<PelImage*, const char*> small[] = {
@@ -681,8 +682,7 @@ void KrChainEditor::handleNotification (int id, void* data, int size)
                     const int type = self->state().getModuleType (iMODULE_AMP);
                     if (type < krstate::neuralTypeBase)
                         return;
-                    label->setText (self->state().getBlackBoxName (type - krstate::neuralTypeBase),
-                                    juce::dontSendNotification);
+                    label->setText (krstate::neuralModelLabel (self->state(), type), juce::dontSendNotification);
                 }
             });
             break;

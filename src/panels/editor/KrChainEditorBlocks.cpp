@@ -170,6 +170,20 @@ void KrChainEditor::showElement (int module, const juce::String& name)
         if (name == "BYPASS")
             return;
 
+        // Without a page for the model the shade would dim the view with nothing on it.
+        if (common().getDisplayConfig (name) == nullptr)
+        {
+            editorShade->setVisible (false);
+            blockEditorBackground->setVisible (false);
+            clearElementControls (elementControls);
+            for (auto* control : ampControls)
+            {
+                control->setEnabled (true);
+                control->setInterceptsMouseClicks (true, true);
+            }
+            return;
+        }
+
         editorShade->setVisible (true);
         editorShade->toFront (false);
         blockEditorBackground->setVisible (true);
@@ -420,7 +434,7 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
             label->setColour (juce::Label::textColourId, labelTextColour);
             label->setBounds (at.x, at.y, e.width, e.height);
             label->setFont (fontBold.withHeight ((float) e.parameter1));
-            label->setText (s.getBlackBoxName (type - krstate::neuralTypeBase), juce::dontSendNotification);
+            label->setText (krstate::neuralModelLabel (s, type), juce::dontSendNotification);
             ampControls.add (label.release());
             return;
         }
@@ -727,9 +741,14 @@ void KrChainEditor::updateBlockIcons()
                         iMODULE_RVB, iMODULE_AMP })
     {
         const auto* entry = entries[module];
-        if (entry == nullptr)
-            continue;
         auto* block = getBlock (module);
+        if (entry == nullptr)
+        {
+            // A type the catalogue does not know: the block keeps its picture, but the name of
+            // an earlier preset's model must not open that model's editor on a click.
+            block->setName ({});
+            continue;
+        }
         placeBlockIcon (block, picture (entry->icon), entry->name);
         block->setImageOpacity (s.isModuleOn ((uint8_t) module) ? onOpacity : offOpacity);
     }
