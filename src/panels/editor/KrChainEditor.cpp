@@ -21,7 +21,6 @@ constexpr float irNameFontHeight = 27.0f;
 constexpr int sceneRadioGroup = 1;
 constexpr float iconScale = 2.5f;       // blocks show their icons at 1/2.5 of the picture
 constexpr int irBlockRaise = 10;
-constexpr int srBlockLower = 10;
 constexpr int wahDefaultWidth = 40;
 constexpr int wahDefaultHeight = 93;
 constexpr int neuralLabelDelayMs = 1000;
@@ -295,7 +294,7 @@ void KrChainEditor::loadPictures()
         block->setSize ((int) ((float) p.getWidth() / iconScale), (int) ((float) p.getHeight() / iconScale));
     }
     irBlock->setTopLeftPosition (irBlock->getX(), irBlock->getY() - irBlockRaise);
-    srBlock->setTopLeftPosition (srBlock->getX(), srBlock->getY() + srBlockLower);
+    // The S/R block stays where the table puts it: lowered, it reached into its own label.
 
     for (auto* link : { linkIcon1.get(), linkIcon2.get() })
     {

@@ -1,0 +1,170 @@
+// Clicks through the window system's mouse path on the simulated KR58 and KR58MK2: a click
+// on a block opens its editor for every effect model, a click on the dimmed area closes it
+// and changes no effect; the dimmed area never outlives its editor.
+
+#include <gtest/gtest.h>
+
+#include "app/CommonCode.h"
+#include "app/core/ModelerConfig.h"
+#include "panels/editor/KrChainEditor.h"
+#include "panels/editor/KrEditorState.h"
+#include "panels/editor/PelInstrumentPanelKR58.h"
+#include "panels/editor/PelInstrumentPanelKR58MK2.h"
+#include "support/ui/EditorHarness.h"
+
+using editortest::EditorHarness;
+
+namespace
+{
+/** Size of a module's own effect list, BYPASS included. */
+int listSize (int module)
+{
+    auto& c = *ModelerConfig::getInstance();
+    const juce::StringArray* lists[] = { &c.wahNames, &c.cmpNames, &c.efxNames, &c.ampNames, &c.eqNames,
+                                         &c.nrNames,  &c.modNames, &c.dlyNames, &c.rvbNames };
+    return module >= 0 && module < (int) std::size (lists) ? lists[module]->size() : 0;
+}
+
+/** A left click delivered to the editor's window peer, so the framework picks the component
+    under the pointer as it does for a user's click. */
+void peerClick (juce::Component& top, juce::Point<int> p)
+{
+    auto* peer = top.getPeer();
+    ASSERT_NE (peer, nullptr);
+    static juce::int64 time = juce::Time::currentTimeMillis();
+    const auto type = juce::MouseInputSource::InputSourceType::mouse;
+    const auto pressure = juce::MouseInputSource::defaultPressure;
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+
+    time += 1000; // never a double click
+    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time);
+    juce::ModifierKeys::currentModifiers = left;
+    peer->handleMouseEvent (type, p.toFloat(), left, pressure, 0.0f, time + 10);
+    juce::ModifierKeys::currentModifiers = {};
+    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time + 20);
+}
+
+juce::Component* child (KrChainEditor& e, const char* member)
+{
+    return e.getChildByMember (member);
+}
+
+/** Heads of the twelve modules in the program's device state. */
+std::vector<uint8_t> heads (UserDataBase& s)
+{
+    std::vector<uint8_t> h;
+    for (int m = 0; m < 12; ++m)
+        h.push_back ((uint8_t) (s.getModuleType ((uint8_t) m) | (s.isModuleOn ((uint8_t) m) ? 0 : 0x40)));
+    return h;
+}
+
+template <typename Editor>
+void clickEveryModelOpenAndCloseOutside (const sim::KrModelCase& modelCase)
+{
+    EditorHarness h (modelCase, 7, false);
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor<Editor>();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    sim::pumpFor (20);
+
+    auto& s = h.state();
+    const auto selectedController = h.controllerAt (krstate::selectedModuleEntry);
+    auto* shade = child (editor, "editorShade");
+    auto* page = child (editor, "blockEditorBackground");
+    auto* ampPage = child (editor, "ampEditorBackground");
+    const auto sentBefore = h.controlChanges().size();
+    int opened = 0, reported = 0;
+
+    for (int m = 0; m <= iMODULE_RVB && reported < 10; ++m)
+    {
+        krstate::setSwapped (s, m, false);
+        const int size = listSize (m);
+        for (int t = 1; t < size && reported < 10; ++t)
+        {
+            s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, (uint8_t) m), (uint8_t) t);
+            editor.refreshAll();
+            const auto name = editor.getBlock (m)->getName();
+
+            peerClick (editor, editor.getBlock (m)->getBounds().getCentre());
+            ++opened;
+            const bool open = m == iMODULE_AMP ? ampPage->isVisible() : page->isVisible() && shade->isVisible();
+            if (! open || s.getSelectedModule() != m)
+            {
+                ADD_FAILURE() << "module " << m << " type " << t << " \"" << name << "\": no editor after a click";
+                ++reported;
+                continue;
+            }
+            if (m == iMODULE_AMP)
+                continue;
+
+            // Clicks on the dimmed area on both sides of the page and below it close it and
+            // change no module.
+            const auto before = heads (s);
+            const auto pageBounds = page->getBounds();
+            const juce::Point<int> outside[] = { { pageBounds.getX() - 12, pageBounds.getCentreY() },
+                                                 { pageBounds.getRight() + 12, pageBounds.getCentreY() },
+                                                 { 8, editor.getHeight() - 8 } };
+            const auto point = outside[(size_t) (t % 3)];
+            peerClick (editor, point);
+            if (shade->isVisible() || page->isVisible() || ! editor.getElementControls().isEmpty() || heads (s) != before)
+            {
+                ADD_FAILURE() << "module " << m << " type " << t << " \"" << name << "\": a click at " << point.toString()
+                              << " on the dimmed area did not just close the editor";
+                ++reported;
+            }
+        }
+    }
+
+    EXPECT_GT (opened, 80);
+    ASSERT_TRUE (h.flush());
+    const auto changes = h.controlChanges();
+    for (size_t i = sentBefore; i < changes.size(); ++i)
+        EXPECT_EQ (changes[i].first, selectedController) << "controller " << changes[i].first << " value " << changes[i].second;
+}
+
+template <typename Editor>
+void dimmedAreaGoesWithItsEditorAcrossAPresetChange (const sim::KrModelCase& modelCase)
+{
+    EditorHarness h (modelCase, 7, false);
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor<Editor>();
+    auto& s = h.state();
+
+    // The DLY editor is open, then the preset changes to one whose DLY holds a type no
+    // list knows (as an out-of-range byte from a device would).
+    s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_DLY), 1);
+    s.setSelectedModule (iMODULE_DLY);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+    sim::pumpFor (5);
+    ASSERT_TRUE (child (editor, "editorShade")->isVisible());
+
+    s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_DLY), 0x3F);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+    sim::pumpFor (5);
+    EXPECT_FALSE (child (editor, "editorShade")->isVisible());
+    EXPECT_FALSE (child (editor, "blockEditorBackground")->isVisible());
+    EXPECT_TRUE (editor.getElementControls().isEmpty());
+    EXPECT_TRUE (editor.getBlock (iMODULE_DLY)->getName().isEmpty());
+}
+} // namespace
+
+TEST (ChainEditorClick, Kr58EveryModelOpensOnAClickAndTheDimmedAreaOnlyCloses)
+{
+    clickEveryModelOpenAndCloseOutside<PelInstrumentPanelKR58> (sim::krKr58());
+}
+
+TEST (ChainEditorClick, Kr58Mk2EveryModelOpensOnAClickAndTheDimmedAreaOnlyCloses)
+{
+    clickEveryModelOpenAndCloseOutside<PelInstrumentPanelKR58MK2> (sim::krKr58Mk2());
+}
+
+TEST (ChainEditorClick, Kr58DimmedAreaGoesWithItsEditorAcrossAPresetChange)
+{
+    dimmedAreaGoesWithItsEditorAcrossAPresetChange<PelInstrumentPanelKR58> (sim::krKr58());
+}
+
+TEST (ChainEditorClick, Kr58Mk2DimmedAreaGoesWithItsEditorAcrossAPresetChange)
+{
+    dimmedAreaGoesWithItsEditorAcrossAPresetChange<PelInstrumentPanelKR58MK2> (sim::krKr58Mk2());
+}
