@@ -16,15 +16,6 @@ using editortest::EditorHarness;
 
 namespace
 {
-/** Size of a module's own effect list, BYPASS included. */
-int listSize (int module)
-{
-    auto& c = *ModelerConfig::getInstance();
-    const juce::StringArray* lists[] = { &c.wahNames, &c.cmpNames, &c.efxNames, &c.ampNames, &c.eqNames,
-                                         &c.nrNames,  &c.modNames, &c.dlyNames, &c.rvbNames };
-    return module >= 0 && module < (int) std::size (lists) ? lists[module]->size() : 0;
-}
-
 /** A left click delivered to the editor's window peer, so the framework picks the component
     under the pointer as it does for a user's click. */
 void peerClick (juce::Component& top, juce::Point<int> p)
@@ -79,7 +70,7 @@ void clickEveryModelOpenAndCloseOutside (const sim::KrModelCase& modelCase)
     for (int m = 0; m <= iMODULE_RVB && reported < 10; ++m)
     {
         krstate::setSwapped (s, m, false);
-        const int size = listSize (m);
+        const int size = editortest::ownListSize (m);
         for (int t = 1; t < size && reported < 10; ++t)
         {
             s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, (uint8_t) m), (uint8_t) t);

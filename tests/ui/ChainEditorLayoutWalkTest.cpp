@@ -16,15 +16,6 @@ using editortest::EditorHarness;
 
 namespace
 {
-/** Size of a module's own effect list, BYPASS included. */
-int listSize (int module)
-{
-    auto& c = *ModelerConfig::getInstance();
-    const juce::StringArray* lists[] = { &c.wahNames, &c.cmpNames, &c.efxNames, &c.ampNames, &c.eqNames,
-                                         &c.nrNames,  &c.modNames, &c.dlyNames, &c.rvbNames };
-    return module >= 0 && module < (int) std::size (lists) ? lists[module]->size() : 0;
-}
-
 /** The models with a simulated device, with the device type the shell's registry knows them by. */
 struct EditorCase
 {
@@ -96,7 +87,7 @@ std::vector<int> walkedTypes (UserDataBase& s, int module, int lastBuiltInAmpTyp
 {
     constexpr int unknownType = 0x3F;
     std::vector<int> types;
-    const int size = listSize (module);
+    const int size = editortest::ownListSize (module);
     for (int t = 0; t < size; ++t)
         types.push_back (t);
     if (module == iMODULE_AMP)

@@ -173,14 +173,7 @@ void KrChainEditor::showElement (int module, const juce::String& name)
         // Without a page for the model the shade would dim the view with nothing on it.
         if (common().getDisplayConfig (name) == nullptr)
         {
-            editorShade->setVisible (false);
-            blockEditorBackground->setVisible (false);
-            clearElementControls (elementControls);
-            for (auto* control : ampControls)
-            {
-                control->setEnabled (true);
-                control->setInterceptsMouseClicks (true, true);
-            }
+            hideBlockEditor();
             return;
         }
 

@@ -71,6 +71,15 @@ inline std::vector<uint8_t> allModulesPart (const juce::String& name)
     return part;
 }
 
+/** Size of a module's (0..8) own effect list in the catalogue, BYPASS included; 0 for others. */
+inline int ownListSize (int module)
+{
+    auto& c = *ModelerConfig::getInstance();
+    const juce::StringArray* lists[] = { &c.wahNames, &c.cmpNames, &c.efxNames, &c.ampNames, &c.eqNames,
+                                         &c.nrNames,  &c.modNames, &c.dlyNames, &c.rvbNames };
+    return module >= 0 && module < (int) std::size (lists) ? lists[module]->size() : 0;
+}
+
 class EditorHarness
 {
 public:
