@@ -15,14 +15,13 @@ const KrSimCatalogue& kr58SimCatalogue (bool mk2)
         { 6, 12, 2, 9 }, { 6, 13, 2, 5 }, { 6, 14, 3, 9 }, { 7, 1, 3, 9 }, { 7, 2, 3, 9 }, { 7, 4, 3, 9 },
         { 7, 5, 3, 9 }, { 7, 6, 3, 9 }, { 7, 7, 2, 9 }, { 7, 7, 5, 9 }, { 7, 8, 3, 9 },
     };
-    static const std::vector<int> cabinets = [] {
-        std::vector<int> types;
-        for (int t = 1; t <= 24; ++t)
-            types.push_back (t);
-        return types;
-    }();
-    static const KrSimCatalogue kr58 { { 5, 3, 20, 38, 4, 1, 15, 8, 6 }, cabinets, 8, narrow, false };
-    static const KrSimCatalogue kr58mk2 { { 5, 3, 20, 44, 4, 1, 15, 8, 6 }, cabinets, 8, narrow, true };
+    // Guitar cabinets (1960, GB412, V412 and the four 1x12 and 2x12 ones); the combos'
+    // own cabinets go with their amplifiers.
+    static const std::vector<int> cabinets { 6, 7, 8, 21, 22, 23, 24 };
+    static const std::vector<std::pair<int, int>> combos { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 9, 4 }, { 5, 5 }, { 27, 16 } };
+    constexpr int userIR = 20;
+    static const KrSimCatalogue kr58 { { 5, 3, 20, 38, 4, 1, 15, 8, 6 }, cabinets, combos, userIR, 8, narrow, false };
+    static const KrSimCatalogue kr58mk2 { { 5, 3, 20, 44, 4, 1, 15, 8, 6 }, cabinets, combos, userIR, 8, narrow, true };
     return mk2 ? kr58mk2 : kr58;
 }
 

@@ -228,7 +228,14 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
             on[(size_t) m] = random.nextInt (100) < 60;
         }
         on[3] = true;  // an amplifier is nearly always on
+        // A combo amplifier with its own cabinet, every third preset its stored response,
+        // otherwise a speaker cabinet.
         types[irModule] = cat.cabinetTypes[(size_t) random.nextInt ((int) cat.cabinetTypes.size())];
+        for (const auto& [amp, cabinet] : cat.ownCabinets)
+            if (amp == types[3])
+                types[irModule] = cabinet;
+        if (irNameOf (n).isNotEmpty() && n % 2 == 0)
+            types[irModule] = cat.userIRType;
         on[irModule] = true;
         types[srModule] = types[volModule] = 1;
         on[srModule] = random.nextBool();
@@ -262,8 +269,28 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
     for (int part = 0; part < model.partsPerPreset; ++part)
         currentPreset[static_cast<size_t> (part * model.partSize + masterVolume)] += 5;
 
-    // The impulse-response entries stay those of the random fill ("Cab n" on every third
-    // preset), which the protocol tests name.
+    for (int n = 0; n < model.presetCount; ++n)
+    {
+        auto& e = irEntries[static_cast<size_t> (n)];
+        e.fill (0);
+        if (const auto name = irNameOf (n); name.isNotEmpty())
+        {
+            e[0] = 1;
+            std::memcpy (e.data() + 4, name.toRawUTF8(), static_cast<size_t> (name.getNumBytesAsUTF8()));
+        }
+    }
+}
+
+juce::String KrFamilyProfile::irNameOf (int n) const
+{
+    if (n % 3 != 0)
+        return {};
+    if (model.catalogue == nullptr)
+        return "Cab " + juce::String (n);
+
+    static const char* const names[] = { "Greenback 4x12", "Alnico Blue 2x12", "Open Back 1x12",
+                                         "V30 4x12 Close", "Tweed 1x12 Room",  "Ribbon 2x12 Mix" };
+    return names[(n / 3) % (int) std::size (names)];
 }
 
 std::shared_ptr<KrFamilyProfile> makeKrProfile (const juce::String& modelName)

@@ -37,7 +37,9 @@ struct KrSimCatalogue
     };
 
     std::array<int, 9> effectCounts;            ///< modules 0..8 (WAH .. RVB)
-    std::vector<int> cabinetTypes;              ///< IR types with a cabinet of their own
+    std::vector<int> cabinetTypes;              ///< IR types of speaker cabinets for any amplifier
+    std::vector<std::pair<int, int>> ownCabinets; ///< (amplifier type, IR type of its own combo cabinet)
+    int userIRType;                             ///< the preset's own response (chosen where one is stored)
     int microphoneCount;
     std::vector<NarrowParameter> narrowParameters;
     bool stompSwitches;                         ///< bytes 131..133 hold the stomp assignments
@@ -84,6 +86,9 @@ public:
         stay below 128; stored presets get printable names). Models with a catalogue then
         get presets like a real device's (fillPlausiblePresets). */
     void fillTestData (int seed);
+
+    /** The name of the impulse response fillTestData stores for preset n (every third one). */
+    juce::String irNameOf (int preset) const;
 
     /** fillTestData without the catalogue: every preset byte random (names printable). */
     void fillRandomTestData (int seed);
