@@ -107,6 +107,20 @@ void clickEveryModelOpenAndCloseOutside (const sim::KrModelCase& modelCase)
         }
     }
 
+    // The blocks without models of their own: IR opens the amplifier page but selects the
+    // cabinet; S/R and VOL open their pages.
+    const std::pair<int, juce::Component*> fixed[] = { { iMODULE_IR, ampPage }, { iMODULE_SR, page }, { iMODULE_VOL, page } };
+    for (const auto& [module, expectedPage] : fixed)
+    {
+        peerClick (editor, { 8, editor.getHeight() - 8 });
+        peerClick (editor, editor.getBlock (module)->getBounds().getCentre());
+        EXPECT_TRUE (expectedPage->isVisible()) << "module " << module;
+        EXPECT_EQ (s.getSelectedModule(), module);
+        if (expectedPage == page)
+            EXPECT_FALSE (editor.getElementControls().isEmpty()) << "module " << module;
+    }
+    peerClick (editor, { 8, editor.getHeight() - 8 });
+
     EXPECT_GT (opened, 80);
     ASSERT_TRUE (h.flush());
     const auto changes = h.controlChanges();
@@ -158,4 +172,29 @@ TEST (ChainEditorClick, Kr58DimmedAreaGoesWithItsEditorAcrossAPresetChange)
 TEST (ChainEditorClick, Kr58Mk2DimmedAreaGoesWithItsEditorAcrossAPresetChange)
 {
     dimmedAreaGoesWithItsEditorAcrossAPresetChange<PelInstrumentPanelKR58MK2> (sim::krKr58Mk2());
+}
+
+TEST (ChainEditorClick, NeuralAmplifierPageShowsANameOrAPlaceholderNeverANumber)
+{
+    EditorHarness h (sim::krKr58Mk2(), 7, false);
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor<PelInstrumentPanelKR58MK2>();
+    auto& s = h.state();
+    s.setBlackBoxName (0, "Tweed");
+
+    const auto shownName = [&] (int ampType) -> juce::String {
+        s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_AMP), (uint8_t) ampType);
+        s.setSelectedModule (iMODULE_AMP);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+        sim::pumpFor (5);
+        for (auto* c : editor.getAmpControls())
+            if (auto* label = dynamic_cast<juce::Label*> (c); label != nullptr && label->getName() == "NamLabel")
+                return label->getText();
+        return "(no label)";
+    };
+
+    // Slot 0 has a name; slot 9 has none; 132 is past the ten slots (a head byte of 186).
+    EXPECT_EQ (shownName (krstate::neuralTypeBase), "Tweed");
+    EXPECT_EQ (shownName (krstate::neuralTypeBase + 9), "--");
+    EXPECT_EQ (shownName (krstate::neuralTypeBase + 132), "--");
 }

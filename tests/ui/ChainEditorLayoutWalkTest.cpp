@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/CommonCode.h"
 #include "app/ModelPanels.h"
 #include "app/StandaloneFilterWindow.h"
 #include "app/core/ModelerConfig.h"
@@ -62,6 +63,9 @@ juce::StringArray chainFaults (KrChainEditor& editor)
         const auto* label = editor.getBlockLabel (a);
         const auto name = "module " + juce::String (a) + " (" + block->getName() + ")";
 
+        constexpr int smallestBlock = 20;
+        if (block->getWidth() < smallestBlock || block->getHeight() < smallestBlock)
+            faults.add (name + " has no picture to show: " + block->getBounds().toString());
         if (block->getX() < 0 || block->getRight() > editor.getWidth())
             faults.add (name + " leaves the editor: " + block->getBounds().toString());
         if (block->getBottom() > label->getY())
@@ -81,20 +85,29 @@ juce::StringArray chainFaults (KrChainEditor& editor)
     return faults;
 }
 
-/** The types a module's block is walked through: BYPASS, every model of its own list, for
-    the amplifier the neural types, and one type no list holds. */
-std::vector<int> walkedTypes (UserDataBase& s, int module, int lastBuiltInAmpType)
+/** One head a block is walked through: its type and the block's swap flag. */
+struct Walked
+{
+    int type;
+    bool swapped;
+};
+
+/** What a module's block is walked through: BYPASS, every model of its own list, every
+    model of the other kind's list with the swap flag set, for the amplifier the neural
+    types, and one type no list holds. */
+std::vector<Walked> walkedTypes (int module, int lastBuiltInAmpType)
 {
     constexpr int unknownType = 0x3F;
-    std::vector<int> types;
-    const int size = editortest::ownListSize (module);
-    for (int t = 0; t < size; ++t)
-        types.push_back (t);
+    std::vector<Walked> types;
+    const int own = editortest::ownListSize (module);
+    for (int t = 0; t < own; ++t)
+        types.push_back ({ t, false });
+    for (int k = 1; k < editortest::swappedListSize (module); ++k)
+        types.push_back ({ k + own - 1, true });
     if (module == iMODULE_AMP)
         for (int t : { lastBuiltInAmpType + 1, krstate::neuralTypeBase, krstate::neuralTypeBase + 9 })
-            types.push_back (t);
-    types.push_back (unknownType);
-    juce::ignoreUnused (s);
+            types.push_back ({ t, false });
+    types.push_back ({ unknownType, false });
     return types;
 }
 } // namespace
@@ -114,13 +127,12 @@ TEST (ChainEditorLayoutWalk, EveryEffectModelAtEveryPlaceLaysOutWithoutOverlapsA
 
         auto& s = h.state();
         const int lastAmp = editor->getEditorModel().lastBuiltInAmpType;
-        std::vector<std::vector<int>> types;
+        std::vector<std::vector<Walked>> types;
         size_t longest = 0;
         for (int m = 0; m <= iMODULE_RVB; ++m)
         {
-            types.push_back (walkedTypes (s, m, lastAmp));
+            types.push_back (walkedTypes (m, lastAmp));
             longest = std::max (longest, types.back().size());
-            krstate::setSwapped (s, m, false);
         }
 
         const auto deviceOrder = s.getCurrentPresetModuleOrderCopy();
@@ -130,9 +142,10 @@ TEST (ChainEditorLayoutWalk, EveryEffectModelAtEveryPlaceLaysOutWithoutOverlapsA
         {
             for (int m = 0; m <= iMODULE_RVB; ++m)
             {
-                const auto& list = types[(size_t) m];
+                const auto& walked = types[(size_t) m][i % types[(size_t) m].size()];
+                krstate::setSwapped (s, m, walked.swapped);
                 s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, (uint8_t) m),
-                                               (uint8_t) list[i % list.size()]);
+                                               (uint8_t) walked.type);
             }
 
             // Each block visits each place of the chain.
@@ -143,7 +156,23 @@ TEST (ChainEditorLayoutWalk, EveryEffectModelAtEveryPlaceLaysOutWithoutOverlapsA
                 s.setCurrentPresetModuleOrder (order.data());
                 editor->refreshAll();
 
-                for (const auto& fault : chainFaults (*editor))
+                auto faults = chainFaults (*editor);
+                if (shift == 0)
+                    for (int m = 0; m <= iMODULE_RVB; ++m)
+                    {
+                        // A model the catalogue knows shows its own icon.
+                        const auto name = krstate::effectModelName (s, *ModelerConfig::getInstance(), m, lastAmp);
+                        const auto* entry = CommonCode::getInstance()->getDisplayConfig (name);
+                        if (entry == nullptr)
+                            continue;
+                        const auto* block = editor->getBlock (m);
+                        if (block->getName() != entry->name || ! block->getImage().isValid()
+                            || block->getImage() != CommonCode::loadResourceImage (entry->icon))
+                            faults.add ("module " + juce::String (m) + " \"" + name + "\" does not show its icon "
+                                        + entry->icon);
+                    }
+
+                for (const auto& fault : faults)
                     if (reported++ < 10)
                         ADD_FAILURE() << editor->getName() << " step " << i << " shift " << shift << ": " << fault;
             }

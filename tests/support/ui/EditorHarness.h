@@ -80,6 +80,21 @@ inline int ownListSize (int module)
     return module >= 0 && module < (int) std::size (lists) ? lists[module]->size() : 0;
 }
 
+/** Size of the other kind's list a swapped block (CMP, EFX, MOD, RVB) takes its models from,
+    BYPASS included; 0 for blocks that do not swap. */
+inline int swappedListSize (int module)
+{
+    auto& c = *ModelerConfig::getInstance();
+    switch (module)
+    {
+        case 1: return c.efxNames2.size();
+        case 2: return c.modNames.size();
+        case 6: return c.efxNames.size();
+        case 8: return c.dlyNames2.size();
+        default: return 0;
+    }
+}
+
 class EditorHarness
 {
 public:
