@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/CommonCode.h"
 #include "app/core/ModelerConfig.h"
 #include "panels/editor/KrChainEditor.h"
@@ -38,6 +40,20 @@ void peerClick (juce::Component& top, juce::Point<int> p)
 juce::Component* child (KrChainEditor& e, const char* member)
 {
     return e.getChildByMember (member);
+}
+
+/** A point of the page's own picture, near its left or right edge, where the picture is
+    transparent (the dimmed area shows through), in the editor's coordinates. */
+std::optional<juce::Point<int>> transparentMargin (const PelImage& page)
+{
+    const auto& p = page.getImage();
+    if (! p.isValid())
+        return std::nullopt;
+    for (int y : { page.getHeight() * 3 / 4, page.getHeight() / 2 })
+        for (int x : { 2, page.getWidth() - 3 })
+            if (p.getPixelAt (x * p.getWidth() / page.getWidth(), y * p.getHeight() / page.getHeight()).getAlpha() == 0)
+                return page.getPosition() + juce::Point<int> (x, y);
+    return std::nullopt;
 }
 
 /** Heads of the twelve modules in the program's device state. */
@@ -96,7 +112,10 @@ void clickEveryModelOpenAndCloseOutside (const sim::KrModelCase& modelCase)
             const juce::Point<int> outside[] = { { pageBounds.getX() - 12, pageBounds.getCentreY() },
                                                  { pageBounds.getRight() + 12, pageBounds.getCentreY() },
                                                  { 8, editor.getHeight() - 8 } };
-            const auto point = outside[(size_t) (t % 3)];
+            auto point = outside[(size_t) ((t / 2) % 3)];
+            if (t % 2 == 0)
+                if (const auto margin = transparentMargin (*static_cast<PelImage*> (page)))
+                    point = *margin;
             peerClick (editor, point);
             if (shade->isVisible() || page->isVisible() || ! editor.getElementControls().isEmpty() || heads (s) != before)
             {

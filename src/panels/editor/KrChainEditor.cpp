@@ -46,6 +46,25 @@ juce::Image picture (const juce::String& name)
     return CommonCode::loadResourceImage (name);
 }
 
+/** The block editor's page: it takes clicks on its picture only, so a click on the dimmed
+    area beside a pedal (the transparent margin of its picture) reaches the editor and
+    closes the page instead of going nowhere. */
+class OpaqueClickImage final : public PelImage
+{
+public:
+    OpaqueClickImage() : PelImage (juce::String()) {}
+
+    bool hitTest (int x, int y) override
+    {
+        const auto& p = getImage();
+        if (! p.isValid() || getWidth() <= 0 || getHeight() <= 0)
+            return false;
+        const int px = juce::jlimit (0, p.getWidth() - 1, x * p.getWidth() / getWidth());
+        const int py = juce::jlimit (0, p.getHeight() - 1, y * p.getHeight() / getHeight());
+        return p.getPixelAt (px, py).getAlpha() > 0;
+    }
+};
+
 /** The settings the editor's labels share: centred, not editable, a black edit box text on
     a transparent background. */
 void setUpLabel (juce::Label& label)
@@ -197,7 +216,9 @@ void KrChainEditor::createChildren()
     image (ampHeadImage, "ampHeadImage");
     image (editorShade, "editorShade");
     editorShade->setBounds (0, 204, 734, 531);
-    image (blockEditorBackground, "blockEditorBackground");
+    blockEditorBackground = std::make_unique<OpaqueClickImage>();
+    addAndMakeVisible (*blockEditorBackground);
+    childTable.emplace_back ("blockEditorBackground", blockEditorBackground.get());
     image (wahBlock, "wahBlock");
     label (irNameField, "irNameField", "User1");
     irNameField->setEditable (true, true, false);

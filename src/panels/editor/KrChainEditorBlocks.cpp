@@ -25,6 +25,7 @@ constexpr int noParameter = -1;
 constexpr int sendReturnX = 155;            // the send/return display's place, whatever the element says
 constexpr int sendReturnY = 210;
 constexpr float iconScale = 2.5f;
+constexpr float opaqueHitAlpha = 0.5f;      // image buttons take clicks on their drawn pixels only
 constexpr float onOpacity = 1.0f;
 constexpr float offOpacity = 0.3f;
 constexpr int belowPlacement = 2;           // juce::BubbleComponent placement flags
@@ -317,7 +318,10 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
             if (! picture1.isValid() || ! picture2.isValid())
                 return;
             auto button = std::make_unique<juce::ImageButton> (juce::String());
-            button->setImages (false, true, true, picture1, 1.0f, {}, juce::Image(), 1.0f, {}, picture2, 1.0f, {}, 0.0f);
+            // Only the drawn switch takes clicks: its picture's transparent margin lies over
+            // the dimmed area, where a click closes the page and must not switch the effect.
+            button->setImages (false, true, true, picture1, 1.0f, {}, juce::Image(), 1.0f, {}, picture2, 1.0f, {},
+                               opaqueHitAlpha);
             button->setBounds (at.x, at.y, e.width, e.height);
             button->addListener (this);
             button->setComponentID (midiCC >= moduleSwitchMidiCC ? controlId (krstate::moduleSwitches, module)

@@ -24,6 +24,17 @@ constexpr int generationLength = 37;
 constexpr int deviceInfoLength = 45;
 constexpr int neuralBlock = 148;
 
+/** A preset name a player might give preset n ("Blues Lead", "Blues Lead 2", ...). */
+juce::String plausiblePresetName (int n)
+{
+    static const char* const names[] = { "Clean Chorus", "Crunch Rhythm", "Blues Lead", "Hi-Gain Chug", "Ambient Swell",
+                                         "Funk Wah", "Country Twang", "Jazz Box", "Metal Lead", "Slapback Rock",
+                                         "Shoegaze Wall", "Surf Spring", "Doom Fuzz", "Acoustic Sim", "Edge Delay",
+                                         "Plexi Stack", "Tape Echo Solo", "Bass DI", "Octave Drive", "Lush Hall" };
+    constexpr int count = (int) std::size (names);
+    return juce::String (names[n % count]) + (n >= count ? " " + juce::String (n / count + 1) : juce::String());
+}
+
 Bytes head (uint8_t command, uint8_t sub)
 {
     return { 0xF0, 0x43, 0x58, 0x70, command, sub };
@@ -63,7 +74,38 @@ void KrFamilyProfile::fillTestData (int seed)
 {
     fillRandomTestData (seed);
     if (model.catalogue != nullptr)
+    {
         fillPlausiblePresets (seed);
+        return;
+    }
+
+    // Without a catalogue the presets keep their random bytes, but get names and tempos a
+    // player would give them.
+    juce::Random random (seed * 7919 + 17);
+    constexpr int slowest = 60, fastest = 180, nameLength = 16;
+    for (int n = 0; n < model.presetCount; ++n)
+    {
+        const auto name = plausiblePresetName (n).paddedRight (' ', nameLength);
+        const int bpm = slowest + random.nextInt (fastest - slowest + 1);
+        for (int part = 0; part < model.partsPerPreset; ++part)
+        {
+            auto* p = preset (n) + part * model.partSize;
+            for (int i = 0; i < nameLength; ++i)
+                p[model.nameOffset + i] = static_cast<uint8_t> (name[i]);
+            p[model.tempoHighOffset] = static_cast<uint8_t> (bpm >> 7);
+            p[model.tempoHighOffset + 1] = static_cast<uint8_t> (bpm & 0x7F);
+        }
+    }
+
+    // The edit buffer differs from the stored preset by its tempo.
+    std::copy_n (preset (deviceState[0]), model.presetSize(), currentPreset.begin());
+    for (int part = 0; part < model.partsPerPreset; ++part)
+    {
+        auto* p = currentPreset.data() + part * model.partSize + model.tempoHighOffset;
+        const int bpm = (p[0] << 7) + p[1] + 1;
+        p[0] = static_cast<uint8_t> (bpm >> 7);
+        p[1] = static_cast<uint8_t> (bpm & 0x7F);
+    }
 }
 
 void KrFamilyProfile::fillRandomTestData (int seed)
@@ -157,11 +199,6 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
     constexpr int masterVolume = 89, tempoMode = 90, linkFlags = 93, firstStomp = 131;
     constexpr int stompAssignments = 10, parameterTop = 100;
 
-    static const char* const names[] = { "Clean Chorus", "Crunch Rhythm", "Blues Lead", "Hi-Gain Chug", "Ambient Swell",
-                                         "Funk Wah", "Country Twang", "Jazz Box", "Metal Lead", "Slapback Rock",
-                                         "Shoegaze Wall", "Surf Spring", "Doom Fuzz", "Acoustic Sim", "Edge Delay",
-                                         "Plexi Stack", "Tape Echo Solo", "Bass DI", "Octave Drive", "Lush Hall" };
-
     const auto typeFor = [&] (int module) {
         const int count = cat.effectCounts[(size_t) module];
         return count > 0 ? between (1, count) : 0;
@@ -250,8 +287,7 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
         if (n % 5 == 3)
             std::swap (order[1], order[3]);        // drive before the compressor
 
-        const juce::String name = juce::String (names[n % (int) std::size (names)])
-                                  + (n >= (int) std::size (names) ? " " + juce::String (n / (int) std::size (names) + 1) : juce::String());
+        const auto name = plausiblePresetName (n);
         const int bpm = between (60, 180);
 
         for (int part = 0; part < model.partsPerPreset; ++part)

@@ -83,8 +83,9 @@ public:
     void handleMessage (const juce::MidiMessage& received, SimDevice& device) override;
 
     /** Fills every stored block with varied data derived from seed (raw-travelling blocks
-        stay below 128; stored presets get printable names). Models with a catalogue then
-        get presets like a real device's (fillPlausiblePresets). */
+        stay below 128). Models with a catalogue then get presets like a real device's
+        (fillPlausiblePresets); the others keep random preset bytes under plausible names
+        and tempos. */
     void fillTestData (int seed);
 
     /** The name of the impulse response fillTestData stores for preset n (every third one). */
