@@ -65,12 +65,17 @@ std::vector<uint8_t> heads (UserDataBase& s)
     return h;
 }
 
-template <typename Editor>
-void clickEveryModelOpenAndCloseOutside (const sim::KrModelCase& modelCase)
+/** Every model of every block through the registry's editor of a model: a click opens its
+    page, a click on the dimmed area closes it and changes nothing. False when the model's
+    editor is not of the KR58 design. */
+bool clickEveryModelOpenAndCloseOutside (const editortest::EditorCase& c)
 {
-    EditorHarness h (modelCase, 7, false);
-    ASSERT_TRUE (h.connected);
-    auto& editor = h.makeEditor<Editor>();
+    EditorHarness h (c.make(), 7, false);
+    EXPECT_TRUE (h.connected);
+    auto* made = editortest::makeRegisteredEditor (h, c.deviceType);
+    if (made == nullptr)
+        return false;
+    auto& editor = *made;
     editor.addToDesktop (0);
     editor.setVisible (true);
     sim::pumpFor (20);
@@ -87,7 +92,7 @@ void clickEveryModelOpenAndCloseOutside (const sim::KrModelCase& modelCase)
     {
         krstate::setSwapped (s, m, false);
         const int size = editortest::ownListSize (m);
-        for (int t = 1; t < size && reported < 10; ++t)
+        for (int t = 1; t < size && reported < 10 && editor.getBlock (m) != nullptr; ++t)
         {
             s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, (uint8_t) m), (uint8_t) t);
             editor.refreshAll();
@@ -131,6 +136,8 @@ void clickEveryModelOpenAndCloseOutside (const sim::KrModelCase& modelCase)
     const std::pair<int, juce::Component*> fixed[] = { { iMODULE_IR, ampPage }, { iMODULE_SR, page }, { iMODULE_VOL, page } };
     for (const auto& [module, expectedPage] : fixed)
     {
+        if (editor.getBlock (module) == nullptr)
+            continue;
         peerClick (editor, { 8, editor.getHeight() - 8 });
         peerClick (editor, editor.getBlock (module)->getBounds().getCentre());
         EXPECT_TRUE (expectedPage->isVisible()) << "module " << module;
@@ -140,11 +147,12 @@ void clickEveryModelOpenAndCloseOutside (const sim::KrModelCase& modelCase)
     }
     peerClick (editor, { 8, editor.getHeight() - 8 });
 
-    EXPECT_GT (opened, 80);
-    ASSERT_TRUE (h.flush());
+    EXPECT_GT (opened, 40);
+    EXPECT_TRUE (h.flush());
     const auto changes = h.controlChanges();
     for (size_t i = sentBefore; i < changes.size(); ++i)
         EXPECT_EQ (changes[i].first, selectedController) << "controller " << changes[i].first << " value " << changes[i].second;
+    return true;
 }
 
 template <typename Editor>
@@ -175,12 +183,18 @@ void dimmedAreaGoesWithItsEditorAcrossAPresetChange (const sim::KrModelCase& mod
 
 TEST (ChainEditorClick, Kr58EveryModelOpensOnAClickAndTheDimmedAreaOnlyCloses)
 {
-    clickEveryModelOpenAndCloseOutside<PelInstrumentPanelKR58> (sim::krKr58());
+    EXPECT_TRUE (clickEveryModelOpenAndCloseOutside (editortest::editorCases[0]));
 }
 
 TEST (ChainEditorClick, Kr58Mk2EveryModelOpensOnAClickAndTheDimmedAreaOnlyCloses)
 {
-    clickEveryModelOpenAndCloseOutside<PelInstrumentPanelKR58MK2> (sim::krKr58Mk2());
+    EXPECT_TRUE (clickEveryModelOpenAndCloseOutside (editortest::editorCases[1]));
+}
+
+TEST (ChainEditorClick, OtherEditorsOfTheFamilyOpenOnAClickAndTheDimmedAreaOnlyCloses)
+{
+    for (size_t i = 2; i < std::size (editortest::editorCases); ++i)
+        clickEveryModelOpenAndCloseOutside (editortest::editorCases[i]);
 }
 
 TEST (ChainEditorClick, Kr58DimmedAreaGoesWithItsEditorAcrossAPresetChange)

@@ -14,36 +14,11 @@
 #include "support/ui/ShellHarness.h"
 
 using editortest::EditorHarness;
+using editortest::editorCases;
+using editortest::makeRegisteredEditor;
 
 namespace
 {
-/** The models with a simulated device, with the device type the shell's registry knows them by. */
-struct EditorCase
-{
-    int deviceType;
-    sim::KrModelCase (*make)();
-    bool kr58Layout;  ///< the harness's every-module preset fits its parts
-};
-
-const EditorCase editorCases[] = {
-    { DEVICE_TYPE_KR58, sim::krKr58, true },         { DEVICE_TYPE_KR58MK2, sim::krKr58Mk2, true },
-    { DEVICE_TYPE_KR212, sim::krKr212, false },      { DEVICE_TYPE_KR916, sim::krKr916, false },
-    { DEVICE_TYPE_KR580MK2, sim::krKr580Mk2, false },
-};
-
-/** The model's chain editor through the shell's registry, or nullptr when it is not of the KR58 design. */
-KrChainEditor* makeRegisteredEditor (EditorHarness& h, int deviceType)
-{
-    const auto* row = findModelPanels (deviceType);
-    if (row == nullptr || row->editor == nullptr)
-        return nullptr;
-    auto made = row->editor();
-    auto* editor = dynamic_cast<KrChainEditor*> (made.get());
-    if (editor != nullptr)
-        h.editor = std::move (made);
-    return editor;
-}
-
 bool textFits (const juce::Label& label)
 {
     const auto room = label.getBorderSize().subtractedFrom (label.getLocalBounds());
@@ -52,34 +27,48 @@ bool textFits (const juce::Label& label)
                && label.getFont().getHeight() <= (float) room.getHeight() + 0.5f);
 }
 
-/** What is wrong with the chain as it stands (empty when nothing). */
+/** What is wrong with the chain as it stands (empty when nothing). Blocks a model does not
+    have, or hides, are left out. */
 juce::StringArray chainFaults (KrChainEditor& editor)
 {
     constexpr int modules = 12;
-    juce::StringArray faults;
-    for (int a = 0; a < modules; ++a)
-    {
-        const auto* block = editor.getBlock (a);
-        const auto* label = editor.getBlockLabel (a);
-        const auto name = "module " + juce::String (a) + " (" + block->getName() + ")";
+    constexpr int smallestBlock = 20;
 
-        constexpr int smallestBlock = 20;
+    struct Shown
+    {
+        int module;
+        const PelImage* block;
+        const juce::Label* label;
+    };
+    std::vector<Shown> shown;
+    for (int m = 0; m < modules; ++m)
+        if (const auto* block = editor.getBlock (m); block != nullptr && block->isVisible())
+            shown.push_back ({ m, block, editor.getBlockLabel (m) });
+
+    juce::StringArray faults;
+    for (size_t a = 0; a < shown.size(); ++a)
+    {
+        const auto& [module, block, label] = shown[a];
+        const auto name = "module " + juce::String (module) + " (" + block->getName() + ")";
+
         if (block->getWidth() < smallestBlock || block->getHeight() < smallestBlock)
             faults.add (name + " has no picture to show: " + block->getBounds().toString());
         if (block->getX() < 0 || block->getRight() > editor.getWidth())
             faults.add (name + " leaves the editor: " + block->getBounds().toString());
-        if (block->getBottom() > label->getY())
+        if (label != nullptr && block->getBottom() > label->getY())
             faults.add (name + " reaches into the label row: " + block->getBounds().toString());
-        if (! textFits (*label))
+        if (label != nullptr && ! textFits (*label))
             faults.add (name + " label \"" + label->getText() + "\" does not fit " + label->getBounds().toString());
 
-        for (int b = a + 1; b < modules; ++b)
+        for (size_t b = a + 1; b < shown.size(); ++b)
         {
-            if (block->getBounds().intersects (editor.getBlock (b)->getBounds()))
-                faults.add (name + " overlaps module " + juce::String (b) + ": " + block->getBounds().toString() + " / "
-                            + editor.getBlock (b)->getBounds().toString());
-            if (label->getBounds().intersects (editor.getBlockLabel (b)->getBounds()))
-                faults.add (name + " label overlaps module " + juce::String (b) + "'s");
+            const auto& other = shown[b];
+            if (block->getBounds().intersects (other.block->getBounds()))
+                faults.add (name + " overlaps module " + juce::String (other.module) + ": " + block->getBounds().toString()
+                            + " / " + other.block->getBounds().toString());
+            if (label != nullptr && other.label != nullptr && label->isVisible() && other.label->isVisible()
+                && label->getBounds().intersects (other.label->getBounds()))
+                faults.add (name + " label overlaps module " + juce::String (other.module) + "'s");
         }
     }
     return faults;
@@ -166,6 +155,8 @@ TEST (ChainEditorLayoutWalk, EveryEffectModelAtEveryPlaceLaysOutWithoutOverlapsA
                         if (entry == nullptr)
                             continue;
                         const auto* block = editor->getBlock (m);
+                        if (block == nullptr)
+                            continue;
                         if (block->getName() != entry->name || ! block->getImage().isValid()
                             || block->getImage() != CommonCode::loadResourceImage (entry->icon))
                             faults.add ("module " + juce::String (m) + " \"" + name + "\" does not show its icon "
@@ -184,25 +175,31 @@ TEST (ChainEditorLayoutWalk, EveryEffectModelAtEveryPlaceLaysOutWithoutOverlapsA
 
 TEST (ChainEditorLayoutWalk, BlockLabelsFitInEveryLanguage)
 {
-    for (const auto& c : { editorCases[0], editorCases[1] })
+    int editorsChecked = 0;
+    for (const auto& c : editorCases)
     {
-        EditorHarness h (c.make());
+        EditorHarness h (c.make(), 7, c.kr58Layout);
         ASSERT_TRUE (h.connected);
 
         for (int language = LANGUAGE_ENGLISH; language <= LANGUAGE_RUSSIAN; ++language)
         {
             LanguageManager::getInstance()->setLanguage (language);
             auto* editor = makeRegisteredEditor (h, c.deviceType);
-            ASSERT_NE (editor, nullptr);
+            if (editor == nullptr)
+                break;
+            editorsChecked += language == LANGUAGE_ENGLISH ? 1 : 0;
             for (int m = 0; m < 12; ++m)
             {
                 const auto* label = editor->getBlockLabel (m);
+                if (label == nullptr)
+                    continue;
                 EXPECT_TRUE (textFits (*label)) << "language " << language << " \"" << label->getText() << "\" in "
                                                 << label->getBounds().toString();
             }
             h.editor.reset();
         }
     }
+    EXPECT_GE (editorsChecked, 2);
 }
 
 TEST (ChainEditorLayoutWalk, ToolbarTextsFitInEveryLanguage)
