@@ -73,8 +73,8 @@ int ownListSize (ModelerConfig& config, int module);
 juce::String effectModelName (UserDataBase& state, ModelerConfig& config, int module, int lastBuiltInAmpType);
 
 /** The name the amplifier page shows for a neural amplifier type: the slot's name, or
-    "--" for a type past the slots the device has or a slot without a name (never a bare
-    number). */
+    "--" for a type past the neural slots the page names or a slot without a name (never
+    the bare slot number of an out-of-range type). */
 juce::String neuralModelLabel (UserDataBase& state, int ampType);
 
 /** The cabinet name of an IR type, found through the catalogue's type numbers ("BYPASS"
