@@ -1,5 +1,6 @@
 #include "app/MaroApplication.h"
 
+#include "app/CommandLine.h"
 #include "app/LanguageManager.h"
 #include "app/StandaloneFilterWindow.h"
 #include "app/StartupProbe.h"
@@ -68,10 +69,16 @@ void MaroApplication::initialise (const juce::String&)
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (typefaceSYPlain.get());
 
     // Test tools (--midi-socket, --simulated-device) must be in place before the MIDI
-    // engine is created.
-    juce::String error;
-    if (! juce::MidiPortLayer::applyCommandLine (getCommandLineParameterArray(), error))
-        std::cerr << AppInfo::name << ": " << error << std::endl;
+    // engine is created; --help and a wrong option end the program before any window.
+    const auto outcome = commandline::apply (getCommandLineParameterArray(), AppInfo::name);
+    std::cout << outcome.output << std::flush;
+    std::cerr << outcome.error << std::flush;
+    if (outcome.exitNow)
+    {
+        setApplicationReturnValue (outcome.status);
+        quit();
+        return;
+    }
 
     connectionWatch.reset();
     probe.reset();

@@ -867,7 +867,9 @@ void StandaloneFilterWindow::refreshTempoAndVolume (bool includeVolume)
     if (device == nullptr)
         return;
 
-    tempoLabel->setText (juce::String (device->getCurrentPresetBpm()), juce::dontSendNotification);
+    const int bpm = device->getCurrentPresetBpm();
+    const auto* model = findShellModel (deviceType());
+    tempoLabel->setText (model != nullptr ? toolbarTempoText (*model, bpm) : juce::String (bpm), juce::dontSendNotification);
 
     if (includeVolume)
     {

@@ -2,7 +2,15 @@
 
 #include "transport/SocketMidiPortLayer.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <mutex>
+
+#if JUCE_LINUX
+ #include <unistd.h>
+#endif
 
 namespace juce
 {
@@ -27,6 +35,12 @@ SimulatedFactory& simulatedFactory()
 {
     static SimulatedFactory f;
     return f;
+}
+
+StringArray& simulatedNames()
+{
+    static StringArray names;
+    return names;
 }
 
 class JuceInputPort final : public MidiPortLayer::InputPort
@@ -57,11 +71,33 @@ private:
     std::unique_ptr<MidiOutput> output;
 };
 
+/** True when ALSA's sequencer can be opened. Without it JUCE's listing asks ALSA anyway,
+    and ALSA writes "open /dev/snd/seq failed" on standard error at every poll of the
+    ports: the layer asks only when the device is there and says once that it is not. */
+bool sequencerAvailable()
+{
+   #if JUCE_LINUX
+    static constexpr const char* sequencer = "/dev/snd/seq";
+    static std::atomic<bool> told { false };
+
+    if (::access (sequencer, R_OK | W_OK) == 0)
+        return true;
+
+    if (! told.exchange (true))
+        std::cerr << "No MIDI ports: " << sequencer << " cannot be opened (" << std::strerror (errno) << ")" << std::endl;
+    return false;
+   #else
+    return true;
+   #endif
+}
+
 class JuceMidiPortLayer final : public MidiPortLayer
 {
 public:
     Array<MidiDeviceInfo> getAvailableDevices (bool isInput) override
     {
+        if (! sequencerAvailable())
+            return {};
         return isInput ? MidiInput::getAvailableDevices() : MidiOutput::getAvailableDevices();
     }
 
@@ -133,6 +169,18 @@ void MidiPortLayer::setSimulatedDeviceFactory (std::function<std::unique_ptr<Mid
     simulatedFactory() = std::move (factory);
 }
 
+void MidiPortLayer::setSimulatedDeviceNames (const StringArray& names)
+{
+    const std::lock_guard<std::mutex> guard (factoryMutex());
+    simulatedNames() = names;
+}
+
+StringArray MidiPortLayer::getSimulatedDeviceNames()
+{
+    const std::lock_guard<std::mutex> guard (factoryMutex());
+    return simulatedNames();
+}
+
 bool MidiPortLayer::applyCommandLine (const StringArray& arguments, String& error)
 {
     static constexpr const char* socketOption = "--midi-socket";
@@ -198,6 +246,8 @@ bool MidiPortLayer::applyCommandLine (const StringArray& arguments, String& erro
             if (factory (value) == nullptr)
             {
                 error = "no simulated device named " + value.quoted();
+                if (const auto names = getSimulatedDeviceNames(); ! names.isEmpty())
+                    error << "; the simulated devices are " << names.joinIntoString (", ");
                 return false;
             }
 

@@ -101,6 +101,11 @@ public:
         the factory makes a layer for a model name such as "KR58". */
     static void setSimulatedDeviceFactory (std::function<std::unique_ptr<MidiPortLayer> (const String& model)> factory);
 
+    /** The model names the simulated-device factory knows, for the help text and the error
+        on an unknown name (empty when this build has none). */
+    static void setSimulatedDeviceNames (const StringArray& names);
+    static StringArray getSimulatedDeviceNames();
+
     /** Reads the test-tool options of the program's command line and installs the matching
         default layer:
             --midi-socket PATH        the socket form (a device played by another program)

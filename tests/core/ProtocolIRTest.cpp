@@ -112,12 +112,12 @@ TEST_F (ProtocolIR, StartUpCachesEveryResponseOnceAndKeepsTheCacheWhileNamesAgre
             << model.name;
         EXPECT_FALSE (stale.exists()) << model.name;
 
-        // Slot 3 holds "Cab 3" on the device: its record holds the device's samples and curve.
+        // Slot 3 holds a stored response on the device: its record holds the device's samples and curve.
         const auto record = h->state().readPresetIRFile (3);
         EXPECT_EQ (h->state().getPresetIRFilePath (3).getSize(), 9476) << model.name;
         EXPECT_EQ (record.getSlot(), 3);
         EXPECT_EQ (record.getEntry().getCrc(), 1u);
-        EXPECT_EQ (record.getEntry().getName(), "Cab 3");
+        EXPECT_EQ (record.getEntry().getName(), h->profile().irNameOf (3));
         std::vector<float> samples (2048);
         record.getSamples (samples.data());
         EXPECT_EQ (samples, deviceSamples (*h, false, 3)) << model.name;
@@ -545,6 +545,6 @@ TEST_F (ProtocolIR, SavedPresetNotificationGivesTheTargetACopyOfTheRecord)
 
     const auto copy = h->state().readPresetIRFile (20);
     EXPECT_EQ (copy.getSlot(), 20);
-    EXPECT_EQ (copy.getEntry().getName(), "Cab 3");
+    EXPECT_EQ (copy.getEntry().getName(), h->profile().irNameOf (3));
     EXPECT_TRUE (h->state().getPresetIRFilePath (3).existsAsFile());
 }

@@ -202,7 +202,7 @@ TEST_F (ProtocolPresetFiles, SinglePresetExportThenImportBringsTheSlotsBack)
         }
 
         // Slot 3 had a response: its cached record is the file's.
-        EXPECT_EQ (h->state().readPresetIRFile (3).getEntry().getName(), "Cab 3");
+        EXPECT_EQ (h->state().readPresetIRFile (3).getEntry().getName(), h->profile().irNameOf (3));
     }
 }
 

@@ -24,15 +24,16 @@ juce::Rectangle<int> pictureSize (const char* name)
 std::vector<std::pair<juce::String, juce::Rectangle<int>>> expectedChildren (int y, bool stomps)
 {
     const int wahBottom = 69 + 93;
-    const auto full = [] (int x, int top, const char* icon) {
+    // Default effect icons at block size, bottom-aligned with the WAH block.
+    const auto full = [wahBottom] (int x, int, const char* icon) {
         const auto s = pictureSize (icon);
-        return juce::Rectangle<int> (x, top, s.getWidth(), s.getHeight());
+        const int h = (int) (s.getHeight() / 2.5f);
+        return juce::Rectangle<int> (x, wahBottom - h, (int) (s.getWidth() / 2.5f), h);
     };
     const auto small = [] (int x, int top, const char* icon) {
         const auto s = pictureSize (icon);
         return juce::Rectangle<int> (x, top, (int) (s.getWidth() / 2.5f), (int) (s.getHeight() / 2.5f));
     };
-    const auto cmp = pictureSize ("_Icon_CMP_Red_Comp_png");
     const auto amp = pictureSize ("Amp_Marshall_Brit_2000_png");
 
     std::vector<std::pair<juce::String, juce::Rectangle<int>>> children {
@@ -44,7 +45,7 @@ std::vector<std::pair<juce::String, juce::Rectangle<int>>> expectedChildren (int
         { "ampEditorBackground", { 218, 202, 300, 500 } },
         { "cabinetImage", { 378, 425, amp.getWidth() / 2, amp.getHeight() / 2 } },
         { "presetLabel", { 202, 4, 330, 37 } },
-        { "cmpBlock", { 90, wahBottom - cmp.getHeight(), cmp.getWidth(), cmp.getHeight() } },
+        { "cmpBlock", full (90, 0, "_Icon_CMP_Red_Comp_png") },
         { "efxBlock", full (203, 108, "_Icon_EFX_Distortion_png") },
         { "nrBlock", full (152, 106, "_Icon_NR_Smart_Gate_png") },
         { "ampBlock", full (255, 55, "_Icon_Amp_BassMate_png") },
@@ -70,7 +71,7 @@ std::vector<std::pair<juce::String, juce::Rectangle<int>>> expectedChildren (int
         { "irNameField", { 429, 533, 200, 24 } },
         { "irBlock", small (307, 107 - 10, "_Icon_Common_IR_png") },
         { "irLabel", { 304, 172, 50, 20 } },
-        { "srBlock", small (413, 107 + 10, "_Icon_Common_SR_png") },
+        { "srBlock", small (413, 107, "_Icon_Common_SR_png") },
         { "srLabel", { 410, 172, 50, 20 } },
         { "linkIcon1", { 76, 123, 12, 33 } },
         { "linkIcon2", { 137, 123, 12, 33 } },

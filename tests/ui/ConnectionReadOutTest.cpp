@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/core/ShellModels.h"
+
 #include "app/core/ModelDevice.h"
 #include "protocol/PelMidiTransmissionKR212.h"
 #include "protocol/PelMidiTransmissionKR58.h"
@@ -95,7 +97,7 @@ TEST_P (ConnectionReadOut, TheModelIsIdentifiedReadOutAndShownConnected)
     auto& name = *static_cast<juce::Label*> (w.getWidget (Widget::presetNameLabel));
     auto* device = findModelDevice (c.deviceType);
     ASSERT_NE (device, nullptr);
-    EXPECT_EQ (tempo.getText(), juce::String (device->getCurrentPresetBpm()));
+    EXPECT_EQ (tempo.getText(), toolbarTempoText (*findShellModel (c.deviceType), device->getCurrentPresetBpm()));
     EXPECT_EQ (name.getText(), device->getCurrentPresetName());
     EXPECT_EQ (PelMidi::getInstance()->getNumListeners(), 1);
 }

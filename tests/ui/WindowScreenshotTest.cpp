@@ -95,3 +95,24 @@ TEST (WindowScreenshot, OverlaysOverTheWindow)
     common.showHints (MAROVISTA_PRESET_ERROR_PRODUCT);
     EXPECT_EQ (read (snapshot (w, "window-error-banner")).getHeight(), 768);
 }
+
+TEST (WindowScreenshot, SimulatedKr58AndKr58Mk2AsStartedFromTheCommandLine)
+{
+    const std::pair<const char*, std::shared_ptr<sim::KrFamilyProfile>> devices[] = {
+        { "kr58", sim::makeKrProfile ("KR58") }, { "kr58mk2", sim::makeKrProfile ("KR58MK2") } };
+    const std::pair<int, juce::String> zooms[] = { { 1, "80" }, { 3, "100" }, { 8, "150" } };
+
+    for (const auto& [name, profile] : devices)
+    {
+        ShellHarness shell;
+        auto& w = shell.open();
+        shell.ports().addDevice (profile);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
+
+        for (const auto& [zoom, percent] : zooms)
+        {
+            w.setZoom (zoom);
+            EXPECT_TRUE (read (snapshot (w, juce::String ("window-simulated-") + name + "-" + percent)).isValid());
+        }
+    }
+}

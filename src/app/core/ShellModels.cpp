@@ -100,6 +100,11 @@ int clampToolbarTempo (const ShellModel& model, const juce::String& text)
     return juce::jlimit (model.tempoLowest, model.tempoHighest, text.getIntValue());
 }
 
+juce::String toolbarTempoText (const ShellModel& model, int bpm)
+{
+    return bpm < model.tempoLowest || bpm > model.tempoHighest ? juce::String ("--") : juce::String (bpm);
+}
+
 juce::String filterToolbarPresetName (const ShellModel& model, const juce::String& typed, const juce::String& lastName)
 {
     auto name = model.namesUsePresetCharacters ? CommonText::filterPresetNameCharacters (typed)

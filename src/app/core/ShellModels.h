@@ -70,6 +70,10 @@ PresetFileKind classifyPresetFile (const ShellModel& model, juce::int64 size) no
     clamped to the model's range. */
 int clampToolbarTempo (const ShellModel& model, const juce::String& text);
 
+/** The toolbar's text for a preset's tempo: the number inside the model's range, "--"
+    outside it (a value the device should not hold never shows as a cut-off number). */
+juce::String toolbarTempoText (const ShellModel& model, int bpm);
+
 /** A preset name typed into the toolbar: filtered for the model, cut to its length, and the
     last accepted name when nothing is left. */
 juce::String filterToolbarPresetName (const ShellModel& model, const juce::String& typed, const juce::String& lastName);

@@ -21,7 +21,6 @@ constexpr float irNameFontHeight = 27.0f;
 constexpr int sceneRadioGroup = 1;
 constexpr float iconScale = 2.5f;       // blocks show their icons at 1/2.5 of the picture
 constexpr int irBlockRaise = 10;
-constexpr int srBlockLower = 10;
 constexpr int wahDefaultWidth = 40;
 constexpr int wahDefaultHeight = 93;
 constexpr int neuralLabelDelayMs = 1000;
@@ -46,6 +45,25 @@ juce::Image picture (const juce::String& name)
 {
     return CommonCode::loadResourceImage (name);
 }
+
+/** The block editor's page: it takes clicks on its picture only, so a click on the dimmed
+    area beside a pedal (the transparent margin of its picture) reaches the editor and
+    closes the page instead of going nowhere. */
+class OpaqueClickImage final : public PelImage
+{
+public:
+    OpaqueClickImage() : PelImage (juce::String()) {}
+
+    bool hitTest (int x, int y) override
+    {
+        const auto& p = getImage();
+        if (! p.isValid() || getWidth() <= 0 || getHeight() <= 0)
+            return false;
+        const int px = juce::jlimit (0, p.getWidth() - 1, x * p.getWidth() / getWidth());
+        const int py = juce::jlimit (0, p.getHeight() - 1, y * p.getHeight() / getHeight());
+        return p.getPixelAt (px, py).getAlpha() > 0;
+    }
+};
 
 /** The settings the editor's labels share: centred, not editable, a black edit box text on
     a transparent background. */
@@ -198,7 +216,9 @@ void KrChainEditor::createChildren()
     image (ampHeadImage, "ampHeadImage");
     image (editorShade, "editorShade");
     editorShade->setBounds (0, 204, 734, 531);
-    image (blockEditorBackground, "blockEditorBackground");
+    blockEditorBackground = std::make_unique<OpaqueClickImage>();
+    addAndMakeVisible (*blockEditorBackground);
+    childTable.emplace_back ("blockEditorBackground", blockEditorBackground.get());
     image (wahBlock, "wahBlock");
     label (irNameField, "irNameField", "User1");
     irNameField->setEditable (true, true, false);
@@ -269,19 +289,20 @@ void KrChainEditor::loadPictures()
     show (*wahBlock, "_Icon_WHA_Open_png");
     wahBlock->setSize (wahDefaultWidth, wahDefaultHeight);
 
-    const auto cmp = show (*cmpBlock, "_Icon_CMP_Red_Comp_png");
-    cmpBlock->setBounds (cmpBlock->getX(), wahBlock->getBottom() - cmp.getHeight(), cmp.getWidth(), cmp.getHeight());
-
-    const std::pair<PelImage*, const char*> fullSize[] = {
-        { efxBlock.get(), "_Icon_EFX_Distortion_png" }, { nrBlock.get(), "_Icon_NR_Smart_Gate_png" },
-        { ampBlock.get(), "_Icon_Amp_BassMate_png" },   { eqBlock.get(), "_Icon_EQ_6_Band_EQ_png" },
-        { modBlock.get(), "_Icon_MOD_Vintage_Chorus_png" }, { dlyBlock.get(), "_Icon_DLY_Tape_Echo_png" },
-        { rvbBlock.get(), "_Icon_RVB_Sping_png" },
+    // Every default icon is shown at the size a preset's icon gets (a fraction of the
+    // picture, bottom-aligned with the WAH block): at the picture's own size the chain's
+    // defaults covered each other, their labels and the amplifier view.
+    const std::pair<PelImage*, const char*> effectDefaults[] = {
+        { cmpBlock.get(), "_Icon_CMP_Red_Comp_png" },   { efxBlock.get(), "_Icon_EFX_Distortion_png" },
+        { nrBlock.get(), "_Icon_NR_Smart_Gate_png" },   { ampBlock.get(), "_Icon_Amp_BassMate_png" },
+        { eqBlock.get(), "_Icon_EQ_6_Band_EQ_png" },    { modBlock.get(), "_Icon_MOD_Vintage_Chorus_png" },
+        { dlyBlock.get(), "_Icon_DLY_Tape_Echo_png" },  { rvbBlock.get(), "_Icon_RVB_Sping_png" },
     };
-    for (const auto& [block, name] : fullSize)
+    for (const auto& [block, name] : effectDefaults)
     {
         const auto p = show (*block, name);
-        block->setSize (p.getWidth(), p.getHeight());
+        const int height = (int) ((float) p.getHeight() / iconScale);
+        block->setBounds (block->getX(), wahBlock->getBottom() - height, (int) ((float) p.getWidth() / iconScale), height);
     }
 
     const std::pair<PelImage*, const char*> small[] = {
@@ -294,7 +315,7 @@ void KrChainEditor::loadPictures()
         block->setSize ((int) ((float) p.getWidth() / iconScale), (int) ((float) p.getHeight() / iconScale));
     }
     irBlock->setTopLeftPosition (irBlock->getX(), irBlock->getY() - irBlockRaise);
-    srBlock->setTopLeftPosition (srBlock->getX(), srBlock->getY() + srBlockLower);
+    // The S/R block stays where the table puts it: lowered, it reached into its own label.
 
     for (auto* link : { linkIcon1.get(), linkIcon2.get() })
     {
@@ -681,8 +702,7 @@ void KrChainEditor::handleNotification (int id, void* data, int size)
                     const int type = self->state().getModuleType (iMODULE_AMP);
                     if (type < krstate::neuralTypeBase)
                         return;
-                    label->setText (self->state().getBlackBoxName (type - krstate::neuralTypeBase),
-                                    juce::dontSendNotification);
+                    label->setText (krstate::neuralModelLabel (self->state(), type), juce::dontSendNotification);
                 }
             });
             break;

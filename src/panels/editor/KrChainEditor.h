@@ -243,6 +243,7 @@ private:
     void holdAction (int module);
     void openCabinetPage();
     void closeBlockEditor();
+    void hideBlockEditor();
     juce::Component* blockForModule (int module) const;
     void addOverlay (juce::Component& overlay);
 

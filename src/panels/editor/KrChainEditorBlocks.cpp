@@ -25,6 +25,7 @@ constexpr int noParameter = -1;
 constexpr int sendReturnX = 155;            // the send/return display's place, whatever the element says
 constexpr int sendReturnY = 210;
 constexpr float iconScale = 2.5f;
+constexpr float opaqueHitAlpha = 0.5f;      // image buttons take clicks on their drawn pixels only
 constexpr float onOpacity = 1.0f;
 constexpr float offOpacity = 0.3f;
 constexpr int belowPlacement = 2;           // juce::BubbleComponent placement flags
@@ -170,6 +171,13 @@ void KrChainEditor::showElement (int module, const juce::String& name)
         if (name == "BYPASS")
             return;
 
+        // Without a page for the model the shade would dim the view with nothing on it.
+        if (common().getDisplayConfig (name) == nullptr)
+        {
+            hideBlockEditor();
+            return;
+        }
+
         editorShade->setVisible (true);
         editorShade->toFront (false);
         blockEditorBackground->setVisible (true);
@@ -310,7 +318,10 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
             if (! picture1.isValid() || ! picture2.isValid())
                 return;
             auto button = std::make_unique<juce::ImageButton> (juce::String());
-            button->setImages (false, true, true, picture1, 1.0f, {}, juce::Image(), 1.0f, {}, picture2, 1.0f, {}, 0.0f);
+            // Only the drawn switch takes clicks: its picture's transparent margin lies over
+            // the dimmed area, where a click closes the page and must not switch the effect.
+            button->setImages (false, true, true, picture1, 1.0f, {}, juce::Image(), 1.0f, {}, picture2, 1.0f, {},
+                               opaqueHitAlpha);
             button->setBounds (at.x, at.y, e.width, e.height);
             button->addListener (this);
             button->setComponentID (midiCC >= moduleSwitchMidiCC ? controlId (krstate::moduleSwitches, module)
@@ -420,7 +431,7 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
             label->setColour (juce::Label::textColourId, labelTextColour);
             label->setBounds (at.x, at.y, e.width, e.height);
             label->setFont (fontBold.withHeight ((float) e.parameter1));
-            label->setText (s.getBlackBoxName (type - krstate::neuralTypeBase), juce::dontSendNotification);
+            label->setText (krstate::neuralModelLabel (s, type), juce::dontSendNotification);
             ampControls.add (label.release());
             return;
         }
@@ -727,9 +738,14 @@ void KrChainEditor::updateBlockIcons()
                         iMODULE_RVB, iMODULE_AMP })
     {
         const auto* entry = entries[module];
-        if (entry == nullptr)
-            continue;
         auto* block = getBlock (module);
+        if (entry == nullptr)
+        {
+            // A type the catalogue does not know: the block keeps its picture, but the name of
+            // an earlier preset's model must not open that model's editor on a click.
+            block->setName ({});
+            continue;
+        }
         placeBlockIcon (block, picture (entry->icon), entry->name);
         block->setImageOpacity (s.isModuleOn ((uint8_t) module) ? onOpacity : offOpacity);
     }

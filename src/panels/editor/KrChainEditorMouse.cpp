@@ -389,9 +389,8 @@ void KrChainEditor::mouseUp (const juce::MouseEvent& e)
         endRelease();
 }
 
-void KrChainEditor::closeBlockEditor()
+void KrChainEditor::hideBlockEditor()
 {
-    auto& s = state();
     editorShade->setVisible (false);
     blockEditorBackground->setVisible (false);
     clearElementControls (elementControls);
@@ -400,6 +399,12 @@ void KrChainEditor::closeBlockEditor()
         control->setEnabled (true);
         control->setInterceptsMouseClicks (true, true);
     }
+}
+
+void KrChainEditor::closeBlockEditor()
+{
+    auto& s = state();
+    hideBlockEditor();
     s.setSelectedModule (iMODULE_AMP);
     krstate::sendControlChange (krstate::controllerAt (s, krstate::selectedModuleEntry), iMODULE_AMP);
 }

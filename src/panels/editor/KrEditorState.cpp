@@ -89,6 +89,15 @@ juce::String effectModelName (UserDataBase& state, ModelerConfig& config, int mo
     }
 }
 
+juce::String neuralModelLabel (UserDataBase& state, int ampType)
+{
+    const int slot = ampType - neuralTypeBase;
+    const auto names = state.getBlackBoxNames();
+    if (slot < 0 || slot >= neuralSlotCount || slot >= names.size() || names[slot].trim().isEmpty())
+        return "--";
+    return names[slot];
+}
+
 juce::String cabinetName (ModelerConfig& config, int irType)
 {
     const int index = config.cabNumbers.indexOf (irType);

@@ -72,6 +72,11 @@ int ownListSize (ModelerConfig& config, int module);
     lastBuiltInAmpType; empty for a type outside its list or a module without a list. */
 juce::String effectModelName (UserDataBase& state, ModelerConfig& config, int module, int lastBuiltInAmpType);
 
+/** The name the amplifier page shows for a neural amplifier type: the slot's name, or
+    "--" for a type past the neural slots the page names or a slot without a name (never
+    the bare slot number of an out-of-range type). */
+juce::String neuralModelLabel (UserDataBase& state, int ampType);
+
 /** The cabinet name of an IR type, found through the catalogue's type numbers ("BYPASS"
     when no entry has that number). */
 juce::String cabinetName (ModelerConfig& config, int irType);

@@ -12,6 +12,7 @@ const KrSimModel& kr58mk2SimModel()
         m.portName = "PEL KR-58 MKII";
         m.presetCount = 126;
         m.midiTableSize = 89;
+        m.catalogue = &kr58SimCatalogue (true);
         return m;
     }();
     return model;

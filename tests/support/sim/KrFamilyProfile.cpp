@@ -24,6 +24,17 @@ constexpr int generationLength = 37;
 constexpr int deviceInfoLength = 45;
 constexpr int neuralBlock = 148;
 
+/** A preset name a player might give preset n ("Blues Lead", "Blues Lead 2", ...). */
+juce::String plausiblePresetName (int n)
+{
+    static const char* const names[] = { "Clean Chorus", "Crunch Rhythm", "Blues Lead", "Hi-Gain Chug", "Ambient Swell",
+                                         "Funk Wah", "Country Twang", "Jazz Box", "Metal Lead", "Slapback Rock",
+                                         "Shoegaze Wall", "Surf Spring", "Doom Fuzz", "Acoustic Sim", "Edge Delay",
+                                         "Plexi Stack", "Tape Echo Solo", "Bass DI", "Octave Drive", "Lush Hall" };
+    constexpr int count = (int) std::size (names);
+    return juce::String (names[n % count]) + (n >= count ? " " + juce::String (n / count + 1) : juce::String());
+}
+
 Bytes head (uint8_t command, uint8_t sub)
 {
     return { 0xF0, 0x43, 0x58, 0x70, command, sub };
@@ -60,6 +71,44 @@ KrFamilyProfile::KrFamilyProfile (const KrSimModel& m)
 }
 
 void KrFamilyProfile::fillTestData (int seed)
+{
+    fillRandomTestData (seed);
+    if (model.catalogue != nullptr)
+    {
+        fillPlausiblePresets (seed);
+        return;
+    }
+
+    // Without a catalogue the presets keep their random bytes, but get names and tempos a
+    // player would give them.
+    juce::Random random (seed * 7919 + 17);
+    constexpr int slowest = 60, fastest = 180, nameLength = 16;
+    for (int n = 0; n < model.presetCount; ++n)
+    {
+        const auto name = plausiblePresetName (n).paddedRight (' ', nameLength);
+        const int bpm = slowest + random.nextInt (fastest - slowest + 1);
+        for (int part = 0; part < model.partsPerPreset; ++part)
+        {
+            auto* p = preset (n) + part * model.partSize;
+            for (int i = 0; i < nameLength; ++i)
+                p[model.nameOffset + i] = static_cast<uint8_t> (name[i]);
+            p[model.tempoHighOffset] = static_cast<uint8_t> (bpm >> 7);
+            p[model.tempoHighOffset + 1] = static_cast<uint8_t> (bpm & 0x7F);
+        }
+    }
+
+    // The edit buffer differs from the stored preset by its tempo.
+    std::copy_n (preset (deviceState[0]), model.presetSize(), currentPreset.begin());
+    for (int part = 0; part < model.partsPerPreset; ++part)
+    {
+        auto* p = currentPreset.data() + part * model.partSize + model.tempoHighOffset;
+        const int bpm = (p[0] << 7) + p[1] + 1;
+        p[0] = static_cast<uint8_t> (bpm >> 7);
+        p[1] = static_cast<uint8_t> (bpm & 0x7F);
+    }
+}
+
+void KrFamilyProfile::fillRandomTestData (int seed)
 {
     juce::Random random (seed);
     const auto byte = [&random] { return static_cast<uint8_t> (random.nextInt (256)); };
@@ -135,6 +184,149 @@ void KrFamilyProfile::fillTestData (int seed)
         neuralSecondCount = 2;
         neuralNames = { "Tweed", "Plexi", "Recto" };
     }
+}
+
+void KrFamilyProfile::fillPlausiblePresets (int seed)
+{
+    const auto& cat = *model.catalogue;
+    juce::Random random (seed * 7919 + 17);
+    const auto between = [&random] (int lo, int hi) { return lo + random.nextInt (hi - lo + 1); };
+
+    // Part bytes of the KR58 layout.
+    constexpr int parameterBytes[12][2] = { { 13, 2 }, { 16, 4 }, { 21, 6 }, { 28, 8 },  { 37, 12 }, { 50, 4 },
+                                            { 55, 6 }, { 62, 8 }, { 71, 4 }, { 76, 6 }, { 83, 3 },  { 87, 2 } };
+    constexpr int irModule = 9, srModule = 10, volModule = 11, offBit = 0x40;
+    constexpr int masterVolume = 89, tempoMode = 90, linkFlags = 93, firstStomp = 131;
+    constexpr int stompAssignments = 10, parameterTop = 100;
+
+    const auto typeFor = [&] (int module) {
+        const int count = cat.effectCounts[(size_t) module];
+        return count > 0 ? between (1, count) : 0;
+    };
+
+    const auto highestOf = [&cat] (int module, int type, int parameter) {
+        for (const auto& n : cat.narrowParameters)
+            if (n.module == module && n.type == type && n.parameter == parameter)
+                return n.highest;
+        return parameterTop;
+    };
+
+    const auto makePart = [&] (uint8_t* part, const std::array<int, 12>& types, const std::array<bool, 12>& on,
+                               const juce::String& name, int bpm, const std::array<int, 12>& order) {
+        std::fill (part, part + model.partSize, uint8_t {});
+        for (int m = 0; m < 12; ++m)
+            part[m] = static_cast<uint8_t> (types[(size_t) m] | (on[(size_t) m] ? 0 : offBit));
+
+        for (int m = 0; m <= 8; ++m)
+            for (int j = 0; j < parameterBytes[m][1]; ++j)
+            {
+                const int highest = highestOf (m, types[(size_t) m], j);
+                part[parameterBytes[m][0] + j] = static_cast<uint8_t> (highest < parameterTop ? between (0, highest)
+                                                                                              : between (20, 80));
+            }
+
+        auto* ir = part + parameterBytes[irModule][0];
+        ir[0] = static_cast<uint8_t> (between (0, cat.microphoneCount - 1));
+        ir[1] = static_cast<uint8_t> (between (0, 2));
+        for (int j = 2; j < parameterBytes[irModule][1]; ++j)
+            ir[j] = static_cast<uint8_t> (between (30, 70));
+        auto* sr = part + parameterBytes[srModule][0];
+        sr[0] = static_cast<uint8_t> (between (40, 80));
+        sr[1] = static_cast<uint8_t> (between (40, 80));
+        sr[2] = static_cast<uint8_t> (between (0, 1));
+        auto* vol = part + parameterBytes[volModule][0];
+        vol[0] = static_cast<uint8_t> (between (0, 20));
+        vol[1] = static_cast<uint8_t> (between (80, 100));
+
+        part[masterVolume] = static_cast<uint8_t> (between (50, 90));
+        part[tempoMode] = 0;
+        part[model.tempoHighOffset] = static_cast<uint8_t> (bpm >> 7);
+        part[model.tempoHighOffset + 1] = static_cast<uint8_t> (bpm & 0x7F);
+        part[linkFlags] = static_cast<uint8_t> (random.nextInt (4));
+        for (int i = 0; i < 12; ++i)
+            part[model.moduleOrderOffset + i] = static_cast<uint8_t> (order[(size_t) i]);
+
+        const auto padded = name.substring (0, 16).paddedRight (' ', 16);
+        for (int i = 0; i < 16; ++i)
+            part[model.nameOffset + i] = static_cast<uint8_t> (padded[i]);
+
+        if (cat.stompSwitches)
+            for (int i = 0; i < 3; ++i)
+                part[firstStomp + i] = static_cast<uint8_t> (random.nextInt (stompAssignments));
+    };
+
+    for (int n = 0; n < model.presetCount; ++n)
+    {
+        std::array<int, 12> types {};
+        std::array<bool, 12> on {};
+        for (int m = 0; m <= 8; ++m)
+        {
+            types[(size_t) m] = typeFor (m);
+            on[(size_t) m] = random.nextInt (100) < 60;
+        }
+        on[3] = true;  // an amplifier is nearly always on
+        // A combo amplifier with its own cabinet, every third preset its stored response,
+        // otherwise a speaker cabinet.
+        types[irModule] = cat.cabinetTypes[(size_t) random.nextInt ((int) cat.cabinetTypes.size())];
+        for (const auto& [amp, cabinet] : cat.ownCabinets)
+            if (amp == types[3])
+                types[irModule] = cabinet;
+        if (irNameOf (n).isNotEmpty() && n % 2 == 0)
+            types[irModule] = cat.userIRType;
+        on[irModule] = true;
+        types[srModule] = types[volModule] = 1;
+        on[srModule] = random.nextBool();
+        on[volModule] = true;
+
+        // Device order, with the effects after the amplifier shuffled now and then.
+        std::array<int, 12> order { 0, 1, 5, 2, 3, 9, 4, 10, 6, 7, 8, 11 };
+        if (n % 3 == 1)
+            std::swap (order[8], order[10]);       // reverb before modulation
+        if (n % 4 == 2)
+            std::swap (order[6], order[8]);        // modulation before the equaliser
+        if (n % 5 == 3)
+            std::swap (order[1], order[3]);        // drive before the compressor
+
+        const auto name = plausiblePresetName (n);
+        const int bpm = between (60, 180);
+
+        for (int part = 0; part < model.partsPerPreset; ++part)
+        {
+            // Scenes differ in which effects are on and in the amplifier's gain.
+            auto sceneOn = on;
+            if (part > 0)
+                sceneOn[(size_t) (part == 1 ? 2 : 7)] = ! sceneOn[(size_t) (part == 1 ? 2 : 7)];
+            makePart (preset (n) + part * model.partSize, types, sceneOn, name, bpm, order);
+        }
+    }
+
+    // The edit buffer differs from the stored preset by a turned master volume.
+    std::copy_n (preset (deviceState[0]), model.presetSize(), currentPreset.begin());
+    for (int part = 0; part < model.partsPerPreset; ++part)
+        currentPreset[static_cast<size_t> (part * model.partSize + masterVolume)] += 5;
+
+    for (int n = 0; n < model.presetCount; ++n)
+    {
+        auto& e = irEntries[static_cast<size_t> (n)];
+        e.fill (0);
+        if (const auto name = irNameOf (n); name.isNotEmpty())
+        {
+            e[0] = 1;
+            std::memcpy (e.data() + 4, name.toRawUTF8(), static_cast<size_t> (name.getNumBytesAsUTF8()));
+        }
+    }
+}
+
+juce::String KrFamilyProfile::irNameOf (int n) const
+{
+    if (n % 3 != 0)
+        return {};
+    if (model.catalogue == nullptr)
+        return "Cab " + juce::String (n);
+
+    static const char* const names[] = { "Greenback 4x12", "Alnico Blue 2x12", "Open Back 1x12",
+                                         "V30 4x12 Close", "Tweed 1x12 Room",  "Ribbon 2x12 Mix" };
+    return names[(n / 3) % (int) std::size (names)];
 }
 
 std::shared_ptr<KrFamilyProfile> makeKrProfile (const juce::String& modelName)

@@ -26,6 +26,25 @@
 
 namespace sim
 {
+/** What a device of the model holds in a preset, for presets like a real device's: the
+    number of effect models per module (without BYPASS), the impulse-response types, and
+    the few parameters whose range is narrower than 0..100. */
+struct KrSimCatalogue
+{
+    struct NarrowParameter
+    {
+        int module, type, parameter, highest;
+    };
+
+    std::array<int, 9> effectCounts;            ///< modules 0..8 (WAH .. RVB)
+    std::vector<int> cabinetTypes;              ///< IR types of speaker cabinets for any amplifier
+    std::vector<std::pair<int, int>> ownCabinets; ///< (amplifier type, IR type of its own combo cabinet)
+    int userIRType;                             ///< the preset's own response (chosen where one is stored)
+    int microphoneCount;
+    std::vector<NarrowParameter> narrowParameters;
+    bool stompSwitches;                         ///< bytes 131..133 hold the stomp assignments
+};
+
 /** What the simulated device knows about its model. */
 struct KrSimModel
 {
@@ -48,6 +67,7 @@ struct KrSimModel
     int linkFlagsOffset;   ///< -1 without a module link; the link byte on the second generation
     int pedalBytes = 9;    ///< pedal bytes in 13 01 and 13 02: 9, 5 (second generation) or 0 (none)
     bool linkInSetMessage = true; ///< 0D 01 carries the link flags after the order
+    const KrSimCatalogue* catalogue = nullptr; ///< presets like a real device's; random bytes without
 
     int presetSize() const { return partSize * partsPerPreset; }
 };
@@ -63,8 +83,20 @@ public:
     void handleMessage (const juce::MidiMessage& received, SimDevice& device) override;
 
     /** Fills every stored block with varied data derived from seed (raw-travelling blocks
-        stay below 128; stored presets get printable names). */
+        stay below 128). Models with a catalogue then get presets like a real device's
+        (fillPlausiblePresets); the others keep random preset bytes under plausible names
+        and tempos. */
     void fillTestData (int seed);
+
+    /** The name of the impulse response fillTestData stores for preset n (every third one). */
+    juce::String irNameOf (int preset) const;
+
+    /** fillTestData without the catalogue: every preset byte random (names printable). */
+    void fillRandomTestData (int seed);
+
+    /** Stored presets and the current preset like a real device's: valid effect models
+        and parameter values, varied chains, names and tempos. */
+    void fillPlausiblePresets (int seed);
 
     /** A 15-byte device notification F0 43 58 70 7E 02 cmd sub b8..b13 F7. */
     static juce::MidiMessage notification (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data);
@@ -134,6 +166,9 @@ private:
 /** The models. The second generation (KR916, KR580MK2) keeps its device state as the
     reply carries it: 0 preset, 1 selected module, 2 unused, 3 scene. */
 const KrSimModel& kr58SimModel();
+
+/** What a KR58 (or, mk2, a KR58MK2) holds in its presets. */
+const KrSimCatalogue& kr58SimCatalogue (bool mk2);
 const KrSimModel& kr58mk2SimModel();
 const KrSimModel& kr212SimModel();
 const KrSimModel& kr916SimModel();

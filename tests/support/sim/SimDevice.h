@@ -675,10 +675,13 @@ private:
 
 //==============================================================================
 /** Offers simulated devices to the program's command line (--simulated-device MODEL):
-    `makeProfile` returns the profile for a model name, or null for an unknown one.
+    `makeProfile` returns the profile for a model name, or null for an unknown one;
+    `modelNames` are the names the help text and the unknown-name error list.
     Call before MidiPortLayer::applyCommandLine. */
-inline void registerForCommandLine (std::function<std::shared_ptr<SimDeviceProfile> (const juce::String& model)> makeProfile)
+inline void registerForCommandLine (std::function<std::shared_ptr<SimDeviceProfile> (const juce::String& model)> makeProfile,
+                                    const juce::StringArray& modelNames = {})
 {
+    juce::MidiPortLayer::setSimulatedDeviceNames (modelNames);
     juce::MidiPortLayer::setSimulatedDeviceFactory (
         [makeProfile] (const juce::String& model) -> std::unique_ptr<juce::MidiPortLayer>
         {

@@ -20,6 +20,8 @@
 
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
+#include "app/ModelPanels.h"
+#include "panels/editor/KrChainEditor.h"
 #include "app/core/ModelerConfig.h"
 #include "support/sim/KrHarness.h"
 #include "support/sim/MessagePump.h"
@@ -69,6 +71,30 @@ inline std::vector<uint8_t> allModulesPart (const juce::String& name)
     part[firstStompByte + 1] = 5;
     part[firstStompByte + 2] = 8;
     return part;
+}
+
+/** Size of a module's (0..8) own effect list in the catalogue, BYPASS included; 0 for others. */
+inline int ownListSize (int module)
+{
+    auto& c = *ModelerConfig::getInstance();
+    const juce::StringArray* lists[] = { &c.wahNames, &c.cmpNames, &c.efxNames, &c.ampNames, &c.eqNames,
+                                         &c.nrNames,  &c.modNames, &c.dlyNames, &c.rvbNames };
+    return module >= 0 && module < (int) std::size (lists) ? lists[module]->size() : 0;
+}
+
+/** Size of the other kind's list a swapped block (CMP, EFX, MOD, RVB) takes its models from,
+    BYPASS included; 0 for blocks that do not swap. */
+inline int swappedListSize (int module)
+{
+    auto& c = *ModelerConfig::getInstance();
+    switch (module)
+    {
+        case 1: return c.efxNames2.size();
+        case 2: return c.modNames.size();
+        case 6: return c.efxNames.size();
+        case 8: return c.dlyNames2.size();
+        default: return 0;
+    }
 }
 
 class EditorHarness
@@ -174,4 +200,38 @@ public:
     std::unique_ptr<juce::Component> editor;
     std::unique_ptr<juce::Component> sideList;
 };
+
+/** The models with a simulated device, with the device type the shell's registry knows
+    them by: tests that go through the registry cover every chain editor of the KR58
+    design, also those added later. */
+struct EditorCase
+{
+    int deviceType;
+    sim::KrModelCase (*make)();
+    bool kr58Layout;  ///< the harness's every-module preset fits its parts
+};
+
+inline const EditorCase editorCases[] = {
+    { DEVICE_TYPE_KR58, sim::krKr58, true },    { DEVICE_TYPE_KR58MK2, sim::krKr58Mk2, true },
+    { DEVICE_TYPE_KR212, sim::krKr212, false }, { DEVICE_TYPE_KR916, sim::krKr916, false },
+    { DEVICE_TYPE_KR580MK2, sim::krKr580Mk2, false },
+};
+
+/** The model's chain editor made through the shell's registry and held by the harness, or
+    nullptr when the model's editor is not of the KR58 design. */
+inline KrChainEditor* makeRegisteredEditor (EditorHarness& h, int deviceType)
+{
+    const auto* row = findModelPanels (deviceType);
+    if (row == nullptr || row->editor == nullptr)
+        return nullptr;
+    auto made = row->editor();
+    auto* editor = dynamic_cast<KrChainEditor*> (made.get());
+    if (editor != nullptr)
+    {
+        h.editor = std::move (made);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+        sim::pumpFor (10);
+    }
+    return editor;
+}
 } // namespace editortest

@@ -1,0 +1,114 @@
+// The simulated KR58 and KR58MK2 start with presets the program takes as a real device's:
+// known effect models with a page, parameter values inside their controls' ranges, tempos
+// inside the model's range, printable names, known cabinets.
+
+#include <gtest/gtest.h>
+
+#include "app/CommonCode.h"
+#include "app/core/CommonText.h"
+#include "app/core/ModelerConfig.h"
+#include "app/core/ShellModels.h"
+#include "panels/editor/KrEditorState.h"
+#include "support/ui/EditorHarness.h"
+
+using editortest::EditorHarness;
+
+namespace
+{
+void checkDefaultPresets (const sim::KrModelCase& modelCase, int deviceType, int lastBuiltInAmpType)
+{
+    EditorHarness h (modelCase, 7, false);
+    ASSERT_TRUE (h.connected);
+    auto& s = h.state();
+    auto& config = *ModelerConfig::getInstance();
+    auto& common = *CommonCode::getInstance();
+    const auto* shell = findShellModel (deviceType);
+    ASSERT_NE (shell, nullptr);
+
+    const auto saved = s.getCurrentPresetCopy();
+    const int presetCount = h.kr.profile().getModel().presetCount;
+    const int partSize = h.kr.profile().getModel().partSize;
+    int reported = 0;
+    juce::StringArray modelsSeen;
+    const auto fault = [&reported] (const juce::String& text) {
+        if (reported++ < 10)
+            ADD_FAILURE() << text;
+    };
+
+    for (int n = 0; n < presetCount; ++n)
+    {
+        const auto stored = s.getPresetCopy ((uint32_t) n);
+        ASSERT_EQ ((int) stored.size(), 3 * partSize);
+        for (int scene = 0; scene < 3; ++scene)
+        {
+            {
+                const juce::ScopedLock lock (s.getLock());
+                std::copy (stored.begin(), stored.end(), s.getCurrentPreset());
+            }
+            s.setCurrentSceneIndex ((uint8_t) scene);
+            const auto where = "preset " + juce::String (n) + " scene " + juce::String (scene);
+
+            for (int m = 0; m <= iMODULE_RVB; ++m)
+            {
+                const auto name = krstate::effectModelName (s, config, m, lastBuiltInAmpType);
+                const auto* entry = common.getDisplayConfig (name);
+                if (name.isEmpty() || name == "BYPASS" || entry == nullptr)
+                {
+                    fault (where + " module " + juce::String (m) + ": model \"" + name + "\"");
+                    continue;
+                }
+                modelsSeen.addIfNotAlreadyThere (name);
+
+                for (const auto* e : entry->elements)
+                {
+                    const bool ranged = e->type == 2 || e->type == 3 || e->type == 9;
+                    if (! ranged || e->midiCC < 0 || e->midiCC >= 50)
+                        continue;
+                    const int value = s.getCurrentPresetValueByMidiCC (s.getMidiCCNumber ((uint8_t) m, (uint8_t) e->midiCC), false);
+                    if (value < e->parameter1 || value > e->parameter2)
+                        fault (where + " " + name + " parameter " + juce::String (e->midiCC) + " = " + juce::String (value));
+                }
+            }
+
+            const int irType = s.getModuleType (iMODULE_IR);
+            if (! config.cabNumbers.contains (irType) || irType == 0)
+                fault (where + ": cabinet type " + juce::String (irType));
+
+            const int bpm = s.getCurrentPresetBpm();
+            if (toolbarTempoText (*shell, bpm) == "--")
+                fault (where + ": tempo " + juce::String (bpm));
+
+            const auto presetName = s.getCurrentPresetName().trim();
+            if (presetName.isEmpty() || presetName.containsOnly ("0123456789 ")
+                || CommonText::filterPresetNameCharacters (presetName) != presetName)
+                fault (where + ": name \"" + presetName + "\"");
+        }
+    }
+
+    // Varied: many different models across the presets.
+    EXPECT_GT (modelsSeen.size(), 60);
+
+    const juce::ScopedLock lock (s.getLock());
+    std::copy (saved.begin(), saved.end(), s.getCurrentPreset());
+}
+} // namespace
+
+TEST (SimulatedPresets, Kr58DefaultPresetsPassTheProgramsRangeChecks)
+{
+    checkDefaultPresets (sim::krKr58(), DEVICE_TYPE_KR58, 38);
+}
+
+TEST (SimulatedPresets, Kr58Mk2DefaultPresetsPassTheProgramsRangeChecks)
+{
+    checkDefaultPresets (sim::krKr58Mk2(), DEVICE_TYPE_KR58MK2, 44);
+}
+
+TEST (SimulatedPresets, ArbitraryBytesCanStillBeLoaded)
+{
+    auto profile = sim::makeKr58Profile();
+    profile->fillRandomTestData (3);
+    auto plausible = sim::makeKr58Profile();
+    plausible->fillTestData (3);
+    EXPECT_NE (std::vector<uint8_t> (profile->preset (0), profile->preset (0) + 426),
+               std::vector<uint8_t> (plausible->preset (0), plausible->preset (0) + 426));
+}
