@@ -466,7 +466,7 @@ void KrChainEditor::hideAbsentChildren()
 {
     // Blocks a model does not have stay out of every hit test and of the row.
     const auto& q = model.quirks;
-    const std::pair<bool, std::initializer_list<juce::Component*>> groups[] = {
+    const std::pair<bool, std::vector<juce::Component*>> groups[] = {
         { q.wahBlock, { wahBlock.get(), wahLabel.get() } },
         { q.sendReturnBlock, { srBlock.get(), srLabel.get() } },
         { q.parallelPaths, { linkIcon1.get(), linkIcon2.get() } },
