@@ -1,0 +1,167 @@
+// Pictures of the KR916, KR580MK2 and KR212 editors with their side lists, connected to a
+// simulated device with a preset that uses every block, at 80, 100 and 150 %; and every
+// effect model's parameter editor opened in turn, its controls inside the editor and apart.
+// The pictures go to build/snapshots/ (model-editor-*.png, model-editor-models-*.png).
+
+#include <gtest/gtest.h>
+
+#include "app/core/ModelerConfig.h"
+#include "panels/editor/PelInstrumentPanelKR212.h"
+#include "panels/editor/PelInstrumentPanelKR580MK2.h"
+#include "panels/editor/PelInstrumentPanelKR916.h"
+#include "panels/editor/PelSidePanelKR212.h"
+#include "panels/editor/PelSidePanelKR580MK2.h"
+#include "panels/editor/PelSidePanelKR916.h"
+#include "support/ui/ControlChecks.h"
+#include "support/ui/EditorHarness.h"
+
+using editortest::EditorHarness;
+using testsupport::overlaps;
+using testsupport::writePng;
+
+namespace
+{
+/** The blocks and labels of the row that overlap, as text (empty when none do). */
+juce::StringArray rowOverlaps (KrChainEditor& editor)
+{
+    juce::Array<juce::Component*> row;
+    for (auto* block : editor.getChainBlocks())
+        row.add (block);
+    for (int module = 0; module < iMODULE_COUNT; ++module)
+        if (auto* label = editor.getBlockLabel (module))
+            row.add (label);
+    return overlaps (row);
+}
+
+void clickAt (juce::Component& c, juce::Point<float> p)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
+                              &c, now, p, now, 1, false);
+    c.mouseDown (e);
+    c.mouseUp (e);
+}
+
+template <typename Editor, typename SideList>
+void shootConnectedEditor (const sim::KrModelCase& model, const juce::String& name)
+{
+    EditorHarness h (model);
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor<Editor>();
+    auto& list = h.makeSideList<SideList>();
+
+    juce::Component content;
+    content.setSize (980, 735);
+    content.addAndMakeVisible (list);
+    content.addAndMakeVisible (editor);
+    list.setTopLeftPosition (0, 0);
+    editor.setTopLeftPosition (246, 0);
+    sim::pumpFor (50);
+
+    EXPECT_TRUE (rowOverlaps (editor).isEmpty()) << rowOverlaps (editor).joinIntoString ("\n");
+    EXPECT_TRUE (overlaps (editor.getElementControls()).isEmpty()) << overlaps (editor.getElementControls()).joinIntoString ("\n");
+    for (const float zoom : { 0.8f, 1.0f, 1.5f })
+        writePng (content.createComponentSnapshot (content.getLocalBounds(), true, zoom),
+                  "model-editor-" + name + "-dly-" + juce::String (juce::roundToInt (zoom * 100)));
+
+    // The amplifier view alone, then the PL editor.
+    clickAt (editor, { 20.0f, 700.0f });
+    sim::pumpFor (20);
+    ASSERT_TRUE (editor.getElementControls().isEmpty());
+    writePng (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f), "model-editor-" + name + "-amp-100");
+
+    clickAt (editor, editor.getBlock (10)->getBounds().getCentre().toFloat());
+    sim::pumpFor (20);
+    EXPECT_FALSE (editor.getElementControls().isEmpty()) << "the PL block's patch-level display";
+    writePng (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f), "model-editor-" + name + "-pl-100");
+
+    content.removeAllChildren();
+}
+
+/** The module whose block shows each effect-model name of the connected model's lists
+    (swapped lists on the blocks that host them). */
+std::vector<std::pair<int, juce::String>> effectModels()
+{
+    auto& c = *ModelerConfig::getInstance();
+    const std::pair<int, const juce::StringArray*> lists[] = {
+        { iMODULE_CMP, &c.cmpNames }, { iMODULE_CMP, &c.efxNames2 }, { iMODULE_EFX, &c.efxNames },
+        { iMODULE_EFX, &c.modNames }, { iMODULE_AMP, &c.ampNames },  { iMODULE_EQ, &c.eqNames },
+        { iMODULE_NR, &c.nrNames },   { iMODULE_MOD, &c.modNames },  { iMODULE_DLY, &c.dlyNames },
+        { iMODULE_RVB, &c.rvbNames }, { iMODULE_RVB, &c.dlyNames2 },
+    };
+    std::vector<std::pair<int, juce::String>> models;
+    for (const auto& [module, list] : lists)
+        for (int i = 1; i < list->size(); ++i)
+            if (std::find (models.begin(), models.end(), std::make_pair (module, (*list)[i])) == models.end())
+                models.emplace_back (module, (*list)[i]);
+    models.emplace_back (10, "PL");
+    return models;
+}
+
+template <typename Editor>
+void openEveryEffectModel (const sim::KrModelCase& model, const juce::String& name)
+{
+    EditorHarness h (model);
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor<Editor>();
+    const auto models = effectModels();
+
+    constexpr int columns = 10;
+    constexpr float scale = 0.4f;
+    const int cellW = (int) (734 * scale), cellH = (int) (735 * scale);
+    const int rows = ((int) models.size() + columns - 1) / columns;
+    juce::Image sheet (juce::Image::RGB, columns * cellW, rows * cellH, true);
+    juce::Graphics g (sheet);
+
+    for (size_t i = 0; i < models.size(); ++i)
+    {
+        const auto& [module, modelName] = models[i];
+        editor.showElementIfNamed (module, modelName);
+        sim::pumpFor (3);
+        const auto& controls = module == iMODULE_AMP ? editor.getAmpControls() : editor.getElementControls();
+
+        EXPECT_FALSE (controls.isEmpty()) << modelName;
+        EXPECT_TRUE (overlaps (controls).isEmpty()) << modelName << "\n" << overlaps (controls).joinIntoString ("\n");
+        for (auto* c : controls)
+            EXPECT_TRUE (juce::Rectangle<int> (0, 204, 734, 531).contains (c->getBounds()))
+                << modelName << " " << c->getComponentID() << " " << c->getBounds().toString();
+
+        const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
+        g.drawImageAt (picture, (int) (i % columns) * cellW, (int) (i / columns) * cellH);
+        g.setColour (juce::Colours::white);
+        g.drawText (modelName, (int) (i % columns) * cellW + 4, (int) (i / columns) * cellH + 2, cellW - 8, 14,
+                    juce::Justification::left);
+    }
+    writePng (sheet, "model-editor-models-" + name);
+}
+} // namespace
+
+TEST (ModelChainEditorScreenshot, Kr916ConnectedAtThreeZooms)
+{
+    shootConnectedEditor<PelInstrumentPanelKR916, PelSidePanelKR916> (sim::krKr916(), "kr916");
+}
+
+TEST (ModelChainEditorScreenshot, Kr580Mk2ConnectedAtThreeZooms)
+{
+    shootConnectedEditor<PelInstrumentPanelKR580MK2, PelSidePanelKR580MK2> (sim::krKr580Mk2(), "kr580mk2");
+}
+
+TEST (ModelChainEditorScreenshot, Kr212ConnectedAtThreeZooms)
+{
+    shootConnectedEditor<PelInstrumentPanelKR212, PelSidePanelKR212> (sim::krKr212(), "kr212");
+}
+
+TEST (ModelChainEditorScreenshot, EveryKr916EffectModelOpensWithItsControlsApart)
+{
+    openEveryEffectModel<PelInstrumentPanelKR916> (sim::krKr916(), "kr916");
+}
+
+TEST (ModelChainEditorScreenshot, EveryKr580Mk2EffectModelOpensWithItsControlsApart)
+{
+    openEveryEffectModel<PelInstrumentPanelKR580MK2> (sim::krKr580Mk2(), "kr580mk2");
+}
+
+TEST (ModelChainEditorScreenshot, EveryKr212EffectModelOpensWithItsControlsApart)
+{
+    openEveryEffectModel<PelInstrumentPanelKR212> (sim::krKr212(), "kr212");
+}
