@@ -103,3 +103,86 @@ uint8_t flagToggledHeadByte (int type, bool moduleOn, bool flagSet) noexcept
     return v;
 }
 } // namespace chainrules
+
+namespace tvbchain
+{
+namespace
+{
+constexpr int modFlagBase = 40;
+constexpr int dlyFlagBase = 46;
+constexpr int typeNibble = 0x0F;
+constexpr int microphoneModule = 10;
+} // namespace
+
+std::array<Slot, slotCount> slotsOf (int layout)
+{
+    switch (layout)
+    {
+        case 2: return { wah, cmp, efx, mod, amp, eq, nr, dly, rvb, pl };
+        case 3: return { wah, cmp, efx, dly, amp, eq, nr, mod, rvb, pl };
+        case 4: return { wah, cmp, efx, mod, dly, amp, eq, nr, rvb, pl };
+        default: return { wah, cmp, efx, amp, eq, nr, mod, dly, rvb, pl };
+    }
+}
+
+int layoutOfPositions (bool modBeforeAmp, bool dlyBeforeAmp) noexcept
+{
+    if (modBeforeAmp)
+        return dlyBeforeAmp ? 4 : 2;
+    return dlyBeforeAmp ? 3 : 1;
+}
+
+int layoutOfFlags (int modFlag, int dlyFlag, int current) noexcept
+{
+    if (modFlag == 1 && dlyFlag == 1)
+        return 1;
+    if (modFlag == 0 && dlyFlag == 1)
+        return 2;
+    if (modFlag == 1 && dlyFlag == 0)
+        return 3;
+    if (modFlag == 0 && dlyFlag == 0)
+        return 4;
+    return current;
+}
+
+bool flagsOfLayout (int layout, int& modFlag, int& dlyFlag) noexcept
+{
+    if (layout < 1 || layout > 4)
+        return false;
+    modFlag = layout == 1 || layout == 3 ? 1 : 0;
+    dlyFlag = layout == 1 || layout == 2 ? 1 : 0;
+    return true;
+}
+
+int positionFlagParameter (int typeByte, bool delay) noexcept
+{
+    return (typeByte & typeNibble) + (delay ? dlyFlagBase : modFlagBase);
+}
+
+std::vector<int> slotPositions (const std::vector<int>& widths, int left, int right)
+{
+    const int n = (int) widths.size();
+    std::vector<int> xs ((size_t) n, left);
+    if (n < 2)
+        return xs;
+
+    int sum = 0;
+    for (int w : widths)
+        sum += w;
+    const int gap = (right - sum - left) / (n - 1);
+
+    int before = 0;
+    for (int k = 0; k < n - 1; ++k)
+    {
+        xs[(size_t) k] = left + before + k * gap;
+        before += widths[(size_t) k];
+    }
+    xs[(size_t) (n - 1)] = right - widths.back();
+    return xs;
+}
+
+int listChoiceValue (int module, int n) noexcept
+{
+    return module == microphoneModule ? n + 1 : n;
+}
+} // namespace tvbchain

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,3 +49,45 @@ uint8_t flagChosenHeadByte (int value, int currentType, bool flagSet) noexcept;
 /** The switch value that switches a module on or off on such a model, the flag kept. */
 uint8_t flagToggledHeadByte (int type, bool moduleOn, bool flagSet) noexcept;
 } // namespace chainrules
+
+/** Rules of the TVB-550 chain editor: a fixed row whose MOD and DLY blocks stand before or
+    after the amplifier group by two position flags (1 = after the amplifier). */
+namespace tvbchain
+{
+/** The blocks of the row. */
+enum Slot
+{
+    wah,
+    cmp,
+    efx,
+    amp,
+    eq,
+    nr,
+    mod,
+    dly,
+    rvb,
+    pl,
+    slotCount
+};
+
+/** The row of a layout (1 .. 4), left to right; layout 1 for any other value. */
+std::array<Slot, slotCount> slotsOf (int layout);
+
+/** The layout of the blocks as they stand: MOD and DLY before or after the amplifier. */
+int layoutOfPositions (bool modBeforeAmp, bool dlyBeforeAmp) noexcept;
+
+/** The layout of the preset's position flags (MOD, DLY); current for any other pair. */
+int layoutOfFlags (int modFlag, int dlyFlag, int current) noexcept;
+
+/** The position flags (MOD, DLY) of a layout; false for a layout outside 1 .. 4. */
+bool flagsOfLayout (int layout, int& modFlag, int& dlyFlag) noexcept;
+
+/** The parameter holding the position flag of a MOD or DLY effect type byte. */
+int positionFlagParameter (int typeByte, bool delay) noexcept;
+
+/** The x of each slot: the first at left, the last ending at right, equal gaps between. */
+std::vector<int> slotPositions (const std::vector<int>& widths, int left, int right);
+
+/** The value a drop-down choice n sends for a module (the microphone list counts from 1). */
+int listChoiceValue (int module, int n) noexcept;
+} // namespace tvbchain
