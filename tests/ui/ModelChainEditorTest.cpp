@@ -464,7 +464,7 @@ TEST (ModelSideList, ClickOnARowSelectsThePresetOnTheDevice)
         ASSERT_TRUE (h.connected);
         auto& list = c->makeSideList (h);
         auto& root = list.getRoot();
-        EXPECT_EQ (root.getCells().size(), h.state().getModel().presetCount);
+        EXPECT_EQ (root.getCells().size(), h.state().getModel().userPresetCount) << "one bank at a time";
         EXPECT_TRUE (root.getCells()[5]->isSelected());
 
         sim::BusRecorder bus;

@@ -5,12 +5,12 @@
 namespace
 {
 const KrSideListModel table {
-    [] () -> UserDataBase& { return *UserDataKR212::getInstance(); },
-    [] () -> PelMidiTransmissionBase& { return *PelMidiTransmissionKR212::getInstance(); },
+    &krFamilySideDevice<UserDataKR212, PelMidiTransmissionKR212>,
     [] () -> std::unique_ptr<KrSidePanelCell> { return std::make_unique<PelSidePanelCellKR212>(); },
     [] (int width, juce::Viewport* viewport) -> std::unique_ptr<KrSideCellRoot> {
         return std::make_unique<CellRootKR212> (width, viewport);
     },
+    true, // USER and FACTORY tabs
 };
 } // namespace
 

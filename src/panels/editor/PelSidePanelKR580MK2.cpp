@@ -5,12 +5,12 @@
 namespace
 {
 const KrSideListModel table {
-    [] () -> UserDataBase& { return *UserDataKR580MK2::getInstance(); },
-    [] () -> PelMidiTransmissionBase& { return *PelMidiTransmissionKR580MK2::getInstance(); },
+    &krFamilySideDevice<UserDataKR580MK2, PelMidiTransmissionKR580MK2>,
     [] () -> std::unique_ptr<KrSidePanelCell> { return std::make_unique<PelSidePanelCellKR580MK2>(); },
     [] (int width, juce::Viewport* viewport) -> std::unique_ptr<KrSideCellRoot> {
         return std::make_unique<CellRootKR580MK2> (width, viewport);
     },
+    true, // USER and FACTORY tabs
 };
 } // namespace
 

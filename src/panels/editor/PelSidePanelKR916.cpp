@@ -5,12 +5,12 @@
 namespace
 {
 const KrSideListModel table {
-    [] () -> UserDataBase& { return *UserDataKR916::getInstance(); },
-    [] () -> PelMidiTransmissionBase& { return *PelMidiTransmissionKR916::getInstance(); },
+    &krFamilySideDevice<UserDataKR916, PelMidiTransmissionKR916>,
     [] () -> std::unique_ptr<KrSidePanelCell> { return std::make_unique<PelSidePanelCellKR916>(); },
     [] (int width, juce::Viewport* viewport) -> std::unique_ptr<KrSideCellRoot> {
         return std::make_unique<CellRootKR916> (width, viewport);
     },
+    true, // USER and FACTORY tabs
 };
 } // namespace
 
