@@ -13,7 +13,9 @@
 #include "panels/editor/PelSidePanelKR580MK2.h"
 #include "panels/editor/PelSidePanelKR916.h"
 #include "support/ui/ControlChecks.h"
+#include "panels/editor/PelSidePanel.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/Tvb550EditorHarness.h"
 
 using editortest::EditorHarness;
 using testsupport::overlaps;
@@ -164,4 +166,64 @@ TEST (ModelChainEditorScreenshot, EveryKr580Mk2EffectModelOpensWithItsControlsAp
 TEST (ModelChainEditorScreenshot, EveryKr212EffectModelOpensWithItsControlsApart)
 {
     openEveryEffectModel<PelInstrumentPanelKR212> (sim::krKr212(), "kr212");
+}
+
+TEST (ModelChainEditorScreenshot, Tvb550ConnectedAtThreeZoomsAndEveryEffectModel)
+{
+    editortest::TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    PelSidePanel list;
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
+
+    juce::Component content;
+    content.setSize (980, 735);
+    content.addAndMakeVisible (list);
+    content.addAndMakeVisible (editor);
+    editor.setTopLeftPosition (246, 0);
+    sim::pumpFor (50);
+
+    EXPECT_TRUE (overlaps (editor.getElementControls()).isEmpty()) << overlaps (editor.getElementControls()).joinIntoString ("\n");
+    for (const float zoom : { 0.8f, 1.0f, 1.5f })
+        writePng (content.createComponentSnapshot (content.getLocalBounds(), true, zoom),
+                  "model-editor-tvb550-dly-" + juce::String (juce::roundToInt (zoom * 100)));
+    clickAt (editor, { 20.0f, 700.0f });
+    sim::pumpFor (20);
+    writePng (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f), "model-editor-tvb550-amp-100");
+
+    // Every effect model of every list, and the patch level.
+    auto& c = *ModelerConfig::getInstance();
+    const std::pair<int, const juce::StringArray*> lists[] = {
+        { 1, &c.cmpNames }, { 2, &c.efxNames }, { 3, &c.ampNames }, { 4, &c.eqNames },
+        { 5, &c.nrNames },  { 6, &c.modNames }, { 7, &c.dlyNames }, { 8, &c.rvbNames },
+    };
+    std::vector<std::pair<int, juce::String>> models;
+    for (const auto& [module, list2] : lists)
+        for (int i = 1; i < list2->size(); ++i)
+            if ((*list2)[i].isNotEmpty())
+                models.emplace_back (module, (*list2)[i]);
+    models.emplace_back (20, "PL");
+
+    constexpr int columns = 10;
+    constexpr float scale = 0.4f;
+    const int cellW = (int) (734 * scale), cellH = (int) (735 * scale);
+    juce::Image sheet (juce::Image::RGB, columns * cellW, ((int) models.size() + columns - 1) / columns * cellH, true);
+    juce::Graphics g (sheet);
+    for (size_t i = 0; i < models.size(); ++i)
+    {
+        const auto& [module, name] = models[i];
+        editor.showElement (module, name);
+        const auto& controls = module == 3 ? editor.getAmpControls() : editor.getElementControls();
+        EXPECT_FALSE (controls.isEmpty()) << name;
+        EXPECT_TRUE (overlaps (controls).isEmpty()) << name << "\n" << overlaps (controls).joinIntoString ("\n");
+        for (auto* control : controls)
+            EXPECT_TRUE (juce::Rectangle<int> (0, 204, 734, 531).contains (control->getBounds()))
+                << name << " " << control->getComponentID() << " " << control->getBounds().toString();
+        g.drawImageAt (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale), (int) (i % columns) * cellW,
+                       (int) (i / columns) * cellH);
+        g.setColour (juce::Colours::white);
+        g.drawText (name, (int) (i % columns) * cellW + 4, (int) (i / columns) * cellH + 2, cellW - 8, 14, juce::Justification::left);
+    }
+    writePng (sheet, "model-editor-models-tvb550");
+    content.removeAllChildren();
 }

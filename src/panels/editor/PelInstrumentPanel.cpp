@@ -231,9 +231,10 @@ PelInstrumentPanel::PelInstrumentPanel()
     };
     for (const auto& [block, name] : icons)
         placeBlockIcon (block, picture (name), {});
+    // The PL block stands on the chain line like the others, clear of its label.
     const auto pl = picture ("_Icon_Common_PL_KR580_png");
     plBlock->setImage (pl, juce::RectanglePlacement::stretchToFit);
-    plBlock->setSize (pl.getWidth() / 2, pl.getHeight() / 2);
+    plBlock->setBounds (plBlock->getX(), wahSwitch->getBottom() - pl.getHeight() / 2, pl.getWidth() / 2, pl.getHeight() / 2);
 
     layoutChain (nullptr, 0);
     updateMicImage();
