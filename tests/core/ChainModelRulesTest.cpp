@@ -95,3 +95,56 @@ TEST (ChainModelRules, HeadBytesKeepTheChangeFlag)
     for (const auto& c : { Toggle { 4, true, false, 68 }, Toggle { 4, false, false, 4 }, Toggle { 4, true, true, 100 }, Toggle { 4, false, true, 36 } })
         EXPECT_EQ (chainrules::flagToggledHeadByte (c.type, c.on, c.flag), c.head);
 }
+
+TEST (ChainModelRules, Tvb550LayoutsFromPositionsAndFlags)
+{
+    struct Case
+    {
+        bool modBefore, dlyBefore;
+        int layout, modFlag, dlyFlag;
+    };
+    const Case cases[] = { { false, false, 1, 1, 1 }, { true, false, 2, 0, 1 }, { false, true, 3, 1, 0 }, { true, true, 4, 0, 0 } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (tvbchain::layoutOfPositions (c.modBefore, c.dlyBefore), c.layout);
+        EXPECT_EQ (tvbchain::layoutOfFlags (c.modFlag, c.dlyFlag, 99), c.layout);
+        int mod = -1, dly = -1;
+        ASSERT_TRUE (tvbchain::flagsOfLayout (c.layout, mod, dly));
+        EXPECT_EQ (mod, c.modFlag);
+        EXPECT_EQ (dly, c.dlyFlag);
+    }
+
+    // Device values outside the flags keep the layout; layouts outside 1 .. 4 send nothing.
+    EXPECT_EQ (tvbchain::layoutOfFlags (2, 1, 3), 3);
+    EXPECT_EQ (tvbchain::layoutOfFlags (99, 0, 4), 4);
+    int mod = 7, dly = 7;
+    EXPECT_FALSE (tvbchain::flagsOfLayout (0, mod, dly));
+    EXPECT_FALSE (tvbchain::flagsOfLayout (5, mod, dly));
+    EXPECT_EQ (tvbchain::slotsOf (9), tvbchain::slotsOf (1));
+}
+
+TEST (ChainModelRules, Tvb550SlotsPositionFlagsAndListValues)
+{
+    using namespace tvbchain;
+    EXPECT_EQ (slotsOf (2)[3], mod);
+    EXPECT_EQ (slotsOf (3)[3], dly);
+    EXPECT_EQ (slotsOf (4)[4], dly);
+    EXPECT_EQ (slotsOf (4)[9], pl);
+
+    EXPECT_EQ (positionFlagParameter (0x01, false), 41);
+    EXPECT_EQ (positionFlagParameter (0x43, false), 43) << "the state bits above the type are ignored";
+    EXPECT_EQ (positionFlagParameter (0x02, true), 48);
+
+    // Ten blocks over 29 .. 705: the first at the left, the last ending at the right.
+    const std::vector<int> widths { 49, 34, 56, 133, 38, 39, 95, 42, 54, 54 };
+    const auto xs = slotPositions (widths, 29, 705);
+    EXPECT_EQ (xs.front(), 29);
+    EXPECT_EQ (xs.back(), 705 - 54);
+    for (size_t k = 1; k < xs.size(); ++k)
+        EXPECT_GE (xs[k], xs[k - 1] + widths[k - 1]) << k;
+    EXPECT_EQ (slotPositions ({ 40 }, 29, 705), std::vector<int> { 29 });
+
+    EXPECT_EQ (listChoiceValue (10, 0), 1) << "microphones count from 1";
+    EXPECT_EQ (listChoiceValue (3, 60), 60);
+    EXPECT_EQ (listChoiceValue (9, 0), 0);
+}

@@ -511,3 +511,61 @@ TEST (ModelSideList, Kr916DroppedRowSwapsThePresetsOnceTheDeviceAcknowledges)
     const auto lock = h.kr.device->lockState();
     EXPECT_TRUE (std::equal (preset3.begin(), preset3.end(), h.kr.profile().preset (5)));
 }
+
+TEST (ModelChainEditor, Kr580Mk2EditMarkFollowsTheDifferenceFromTheStoredPreset)
+{
+    EditorHarness h (kr580mk2.model());
+    ASSERT_TRUE (h.connected);
+    auto& editor = kr580mk2.makeEditor (h);
+    auto* mark = editor.getChildByMember ("editedMark");
+    ASSERT_TRUE (mark->isVisible());
+    EXPECT_FALSE (mark->isEnabled());
+
+    auto* knob = findControl<PelKnob> (editor.getElementControls(), "7 1");
+    ASSERT_NE (knob, nullptr);
+    knob->setValue (knob->getValue() + 5.0f, true);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_VALUES_CHANGED, nullptr, 0);
+    sim::pumpFor (10);
+    EXPECT_TRUE (mark->isEnabled());
+
+    knob->setValue (knob->getValue() - 5.0f, true);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_VALUES_CHANGED, nullptr, 0);
+    sim::pumpFor (10);
+    EXPECT_FALSE (mark->isEnabled());
+}
+
+TEST (ModelChainEditor, Kr916AndKr212EditorsShowNoneOfTheKr58FamilysSwitches)
+{
+    // No edit mark, user/factory switch, link marks or WAH and S/R blocks; KR916 scenes only.
+    for (const auto* c : { &kr916, &kr212 })
+    {
+        EditorHarness other (c->model());
+        ASSERT_TRUE (other.connected);
+        auto& e = c->makeEditor (other);
+        for (const char* name : { "editedMark", "userFactoryToggle", "linkIcon1", "linkIcon2", "wahBlock", "srBlock" })
+            EXPECT_FALSE (e.getChildByMember (name)->isVisible()) << c->name << " " << name;
+        EXPECT_EQ (e.getChildByMember ("sceneButton1")->isVisible(), c == &kr916) << c->name;
+    }
+}
+
+TEST (ModelChainEditor, Kr916UserResponseRenameRewritesOnlyAStoredRecord)
+{
+    EditorHarness h (kr916.model());
+    ASSERT_TRUE (h.connected);
+    auto& editor = kr916.makeEditor (h);
+    auto& s = h.state();
+    const int index = s.getCurrentPresetIndex();
+    s.getPresetIRFilePath (index).deleteFile();
+    ASSERT_FALSE (s.getPresetIRFilePath (index).existsAsFile());
+
+    auto* field = dynamic_cast<juce::Label*> (editor.getChildByMember ("irNameField"));
+    ASSERT_NE (field, nullptr);
+    field->setText ("New Cab", juce::sendNotificationSync);
+    EXPECT_EQ (s.getPresetIRName (index), "New Cab");
+    EXPECT_FALSE (s.getPresetIRFilePath (index).existsAsFile()) << "no record of silence under the new name";
+    ASSERT_TRUE (h.flush());
+    bool sent = false;
+    for (const auto& m : h.received())
+        sent |= m.isSysEx() && m.getRawDataSize() == 62 && m.getRawData()[4] == 0x09 && m.getRawData()[5] == 0x01;
+    EXPECT_TRUE (sent) << "the name goes to the device";
+}
