@@ -18,8 +18,14 @@
 #include "protocol/UserDataKR212.h"
 #include "support/sim/BusRecorder.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/MouseEvents.h"
 
 using editortest::EditorHarness;
+
+using testsupport::mouse;
+using testsupport::click;
+using testsupport::drag;
+using testsupport::centreOf;
 
 namespace
 {
@@ -46,35 +52,6 @@ const ModelCase kr212 { "KR212", sim::krKr212,
 
 const ModelCase* const allModels[] = { &kr916, &kr580mk2, &kr212 };
 
-juce::MouseEvent mouse (juce::Component& c, juce::Point<int> pos, juce::Point<int> down, bool dragged = false,
-                        juce::ModifierKeys mods = {})
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, pos.toFloat(), mods, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now,
-                             down.toFloat(), now, 1, dragged);
-}
-
-void click (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {})
-{
-    c.mouseDown (mouse (c, p, p, false, mods));
-    c.mouseUp (mouse (c, p, p, false, mods));
-}
-
-void drag (juce::Component& c, juce::Point<int> from, std::initializer_list<juce::Point<int>> path)
-{
-    c.mouseDown (mouse (c, from, from));
-    auto last = from;
-    for (auto p : path)
-    {
-        c.mouseDrag (mouse (c, p, from, true));
-        last = p;
-    }
-    c.mouseUp (mouse (c, last, from, true));
-}
-
 template <typename T>
 T* findControl (const juce::Array<juce::Component*>& controls, const juce::String& id)
 {
@@ -91,11 +68,6 @@ int lastValueOf (const std::vector<std::pair<int, int>>& changes, int controller
         if (it->first == controller)
             return it->second;
     return -1;
-}
-
-juce::Point<int> centreOf (const juce::Component* c)
-{
-    return c->getBounds().getCentre();
 }
 
 /** The system-exclusive messages the device received with this command and sub-command. */

@@ -4,79 +4,41 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CommonCode.h"
-#include "app/LanguageManager.h"
 #include "panels/editor/PelSidePanel.h"
 #include "panels/editor/PelSidePanelKR212.h"
 #include "panels/editor/PelSidePanelKR916.h"
 #include "support/sim/BusRecorder.h"
-#include "support/sim/Tvb550Harness.h"
+#include "support/ui/Tvb550EditorHarness.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/MouseEvents.h"
 
 using editortest::EditorHarness;
 
+using testsupport::mouse;
+
 namespace
 {
-juce::MouseEvent mouse (juce::Component& c, juce::Point<int> pos, juce::Point<int> down, bool dragged = false)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, pos.toFloat(), {}, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now,
-                             down.toFloat(), now, 1, dragged);
-}
-
 juce::Point<int> rowCentre (KrSideCellRoot& root, int row)
 {
     return root.getCells()[row]->getBounds().getCentre();
 }
 
-/** The simulated TVB-550, read out, with the catalogue and CommonCode. */
-struct TvbListHarness
+/** A TVB-550 side list shown for the harness's device. */
+PelSidePanel& makeTvbList (std::unique_ptr<PelSidePanel>& list)
 {
-    TvbListHarness()
-    {
-        LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
-        CommonCode::getInstance();
-        connected = tvb.startAndSettle();
-    }
-
-    ~TvbListHarness()
-    {
-        list.reset();
-        sim::pumpFor (5);
-        CommonCode::deleteInstance();
-    }
-
-    PelSidePanel& makeList()
-    {
-        list = std::make_unique<PelSidePanel>();
-        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
-        sim::pumpFor (10);
-        return *list;
-    }
-
-    std::vector<std::pair<int, int>> controlChanges() const
-    {
-        std::vector<std::pair<int, int>> result;
-        for (const auto& r : tvb.device->received())
-            if (r.message.isController())
-                result.emplace_back (r.message.getControllerNumber(), r.message.getControllerValue());
-        return result;
-    }
-
-    sim::Tvb550Harness tvb;
-    bool connected = false;
-    std::unique_ptr<PelSidePanel> list;
-};
+    list = std::make_unique<PelSidePanel>();
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
+    sim::pumpFor (10);
+    return *list;
+}
 } // namespace
 
 TEST (TabbedSideList, Tvb550FactoryRowSelectsItsPresetWithTheSelectionControllerAndArmsNoDrag)
 {
-    TvbListHarness h;
+    editortest::TvbEditorHarness h;
     ASSERT_TRUE (h.connected);
-    auto& list = h.makeList();
+    std::unique_ptr<PelSidePanel> owner;
+    auto& list = makeTvbList (owner);
     auto& root = list.getRoot();
     ASSERT_EQ (root.getCells().size(), 36);
     ASSERT_NE (h.tvb.state().getCurrentPresetIndex(), 41);
@@ -182,9 +144,10 @@ TEST (TabbedSideList, DraggedRowFollowsThePointerAtAZoomedWindow)
 
 TEST (TabbedSideList, Tvb550DroppedRowExchangesThePresetsOnceTheDeviceAcknowledges)
 {
-    TvbListHarness h;
+    editortest::TvbEditorHarness h;
     ASSERT_TRUE (h.connected);
-    auto& list = h.makeList();
+    std::unique_ptr<PelSidePanel> owner;
+    auto& list = makeTvbList (owner);
     auto& root = list.getRoot();
     const auto preset2 = *h.tvb.state().getPresetDataCopy (2);
     const auto preset7 = *h.tvb.state().getPresetDataCopy (7);

@@ -10,29 +10,17 @@
 #include "support/ui/Tvb550EditorHarness.h"
 #include "support/ui/ControlChecks.h"
 #include "support/ui/XErrors.h"
+#include "support/ui/MouseEvents.h"
 
 using editortest::TvbEditorHarness;
 using editortest::tvbCurrentPreset;
 
+using testsupport::mouse;
+using testsupport::click;
+using testsupport::centreOf;
+
 namespace
 {
-juce::MouseEvent mouse (juce::Component& c, juce::Point<int> pos, juce::Point<int> down, bool dragged = false,
-                        juce::ModifierKeys mods = {})
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, pos.toFloat(), mods, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now,
-                             down.toFloat(), now, 1, dragged);
-}
-
-void click (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {})
-{
-    c.mouseDown (mouse (c, p, p, false, mods));
-    c.mouseUp (mouse (c, p, p, false, mods));
-}
-
 template <typename T>
 T* findControl (const juce::Array<juce::Component*>& controls, int controller)
 {
@@ -43,10 +31,6 @@ T* findControl (const juce::Array<juce::Component*>& controls, int controller)
     return nullptr;
 }
 
-juce::Point<int> centreOf (const juce::Component* c)
-{
-    return c->getBounds().getCentre();
-}
 } // namespace
 
 TEST (Tvb550Editor, ShowsThePresetsRowAndTheSelectedBlocksEditor)

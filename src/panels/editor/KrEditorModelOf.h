@@ -28,6 +28,30 @@ void setPositionIfShown (Panel& panel, int value)
         juce::ignoreUnused (panel, value);
 }
 
+/** What KR916, KR580MK2 and KR212 share against the KR58 family: no WAH or S/R block, the
+    PL block as module 10, no parallel paths, no user/factory switch, the selection known as
+    a place in the row, the microphone shown with the 25 built-in cabinets, and the patch
+    level's minimum, maximum and level at controller-table entries 74 to 76. */
+constexpr KrChainQuirks laterModelQuirks (const char* background)
+{
+    KrChainQuirks q;
+    q.background = background;
+    q.volModule = 10;
+    q.volText = "PL";
+    q.volIcon = "_Icon_Common_PL_png";
+    q.wahBlock = false;
+    q.sendReturnBlock = false;
+    q.parallelPaths = false;
+    q.userFactorySwitch = false;
+    q.editMark = false;
+    q.selectionIsChainPosition = true;
+    q.micCabinetTypeEnd = 26;
+    q.patchEntries[0] = 74;
+    q.patchEntries[1] = 75;
+    q.patchEntries[2] = 76;
+    return q;
+}
+
 /** A model's editor table from the classes its editor is made of. Parts names them:
     State and Protocol (singletons), Popup, CabinetPage, CustomCabinetPage, CollectionPage,
     SendReturn (a PelSendReturnPanel with setBranchMode) and PatchLevel (a PelPatchLevelPanel).

@@ -78,30 +78,10 @@ bool hits (const juce::Component* c, juce::Point<int> p)
     return c != nullptr && c->getBounds().contains (p);
 }
 
-/** The list of a module (1-10), or null. */
-const juce::StringArray* listOf (int module)
-{
-    auto& c = *ModelerConfig::getInstance();
-    switch (module)
-    {
-        case 1: return &c.cmpNames;
-        case 2: return &c.efxNames;
-        case ampModule: return &c.ampNames;
-        case 4: return &c.eqNames;
-        case 5: return &c.nrNames;
-        case 6: return &c.modNames;
-        case 7: return &c.dlyNames;
-        case 8: return &c.rvbNames;
-        case cabinetModule: return &c.cabNames;
-        case microphoneModule: return &c.micNames;
-        default: return nullptr;
-    }
-}
-
 /** Entry n of a module's list, empty beyond it. */
 juce::String entryOf (int module, int n)
 {
-    const auto* list = listOf (module);
+    const auto* list = PelPopupMenu::listOf (module);
     return list != nullptr && n >= 0 && n < list->size() ? (*list)[n] : juce::String();
 }
 

@@ -31,29 +31,15 @@ bool patchLevelFirst (UserDataBase& state)
 
 constexpr KrChainQuirks quirks()
 {
-    KrChainQuirks q;
-    q.background = "Image_InstrumentPanel_Bg_KR212_jpg";
+    auto q = laterModelQuirks ("Image_InstrumentPanel_Bg_KR212_jpg");
     q.selectedModuleEntry = 78;
     q.sceneEntry = -1;
     q.neuralTypeBase = noNeuralModels;
-    q.volModule = chainrules::patchLevelModule;
-    q.volText = "PL";
-    q.volIcon = "_Icon_Common_PL_png";
-    q.wahBlock = false;
-    q.sendReturnBlock = false;
-    q.parallelPaths = false;
-    q.userFactorySwitch = false;
-    q.editMark = false;
     q.sceneRereadsPreset = false;
-    q.selectionIsChainPosition = true;
     q.fixedChain = true;
     q.patchLevelFirst = patchLevelFirst;
     q.closeSelectsModule = 3;            // AMP
-    q.micCabinetTypeEnd = 26;
     q.cabinetFirst = chainrules::cabinetNeverFirst;
-    q.patchEntries[0] = 74;
-    q.patchEntries[1] = 75;
-    q.patchEntries[2] = 76;
     q.patchEntries[3] = 77;
     return q;
 }

@@ -25,26 +25,14 @@ struct Parts
 
 constexpr KrChainQuirks quirks()
 {
-    KrChainQuirks q;
-    q.background = "Image_InstrumentPanel_Bg_KR580MK2_jpg";
+    auto q = laterModelQuirks ("Image_InstrumentPanel_Bg_KR580MK2_jpg");
     q.selectedModuleEntry = 78;
     q.sceneEntry = 80;
     q.neuralTypeBase = 31;
-    q.volModule = chainrules::patchLevelModule;
-    q.volText = "PL";
-    q.volIcon = "_Icon_Common_PL_png";
-    q.wahBlock = false;
-    q.sendReturnBlock = false;
-    q.parallelPaths = false;
-    q.userFactorySwitch = false;
+    q.editMark = true;
     q.sceneRereadsPreset = true;         // the device sends the scene's part again
-    q.selectionIsChainPosition = true;
     q.closeSelectsModule = 1;            // CMP
-    q.micCabinetTypeEnd = 26;
     q.cabinetFirst = chainrules::cabinetNeverFirst;
-    q.patchEntries[0] = 74;
-    q.patchEntries[1] = 75;
-    q.patchEntries[2] = 76;
     return q;
 }
 

@@ -25,27 +25,13 @@ struct Parts
 
 constexpr KrChainQuirks quirks()
 {
-    KrChainQuirks q;
-    q.background = "Image_InstrumentPanel_Bg_KR916_jpg";
+    auto q = laterModelQuirks ("Image_InstrumentPanel_Bg_KR916_jpg");
     q.selectedModuleEntry = 77;
     q.sceneEntry = 79;
     q.neuralTypeBase = 33;
-    q.volModule = chainrules::patchLevelModule;
-    q.volText = "PL";
-    q.volIcon = "_Icon_Common_PL_png";
-    q.wahBlock = false;
-    q.sendReturnBlock = false;
-    q.parallelPaths = false;
-    q.userFactorySwitch = false;
-    q.editMark = false;
     q.sceneRereadsPreset = false;        // the scene's part is here already: redraw at once
-    q.selectionIsChainPosition = true;
     q.closeSelectsModule = 3;            // AMP
-    q.micCabinetTypeEnd = 26;
     q.cabinetFirst = chainrules::kr916CabinetComesFirst;
-    q.patchEntries[0] = 74;
-    q.patchEntries[1] = 75;
-    q.patchEntries[2] = 76;
     return q;
 }
 

@@ -27,8 +27,11 @@ const juce::Colour dimColour { 0x70000000 };
 const juce::Colour hoverColour { 0xfff4cc10 };
 const juce::Colour itemColour { 0xff333333 };
 
-const juce::StringArray* listOf (ModelerConfig& c, int module)
+} // namespace
+
+const juce::StringArray* PelPopupMenu::listOf (int module)
 {
+    auto& c = *ModelerConfig::getInstance();
     switch (module)
     {
         case 1: return &c.cmpNames;
@@ -44,7 +47,6 @@ const juce::StringArray* listOf (ModelerConfig& c, int module)
         default: return nullptr;
     }
 }
-} // namespace
 
 PelPopupMenu::PelPopupMenu()
 {
@@ -67,9 +69,8 @@ PelPopupMenu::~PelPopupMenu() = default;
 
 void PelPopupMenu::showMenu (int module, int x, int y)
 {
-    auto& config = *ModelerConfig::getInstance();
     auto& state = *UserData::getInstance();
-    const auto* list = listOf (config, module);
+    const auto* list = listOf (module);
     currentModule = module;
     selectedItem = -1;
     if (list == nullptr)

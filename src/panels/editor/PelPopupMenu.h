@@ -19,6 +19,9 @@ public:
     /** Fills and shows the list of module 1 .. 10 at (x, y); any other module hides it. */
     void showMenu (int module, int x, int y);
 
+    /** The TVB-550 list of a module (1 .. 8 the blocks, 9 cabinets, 10 microphones), or null. */
+    static const juce::StringArray* listOf (int module);
+
     /** The width the editor keeps inside the window. */
     int getMenuWidth() const noexcept { return menuWidth; }
 
