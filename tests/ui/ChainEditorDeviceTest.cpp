@@ -10,6 +10,7 @@
 #include "protocol/SysexCodec.h"
 #include "support/sim/BusRecorder.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/ControlChecks.h"
 #include "support/ui/MouseEvents.h"
 
 using editortest::EditorHarness;
@@ -19,33 +20,15 @@ using testsupport::click;
 using testsupport::drag;
 using testsupport::centreOf;
 
+using testsupport::lastValueOf;
+using testsupport::findControl;
+
 namespace
 {
-/** A press and a release at the same point (a click). */
-/** A press at from, drags through the points, a release at the last. */
-template <typename T>
-T* findControl (const juce::Array<juce::Component*>& controls, const juce::String& id)
-{
-    for (auto* c : controls)
-        if (c->getComponentID() == id)
-            if (auto* t = dynamic_cast<T*> (c))
-                return t;
-    return nullptr;
-}
-
 int countOf (const std::vector<std::pair<int, int>>& changes, int controller)
 {
     return (int) std::count_if (changes.begin(), changes.end(), [controller] (auto& c) { return c.first == controller; });
 }
-
-int lastValueOf (const std::vector<std::pair<int, int>>& changes, int controller)
-{
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-        if (it->first == controller)
-            return it->second;
-    return -1;
-}
-
 } // namespace
 
 TEST (ChainEditorDevice, KnobTurnStoresSendsTheTableControllerCoalescedAndPostsTheChange)

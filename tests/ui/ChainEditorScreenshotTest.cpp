@@ -132,12 +132,7 @@ void openEveryEffectModel (const sim::KrModelCase& model, const juce::String& na
     const auto models = effectModels();
     const int parameterCounts[] = { 2, 4, 6, 8, 12, 4, 6, 8, 4, 6, 3, 2 };
 
-    constexpr int columns = 8;
-    constexpr float scale = 0.5f;
-    const int cellW = (int) (734 * scale), cellH = (int) (735 * scale);
-    const int rows = ((int) models.size() + columns - 1) / columns;
-    juce::Image sheet (juce::Image::RGB, columns * cellW, rows * cellH, true);
-    juce::Graphics g (sheet);
+    testsupport::EditorSheet sheet ((int) models.size(), 8, 0.5f);
 
     for (size_t i = 0; i < models.size(); ++i)
     {
@@ -160,13 +155,9 @@ void openEveryEffectModel (const sim::KrModelCase& model, const juce::String& na
             }
         }
 
-        const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
-        g.drawImageAt (picture, (int) (i % columns) * cellW, (int) (i / columns) * cellH);
-        g.setColour (juce::Colours::white);
-        g.drawText (modelName, (int) (i % columns) * cellW + 4, (int) (i / columns) * cellH + 2, cellW - 8, 14,
-                    juce::Justification::left);
+        sheet.add (editor, modelName);
     }
-    writePng (sheet, "editor-models-" + name);
+    sheet.write ("editor-models-" + name);
 }
 } // namespace
 

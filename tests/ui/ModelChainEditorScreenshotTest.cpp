@@ -108,12 +108,7 @@ void openEveryEffectModel (const sim::KrModelCase& model, const juce::String& na
     auto& editor = h.makeEditor<Editor>();
     const auto models = effectModels();
 
-    constexpr int columns = 10;
-    constexpr float scale = 0.4f;
-    const int cellW = (int) (734 * scale), cellH = (int) (735 * scale);
-    const int rows = ((int) models.size() + columns - 1) / columns;
-    juce::Image sheet (juce::Image::RGB, columns * cellW, rows * cellH, true);
-    juce::Graphics g (sheet);
+    testsupport::EditorSheet sheet ((int) models.size(), 10, 0.4f);
 
     for (size_t i = 0; i < models.size(); ++i)
     {
@@ -128,13 +123,9 @@ void openEveryEffectModel (const sim::KrModelCase& model, const juce::String& na
             EXPECT_TRUE (juce::Rectangle<int> (0, 204, 734, 531).contains (c->getBounds()))
                 << modelName << " " << c->getComponentID() << " " << c->getBounds().toString();
 
-        const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
-        g.drawImageAt (picture, (int) (i % columns) * cellW, (int) (i / columns) * cellH);
-        g.setColour (juce::Colours::white);
-        g.drawText (modelName, (int) (i % columns) * cellW + 4, (int) (i / columns) * cellH + 2, cellW - 8, 14,
-                    juce::Justification::left);
+        sheet.add (editor, modelName);
     }
-    writePng (sheet, "model-editor-models-" + name);
+    sheet.write ("model-editor-models-" + name);
 }
 } // namespace
 
@@ -204,11 +195,7 @@ TEST (ModelChainEditorScreenshot, Tvb550ConnectedAtThreeZoomsAndEveryEffectModel
                 models.emplace_back (module, (*list2)[i]);
     models.emplace_back (20, "PL");
 
-    constexpr int columns = 10;
-    constexpr float scale = 0.4f;
-    const int cellW = (int) (734 * scale), cellH = (int) (735 * scale);
-    juce::Image sheet (juce::Image::RGB, columns * cellW, ((int) models.size() + columns - 1) / columns * cellH, true);
-    juce::Graphics g (sheet);
+    testsupport::EditorSheet sheet ((int) models.size(), 10, 0.4f);
     for (size_t i = 0; i < models.size(); ++i)
     {
         const auto& [module, name] = models[i];
@@ -219,11 +206,8 @@ TEST (ModelChainEditorScreenshot, Tvb550ConnectedAtThreeZoomsAndEveryEffectModel
         for (auto* control : controls)
             EXPECT_TRUE (juce::Rectangle<int> (0, 204, 734, 531).contains (control->getBounds()))
                 << name << " " << control->getComponentID() << " " << control->getBounds().toString();
-        g.drawImageAt (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale), (int) (i % columns) * cellW,
-                       (int) (i / columns) * cellH);
-        g.setColour (juce::Colours::white);
-        g.drawText (name, (int) (i % columns) * cellW + 4, (int) (i / columns) * cellH + 2, cellW - 8, 14, juce::Justification::left);
+        sheet.add (editor, name);
     }
-    writePng (sheet, "model-editor-models-tvb550");
+    sheet.write ("model-editor-models-tvb550");
     content.removeAllChildren();
 }

@@ -18,6 +18,7 @@
 #include "protocol/UserDataKR212.h"
 #include "support/sim/BusRecorder.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/ControlChecks.h"
 #include "support/ui/MouseEvents.h"
 
 using editortest::EditorHarness;
@@ -26,6 +27,9 @@ using testsupport::mouse;
 using testsupport::click;
 using testsupport::drag;
 using testsupport::centreOf;
+
+using testsupport::lastValueOf;
+using testsupport::findControl;
 
 namespace
 {
@@ -51,24 +55,6 @@ const ModelCase kr212 { "KR212", sim::krKr212,
                         [] (EditorHarness& h) -> KrSidePanel& { return h.makeSideList<PelSidePanelKR212>(); }, 78, -1 };
 
 const ModelCase* const allModels[] = { &kr916, &kr580mk2, &kr212 };
-
-template <typename T>
-T* findControl (const juce::Array<juce::Component*>& controls, const juce::String& id)
-{
-    for (auto* c : controls)
-        if (c->getComponentID() == id)
-            if (auto* t = dynamic_cast<T*> (c))
-                return t;
-    return nullptr;
-}
-
-int lastValueOf (const std::vector<std::pair<int, int>>& changes, int controller)
-{
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-        if (it->first == controller)
-            return it->second;
-    return -1;
-}
 
 /** The system-exclusive messages the device received with this command and sub-command. */
 std::vector<juce::MidiMessage> sysexOf (const EditorHarness& h, uint8_t command, uint8_t sub)

@@ -21,16 +21,12 @@ using testsupport::centreOf;
 
 namespace
 {
+/** A control of the TVB-550 editor, identified by its controller number. */
 template <typename T>
 T* findControl (const juce::Array<juce::Component*>& controls, int controller)
 {
-    for (auto* c : controls)
-        if (c->getComponentID() == juce::String (controller))
-            if (auto* t = dynamic_cast<T*> (c))
-                return t;
-    return nullptr;
+    return testsupport::findControl<T> (controls, juce::String (controller));
 }
-
 } // namespace
 
 TEST (Tvb550Editor, ShowsThePresetsRowAndTheSelectedBlocksEditor)

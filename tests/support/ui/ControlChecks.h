@@ -5,6 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+#include <vector>
+
 #include "widgets/PelKnob.h"
 
 namespace testsupport
@@ -49,4 +52,53 @@ inline juce::StringArray overlaps (const juce::Array<juce::Component*>& controls
         }
     return found;
 }
+/** The first control of the list with that component ID and type, or null. */
+template <typename T>
+T* findControl (const juce::Array<juce::Component*>& controls, const juce::String& id)
+{
+    for (auto* c : controls)
+        if (c->getComponentID() == id)
+            if (auto* t = dynamic_cast<T*> (c))
+                return t;
+    return nullptr;
+}
+
+/** The last value sent for a controller among (controller, value) pairs, -1 when none. */
+inline int lastValueOf (const std::vector<std::pair<int, int>>& changes, int controller)
+{
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+        if (it->first == controller)
+            return it->second;
+    return -1;
+}
+
+/** A contact sheet of editor pictures: cells of the editor's size times scale, a caption
+    on each, written under the snapshots folder. */
+class EditorSheet
+{
+public:
+    EditorSheet (int cells, int columns, float scale, juce::Rectangle<int> editor = { 0, 0, 734, 735 })
+        : columns (columns), cellW ((int) ((float) editor.getWidth() * scale)), cellH ((int) ((float) editor.getHeight() * scale)),
+          scale (scale), sheet (juce::Image::RGB, columns * cellW, (cells + columns - 1) / columns * cellH, true), g (sheet)
+    {
+    }
+
+    /** Draws the editor as the next cell, with a caption. */
+    void add (juce::Component& editor, const juce::String& caption)
+    {
+        const int x = (count % columns) * cellW, y = (count / columns) * cellH;
+        g.drawImageAt (editor.createComponentSnapshot (editor.getLocalBounds(), true, scale), x, y);
+        g.setColour (juce::Colours::white);
+        g.drawText (caption, x + 4, y + 2, cellW - 8, 14, juce::Justification::left);
+        ++count;
+    }
+
+    void write (const juce::String& name) { writePng (sheet, name); }
+
+private:
+    int columns, cellW, cellH, count = 0;
+    float scale;
+    juce::Image sheet;
+    juce::Graphics g;
+};
 } // namespace testsupport
