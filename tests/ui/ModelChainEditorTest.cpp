@@ -527,3 +527,27 @@ TEST (ModelChainEditor, Kr916UserResponseRenameRewritesOnlyAStoredRecord)
         sent |= m.isSysEx() && m.getRawDataSize() == 62 && m.getRawData()[4] == 0x09 && m.getRawData()[5] == 0x01;
     EXPECT_TRUE (sent) << "the name goes to the device";
 }
+
+TEST (ModelChainEditor, Kr916AmplifierListShowsItsBuiltInAmpsLeftAndTheNeuralModelsRight)
+{
+    EditorHarness h (kr916.model());
+    ASSERT_TRUE (h.connected);
+    auto& editor = kr916.makeEditor (h);
+    auto& popup = *editor.getEffectModelPopup();
+
+    click (editor, centreOf (editor.getBlock (iMODULE_AMP)), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    ASSERT_EQ (popup.getCurrentModule(), iMODULE_AMP);
+    const auto& labels = popup.getItemLabels();
+    EXPECT_EQ (labels[32]->getText(), "32. I FIREMAN");
+    EXPECT_LT (labels[32]->getX(), labels[33]->getX()) << "the neural models stand in the second column";
+    EXPECT_EQ (labels[33]->getY(), labels[1]->getY());
+    EXPECT_EQ (popup.getItemValues()[33], 33) << "neural slot 0 is amplifier type 33";
+    EXPECT_LE (popup.getItemBackground().getBottom(), labels[32]->getBottom() + 18);
+
+    // The cabinet list is one column of 39 rows.
+    click (editor, centreOf (editor.getBlock (iMODULE_IR)), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    ASSERT_EQ (popup.getCurrentModule(), iMODULE_IR);
+    EXPECT_EQ (labels[38]->getText(), "COLLECTION");
+    EXPECT_EQ (labels[38]->getX(), labels[0]->getX());
+    EXPECT_EQ (popup.getItemBackground().getWidth(), KrPopupMenu::itemWidth);
+}

@@ -16,12 +16,10 @@ constexpr int itemHeight = 15;
 constexpr int firstItemOffset = 9;             // from the background's top to the first item
 constexpr int backgroundPadding = 18;          // background height beyond the items
 constexpr int initialBackgroundHeight = 408;
-constexpr int ampColumnRows = 36;              // amplifier items in the left column
 constexpr int ampColumnWidth = 155;
 constexpr int ampSecondColumnOffset = 9;       // from x to the second column
 constexpr int ampNameLength = 20;              // second-column names are cut to this
 constexpr int ampBackgroundWidth = 319;
-constexpr int ampBackgroundHeight = ampColumnRows * itemHeight + backgroundPadding;
 constexpr int microphoneList = 100;
 constexpr float itemFontHeight = 16.0f;
 constexpr float cornerSize = 5.0f;
@@ -168,7 +166,7 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
         {
             label->setTopLeftPosition (x - ampColumnWidth, y + firstItemOffset + itemHeight * i);
 
-            if (i >= ampColumnRows)
+            if (i >= model.ampColumnRows)
             {
                 auto text = (*list)[i];
                 if (text.length() > ampNameLength)
@@ -176,7 +174,7 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
                 label->setSize (ampColumnWidth, itemHeight);
                 label->setText (text, juce::dontSendNotification);
                 label->setTopLeftPosition (x + ampSecondColumnOffset,
-                                           y + firstItemOffset + itemHeight * (i - ampColumnRows + 1));
+                                           y + firstItemOffset + itemHeight * (i - model.ampColumnRows + 1));
             }
         }
 
@@ -188,8 +186,9 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
 
     const int firstX = itemLabels.isEmpty() ? x : itemLabels[0]->getX();
     itemBg->setBounds (firstX, y, itemWidth, itemHeight * count + backgroundPadding);
-    if (count > ampColumnRows)
-        itemBg->setBounds (firstX - ampSecondColumnOffset, y, ampBackgroundWidth, ampBackgroundHeight);
+    if (module == iMODULE_AMP && count > model.ampColumnRows)
+        itemBg->setBounds (firstX - ampSecondColumnOffset, y, ampBackgroundWidth,
+                           model.ampColumnRows * itemHeight + backgroundPadding);
 
     toFront (false);
     repaint();

@@ -14,6 +14,7 @@ struct KrPopupModel
     UserDataBase& (*state)();
     int neuralTypeBase = 54;     ///< amplifier type of neural slot 0
     int neuralSlots = 10;        ///< neural-model names the amplifier list shows
+    int ampColumnRows = 36;      ///< amplifier items in the left column (the rest go right)
     int selectedModuleEntry = 78;
     int volModule = 11;          ///< module of the patch-level block
     /** The selected-module value the device knows for a module; nullptr: the module itself. */

@@ -13,6 +13,7 @@ KrPopupModel makeTable()
 {
     KrPopupModel m { itemLabels, builtInAmpItems, [] () -> UserDataBase& { return *UserDataKR916::getInstance(); } };
     m.neuralTypeBase = builtInAmpItems;
+    m.ampColumnRows = builtInAmpItems;   // the built-in amplifiers left, the neural models right
     m.selectedModuleEntry = 77;
     m.volModule = chainrules::patchLevelModule;
     m.selectedValue = krstate::orderPositionOf;
