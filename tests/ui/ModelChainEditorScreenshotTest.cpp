@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/ModelerConfig.h"
+#include "panels/editor/KrPopupMenu.h"
 #include "panels/editor/PelInstrumentPanelKR212.h"
 #include "panels/editor/PelInstrumentPanelKR580MK2.h"
 #include "panels/editor/PelInstrumentPanelKR916.h"
@@ -65,6 +66,19 @@ void shootConnectedEditor (const sim::KrModelCase& model, const juce::String& na
     for (const float zoom : { 0.8f, 1.0f, 1.5f })
         writePng (content.createComponentSnapshot (content.getLocalBounds(), true, zoom),
                   "model-editor-" + name + "-dly-" + juce::String (juce::roundToInt (zoom * 100)));
+
+    // The amplifier list, drawn on its own (it lives in the top window's content).
+    auto& popup = *editor.getEffectModelPopup();
+    const auto amp = editor.getBlock (iMODULE_AMP)->getBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent right (juce::Desktop::getInstance().getMainMouseSource(), amp,
+                                  juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &editor, &editor, now, amp, now, 1, false);
+    editor.mouseDown (right);
+    editor.mouseUp (right);
+    ASSERT_TRUE (popup.isVisible());
+    writePng (popup.createComponentSnapshot (popup.getLocalBounds(), true, 1.0f), "model-editor-" + name + "-amp-list");
+    popup.setVisible (false);
 
     // The amplifier view alone, then the PL editor.
     clickAt (editor, { 20.0f, 700.0f });
