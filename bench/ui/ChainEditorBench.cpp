@@ -1,14 +1,18 @@
-// The KR58-family signal-chain editor against a simulated device: the time a whole refresh
-// takes after a preset change (notification 26), and what a knob drag of 100 steps costs on
-// screen (frames painted and the area they cover). Neither reads more than the current
-// preset and its stored copy, so neither depends on how many presets the model stores;
-// both models are measured (KR58 128 presets, KR58MK2 126). Run under Xvfb.
+// The signal-chain editors against a simulated device: the time a whole refresh takes after
+// a preset change (notification 26) on every model, and what a knob drag of 100 steps costs
+// on screen (frames painted and the area they cover) on KR58 and KR58MK2. Neither reads more
+// than the current preset and its stored copy, so neither depends on how many presets the
+// model stores. Run under Xvfb.
 
 #include <benchmark/benchmark.h>
 
 #include "panels/editor/PelInstrumentPanelKR58.h"
+#include "panels/editor/PelInstrumentPanelKR212.h"
+#include "panels/editor/PelInstrumentPanelKR580MK2.h"
 #include "panels/editor/PelInstrumentPanelKR58MK2.h"
+#include "panels/editor/PelInstrumentPanelKR916.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/Tvb550EditorHarness.h"
 
 namespace
 {
@@ -129,11 +133,37 @@ void knobDragOf100Steps (benchmark::State& state, const sim::KrModelCase& model)
 
 void Kr58EditorRefresh (benchmark::State& s) { refreshAfterPresetChange<PelInstrumentPanelKR58> (s, sim::krKr58()); }
 void Kr58Mk2EditorRefresh (benchmark::State& s) { refreshAfterPresetChange<PelInstrumentPanelKR58MK2> (s, sim::krKr58Mk2()); }
+void Kr916EditorRefresh (benchmark::State& s) { refreshAfterPresetChange<PelInstrumentPanelKR916> (s, sim::krKr916()); }
+void Kr580Mk2EditorRefresh (benchmark::State& s) { refreshAfterPresetChange<PelInstrumentPanelKR580MK2> (s, sim::krKr580Mk2()); }
+void Kr212EditorRefresh (benchmark::State& s) { refreshAfterPresetChange<PelInstrumentPanelKR212> (s, sim::krKr212()); }
+
+void Tvb550EditorRefresh (benchmark::State& state)
+{
+    prepareProcess();
+    editortest::TvbEditorHarness h;
+    if (! h.connected)
+    {
+        state.SkipWithError ("the simulated device did not connect");
+        return;
+    }
+    h.makeEditor();
+
+    for (auto _ : state)
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+
+    sim::pumpFor (20);
+    state.counters["presets"] = UserData::presetCount;
+}
+
 void Kr58KnobDrag (benchmark::State& s) { knobDragOf100Steps<PelInstrumentPanelKR58> (s, sim::krKr58()); }
 void Kr58Mk2KnobDrag (benchmark::State& s) { knobDragOf100Steps<PelInstrumentPanelKR58MK2> (s, sim::krKr58Mk2()); }
 } // namespace
 
 BENCHMARK (Kr58EditorRefresh)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (Kr58Mk2EditorRefresh)->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (Kr916EditorRefresh)->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (Kr580Mk2EditorRefresh)->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (Kr212EditorRefresh)->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (Tvb550EditorRefresh)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (Kr58KnobDrag)->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (Kr58Mk2KnobDrag)->Unit (benchmark::kMillisecond)->Iterations (10);

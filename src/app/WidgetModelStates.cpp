@@ -6,6 +6,7 @@
 #include "protocol/UserDataKR580MK2.h"
 #include "protocol/UserDataKR58MK2.h"
 #include "protocol/UserDataKR916.h"
+#include "protocol/tvb550/UserData.h"
 
 namespace
 {
@@ -41,11 +42,33 @@ private:
     static UserDataBase& state() { return *State::getInstance(); }
 };
 
+/** The TVB-550 device state behind the widgets' interface: it has no controller table, its
+    parameter ids are its controller numbers. */
+class TvbWidgetState final : public WidgetModelState
+{
+public:
+    juce::uint8 getControllerAt (int) override { return 0; }
+    juce::uint8 getMidiCCNumber (int, juce::uint8) override { return 0; }
+
+    juce::uint8 getCurrentPresetValueByMidiCC (juce::uint8 controller, bool) override
+    {
+        return static_cast<juce::uint8> (UserData::getInstance()->getParameterValue (controller));
+    }
+
+    void setCurrentPresetMidiCCValue (juce::uint8 controller, juce::uint8 value) override
+    {
+        UserData::getInstance()->setParameterValue (controller, value);
+    }
+
+    void setMasterVolume (juce::uint8 volume) override { UserData::getInstance()->setMasterVolume (volume); }
+};
+
 KrWidgetState<UserDataKR58> kr58State;
 KrWidgetState<UserDataKR58MK2> kr58mk2State;
 KrWidgetState<UserDataKR916> kr916State;
 KrWidgetState<UserDataKR212> kr212State;
 KrWidgetState<UserDataKR580MK2> kr580mk2State;
+TvbWidgetState tvbState;
 } // namespace
 
 WidgetModelState* findWidgetModelState (int deviceType)
@@ -57,6 +80,7 @@ WidgetModelState* findWidgetModelState (int deviceType)
         case DEVICE_TYPE_KR916: return &kr916State;
         case DEVICE_TYPE_KR212: return &kr212State;
         case DEVICE_TYPE_KR580MK2: return &kr580mk2State;
+        case DEVICE_TYPE_TVB550: return &tvbState;
         default: return nullptr;
     }
 }

@@ -10,68 +10,24 @@
 #include "protocol/SysexCodec.h"
 #include "support/sim/BusRecorder.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/ControlChecks.h"
+#include "support/ui/MouseEvents.h"
 
 using editortest::EditorHarness;
 
+using testsupport::mouse;
+using testsupport::click;
+using testsupport::drag;
+using testsupport::centreOf;
+
+using testsupport::lastValueOf;
+using testsupport::findControl;
+
 namespace
 {
-juce::MouseEvent mouse (juce::Component& c, juce::Point<int> pos, juce::Point<int> down, bool dragged = false,
-                        juce::ModifierKeys mods = {})
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, pos.toFloat(), mods, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now,
-                             down.toFloat(), now, 1, dragged);
-}
-
-/** A press and a release at the same point (a click). */
-void click (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {})
-{
-    c.mouseDown (mouse (c, p, p, false, mods));
-    c.mouseUp (mouse (c, p, p, false, mods));
-}
-
-/** A press at from, drags through the points, a release at the last. */
-void drag (juce::Component& c, juce::Point<int> from, std::initializer_list<juce::Point<int>> path)
-{
-    c.mouseDown (mouse (c, from, from));
-    auto last = from;
-    for (auto p : path)
-    {
-        c.mouseDrag (mouse (c, p, from, true));
-        last = p;
-    }
-    c.mouseUp (mouse (c, last, from, true));
-}
-
-template <typename T>
-T* findControl (const juce::Array<juce::Component*>& controls, const juce::String& id)
-{
-    for (auto* c : controls)
-        if (c->getComponentID() == id)
-            if (auto* t = dynamic_cast<T*> (c))
-                return t;
-    return nullptr;
-}
-
 int countOf (const std::vector<std::pair<int, int>>& changes, int controller)
 {
     return (int) std::count_if (changes.begin(), changes.end(), [controller] (auto& c) { return c.first == controller; });
-}
-
-int lastValueOf (const std::vector<std::pair<int, int>>& changes, int controller)
-{
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-        if (it->first == controller)
-            return it->second;
-    return -1;
-}
-
-juce::Point<int> centreOf (const juce::Component* c)
-{
-    return c->getBounds().getCentre();
 }
 } // namespace
 

@@ -10,36 +10,16 @@
 #include "panels/editor/PelInstrumentPanelKR58MK2.h"
 #include "panels/editor/PelSidePanelKR58.h"
 #include "panels/editor/PelSidePanelKR58MK2.h"
+#include "support/ui/ControlChecks.h"
 #include "support/ui/EditorHarness.h"
 
 using editortest::EditorHarness;
 
 namespace
 {
-const juce::File snapshotDir { MAROVISTA_SNAPSHOT_DIR };
-
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    snapshotDir.createDirectory();
-    const auto file = snapshotDir.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
-/** Knobs are round: two knobs collide only when their circles do. */
-bool collide (const juce::Component& a, const juce::Component& b)
-{
-    const bool knobs = dynamic_cast<const PelKnob*> (&a) != nullptr && dynamic_cast<const PelKnob*> (&b) != nullptr;
-    if (knobs)
-    {
-        const auto ca = a.getBounds().toFloat().getCentre();
-        const auto cb = b.getBounds().toFloat().getCentre();
-        const float r = (float) (a.getWidth() + b.getWidth()) / 2.0f;
-        return ca.getDistanceFrom (cb) < r - 0.5f;
-    }
-    return a.getBounds().intersects (b.getBounds());
-}
+using testsupport::collide;
+using testsupport::overlaps;
+using testsupport::writePng;
 
 /** Pairs the fixed layout puts on each other on purpose: the edited mark and the first
     stomp-switch letter inside the preset name's wide box (the name is centred), each stomp-switch letter reaching under its button's transparent left edge,
@@ -54,22 +34,6 @@ bool intended (const juce::String& a, const juce::String& b)
         if ((a == first && b == second) || (a == second && b == first))
             return true;
     return false;
-}
-
-/** Visible controls that overlap, as text (empty when none do). */
-juce::StringArray overlaps (const juce::Array<juce::Component*>& controls)
-{
-    juce::StringArray found;
-    for (int i = 0; i < controls.size(); ++i)
-        for (int j = i + 1; j < controls.size(); ++j)
-        {
-            const auto* a = controls[i];
-            const auto* b = controls[j];
-            if (a->isVisible() && b->isVisible() && collide (*a, *b))
-                found.add (a->getComponentID() + " " + a->getBounds().toString() + " / " + b->getComponentID() + " "
-                           + b->getBounds().toString());
-        }
-    return found;
 }
 
 /** The chain's blocks and labels and the switches above the chain that overlap, apart from
@@ -168,12 +132,7 @@ void openEveryEffectModel (const sim::KrModelCase& model, const juce::String& na
     const auto models = effectModels();
     const int parameterCounts[] = { 2, 4, 6, 8, 12, 4, 6, 8, 4, 6, 3, 2 };
 
-    constexpr int columns = 8;
-    constexpr float scale = 0.5f;
-    const int cellW = (int) (734 * scale), cellH = (int) (735 * scale);
-    const int rows = ((int) models.size() + columns - 1) / columns;
-    juce::Image sheet (juce::Image::RGB, columns * cellW, rows * cellH, true);
-    juce::Graphics g (sheet);
+    testsupport::EditorSheet sheet ((int) models.size(), 8, 0.5f);
 
     for (size_t i = 0; i < models.size(); ++i)
     {
@@ -196,13 +155,9 @@ void openEveryEffectModel (const sim::KrModelCase& model, const juce::String& na
             }
         }
 
-        const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
-        g.drawImageAt (picture, (int) (i % columns) * cellW, (int) (i / columns) * cellH);
-        g.setColour (juce::Colours::white);
-        g.drawText (modelName, (int) (i % columns) * cellW + 4, (int) (i / columns) * cellH + 2, cellW - 8, 14,
-                    juce::Justification::left);
+        sheet.add (editor, modelName);
     }
-    writePng (sheet, "editor-models-" + name);
+    sheet.write ("editor-models-" + name);
 }
 } // namespace
 

@@ -114,9 +114,11 @@ TEST (ConnectionIdentify, IdentificationRebuildsStateBeforeTheReadOutAndCallsNot
     kr916.completion (juce::PEL_MIDI_IO::completionDone, nullptr, 0);
     ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, waitMs));
 
+    // The KR916 editor and side list post their own knob-mode and list-refresh notifications.
     std::vector<int> tail;
     for (const auto& e : shell.bus.entries())
-        if (! e.isText && e.id != NOTIFY_CONNECTION_STATE)
+        if (! e.isText && e.id != NOTIFY_CONNECTION_STATE && e.id != NOTIFY_KNOB_MODE_CHANGED
+            && e.id != NOTIFY_PRESET_LIST_REFRESH)
             tail.push_back (e.id);
     const std::vector<int> expected { NOTIFY_DEVICE_IDENTIFIED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED,
                                       NOTIFY_CURRENT_PRESET_CHANGED, NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH };

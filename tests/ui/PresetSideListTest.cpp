@@ -6,22 +6,14 @@
 #include "panels/editor/PelSidePanelKR58MK2.h"
 #include "support/sim/BusRecorder.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/MouseEvents.h"
 
 using editortest::EditorHarness;
 
+using testsupport::mouse;
+
 namespace
 {
-juce::MouseEvent mouse (juce::Component& c, juce::Point<int> pos, juce::Point<int> down, bool dragged = false)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    // The list follows the mouse in screen coordinates; the root is never on screen here.
-    return juce::MouseEvent (source, pos.toFloat(), {}, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now,
-                             down.toFloat(), now, 1, dragged);
-}
-
 juce::Point<int> rowCentre (KrSideCellRoot& root, int row)
 {
     return root.getCells()[row]->getBounds().getCentre();

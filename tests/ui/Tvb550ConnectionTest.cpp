@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/tvb550/UserData.h"
+#include "widgets/PelStudioCompress.h"
 #include "support/sim/Tvb550Profile.h"
 #include "support/ui/ShellHarness.h"
 
@@ -43,4 +44,37 @@ TEST (Tvb550Connection, IdentifiedDeviceIsReadOutAndConnected)
     const auto lock = device->lockState();
     EXPECT_EQ (UserData::getInstance()->getFirmwareVersion(), profile->firmware);
     EXPECT_EQ (UserData::getInstance()->getPresetName (0), "User 0");
+}
+
+TEST (Tvb550Connection, ToolbarVolumeStoresTheMasterVolumeAndSendsItsController)
+{
+    ShellHarness shell;
+    auto profile = sim::makeTvb550Profile (3);
+    auto device = shell.ports().addDevice (profile);
+    shell.open();
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 20000));
+    sim::pumpFor (100);
+
+    auto* volume = dynamic_cast<PelVolumeComponent*> (shell.top().getWidget (StandaloneFilterWindow::Widget::volume));
+    ASSERT_NE (volume, nullptr);
+    device->clearLogs();
+
+    // The thumb dragged to the left end: volume 0.
+    const auto now = juce::Time::getCurrentTime();
+    const auto event = [&] (juce::Point<float> p, juce::Point<float> down, bool dragged) {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 volume, volume, now, down, now, 1, dragged);
+    };
+    const juce::Point<float> start ((float) volume->getThumb().getBounds().getCentreX(), 16.0f);
+    volume->mouseDown (event (start, start, false));
+    volume->mouseDrag (event ({ -50.0f, 16.0f }, start, true));
+    volume->mouseUp (event ({ -50.0f, 16.0f }, start, true));
+
+    EXPECT_EQ (UserData::getInstance()->getMasterVolume(), 0);
+    ASSERT_TRUE (sim::pumpUntil ([&] {
+        for (const auto& r : device->received())
+            if (r.message.isController() && r.message.getControllerNumber() == 64 && r.message.getControllerValue() == 0)
+                return true;
+        return false;
+    }, 3000));
 }

@@ -5,6 +5,7 @@
 #include "app/StandaloneFilterWindow.h"
 #include "app/UiConstants.h"
 #include "app/core/ChainEditorMath.h"
+#include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
@@ -87,13 +88,14 @@ KrChainEditor::KrChainEditor (const KrEditorModel& m) : model (m)
                          modLabel.get(), dlyLabel.get(), rvbLabel.get(), irLabel.get(), srLabel.get(), volLabel.get() })
         label->setFont (fontPlain.withHeight (blockLabelFontHeight));
     irLabel->setText ("IR", juce::dontSendNotification);
-    volLabel->setText ("VOL", juce::dontSendNotification);
+    volLabel->setText (model.quirks.volText, juce::dontSendNotification);
+    volBlock->setName (model.quirks.volText);
     irNameField->setFont (fontBold.withHeight (irNameFontHeight));
 
     editorShade->setVisible (false);
     editorShade->setImage (picture ("Image_InstrumentPanel_Shade_Bg_png"), juce::RectanglePlacement::stretchToFit);
     blockEditorBackground->setImagePlacement (juce::RectanglePlacement::stretchToFit);
-    backgroundImage->setImage (picture ("Image_InstrumentPanel_Bg_KR58_jpg"));
+    backgroundImage->setImage (picture (model.quirks.background));
     chainLineImage->setImage (picture ("Image_InstrumentPanel_BgLine_2_png"));
     micHolderImage->setImage (picture ("_Mic_Holder_1_png"));
 
@@ -135,7 +137,10 @@ KrChainEditor::KrChainEditor (const KrEditorModel& m) : model (m)
 
     for (auto* block : { wahBlock.get(), cmpBlock.get(), efxBlock.get(), nrBlock.get(), ampBlock.get(), eqBlock.get(),
                          modBlock.get(), dlyBlock.get(), rvbBlock.get(), irBlock.get(), srBlock.get(), volBlock.get() })
-        chainBlocks.add (block);
+        if (moduleOfBlock (block) >= 0)
+            chainBlocks.add (block);
+
+    hideAbsentChildren();
 
     const std::pair<juce::Component*, juce::Component*> labels[] = {
         { wahBlock.get(), wahLabel.get() }, { cmpBlock.get(), cmpLabel.get() }, { nrBlock.get(), gateLabel.get() },
@@ -307,7 +312,7 @@ void KrChainEditor::loadPictures()
 
     const std::pair<PelImage*, const char*> small[] = {
         { irBlock.get(), "_Icon_Common_IR_png" }, { srBlock.get(), "_Icon_Common_SR_png" },
-        { volBlock.get(), "_Icon_Common_PL_KR580_png" },
+        { volBlock.get(), model.quirks.volIcon },
     };
     for (const auto& [block, name] : small)
     {
@@ -434,9 +439,13 @@ juce::Component* KrChainEditor::getChildByMember (const juce::String& memberName
 
 PelImage* KrChainEditor::getBlock (int module) const noexcept
 {
+    const auto& q = model.quirks;
+    if (module == q.volModule)
+        return volBlock.get();
+
     switch (module)
     {
-        case iMODULE_WAH: return wahBlock.get();
+        case iMODULE_WAH: return q.wahBlock ? wahBlock.get() : nullptr;
         case iMODULE_CMP: return cmpBlock.get();
         case iMODULE_EFX: return efxBlock.get();
         case iMODULE_AMP: return ampBlock.get();
@@ -446,17 +455,20 @@ PelImage* KrChainEditor::getBlock (int module) const noexcept
         case iMODULE_DLY: return dlyBlock.get();
         case iMODULE_RVB: return rvbBlock.get();
         case iMODULE_IR: return irBlock.get();
-        case iMODULE_SR: return srBlock.get();
-        case iMODULE_VOL: return volBlock.get();
+        case iMODULE_SR: return q.sendReturnBlock ? srBlock.get() : nullptr;
         default: return nullptr;
     }
 }
 
 juce::Label* KrChainEditor::getBlockLabel (int module) const noexcept
 {
+    const auto& q = model.quirks;
+    if (module == q.volModule)
+        return volLabel.get();
+
     switch (module)
     {
-        case iMODULE_WAH: return wahLabel.get();
+        case iMODULE_WAH: return q.wahBlock ? wahLabel.get() : nullptr;
         case iMODULE_CMP: return cmpLabel.get();
         case iMODULE_EFX: return efxLabel.get();
         case iMODULE_AMP: return ampLabel.get();
@@ -466,10 +478,77 @@ juce::Label* KrChainEditor::getBlockLabel (int module) const noexcept
         case iMODULE_DLY: return dlyLabel.get();
         case iMODULE_RVB: return rvbLabel.get();
         case iMODULE_IR: return irLabel.get();
-        case iMODULE_SR: return srLabel.get();
-        case iMODULE_VOL: return volLabel.get();
+        case iMODULE_SR: return q.sendReturnBlock ? srLabel.get() : nullptr;
         default: return nullptr;
     }
+}
+
+void KrChainEditor::hideAbsentChildren()
+{
+    // Blocks a model does not have stay out of every hit test and of the row.
+    const auto& q = model.quirks;
+    const std::pair<bool, std::vector<juce::Component*>> groups[] = {
+        { q.wahBlock, { wahBlock.get(), wahLabel.get() } },
+        { q.sendReturnBlock, { srBlock.get(), srLabel.get() } },
+        { q.parallelPaths, { linkIcon1.get(), linkIcon2.get() } },
+        { q.userFactorySwitch, { userFactoryToggle.get() } },
+        { q.editMark, { editedMark.get() } },
+        { q.sceneEntry >= 0, { sceneButton1.get(), sceneButton2.get(), sceneButton3.get(), copySceneButton.get() } },
+    };
+    for (const auto& [present, children] : groups)
+        if (! present)
+            for (auto* child : children)
+            {
+                child->setVisible (false);
+                child->setBounds ({});
+            }
+}
+
+int KrChainEditor::blockBaseline() const
+{
+    constexpr int rowBottom = 172;
+    return model.quirks.wahBlock ? wahBlock->getBottom() : rowBottom;
+}
+
+std::vector<int> KrChainEditor::rowModules() const
+{
+    std::vector<int> row;
+    for (auto* block : chainBlocks)
+        row.push_back (moduleOfBlock (block));
+    return row;
+}
+
+int KrChainEditor::selectedModuleNumber() const
+{
+    const int selected = state().getSelectedModule();
+    if (! model.quirks.selectionIsChainPosition)
+        return selected;
+
+    // The device knows the selection as a place in the row, which the module order gives.
+    if (model.quirks.fixedChain)
+        return chainrules::moduleAt (rowModules(), selected);
+    const auto order = state().getCurrentPresetModuleOrderCopy();
+    return selected < (int) order.size() ? order[(size_t) selected] : -1;
+}
+
+void KrChainEditor::selectModule (int module)
+{
+    auto& s = state();
+    int value = module;
+    if (model.quirks.selectionIsChainPosition)
+    {
+        if (model.quirks.fixedChain)
+            value = chainrules::positionOf (rowModules(), module);
+        else
+        {
+            const auto order = s.getCurrentPresetModuleOrderCopy();
+            value = chainrules::positionOf (std::vector<int> (order.begin(), order.end()), module);
+        }
+        if (value < 0)
+            return;
+    }
+    s.setSelectedModule ((uint8_t) value);
+    krstate::sendControlChange (krstate::controllerAt (s, model.quirks.selectedModuleEntry), value);
 }
 
 juce::Component* KrChainEditor::blockForModule (int module) const
@@ -487,9 +566,9 @@ int KrChainEditor::moduleOfBlock (const juce::Component* block) const
 
 juce::Component* KrChainEditor::getCabinetPage (int irType) const noexcept
 {
-    if (irType == krstate::userIRType)
+    if (irType == state().getModel().ownIRType)
         return customCabinetParameterPanel.get();
-    if (irType == krstate::collectionIRType)
+    if (irType == state().getModel().collectionIRType)
         return customCabinetCollectionPanel.get();
     return cabinetParameterPanel.get();
 }
@@ -521,8 +600,12 @@ void KrChainEditor::resized()
 
     for (const auto& row : chainBlockRows)
     {
-        getBlock (row.module)->setBounds (row.block);
-        getBlockLabel (row.module)->setBounds (row.label);
+        auto* block = getBlock (row.module);
+        auto* label = getBlockLabel (row.module);
+        if (block == nullptr || label == nullptr)
+            continue;
+        block->setBounds (row.block);
+        label->setBounds (row.label);
     }
 }
 
@@ -533,7 +616,8 @@ void KrChainEditor::refreshAll()
     applyChainOrder();
     updateAmpCabinetImages();
     updateMicImage();
-    updateUserFactoryToggle();
+    if (model.quirks.userFactorySwitch)
+        updateUserFactoryToggle();
     updateSceneButtons();
     if (model.stompSwitches)
         updateStompIcons();
@@ -566,8 +650,12 @@ void KrChainEditor::updateModifiedIndicator()
     const auto current = s.getCurrentPresetCopy();
     const auto stored = s.getPresetCopy (s.getCurrentPresetIndex());
 
-    // Without a stored copy to compare with, the preset counts as edited.
-    editedMark->setEnabled (stored.size() != current.size() || current != stored);
+    // Without a stored copy to compare with, the preset counts as edited on the KR58 family
+    // and as not edited on the later models.
+    if (stored.empty() && ! model.quirks.userFactorySwitch)
+        editedMark->setEnabled (false);
+    else
+        editedMark->setEnabled (stored.size() != current.size() || current != stored);
 }
 
 void KrChainEditor::hidePopups()
@@ -667,7 +755,7 @@ void KrChainEditor::handleNotification (int id, void* data, int size)
         {
             auto& s = state();
             const auto index = s.getCurrentPresetIndex();
-            if (s.hasPresetIR (index) && s.getModuleType (iMODULE_IR) == krstate::userIRType)
+            if (s.hasPresetIR (index) && s.getModuleType (iMODULE_IR) == s.getModel().ownIRType)
             {
                 irNameField->setVisible (true);
                 irNameField->setText (s.getPresetIRName (index), juce::dontSendNotification);
@@ -700,9 +788,10 @@ void KrChainEditor::handleNotification (int id, void* data, int size)
                     if (label == nullptr || label->getName() != "NamLabel")
                         continue;
                     const int type = self->state().getModuleType (iMODULE_AMP);
-                    if (type < krstate::neuralTypeBase)
+                    const int base = self->model.quirks.neuralTypeBase;
+                    if (type < base)
                         return;
-                    label->setText (krstate::neuralModelLabel (self->state(), type), juce::dontSendNotification);
+                    label->setText (krstate::neuralModelLabel (self->state(), type - base), juce::dontSendNotification);
                 }
             });
             break;

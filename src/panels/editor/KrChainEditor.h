@@ -22,7 +22,45 @@ class PelMidiTransmissionBase;
 class PelSendReturnPanel;
 class UserDataBase;
 
-/** What differs between the KR58 and the KR58MK2 signal-chain editors: one table per model. */
+/** What the patch-level display of a block editor shows. */
+enum class KrPatchValue
+{
+    minimum,
+    maximum,
+    level,
+    position
+};
+
+/** Where the later models (KR916, KR580MK2, KR212) differ from the KR58 family in the chain
+    editor; the defaults are the KR58 family's. */
+struct KrChainQuirks
+{
+    const char* background = "Image_InstrumentPanel_Bg_KR58_jpg";
+    int selectedModuleEntry = 78;       ///< controller-table entry of the selected module
+    int sceneEntry = 80;                ///< controller-table entry of the scene; -1 without scenes
+    int neuralTypeBase = 54;            ///< amplifier type of neural slot 0
+    int volModule = 11;                 ///< module of the patch-level block
+    const char* volText = "VOL";        ///< the patch-level block's label and name
+    const char* volIcon = "_Icon_Common_PL_KR580_png";
+    bool wahBlock = true;
+    bool sendReturnBlock = true;
+    bool parallelPaths = true;          ///< the two link marks and their serial/parallel paths
+    bool userFactorySwitch = true;
+    bool editMark = true;
+    bool sceneRereadsPreset = true;     ///< a scene button asks the device for the preset again
+    bool selectionIsChainPosition = false; ///< the device's selected module is a row position
+    bool fixedChain = false;            ///< KR212: the row never changes order
+    bool (*patchLevelFirst) (UserDataBase&) = nullptr; ///< KR212: the PL block leads the fixed row
+    int closeSelectsModule = 3;         ///< module selected when a block editor is closed
+    int micCabinetTypeEnd = 9;          ///< cabinet types 1 .. end - 1 show the microphone
+    bool (*cabinetFirst) (int ampType) = nullptr; ///< nullptr: the KR58 family's rule
+    /** Patch-level values by controller-table entry: (entry, what), -1 entry ends. */
+    int patchEntries[4] = { 75, 76, -1, -1 };
+    KrPatchValue patchRoles[4] = { KrPatchValue::minimum, KrPatchValue::maximum, KrPatchValue::level,
+                                   KrPatchValue::position };
+};
+
+/** What differs between the KR-family signal-chain editors: one table per model. */
 struct KrEditorModel
 {
     int deviceType;
@@ -40,7 +78,8 @@ struct KrEditorModel
     std::unique_ptr<PelSendReturnPanel> (*makeSendReturn)();
     void (*setSendReturnBranch) (PelSendReturnPanel&, int value);
     std::unique_ptr<juce::Component> (*makePatchLevel)();
-    bool (*setPatchLevel) (juce::Component&, int entry, int value);  ///< false: not the model's panel
+    bool (*setPatchLevel) (juce::Component&, KrPatchValue what, int value);  ///< false: not the model's panel
+    KrChainQuirks quirks {};
 };
 
 /** The signal-chain editor of a connected KR58 or KR58MK2: the main page (734 x 735) that
@@ -227,6 +266,25 @@ private:
 
     void createChildren();
     void loadPictures();
+    void hideAbsentChildren();
+    int blockBaseline() const;
+
+    /** The modules that have a block on this model, ascending. */
+    std::vector<int> blockModules() const;
+
+    /** The modules of the row, left to right. */
+    std::vector<int> rowModules() const;
+
+    /** The module of the selected block (the device's selected module read through the row
+        on models that know it as a row position); -1 when none. */
+    int selectedModuleNumber() const;
+
+    /** Selects a module's block on the device (as its row position where the model says so)
+        and sends the selection. */
+    void selectModule (int module);
+
+    /** True when a hold on the module's block swaps its list. */
+    bool canHoldSwap (int module) const;
     void showElement (int module, const juce::String& name);
     void buildElement (const DisplayElement& element, int module, int bgX, int bgY, int knobMode,
                        juce::Array<juce::Component*>& target, bool& stop);

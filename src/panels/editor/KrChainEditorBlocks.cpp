@@ -7,6 +7,7 @@
 #include "app/LanguageManager.h"
 #include "app/UiConstants.h"
 #include "app/core/ChainEditorMath.h"
+#include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
@@ -46,6 +47,12 @@ juce::Image picture (const juce::String& name)
 CommonCode& common()
 {
     return *CommonCode::getInstance();
+}
+
+/** Models that keep a module's change flag in bit 5 of its head byte (KR916, KR580MK2). */
+bool headFlagModels (UserDataBase& s)
+{
+    return s.getModel().headChangeFlagModules != 0;
 }
 
 bool listHolds (const juce::Array<juce::Component*>& list, const juce::Component* c)
@@ -99,8 +106,10 @@ void KrChainEditor::showCurrentBlockElement()
 
     showElement (iMODULE_AMP, krstate::effectModelName (s, config, iMODULE_AMP, model.lastBuiltInAmpType));
 
-    const int module = s.getSelectedModule();
+    const int module = selectedModuleNumber();
     juce::String name;
+    if (getBlock (module) == nullptr)
+        return;
 
     switch (module)
     {
@@ -122,11 +131,8 @@ void KrChainEditor::showCurrentBlockElement()
             return;
 
         case iMODULE_SR:
-            name = srBlock->getName();
-            break;
-
         case iMODULE_VOL:
-            name = volBlock->getName();
+            name = getBlock (module)->getName();
             break;
 
         default:
@@ -417,7 +423,7 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
                 return;
 
             const int type = s.getModuleType (iMODULE_AMP);
-            if (type < krstate::neuralTypeBase)
+            if (type < model.quirks.neuralTypeBase)
             {
                 // No neural model: the build ends here, without the deferred refresh.
                 stop = true;
@@ -431,7 +437,7 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
             label->setColour (juce::Label::textColourId, labelTextColour);
             label->setBounds (at.x, at.y, e.width, e.height);
             label->setFont (fontBold.withHeight ((float) e.parameter1));
-            label->setText (krstate::neuralModelLabel (s, type), juce::dontSendNotification);
+            label->setText (krstate::neuralModelLabel (s, type - model.quirks.neuralTypeBase), juce::dontSendNotification);
             ampControls.add (label.release());
             return;
         }
@@ -483,11 +489,13 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
         }
 
         case 96:
+        case 97:
         {
             auto patchLevel = model.makePatchLevel();
             patchLevel->setTopLeftPosition (e.x, e.y);
-            model.setPatchLevel (*patchLevel, krstate::patchMinEntry, entryValue (krstate::patchMinEntry));
-            model.setPatchLevel (*patchLevel, krstate::patchMaxEntry, entryValue (krstate::patchMaxEntry));
+            const auto& q = model.quirks;
+            for (int i = 0; i < (int) std::size (q.patchEntries) && q.patchEntries[i] >= 0; ++i)
+                model.setPatchLevel (*patchLevel, q.patchRoles[i], entryValue (q.patchEntries[i]));
             add (std::move (patchLevel));
             return;
         }
@@ -517,7 +525,7 @@ void KrChainEditor::refreshElementControlsLater()
 void KrChainEditor::refreshElementControls()
 {
     auto& s = state();
-    const bool on = s.isModuleOn (s.getSelectedModule());
+    const bool on = s.isModuleOn ((uint8_t) selectedModuleNumber());
 
     for (auto* control : elementControls)
     {
@@ -561,7 +569,7 @@ void KrChainEditor::knobMouseEnter (PelKnob* knob)
     const auto text = chainmath::formatKnobValue (knob->getValue());
     if (namedBubbleApplies (*knob))
         common().showTips (knob, juce::translate (knob->getName()) + ":" + text, belowPlacement);
-    else if (state().getSelectedModule() == iMODULE_EQ)
+    else if (selectedModuleNumber() == iMODULE_EQ)
         common().showParameterTip (knob, controllerOf (*knob), belowPlacement);
     else
         common().showTips (knob, text, belowPlacement);
@@ -619,7 +627,9 @@ void KrChainEditor::toggleModule (int module, const juce::Array<juce::Component*
 {
     auto& s = state();
     const bool on = s.isModuleOn ((uint8_t) module);
-    const auto head = chainmath::toggledHeadByte (s.getModuleType ((uint8_t) module), on);
+    const auto head = headFlagModels (s) ? chainrules::flagToggledHeadByte (s.getModuleType ((uint8_t) module), on,
+                                                                            krstate::isSwapped (s, module))
+                                         : chainmath::toggledHeadByte (s.getModuleType ((uint8_t) module), on);
     const auto controller = s.getMidiCCNumber (krstate::moduleSwitches, (uint8_t) module);
 
     // Lights of the same switch show the new state before the value goes out.
@@ -739,6 +749,8 @@ void KrChainEditor::updateBlockIcons()
     {
         const auto* entry = entries[module];
         auto* block = getBlock (module);
+        if (block == nullptr)
+            continue;
         if (entry == nullptr)
         {
             // A type the catalogue does not know: the block keeps its picture, but the name of
@@ -751,7 +763,8 @@ void KrChainEditor::updateBlockIcons()
     }
 
     for (int module : { iMODULE_IR, iMODULE_SR, iMODULE_VOL })
-        getBlock (module)->setImageOpacity (s.isModuleOn ((uint8_t) module) ? onOpacity : offOpacity);
+        if (auto* block = getBlock (module))
+            block->setImageOpacity (s.isModuleOn ((uint8_t) module) ? onOpacity : offOpacity);
 }
 
 void KrChainEditor::placeBlockIcon (PelImage* block, const juce::Image& icon, const juce::String& modelName)
@@ -769,7 +782,7 @@ void KrChainEditor::placeBlockIcon (PelImage* block, const juce::Image& icon, co
     if (block == wahBlock.get())
         block->setSize (width, height);
     else
-        block->setBounds (block->getX(), wahBlock->getBottom() - height, width, height);
+        block->setBounds (block->getX(), blockBaseline() - height, width, height);
 
     layoutChain (nullptr, nullptr);
 }
@@ -834,7 +847,7 @@ void KrChainEditor::handleControlChangeFromDevice (uint8_t c, uint8_t v)
     const auto tableAt = [&s] (int entry) { return krstate::controllerAt (s, entry); };
 
     // 1. Views the controller concerns.
-    if (c == tableAt (krstate::selectedModuleEntry))
+    if (c == tableAt (model.quirks.selectedModuleEntry))
     {
         krstate::post (NOTIFY_PRESET_REFRESH);
     }
@@ -848,7 +861,7 @@ void KrChainEditor::handleControlChangeFromDevice (uint8_t c, uint8_t v)
         updateMicPosition (true);
         hidePopups();
     }
-    else if (c == tableAt (krstate::sceneEntry))
+    else if (model.quirks.sceneEntry >= 0 && c == tableAt (model.quirks.sceneEntry))
     {
         updateSceneButtons();
         updateBlockIcons();
@@ -879,7 +892,7 @@ void KrChainEditor::handleControlChangeFromDevice (uint8_t c, uint8_t v)
                 knob->setValue (v, false);
                 if (namedBubbleApplies (*knob))
                     common().showTips (knob, juce::translate (knob->getName()) + ":" + valueText, belowPlacement);
-                else if (s.getSelectedModule() == iMODULE_EQ)
+                else if (selectedModuleNumber() == iMODULE_EQ)
                     common().showParameterTip (knob, c, belowPlacement);
                 else
                     common().showTips (knob, valueText, belowPlacement);
@@ -931,10 +944,16 @@ void KrChainEditor::handleControlChangeFromDevice (uint8_t c, uint8_t v)
                 if (tableAt (entry) == c)
                     compressor->updateFromPreset();
         }
-        else if (c == tableAt (krstate::patchMinEntry))
-            model.setPatchLevel (*control, krstate::patchMinEntry, v);
-        else if (c == tableAt (krstate::patchMaxEntry))
-            model.setPatchLevel (*control, krstate::patchMaxEntry, v);
+        else
+        {
+            const auto& q = model.quirks;
+            for (int i = 0; i < (int) std::size (q.patchEntries) && q.patchEntries[i] >= 0; ++i)
+                if (c == tableAt (q.patchEntries[i]))
+                {
+                    model.setPatchLevel (*control, q.patchRoles[i], v);
+                    break;
+                }
+        }
     }
 
     if (self == nullptr)
@@ -951,7 +970,7 @@ void KrChainEditor::handleControlChangeFromDevice (uint8_t c, uint8_t v)
             knob->setValue (v, false);
             if (namedBubbleApplies (*knob))
                 common().showTips (knob, juce::translate (knob->getName()) + ":" + valueText, belowPlacement);
-            else if (s.getSelectedModule() == iMODULE_EQ)
+            else if (selectedModuleNumber() == iMODULE_EQ)
                 common().showParameterTip (knob, c, belowPlacement);
             else
                 common().showTips (knob, valueText, belowPlacement);

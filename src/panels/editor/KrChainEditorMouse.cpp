@@ -7,6 +7,7 @@
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "app/core/ChainEditorMath.h"
+#include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
@@ -151,7 +152,7 @@ void KrChainEditor::mouseDown (const juce::MouseEvent& e)
         { modBlock.get(), iMODULE_MOD }, { rvbBlock.get(), iMODULE_RVB },
     };
     for (const auto& [block, module] : swappable)
-        if (hits (block, p))
+        if (hits (block, p) && canHoldSwap (module))
         {
             pressPending = true;
 
@@ -177,8 +178,10 @@ void KrChainEditor::holdAction (int module)
     auto& config = *ModelerConfig::getInstance();
     const bool swapped = krstate::isSwapped (s, module);
     const auto controller = s.getMidiCCNumber (krstate::moduleSwitches, (uint8_t) module);
-    const auto head = chainmath::holdSwapHeadByte (swapped, krstate::ownListSize (config, module),
-                                                   s.isModuleOn ((uint8_t) module));
+    const bool on = s.isModuleOn ((uint8_t) module);
+    const auto head = s.getModel().headChangeFlagModules != 0
+                          ? chainrules::flagHoldHeadByte (! swapped, on)
+                          : chainmath::holdSwapHeadByte (swapped, krstate::ownListSize (config, module), on);
     krstate::setSwapped (s, module, ! swapped);
 
     juce::Component::SafePointer<KrChainEditor> self (this);
@@ -186,6 +189,13 @@ void KrChainEditor::holdAction (int module)
     krstate::post (NOTIFY_PRESET_REFRESH);
     krstate::sendControlChange (controller, head);
     juce::ignoreUnused (self);
+}
+
+bool KrChainEditor::canHoldSwap (int module) const
+{
+    // Models with the change flag in the head byte swap only the modules that have one.
+    const auto flags = state().getModel().headChangeFlagModules;
+    return flags == 0 || ((flags >> module) & 1) != 0;
 }
 
 void KrChainEditor::mouseDrag (const juce::MouseEvent& e)
@@ -197,7 +207,7 @@ void KrChainEditor::mouseDrag (const juce::MouseEvent& e)
     pressedControl = nullptr;
     common().hideTips();
 
-    if (pressedBlock != nullptr && ! e.mods.isRightButtonDown())
+    if (pressedBlock != nullptr && ! e.mods.isRightButtonDown() && ! model.quirks.fixedChain)
     {
         dragging = true;
         int x = (int) getProperties()[xDragStart] + e.getDistanceFromDragStartX();
@@ -307,8 +317,14 @@ void KrChainEditor::mouseUp (const juce::MouseEvent& e)
                 const int n = control == sceneButton1.get() ? 0 : control == sceneButton2.get() ? 1 : 2;
                 scene->setToggleState (true, juce::dontSendNotification);
                 s.setCurrentSceneIndex ((uint8_t) n);
-                krstate::sendControlChange (krstate::controllerAt (s, krstate::sceneEntry), n);
-                protocol().refreshCurrentPreset();
+                krstate::sendControlChange (krstate::controllerAt (s, model.quirks.sceneEntry), n);
+                if (model.quirks.sceneRereadsPreset)
+                    protocol().refreshCurrentPreset();
+                else
+                {
+                    updateBlockIcons();
+                    showCurrentBlockElement();
+                }
             }
         }
         else if (control == copySceneButton.get())
@@ -363,8 +379,7 @@ void KrChainEditor::mouseUp (const juce::MouseEvent& e)
         if (self == nullptr)
             return;
 
-        s.setSelectedModule ((uint8_t) module);
-        krstate::sendControlChange (krstate::controllerAt (s, krstate::selectedModuleEntry), module);
+        selectModule (module);
         break;
     }
 
@@ -403,24 +418,24 @@ void KrChainEditor::hideBlockEditor()
 
 void KrChainEditor::closeBlockEditor()
 {
-    auto& s = state();
     hideBlockEditor();
-    s.setSelectedModule (iMODULE_AMP);
-    krstate::sendControlChange (krstate::controllerAt (s, krstate::selectedModuleEntry), iMODULE_AMP);
+    selectModule (model.quirks.closeSelectsModule);
 }
 
 void KrChainEditor::openCabinetPage()
 {
     const int type = state().getModuleType (iMODULE_IR);
+    const int own = state().getModel().ownIRType;
+    const int collection = state().getModel().collectionIRType;
 
-    auto* page = type == krstate::userIRType         ? &customCabinetParameterPanel
-                 : type == krstate::collectionIRType ? &customCabinetCollectionPanel
-                                                     : &cabinetParameterPanel;
+    auto* page = type == own          ? &customCabinetParameterPanel
+                 : type == collection ? &customCabinetCollectionPanel
+                                      : &cabinetParameterPanel;
     if (*page == nullptr)
     {
-        *page = type == krstate::userIRType         ? model.makeCustomCabinetPage()
-                : type == krstate::collectionIRType ? model.makeCollectionPage()
-                                                    : model.makeCabinetPage();
+        *page = type == own          ? model.makeCustomCabinetPage()
+                : type == collection ? model.makeCollectionPage()
+                                     : model.makeCabinetPage();
         addOverlay (**page);
     }
 
@@ -452,6 +467,6 @@ void KrChainEditor::copyScene (uint8_t sourceScene, int choice)
     const int newScene = juce::jmax (0, target);
     s.setCurrentSceneIndex ((uint8_t) newScene);
     protocol().setCurrentPreset (s.getCurrentPresetCopy().data());
-    krstate::sendControlChange (krstate::controllerAt (s, krstate::sceneEntry), newScene);
+    krstate::sendControlChange (krstate::controllerAt (s, model.quirks.sceneEntry), newScene);
     krstate::post (NOTIFY_PRESET_REFRESH);
 }

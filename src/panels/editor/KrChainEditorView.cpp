@@ -5,6 +5,7 @@
 
 #include "app/CommonCode.h"
 #include "app/core/ChainEditorMath.h"
+#include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
 #include "panels/editor/KrEditorState.h"
 #include "protocol/PelMidiTransmissionBase.h"
@@ -49,8 +50,11 @@ void KrChainEditor::layoutChain (juce::Component* dragged, juce::Component* drop
     for (const auto& b : row)
         modules.push_back (b.module);
 
-    chainmath::keepAmpAndCabinetTogether (modules, moduleOfBlock (dropped),
-                                          chainmath::cabinetComesFirst (state().getModuleType (iMODULE_AMP)));
+    if (! model.quirks.fixedChain)
+    {
+        const auto cabinetFirst = model.quirks.cabinetFirst != nullptr ? model.quirks.cabinetFirst : chainmath::cabinetComesFirst;
+        chainmath::keepAmpAndCabinetTogether (modules, moduleOfBlock (dropped), cabinetFirst (state().getModuleType (iMODULE_AMP)));
+    }
 
     chainBlocks.clearQuick();
     std::vector<int> widths;
@@ -78,7 +82,7 @@ void KrChainEditor::layoutChain (juce::Component* dragged, juce::Component* drop
 
     linkIcon1->setVisible (false);
     linkIcon2->setVisible (false);
-    if (dragged != nullptr)
+    if (dragged != nullptr || ! model.quirks.parallelPaths)
         return;
 
     auto& s = state();
@@ -100,6 +104,21 @@ void KrChainEditor::layoutChain (juce::Component* dragged, juce::Component* drop
 void KrChainEditor::sendChainOrder()
 {
     auto& s = state();
+    if (model.quirks.fixedChain)
+        return;
+
+    if (! model.quirks.parallelPaths)
+    {
+        // Without parallel paths the order is the row's modules, zero-filled; only a row of
+        // every block once is sent.
+        const auto order = chainrules::orderOfRow (rowModules(), blockModules(), s.getModel().moduleOrderLength);
+        if (order.empty())
+            return;
+        s.setCurrentPresetModuleOrder (order.data());
+        protocol().setModuleLink (order.data());
+        return;
+    }
+
     std::vector<chainmath::RowBlock> row;
     std::vector<uint8_t> order;
     for (auto* block : chainBlocks)
@@ -121,13 +140,31 @@ void KrChainEditor::sendChainOrder()
     protocol().setModuleLink (s.getCurrentPresetLinkFlags(), order.data());
 }
 
+std::vector<int> KrChainEditor::blockModules() const
+{
+    std::vector<int> modules;
+    for (int module = 0; module < iMODULE_COUNT; ++module)
+        if (getBlock (module) != nullptr)
+            modules.push_back (module);
+    return modules;
+}
+
 void KrChainEditor::applyChainOrder()
 {
-    const auto order = state().getCurrentPresetModuleOrderCopy();
+    auto& s = state();
+    const auto order = s.getCurrentPresetModuleOrderCopy();
+
+    std::vector<int> row;
+    if (model.quirks.fixedChain)
+        row = chainrules::kr212Chain (model.quirks.patchLevelFirst != nullptr && model.quirks.patchLevelFirst (s));
+    else if (! model.quirks.parallelPaths)
+        row = chainrules::chainFromOrder (order.data(), (int) order.size(), blockModules());
+    else
+        row = chainmath::chainFromModuleOrder (order.data(), (int) order.size());
 
     chainBlocks.clear();
     chainBlocks.minimiseStorageOverheads();
-    for (int module : chainmath::chainFromModuleOrder (order.data(), (int) order.size()))
+    for (int module : row)
         chainBlocks.add (getBlock (module));
 
     layoutChain (nullptr, ampBlock.get());
@@ -302,7 +339,7 @@ void KrChainEditor::updateMicImage()
     micHolderImage->setVisible (false);
     micImage->setVisible (false);
 
-    if (irType == krstate::userIRType)
+    if (irType == s.getModel().ownIRType)
     {
         const auto index = s.getCurrentPresetIndex();
         if (s.hasPresetIR (index) && ! ModelerConfig::getInstance()->isCustomCabinet())
@@ -312,7 +349,7 @@ void KrChainEditor::updateMicImage()
             irNameText = irNameField->getText();
         }
     }
-    else if (irType != 0 && irType < krstate::micCabinetTypeEnd)
+    else if (irType != 0 && irType < model.quirks.micCabinetTypeEnd)
     {
         micHolderImage->setVisible (true);
         micImage->setVisible (true);

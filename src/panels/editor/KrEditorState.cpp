@@ -1,6 +1,7 @@
 #include "panels/editor/KrEditorState.h"
 
 #include "app/core/ChainEditorMath.h"
+#include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
 #include "transport/PEL_MIDI_IO.h"
 #include "transport/PelMessageManager.h"
@@ -72,7 +73,9 @@ juce::String effectModelName (UserDataBase& state, ModelerConfig& config, int mo
 {
     const int type = state.getModuleType ((uint8_t) module);
     const bool swapped = isSwapped (state, module);
-    const int index = swapped ? chainmath::swappedListIndex (type, ownListSize (config, module)) : type;
+    // Models with the change flag in the head byte number the other list from its start.
+    const bool countsPastOwnList = swapped && state.getModel().headChangeFlagModules == 0;
+    const int index = countsPastOwnList ? chainmath::swappedListIndex (type, ownListSize (config, module)) : type;
 
     switch (module)
     {
@@ -89,9 +92,8 @@ juce::String effectModelName (UserDataBase& state, ModelerConfig& config, int mo
     }
 }
 
-juce::String neuralModelLabel (UserDataBase& state, int ampType)
+juce::String neuralModelLabel (UserDataBase& state, int slot)
 {
-    const int slot = ampType - neuralTypeBase;
     const auto names = state.getBlackBoxNames();
     if (slot < 0 || slot >= neuralSlotCount || slot >= names.size() || names[slot].trim().isEmpty())
         return "--";
@@ -100,8 +102,17 @@ juce::String neuralModelLabel (UserDataBase& state, int ampType)
 
 juce::String cabinetName (ModelerConfig& config, int irType)
 {
+    // Without a number table the cabinet list is indexed by the type itself.
+    if (config.cabNumbers.isEmpty())
+        return irType >= 0 && irType < config.cabNames.size() ? config.cabNames[irType] : juce::String ("BYPASS");
     const int index = config.cabNumbers.indexOf (irType);
     return config.cabNames[juce::jmax (0, index)];
+}
+
+int orderPositionOf (UserDataBase& state, int module)
+{
+    const auto order = state.getCurrentPresetModuleOrderCopy();
+    return chainrules::positionOf (std::vector<int> (order.begin(), order.end()), module);
 }
 
 void sendControlChange (int controller, int value, int hold)

@@ -68,18 +68,23 @@ void setSwapped (UserDataBase& state, int module, bool swapped);
 int ownListSize (ModelerConfig& config, int module);
 
 /** The effect-model name a block shows for its type: its own list, the other list of a
-    swapped block (counting past the own list), "NAM" for an amplifier above
+    swapped block (counting past the own list, or from its start where the model keeps the
+    change flag in the head byte), "NAM" for an amplifier above
     lastBuiltInAmpType; empty for a type outside its list or a module without a list. */
 juce::String effectModelName (UserDataBase& state, ModelerConfig& config, int module, int lastBuiltInAmpType);
 
-/** The name the amplifier page shows for a neural amplifier type: the slot's name, or
-    "--" for a type past the neural slots the page names or a slot without a name (never
-    the bare slot number of an out-of-range type). */
-juce::String neuralModelLabel (UserDataBase& state, int ampType);
+/** The name the amplifier page shows for neural slot `slot` (the amplifier type less the
+    model's first neural type): the slot's name, or "--" for a slot past the neural slots or
+    without a name (never the bare number of an out-of-range type). */
+juce::String neuralModelLabel (UserDataBase& state, int slot);
 
 /** The cabinet name of an IR type, found through the catalogue's type numbers ("BYPASS"
     when no entry has that number). */
 juce::String cabinetName (ModelerConfig& config, int irType);
+
+/** The place of a module in the current scene part's module order (the selected-module
+    value of KR916 and KR580MK2); -1 when the order does not hold it. */
+int orderPositionOf (UserDataBase& state, int module);
 
 /** Queues a control change on channel 1 on the hub's engine, wake off, coalescing on. */
 void sendControlChange (int controller, int value, int hold = holdMs);

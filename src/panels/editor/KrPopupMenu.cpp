@@ -2,6 +2,7 @@
 
 #include "app/UiConstants.h"
 #include "app/core/ChainEditorMath.h"
+#include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
 #include "panels/editor/KrEditorState.h"
 #include "transport/NotificationId.h"
@@ -15,13 +16,10 @@ constexpr int itemHeight = 15;
 constexpr int firstItemOffset = 9;             // from the background's top to the first item
 constexpr int backgroundPadding = 18;          // background height beyond the items
 constexpr int initialBackgroundHeight = 408;
-constexpr int ampColumnRows = 36;              // amplifier items in the left column
 constexpr int ampColumnWidth = 155;
 constexpr int ampSecondColumnOffset = 9;       // from x to the second column
 constexpr int ampNameLength = 20;              // second-column names are cut to this
 constexpr int ampBackgroundWidth = 319;
-constexpr int ampBackgroundHeight = ampColumnRows * itemHeight + backgroundPadding;
-constexpr int neuralTypeBase = 54;             // amp type of neural slot 0
 constexpr int microphoneList = 100;
 constexpr float itemFontHeight = 16.0f;
 constexpr float cornerSize = 5.0f;
@@ -30,8 +28,11 @@ const juce::Colour hoverColour { 0xfff4cc10 };
 const juce::Colour itemColour { 0xff333333 };
 
 /** The list a module's block shows, and whether it is the list of the other kind. */
-const juce::StringArray* moduleList (ModelerConfig& config, int module, bool swapped)
+const juce::StringArray* moduleList (ModelerConfig& config, int module, bool swapped, int volModule)
 {
+    if (module == volModule)
+        return &config.volNames;
+
     switch (module)
     {
         case iMODULE_WAH: return &config.wahNames;
@@ -45,10 +46,15 @@ const juce::StringArray* moduleList (ModelerConfig& config, int module, bool swa
         case iMODULE_RVB: return swapped ? &config.dlyNames2 : &config.rvbNames;
         case iMODULE_IR: return &config.cabNames;
         case iMODULE_SR: return &config.srNames;
-        case iMODULE_VOL: return &config.volNames;
         case microphoneList: return &config.micNames;
         default: return nullptr;
     }
+}
+/** Models that keep a module's change flag in bit 5 of its head byte number the other list
+    from its start. */
+bool flagInHead (UserDataBase& state)
+{
+    return state.getModel().headChangeFlagModules != 0;
 }
 } // namespace
 
@@ -95,7 +101,7 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
     auto& config = *ModelerConfig::getInstance();
     auto& state = model.state();
     const bool swapped = krstate::isSwapped (state, module);
-    const auto* list = moduleList (config, module, swapped);
+    const auto* list = moduleList (config, module, swapped, model.volModule);
 
     if (list == nullptr)
     {
@@ -107,23 +113,23 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
     int current = 0;
     if (module == microphoneList)
         current = state.getCurrentPresetValueByMidiCC (krstate::controllerAt (state, krstate::micTypeEntry), false);
-    else if (module == iMODULE_SR || module == iMODULE_VOL)
+    else if (module == iMODULE_SR || module == iMODULE_VOL || module == model.volModule)
         current = state.isModuleOn ((uint8_t) module) ? 1 : 0;
     else
     {
         current = state.getModuleType ((uint8_t) module);
-        if (swapped)
+        if (swapped && ! flagInHead (state))
             current = chainmath::swappedListIndex (current, krstate::ownListSize (config, module));
     }
 
     int count = list->size();
     if (module == iMODULE_AMP)
-        count = model.builtInAmpItems + krstate::neuralSlotCount;
+        count = model.builtInAmpItems + model.neuralSlots;
 
     setVisible (true);
 
     itemValues.clear();
-    if (module == iMODULE_IR)
+    if (module == iMODULE_IR && ! config.cabNumbers.isEmpty())
         itemValues.addArray (config.cabNumbers);
     else
         for (int i = 0; i < count; ++i)
@@ -136,10 +142,10 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
         if (names.size() > model.builtInAmpItems)
             names.removeRange (model.builtInAmpItems, names.size() - model.builtInAmpItems);
 
-        for (int k = 0; k < krstate::neuralSlotCount; ++k)
+        for (int k = 0; k < model.neuralSlots; ++k)
         {
             names.add (state.getBlackBoxName (k));
-            itemValues.set (model.builtInAmpItems + k, neuralTypeBase + k);
+            itemValues.set (model.builtInAmpItems + k, model.neuralTypeBase + k);
         }
     }
 
@@ -160,7 +166,7 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
         {
             label->setTopLeftPosition (x - ampColumnWidth, y + firstItemOffset + itemHeight * i);
 
-            if (i >= ampColumnRows)
+            if (i >= model.ampColumnRows)
             {
                 auto text = (*list)[i];
                 if (text.length() > ampNameLength)
@@ -168,7 +174,7 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
                 label->setSize (ampColumnWidth, itemHeight);
                 label->setText (text, juce::dontSendNotification);
                 label->setTopLeftPosition (x + ampSecondColumnOffset,
-                                           y + firstItemOffset + itemHeight * (i - ampColumnRows + 1));
+                                           y + firstItemOffset + itemHeight * (i - model.ampColumnRows + 1));
             }
         }
 
@@ -180,8 +186,9 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
 
     const int firstX = itemLabels.isEmpty() ? x : itemLabels[0]->getX();
     itemBg->setBounds (firstX, y, itemWidth, itemHeight * count + backgroundPadding);
-    if (count > ampColumnRows)
-        itemBg->setBounds (firstX - ampSecondColumnOffset, y, ampBackgroundWidth, ampBackgroundHeight);
+    if (module == iMODULE_AMP && count > model.ampColumnRows)
+        itemBg->setBounds (firstX - ampSecondColumnOffset, y, ampBackgroundWidth,
+                           model.ampColumnRows * itemHeight + backgroundPadding);
 
     toFront (false);
     repaint();
@@ -275,21 +282,25 @@ void KrPopupMenu::chooseItem (int index)
     auto& config = *ModelerConfig::getInstance();
     const int type = state.getModuleType ((uint8_t) module);
     const auto controller = state.getMidiCCNumber (krstate::moduleSwitches, (uint8_t) module);
-    const auto head = chainmath::chosenHeadByte (value, type, krstate::isSwapped (state, module),
-                                                 krstate::ownListSize (config, module));
+    const bool swapped = krstate::isSwapped (state, module);
+    const auto head = flagInHead (state) ? chainrules::flagChosenHeadByte (value, type, swapped)
+                                         : chainmath::chosenHeadByte (value, type, swapped, krstate::ownListSize (config, module));
 
-    state.setSelectedModule ((uint8_t) module);
+    const int selected = model.selectedValue != nullptr ? model.selectedValue (state, module) : module;
+    if (selected >= 0)
+        state.setSelectedModule ((uint8_t) selected);
     state.setCurrentPresetMidiCCValue (controller, head);
     krstate::post (NOTIFY_PRESET_REFRESH);
-    sendControlChange (krstate::controllerAt (state, krstate::selectedModuleEntry), module);
+    sendControlChange (krstate::controllerAt (state, model.selectedModuleEntry), state.getSelectedModule());
     sendControlChange (controller, head);
 
-    // The collection cabinet plays the collection slot that holds the preset's response.
-    if (module == iMODULE_IR && head == krstate::collectionIRType)
+    // The collection cabinet plays the collection slot that holds the preset's response
+    // (tested by module, not by controller number: the table may map the switch elsewhere).
+    if (module == iMODULE_IR && head == state.getModel().collectionIRType)
     {
         const auto irName = state.getPresetIRName (state.getCurrentPresetIndex());
         int slot = 0;
-        for (int s = 0; s < krstate::collectionIRCount; ++s)
+        for (int s = 0; s < state.getModel().collectionSlots; ++s)
             if (state.getCollectionIRName ((uint8_t) s) == irName)
             {
                 slot = s;

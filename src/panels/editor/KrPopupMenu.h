@@ -12,6 +12,13 @@ struct KrPopupModel
     int labelCount;        ///< item labels created (the longest list, the AMP list)
     int builtInAmpItems;   ///< entries of the amplifier list kept before the neural slots
     UserDataBase& (*state)();
+    int neuralTypeBase = 54;     ///< amplifier type of neural slot 0
+    int neuralSlots = 10;        ///< neural-model names the amplifier list shows
+    int ampColumnRows = 36;      ///< amplifier items in the left column (the rest go right)
+    int selectedModuleEntry = 78;
+    int volModule = 11;          ///< module of the patch-level block
+    /** The selected-module value the device knows for a module; nullptr: the module itself. */
+    int (*selectedValue) (UserDataBase&, int module) = nullptr;
 };
 
 /** The effect-model list of the KR58-family signal-chain editors: a plain component laid

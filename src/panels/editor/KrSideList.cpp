@@ -27,6 +27,9 @@ const juce::Colour panelColour { 0xff0d0f12 };
 const juce::Colour lightText { 0xffdddddd };
 const juce::Colour greyText { 0xff9e9e9e };
 const juce::Rectangle<int> scrollTrackBounds { 234, 0, 14, 735 };
+const juce::Rectangle<int> tabbedViewport { 0, 25, 246, 710 };
+const juce::Rectangle<int> userTabBounds { 24, 3, 80, 22 };
+const juce::Rectangle<int> factoryTabBounds { 142, 3, 80, 22 };
 } // namespace
 
 //==============================================================================
@@ -53,13 +56,13 @@ KrSidePanelCell::~KrSidePanelCell() = default;
 
 void KrSidePanelCell::setPresetNumber (juce::int16 n)
 {
-    idLabel->setText (model.state().getPresetNumberText (n), juce::dontSendNotification);
+    idLabel->setText (model.device().numberText (n), juce::dontSendNotification);
     presetIndex = n;
 }
 
 void KrSidePanelCell::setPresetName (juce::int16 n)
 {
-    nameLabel->setText (model.state().getPresetName ((uint32_t) n), juce::dontSendNotification);
+    nameLabel->setText (model.device().presetName (n), juce::dontSendNotification);
 }
 
 void KrSidePanelCell::setNameText (const juce::String& text)
@@ -124,7 +127,7 @@ KrSideCellRoot::KrSideCellRoot (const KrSideListModel& m, int width, juce::Viewp
 {
     juce::PelMessageManager::getInstance()->addListener (this);
 
-    const int count = model.state().getModel().presetCount;
+    const int count = rowCount();
     for (int i = 0; i < count; ++i)
     {
         auto cell = model.makeCell();
@@ -149,24 +152,63 @@ KrSideCellRoot::~KrSideCellRoot()
     cells.clear();
 }
 
+int KrSideCellRoot::rowCount() const
+{
+    const auto& d = model.device();
+    return model.bankTabs && d.userPresetCount() > 0 ? d.userPresetCount() : d.presetCount();
+}
+
+int KrSideCellRoot::presetOfRow (int row) const noexcept
+{
+    return model.bankTabs && shownBank == 2 ? row + model.device().userPresetCount() : row;
+}
+
+void KrSideCellRoot::showBank (int bank)
+{
+    if (! model.bankTabs || (bank != 1 && bank != 2))
+        return;
+    if (bank != shownBank)
+        cancelDrag();
+    shownBank = bank;
+}
+
+void KrSideCellRoot::cancelDrag()
+{
+    stopTimer (scrollUpTimer);
+    stopTimer (scrollDownTimer);
+    if (dragCell != nullptr)
+        dragCell->setVisible (false);
+    if (auto* previous = std::exchange (pressedCell, nullptr))
+        previous->setNormal();
+    dropIndex = -1;
+}
+
 void KrSideCellRoot::handleNotification (int id, void*, int)
 {
     if (id == NOTIFY_PRESET_LIST_REFRESH || id == NOTIFY_PRESET_LIST_CHANGED)
         refreshRows();
     else if (id == NOTIFY_PRESET_LIST_SCROLL && viewport != nullptr)
-        viewport->setViewPosition (0, model.state().getCurrentPresetIndex() * cellHeight);
+    {
+        // The current preset's row, when its bank is the one shown.
+        const int row = model.device().currentPreset() - presetOfRow (0);
+        if (row >= 0 && row < cells.size())
+            viewport->setViewPosition (0, row * cellHeight);
+    }
 }
 
 void KrSideCellRoot::refreshRows()
 {
-    const int current = model.state().getCurrentPresetIndex();
+    // The rows always show the bank that is shown, whatever asked for the refresh: a click
+    // then acts on the preset the row shows.
+    const int current = model.device().currentPreset();
     for (int i = 0; i < cells.size(); ++i)
     {
         auto* cell = cells[i];
-        cell->setPresetNumber ((juce::int16) i);
-        cell->setPresetName ((juce::int16) i);
-        cell->setTextColour (1);
-        if (i == current)
+        const int n = presetOfRow (i);
+        cell->setPresetNumber ((juce::int16) n);
+        cell->setPresetName ((juce::int16) n);
+        cell->setTextColour (shownBank);
+        if (n == current)
             cell->setSelected();
         else
             cell->setNormal();
@@ -175,7 +217,7 @@ void KrSideCellRoot::refreshRows()
 
 void KrSideCellRoot::mouseDown (const juce::MouseEvent& e)
 {
-    lastScreenY = e.getScreenY();
+    lastY = e.getEventRelativeTo (this).y;
     dropIndex = -1;
     if (auto* previous = std::exchange (pressedCell, nullptr))
         previous->setNormal();
@@ -193,29 +235,22 @@ void KrSideCellRoot::mouseDown (const juce::MouseEvent& e)
     if (row == nullptr)
         return;
 
-    auto& state = model.state();
-    const int index = cells.indexOf (row);
-
-    if (index != state.getCurrentPresetIndex())
+    const int index = presetOfRow (cells.indexOf (row));
+    if (index != model.device().currentPreset())
     {
-        if (auto* engine = PelMidi::getInstance()->engine)
-            engine->sendProgramChange (midiChannel, index, false, krstate::holdMs);
-        state.selectPreset ((uint8_t) index);
-
-        if (state.getPresetFlag() != 0)
-        {
-            // The stored response stays until the device's entry (and, when it changed, the
-            // response itself) has arrived and replaced it.
-            state.clearPresetIREntry ((uint8_t) index);
-            model.protocol().getIRCrcAndName ((uint8_t) index);
-        }
-
         juce::Component::SafePointer<KrSideCellRoot> self (this);
-        krstate::post (NOTIFY_PRESET_LIST_CHANGED);
-        krstate::post (NOTIFY_PRESET_REFRESH);
+        if (model.device().select (index))
+        {
+            krstate::post (NOTIFY_PRESET_LIST_CHANGED);
+            krstate::post (NOTIFY_PRESET_REFRESH);
+        }
         if (self == nullptr)
             return;
     }
+
+    // Only user presets are moved.
+    if (shownBank != 1)
+        return;
 
     if (dragCell == nullptr)
     {
@@ -233,8 +268,8 @@ void KrSideCellRoot::mouseDown (const juce::MouseEvent& e)
     dragCell->setHighlighted();
 
     dropIndex = juce::jlimit (0, cells.size() - 1, chainmath::dropRow (row->getY(), cellHeight));
-    row->setPresetNumber ((juce::int16) dropIndex);
-    row->setPresetName ((juce::int16) dropIndex);
+    row->setPresetNumber ((juce::int16) presetOfRow (dropIndex));
+    row->setPresetName ((juce::int16) presetOfRow (dropIndex));
 }
 
 void KrSideCellRoot::placeDragCell (int newTop)
@@ -243,8 +278,8 @@ void KrSideCellRoot::placeDragCell (int newTop)
 
     // A row held beyond the end of the list drops onto the last row.
     dropIndex = juce::jlimit (0, cells.size() - 1, chainmath::dropRow (newTop, cellHeight));
-    pressedCell->setPresetNumber ((juce::int16) dropIndex);
-    pressedCell->setPresetName ((juce::int16) dropIndex);
+    pressedCell->setPresetNumber ((juce::int16) presetOfRow (dropIndex));
+    pressedCell->setPresetName ((juce::int16) presetOfRow (dropIndex));
 }
 
 void KrSideCellRoot::mouseDrag (const juce::MouseEvent& e)
@@ -253,15 +288,17 @@ void KrSideCellRoot::mouseDrag (const juce::MouseEvent& e)
         return;
 
     dragCell->setVisible (true);
-    const int y = e.getScreenY();
-    int newTop = dragCell->getY() - lastScreenY + y;
+
+    // The list's own coordinates: at any zoom of the window the copy stays under the pointer.
+    const int y = e.getEventRelativeTo (this).y;
+    int newTop = dragCell->getY() - lastY + y;
     const int newBottom = newTop + cellHeight;
 
-    if (y > lastScreenY)
+    if (y > lastY)
         stopTimer (scrollUpTimer);
-    else if (y < lastScreenY)
+    else if (y < lastY)
         stopTimer (scrollDownTimer);
-    lastScreenY = y;
+    lastY = y;
 
     if (isTimerRunning (scrollUpTimer) || isTimerRunning (scrollDownTimer))
         return;
@@ -307,23 +344,57 @@ void KrSideCellRoot::mouseUp (const juce::MouseEvent&)
     stopTimer (scrollUpTimer);
     stopTimer (scrollDownTimer);
 
-    const auto target = (uint8_t) pressedCell->getPresetIndex();
-    const auto source = (uint8_t) dragCell->getPresetIndex();
+    const int target = pressedCell->getPresetIndex();
+    const int source = dragCell->getPresetIndex();
     if (source == target)
         return;
 
+    // Only user presets change places: a factory preset never lands in a user slot.
+    const int userPresets = model.device().userPresetCount();
+    if (userPresets > 0 && (source >= userPresets || target >= userPresets))
+        return;
+
+    model.device().swap (source, target);
+}
+
+namespace krside
+{
+bool select (UserDataBase& state, PelMidiTransmissionBase& protocol, int n)
+{
+    if (n < 0 || n >= state.getModel().presetCount)
+        return false;
+
+    if (auto* engine = PelMidi::getInstance()->engine)
+        engine->sendProgramChange (midiChannel, n, false, krstate::holdMs);
+    state.selectPreset ((uint8_t) n);
+    if (state.getPresetFlag() != 0)
+    {
+        // The stored response stays until the device's entry (and, when it changed, the
+        // response itself) has arrived and replaced it.
+        state.clearPresetIREntry ((uint8_t) n);
+        protocol.getIRCrcAndName ((uint8_t) n);
+    }
+    return true;
+}
+
+void swap (UserDataBase& state, PelMidiTransmissionBase& protocol, int origin, int target)
+{
     // The local copies follow the device only once it has swapped: the confirmation is
     // followed by the device state, whose confirmation refreshes the list and the editor.
-    auto* state = &model.state();
-    model.protocol().swapPreset (source, target, [state, source, target] (int status, void*, unsigned int) {
+    const auto source = (uint8_t) origin;
+    const auto destination = (uint8_t) target;
+    auto* s = &state;
+    protocol.swapPreset (source, destination, [s, source, destination] (int status, void*, unsigned int) {
         if (status != PelMidiTransmissionBase::statusDone)
             return;
-        state->swapPresetIREntries (source, target);
-        state->swapPresetIRFiles (source, target);
-        state->setCurrentPresetIndex (target);
-        state->swapPresets (source, target);
+
+        s->swapPresetIREntries (source, destination);
+        s->swapPresetIRFiles (source, destination);
+        s->setCurrentPresetIndex (destination);
+        s->swapPresets (source, destination);
     });
 }
+} // namespace krside
 
 //==============================================================================
 KrSidePanel::KrSidePanel (const KrSideListModel& m) : model (m)
@@ -340,6 +411,19 @@ KrSidePanel::KrSidePanel (const KrSideListModel& m) : model (m)
 
     viewport = std::make_unique<juce::Viewport>();
     viewport->setBounds (0, 0, panelWidth, panelHeight);
+    if (model.bankTabs)
+    {
+        viewport->setBounds (tabbedViewport);
+        userTab = std::make_unique<PelImageButton> ("USER", "USER");
+        factoryTab = std::make_unique<PelImageButton> ("FACTORY", "FACTORY");
+        userTab->setBounds (userTabBounds);
+        factoryTab->setBounds (factoryTabBounds);
+        for (auto* tab : { userTab.get(), factoryTab.get() })
+        {
+            tab->addListener (this);
+            addAndMakeVisible (*tab);
+        }
+    }
     viewport->setScrollBarsShown (true, false, false, false);
     viewport->setScrollBarThickness (scrollBarThickness);
     addAndMakeVisible (*viewport);
@@ -348,7 +432,47 @@ KrSidePanel::KrSidePanel (const KrSideListModel& m) : model (m)
     auto newRoot = model.makeRoot (getWidth(), viewport.get());
     root = newRoot.get();
     viewport->setViewedComponent (newRoot.release(), true);
+    if (model.bankTabs)
+        setBank (1);
     resized();
+}
+
+void KrSidePanel::setBank (int bank)
+{
+    if (! model.bankTabs || (bank != 1 && bank != 2))
+        return;
+
+    const auto tabPicture = [] (const char* tab, const char* look) {
+        return CommonCode::loadResourceImage (juce::String ("Side_Button_") + tab + "_" + look + "_png");
+    };
+    const auto chosen = [&] (PelImageButton& b, const char* tab) {
+        const auto c = tabPicture (tab, "c");
+        b.setImages (false, true, true, c, 1.0f, {}, c, 1.0f, {}, c, 1.0f, {});
+    };
+    const auto open = [&] (PelImageButton& b, const char* tab) {
+        b.setImages (false, true, true, tabPicture (tab, "n"), 1.0f, {}, tabPicture (tab, "m"), 1.0f, {},
+                     tabPicture (tab, "c"), 1.0f, {});
+    };
+    if (bank == 1)
+    {
+        chosen (*userTab, "User");
+        open (*factoryTab, "Factory");
+    }
+    else
+    {
+        open (*userTab, "User");
+        chosen (*factoryTab, "Factory");
+    }
+    if (root != nullptr)
+        root->showBank (bank);
+}
+
+void KrSidePanel::buttonClicked (juce::Button* button)
+{
+    if (button != userTab.get() && button != factoryTab.get())
+        return;
+    setBank (button == userTab.get() ? 1 : 2);
+    krstate::post (NOTIFY_PRESET_LIST_REFRESH);
 }
 
 KrSidePanel::~KrSidePanel()
@@ -357,6 +481,8 @@ KrSidePanel::~KrSidePanel()
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
     scrollTrack.reset();
+    userTab.reset();
+    factoryTab.reset();
     root = nullptr;
     viewport.reset();
 }
@@ -371,7 +497,7 @@ void KrSidePanel::resized()
     if (viewport == nullptr)
         return;
 
-    viewport->setSize (getWidth(), getHeight());
+    viewport->setSize (getWidth(), getHeight() - viewport->getY());
     if (root == nullptr)
         return;
 
@@ -385,6 +511,12 @@ void KrSidePanel::resized()
 
 void KrSidePanel::handleNotification (int id, void*, int)
 {
-    if (id == NOTIFY_CURRENT_PRESET_CHANGED)
-        krstate::post (NOTIFY_PRESET_LIST_REFRESH);
+    if (id != NOTIFY_CURRENT_PRESET_CHANGED)
+        return;
+
+    // The list turns to the current preset's bank.
+    const auto& d = model.device();
+    if (model.bankTabs && d.userPresetCount() > 0)
+        setBank (d.currentPreset() >= d.userPresetCount() ? 2 : 1);
+    krstate::post (NOTIFY_PRESET_LIST_REFRESH);
 }

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "protocol/UserDataBase.h"
 #include "transport/PelMessageManager.h"
+#include "widgets/PelButtons.h"
 
 class CustomLookAndFeel;
 class KrSideCellRoot;
@@ -12,13 +14,55 @@ class KrSidePanelCell;
 class PelMidiTransmissionBase;
 class UserDataBase;
 
-/** What differs between the KR58 and the KR58MK2 preset side lists. */
+/** How a preset side list reaches its device: numbers and names of the presets, the
+    selection and the exchange of two presets. Message thread. */
+struct KrSideDevice
+{
+    int (*presetCount)();
+    int (*userPresetCount)();
+    int (*currentPreset)();
+    juce::String (*numberText) (int n);
+    juce::String (*presetName) (int n);
+
+    /** Selects preset n on the device (stored, sent); true when the current preset changed. */
+    bool (*select) (int n);
+
+    /** Exchanges two presets on the device; the program's copies follow its acknowledgement. */
+    void (*swap) (int origin, int target);
+};
+
+namespace krside
+{
+// The KR family's selection and exchange (through the model's state and protocol objects).
+bool select (UserDataBase& state, PelMidiTransmissionBase& protocol, int n);
+void swap (UserDataBase& state, PelMidiTransmissionBase& protocol, int origin, int target);
+} // namespace krside
+
+/** The side-list device of a KR-family model. */
+template <typename State, typename Protocol>
+const KrSideDevice& krFamilySideDevice()
+{
+    static const KrSideDevice device {
+        [] { return State::getInstance()->getModel().presetCount; },
+        [] { return State::getInstance()->getModel().userPresetCount; },
+        [] { return (int) State::getInstance()->getCurrentPresetIndex(); },
+        [] (int n) { return State::getInstance()->getPresetNumberText (n); },
+        [] (int n) { return State::getInstance()->getPresetName ((uint32_t) n); },
+        [] (int n) { return krside::select (*State::getInstance(), *Protocol::getInstance(), n); },
+        [] (int origin, int target) { krside::swap (*State::getInstance(), *Protocol::getInstance(), origin, target); },
+    };
+    return device;
+}
+
+/** What differs between the preset side lists: one table per model. */
 struct KrSideListModel
 {
-    UserDataBase& (*state)();
-    PelMidiTransmissionBase& (*protocol)();
+    const KrSideDevice& (*device)();
     std::unique_ptr<KrSidePanelCell> (*makeCell)();
     std::unique_ptr<KrSideCellRoot> (*makeRoot) (int width, juce::Viewport* viewport);
+
+    /** A USER and a FACTORY tab, each showing the presets of its bank (else every preset). */
+    bool bankTabs = false;
 };
 
 /** One row of the preset side list (254 x 28): the preset's number and name, drawn
@@ -112,8 +156,17 @@ public:
     void handleNotification (int id, void* data, int size) override;
     using juce::PelMessageManagerListener::handleNotification;
 
-    /** Numbers, names, colours and looks of every row from the device state. */
+    /** Numbers, names, colours and looks of every row from the device state, for the bank
+        shown. */
     void refreshRows();
+
+    /** Shows bank 1 (user presets) or 2 (factory presets) in a list with bank tabs; a drag
+        in progress ends without an exchange. Other values change nothing. */
+    void showBank (int bank);
+    int getShownBank() const noexcept { return shownBank; }
+
+    /** The preset a row shows. */
+    int presetOfRow (int row) const noexcept;
 
     /** For tests. */
     const juce::OwnedArray<KrSidePanelCell>& getCells() const noexcept { return cells; }
@@ -125,11 +178,14 @@ protected:
 
 private:
     void placeDragCell (int newTop);
+    void cancelDrag();
+    int rowCount() const;
 
     const KrSideListModel& model;
     int scrollIntervalMs = 50;
     juce::Viewport* viewport;
-    int lastScreenY = 0;
+    int lastY = 0;                 ///< the pointer's last y in the list's own coordinates
+    int shownBank = 1;
     int cellHeight = KrSidePanelCell::cellHeight;
     int dropIndex = -1;
     std::unique_ptr<KrSidePanelCell> dragCell;
@@ -139,11 +195,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrSideCellRoot)
 };
 
-/** The preset side list (246 x 735) at the left of the main window: the list of every
-    preset of the connected device by number and name, in a viewport with the program's
-    scroll bar. Message thread only. */
+/** The preset side list (246 x 735) at the left of the main window: the presets of the
+    connected device by number and name (every preset, or with bank tabs the presets of the
+    USER or the FACTORY bank), in a viewport with the program's scroll bar. Message thread only. */
 class KrSidePanel : public juce::Component,
-                    public juce::PelMessageManagerListener
+                    public juce::PelMessageManagerListener,
+                    public juce::Button::Listener
 {
 public:
     ~KrSidePanel() override;
@@ -154,13 +211,21 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** 14 asks the list to refresh (bus, message thread). */
+    /** 14 shows the current preset's bank and asks the list to refresh (bus, message thread). */
     void handleNotification (int id, void* data, int size) override;
     using juce::PelMessageManagerListener::handleNotification;
+
+    /** The bank tabs (juce::Button::Listener). */
+    void buttonClicked (juce::Button*) override;
+
+    /** Shows a bank (1 user, 2 factory) and its tab pictures. */
+    void setBank (int bank);
 
     /** For tests. */
     KrSideCellRoot& getRoot() const noexcept { return *root; }
     juce::Viewport& getViewport() const noexcept { return *viewport; }
+    juce::Button* getUserTab() const noexcept { return userTab.get(); }
+    juce::Button* getFactoryTab() const noexcept { return factoryTab.get(); }
 
 protected:
     explicit KrSidePanel (const KrSideListModel& model);
@@ -171,6 +236,7 @@ private:
     std::unique_ptr<CustomLookAndFeel> lookAndFeel;
     std::unique_ptr<juce::ImageComponent> scrollTrack;
     std::unique_ptr<juce::Viewport> viewport;
+    std::unique_ptr<PelImageButton> userTab, factoryTab;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrSidePanel)
 };

@@ -1,14 +1,19 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/editor/KrChainEditor.h"
 
-/** The KR580MK2 signal-chain editor; the main window places it at (246, 0).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelInstrumentPanelKR580MK2 : public PlaceholderPanel
+/** The signal-chain editor of a connected KR580MK2: the family's editor with the KR580MK2 table.
+    The main window creates it once the device is identified and places it at (246, 0). */
+class PelInstrumentPanelKR580MK2 : public KrChainEditor
 {
 public:
-    PelInstrumentPanelKR580MK2()
-        : PlaceholderPanel ("PelInstrumentPanelKR580MK2", editorWidth, editorHeight)
-    {
-    }
+    PelInstrumentPanelKR580MK2();
+    ~PelInstrumentPanelKR580MK2() override;
+
+    /** The KR580MK2 table. */
+    static const KrEditorModel& getModelTable();
+
+protected:
+    /** The KR580MK2 has no serial/parallel paths. */
+    void showSerialAndParallelPanel (int) override {}
 };

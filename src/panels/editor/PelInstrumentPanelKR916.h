@@ -1,14 +1,19 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/editor/KrChainEditor.h"
 
-/** The KR916 signal-chain editor; the main window places it at (246, 0).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelInstrumentPanelKR916 : public PlaceholderPanel
+/** The signal-chain editor of a connected KR916: the family's editor with the KR916 table.
+    The main window creates it once the device is identified and places it at (246, 0). */
+class PelInstrumentPanelKR916 : public KrChainEditor
 {
 public:
-    PelInstrumentPanelKR916()
-        : PlaceholderPanel ("PelInstrumentPanelKR916", editorWidth, editorHeight)
-    {
-    }
+    PelInstrumentPanelKR916();
+    ~PelInstrumentPanelKR916() override;
+
+    /** The KR916 table. */
+    static const KrEditorModel& getModelTable();
+
+protected:
+    /** The KR916 has no serial/parallel paths. */
+    void showSerialAndParallelPanel (int) override {}
 };

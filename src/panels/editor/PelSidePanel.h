@@ -1,14 +1,28 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/editor/KrSideList.h"
 
-/** The TVB-550 preset side list; the main window places it at (0, 0).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSidePanel : public PlaceholderPanel
+/** One row of the TVB-550 preset side list. */
+class PelSidePanelCell : public KrSidePanelCell
 {
 public:
-    PelSidePanel()
-        : PlaceholderPanel ("PelSidePanel", sideListWidth, sideListHeight)
-    {
-    }
+    PelSidePanelCell();
+};
+
+/** The scrolled rows of the TVB-550 preset side list. */
+class CellRoot : public KrSideCellRoot
+{
+public:
+    CellRoot (int width, juce::Viewport* viewport);
+};
+
+/** The preset side list of a connected TVB-550 (USER and FACTORY tabs of 36 presets); the
+    main window places it at (0, 0). */
+class PelSidePanel : public KrSidePanel
+{
+public:
+    PelSidePanel();
+
+    /** The TVB-550 table. */
+    static const KrSideListModel& getModelTable();
 };

@@ -1,14 +1,27 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/editor/KrSideList.h"
 
-/** The KR212 preset side list; the main window places it at (0, 0).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSidePanelKR212 : public PlaceholderPanel
+/** One row of the KR212 preset side list. */
+class PelSidePanelCellKR212 : public KrSidePanelCell
 {
 public:
-    PelSidePanelKR212()
-        : PlaceholderPanel ("PelSidePanelKR212", sideListWidth, sideListHeight)
-    {
-    }
+    PelSidePanelCellKR212();
+};
+
+/** The scrolled rows of the KR212 preset side list. */
+class CellRootKR212 : public KrSideCellRoot
+{
+public:
+    CellRootKR212 (int width, juce::Viewport* viewport);
+};
+
+/** The preset side list of a connected KR212; the main window places it at (0, 0). */
+class PelSidePanelKR212 : public KrSidePanel
+{
+public:
+    PelSidePanelKR212();
+
+    /** The KR212 table. */
+    static const KrSideListModel& getModelTable();
 };

@@ -5,8 +5,7 @@
 namespace
 {
 const KrSideListModel table {
-    [] () -> UserDataBase& { return *UserDataKR58::getInstance(); },
-    [] () -> PelMidiTransmissionBase& { return *PelMidiTransmissionKR58::getInstance(); },
+    &krFamilySideDevice<UserDataKR58, PelMidiTransmissionKR58>,
     [] () -> std::unique_ptr<KrSidePanelCell> { return std::make_unique<PelSidePanelCellKR58>(); },
     [] (int width, juce::Viewport* viewport) -> std::unique_ptr<KrSideCellRoot> {
         return std::make_unique<CellRootKR58> (width, viewport);

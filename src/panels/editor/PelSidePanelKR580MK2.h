@@ -1,14 +1,27 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/editor/KrSideList.h"
 
-/** The KR580MK2 preset side list; the main window places it at (0, 0).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSidePanelKR580MK2 : public PlaceholderPanel
+/** One row of the KR580MK2 preset side list. */
+class PelSidePanelCellKR580MK2 : public KrSidePanelCell
 {
 public:
-    PelSidePanelKR580MK2()
-        : PlaceholderPanel ("PelSidePanelKR580MK2", sideListWidth, sideListHeight)
-    {
-    }
+    PelSidePanelCellKR580MK2();
+};
+
+/** The scrolled rows of the KR580MK2 preset side list. */
+class CellRootKR580MK2 : public KrSideCellRoot
+{
+public:
+    CellRootKR580MK2 (int width, juce::Viewport* viewport);
+};
+
+/** The preset side list of a connected KR580MK2; the main window places it at (0, 0). */
+class PelSidePanelKR580MK2 : public KrSidePanel
+{
+public:
+    PelSidePanelKR580MK2();
+
+    /** The KR580MK2 table. */
+    static const KrSideListModel& getModelTable();
 };

@@ -5,8 +5,7 @@
 namespace
 {
 const KrSideListModel table {
-    [] () -> UserDataBase& { return *UserDataKR58MK2::getInstance(); },
-    [] () -> PelMidiTransmissionBase& { return *PelMidiTransmissionKR58MK2::getInstance(); },
+    &krFamilySideDevice<UserDataKR58MK2, PelMidiTransmissionKR58MK2>,
     [] () -> std::unique_ptr<KrSidePanelCell> { return std::make_unique<PelSidePanelCellKR58MK2>(); },
     [] (int width, juce::Viewport* viewport) -> std::unique_ptr<KrSideCellRoot> {
         return std::make_unique<CellRootKR58MK2> (width, viewport);

@@ -1,14 +1,27 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/editor/KrSideList.h"
 
-/** The KR916 preset side list; the main window places it at (0, 0).
-    Placeholder: the shell creates and places it; its content comes later. */
-class PelSidePanelKR916 : public PlaceholderPanel
+/** One row of the KR916 preset side list. */
+class PelSidePanelCellKR916 : public KrSidePanelCell
 {
 public:
-    PelSidePanelKR916()
-        : PlaceholderPanel ("PelSidePanelKR916", sideListWidth, sideListHeight)
-    {
-    }
+    PelSidePanelCellKR916();
+};
+
+/** The scrolled rows of the KR916 preset side list. */
+class CellRootKR916 : public KrSideCellRoot
+{
+public:
+    CellRootKR916 (int width, juce::Viewport* viewport);
+};
+
+/** The preset side list of a connected KR916; the main window places it at (0, 0). */
+class PelSidePanelKR916 : public KrSidePanel
+{
+public:
+    PelSidePanelKR916();
+
+    /** The KR916 table. */
+    static const KrSideListModel& getModelTable();
 };

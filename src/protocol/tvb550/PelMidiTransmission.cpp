@@ -309,11 +309,14 @@ void PelMidiTransmission::switchPreset (int a, int b, Completion completion)
     send (swapPresetsRequest (a, b), bindChecker (&PelMidiTransmission::switchPresetCheck), completion);
 }
 
-int PelMidiTransmission::switchPresetCheck (const juce::MidiMessage& reply, const SendData*)
+int PelMidiTransmission::switchPresetCheck (const juce::MidiMessage& reply, const SendData* request)
 {
     if (! isReply (reply, swapMessageLength, CMD_SWAP_PRESETS))
         return -1;
 
+    // The caller's copies follow the device's acknowledgement.
+    if (request != nullptr && request->completion)
+        request->completion (statusDone, nullptr, 0);
     postAfter (handOverMs, { NOTIFY_PRESET_LIST_CHANGED });
     return 0;
 }

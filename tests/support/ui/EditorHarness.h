@@ -36,6 +36,9 @@ constexpr int moduleOrderByte = 94;
 constexpr int nameByte = 106;
 constexpr int firstStompByte = 131;
 
+/** The row of the later models' every-block preset, left to right (module numbers). */
+inline const int laterRow[] = { 1, 2, 5, 3, 9, 4, 6, 7, 8, 10 };
+
 /** The effect type every module holds in the preset that uses every module. */
 struct ModuleChoice
 {
@@ -97,6 +100,31 @@ inline int swappedListSize (int module)
     }
 }
 
+/** A scene part of KR916, KR580MK2 or KR212 that uses every block: CMP "1. RED COMP", EFX
+    "5. T SCREAMER", AMP "10. PLEXI 100", EQ, GATE, MOD and DLY their first model, RVB
+    "2. HALL", IR "7. CALI 112" (a microphone cabinet), PL on; parameters near the middle,
+    the row CMP EFX GATE AMP IR EQ MOD DLY RVB PL, the module-on masks (KR916) all on. */
+inline std::vector<uint8_t> laterModelPart (int size, int orderByte, int nameByte, int masksByte, const juce::String& name)
+{
+    std::vector<uint8_t> part ((size_t) size, 0);
+    const ModuleChoice heads[] = { { 1, 1 }, { 2, 5 }, { 3, 10 }, { 4, 1 }, { 5, 1 }, { 6, 1 }, { 7, 1 }, { 8, 2 }, { 9, 7 }, { 10, 1 } };
+    for (const auto& m : heads)
+        part[(size_t) m.module] = (uint8_t) m.type;
+    for (int i = 12; i < 88; ++i)
+        part[(size_t) i] = (uint8_t) (30 + (i * 7) % 40);
+    part[76] = 1;   // microphone
+    part[77] = 1;   // at the middle
+    for (size_t i = 0; i < std::size (laterRow); ++i)
+        part[(size_t) orderByte + i] = (uint8_t) laterRow[i];
+    const auto padded = name.paddedRight (' ', 16);
+    for (int i = 0; i < 16; ++i)
+        part[(size_t) (nameByte + i)] = (uint8_t) padded[i];
+    if (masksByte >= 0)
+        for (int i = 0; i < 6; ++i)
+            part[(size_t) (masksByte + i)] = (uint8_t) (i % 2 == 0 ? 0xff : 0x0f);
+    return part;
+}
+
 class EditorHarness
 {
 public:
@@ -129,6 +157,12 @@ public:
     void useAllModulesPreset()
     {
         auto& p = kr.profile();
+        if (p.getModel().partSize != partSize)
+        {
+            useLaterModelPreset();
+            return;
+        }
+
         const int current = 5;
         const auto part = allModulesPart ("All Modules");
         for (int scene = 0; scene < 3; ++scene)
@@ -140,6 +174,25 @@ public:
         p.deviceState[1] = 7;
         p.deviceState[3] = 0;
         p.deviceState[4] = 0;
+    }
+
+    /** KR916, KR580MK2, KR212: the device's current preset (and its stored copy) becomes the
+        every-block preset, current preset 5, the DLY block selected (row position 7), scene 0. */
+    void useLaterModelPreset()
+    {
+        auto& p = kr.profile();
+        const auto& m = p.getModel();
+        const auto& layout = state().getModel().layout;
+        const int current = 5;
+        const auto part = laterModelPart (m.partSize, m.moduleOrderOffset, m.nameOffset, layout.moduleOnMasks, "All Blocks");
+        for (int scene = 0; scene < m.partsPerPreset; ++scene)
+        {
+            std::copy (part.begin(), part.end(), p.preset (current) + scene * m.partSize);
+            std::copy (part.begin(), part.end(), p.currentPreset.begin() + scene * m.partSize);
+        }
+        std::fill (p.deviceState.begin(), p.deviceState.end(), (uint8_t) 0);
+        p.deviceState[0] = (uint8_t) current;
+        p.deviceState[1] = 7;
     }
 
     template <typename Editor>

@@ -1,0 +1,49 @@
+#pragma once
+
+// Mouse events for driving components as a user would, in the component's own coordinates
+// (the components under test are not on screen).
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <initializer_list>
+
+namespace testsupport
+{
+/** An event on c at pos, pressed at down. */
+inline juce::MouseEvent mouse (juce::Component& c, juce::Point<int> pos, juce::Point<int> down, bool dragged = false,
+                               juce::ModifierKeys mods = {})
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, pos.toFloat(), mods, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now,
+                             down.toFloat(), now, 1, dragged);
+}
+
+/** A press and a release at the same point (a click). */
+inline void click (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {})
+{
+    c.mouseDown (mouse (c, p, p, false, mods));
+    c.mouseUp (mouse (c, p, p, false, mods));
+}
+
+/** A press at from, drags through the points, a release at the last. */
+inline void drag (juce::Component& c, juce::Point<int> from, std::initializer_list<juce::Point<int>> path)
+{
+    c.mouseDown (mouse (c, from, from));
+    auto last = from;
+    for (auto p : path)
+    {
+        c.mouseDrag (mouse (c, p, from, true));
+        last = p;
+    }
+    c.mouseUp (mouse (c, last, from, true));
+}
+
+/** The centre of a child in its parent's coordinates. */
+inline juce::Point<int> centreOf (const juce::Component* c)
+{
+    return c->getBounds().getCentre();
+}
+} // namespace testsupport

@@ -1,0 +1,230 @@
+// The TVB-550 signal-chain editor and its effect-model list against the simulated TVB-550:
+// edits reach the device state and the device, and changes from the device reach the page.
+
+#include <gtest/gtest.h>
+
+#include "app/CommonCode.h"
+#include "app/LanguageManager.h"
+#include "panels/editor/PelInstrumentPanel.h"
+#include "panels/editor/PelPopupMenu.h"
+#include "support/ui/Tvb550EditorHarness.h"
+#include "support/ui/ControlChecks.h"
+#include "support/ui/XErrors.h"
+#include "support/ui/MouseEvents.h"
+
+using editortest::TvbEditorHarness;
+using editortest::tvbCurrentPreset;
+
+using testsupport::mouse;
+using testsupport::click;
+using testsupport::centreOf;
+
+namespace
+{
+/** A control of the TVB-550 editor, identified by its controller number. */
+template <typename T>
+T* findControl (const juce::Array<juce::Component*>& controls, int controller)
+{
+    return testsupport::findControl<T> (controls, juce::String (controller));
+}
+} // namespace
+
+TEST (Tvb550Editor, ShowsThePresetsRowAndTheSelectedBlocksEditor)
+{
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+
+    EXPECT_EQ (editor.getChainLayout(), 1);
+    int right = 0;
+    for (auto slot : tvbchain::slotsOf (1))
+    {
+        auto* block = editor.getSlotBlock (slot);
+        EXPECT_GE (block->getX(), right);
+        right = block->getRight();
+    }
+    EXPECT_EQ (right, 705);
+    EXPECT_EQ (editor.getSlotBlock (tvbchain::dly)->getName(), "1. ANALOG DELAY");
+    EXPECT_EQ (editor.getPresetLabel().getText(), UserData::getPresetNumberText (tvbCurrentPreset) + " " + h.tvb.state().getCurrentPresetName());
+    EXPECT_EQ (editor.getPresetLabel().findColour (juce::Label::textColourId), juce::Colour (0xfffba800));
+    EXPECT_NE (findControl<PelKnob> (editor.getElementControls(), 49), nullptr) << "the DLY editor is open";
+    EXPECT_NE (findControl<PelKnob> (editor.getAmpControls(), 23), nullptr) << "the amplifier editor below";
+    EXPECT_TRUE (editor.getMicImage().isVisible());
+    EXPECT_TRUE (testsupport::overlaps (editor.getElementControls()).isEmpty());
+}
+
+TEST (Tvb550Editor, KnobTurnStoresAndSendsItsParameter)
+{
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+
+    auto* knob = findControl<PelKnob> (editor.getElementControls(), 49);
+    ASSERT_NE (knob, nullptr);
+    for (int v = 10; v <= 30; ++v)
+        knob->setValue ((float) v, true);
+    EXPECT_EQ (h.tvb.state().getParameterValue (49), 30);
+    ASSERT_TRUE (h.flush());
+    const auto changes = h.controlChanges();
+    ASSERT_FALSE (changes.empty());
+    EXPECT_EQ (changes.back(), std::make_pair (49, 30));
+}
+
+TEST (Tvb550Editor, ModDraggedBeforeTheAmplifierSendsBothPositionFlagsModFirst)
+{
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    auto* mod = editor.getSlotBlock (tvbchain::mod);
+    const auto amp = editor.getSlotBlock (tvbchain::amp)->getBounds().getCentreX();
+
+    const auto start = centreOf (mod);
+    const int dx = amp - 40 - start.x;
+    editor.mouseDown (mouse (editor, start, start));
+    editor.mouseDrag (mouse (editor, start.translated (dx / 2, 0), start, true));
+    editor.mouseDrag (mouse (editor, start.translated (dx, 0), start, true));
+    editor.mouseUp (mouse (editor, start.translated (dx, 0), start, true));
+
+    EXPECT_EQ (editor.getChainLayout(), 2);
+    EXPECT_EQ (h.tvb.state().getParameterValue (41), 0);
+    EXPECT_EQ (h.tvb.state().getParameterValue (47), 1);
+    ASSERT_TRUE (h.flush());
+    const std::vector<std::pair<int, int>> expected { { 41, 0 }, { 47, 1 } };
+    EXPECT_EQ (h.controlChanges(), expected);
+    EXPECT_LT (mod->getX(), editor.getSlotBlock (tvbchain::amp)->getX());
+}
+
+TEST (Tvb550Editor, ClickOnABlockSelectsItWithoutSendingFlags)
+{
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+
+    click (editor, centreOf (editor.getSlotBlock (tvbchain::mod)));
+    EXPECT_EQ (h.tvb.state().getSelectedModule(), 6);
+    EXPECT_NE (findControl<PelKnob> (editor.getElementControls(), 41), nullptr) << "the MOD editor";
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 66, 6 } }));
+
+    // The shade closes it and selects the amplifier.
+    click (editor, { 20, 700 });
+    EXPECT_FALSE (editor.getEditorShade().isVisible());
+    EXPECT_TRUE (editor.getElementControls().isEmpty());
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (h.controlChanges().back(), std::make_pair (66, 3));
+}
+
+TEST (Tvb550Editor, EffectModelChosenFromTheListSelectsAndSwitchesTheModule)
+{
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    juce::Component window;
+    window.setSize (980, 768);
+    auto& editor = h.makeEditor();
+    window.addAndMakeVisible (editor);
+    editor.setTopLeftPosition (246, 0);
+
+    // The RVB block lies close to the right edge: the list is kept inside the window.
+    click (editor, centreOf (editor.getSlotBlock (tvbchain::rvb)), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    auto* popup = editor.getEffectModelPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getCurrentModule(), 8);
+    EXPECT_EQ (popup->getSelectedItem(), 2);
+    EXPECT_LE (popup->getItemBackground().getRight(), 980);
+
+    click (editor, centreOf (editor.getSlotBlock (tvbchain::dly)), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    const auto* item = popup->getItemLabels()[2];
+    ASSERT_TRUE (item->isVisible());
+    EXPECT_EQ (item->getText(), "2. DIGI DELAY");
+    click (*popup, item->getBounds().getCentre());
+    EXPECT_FALSE (popup->isVisible());
+    EXPECT_EQ (h.tvb.state().getModuleState (7), 2);
+    EXPECT_EQ (h.tvb.state().getModuleSlotState (7), 2);
+    ASSERT_TRUE (h.flush());
+    const std::vector<std::pair<int, int>> expected { { 66, 7 }, { 7, 2 } };
+    EXPECT_EQ (h.controlChanges(), expected);
+    window.removeAllChildren();
+}
+
+TEST (Tvb550Editor, ListValuesFollowTheDevicesNumbering)
+{
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+
+    // The amplifier list skips the unused numbers: "27. MLD" is number 60.
+    click (editor, centreOf (editor.getSlotBlock (tvbchain::amp)), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    auto* popup = editor.getEffectModelPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getItemBackground().getHeight(), 15 * 28 + 18);
+    const auto* mld = popup->getItemLabels()[60];
+    ASSERT_TRUE (mld->isVisible());
+    EXPECT_EQ (mld->getText(), "27. MLD");
+    click (*popup, mld->getBounds().getCentre());
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 66, 3 }, { 3, 60 } }));
+
+    // The microphone list counts from 1 and selects nothing.
+    click (editor, { 20, 700 });
+    ASSERT_TRUE (h.flush());
+    h.tvb.device->clearLogs();
+    click (editor, centreOf (&editor.getMicImage()), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    ASSERT_EQ (popup->getCurrentModule(), 10);
+    click (*popup, popup->getItemLabels()[0]->getBounds().getCentre());
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 10, 1 } }));
+}
+
+TEST (Tvb550Editor, ModuleSwitchedOffAndOnFromItsEditor)
+{
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+
+    auto* pedal = findControl<juce::ImageButton> (editor.getElementControls(), 7);
+    ASSERT_NE (pedal, nullptr);
+    editor.buttonClicked (pedal);
+    EXPECT_EQ (h.tvb.state().getModuleSlotState (7), 1);
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (h.controlChanges().back(), std::make_pair (7, 0));
+
+    pedal = findControl<juce::ImageButton> (editor.getElementControls(), 7);
+    ASSERT_NE (pedal, nullptr);
+    editor.buttonClicked (pedal);
+    EXPECT_EQ (h.tvb.state().getModuleSlotState (7), 2);
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (h.controlChanges().back(), std::make_pair (7, 1)) << "the selected module's effect model";
+}
+
+TEST (Tvb550Editor, ChangesFromTheDeviceReachThePage)
+{
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+
+    h.tvb.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 49, 77));
+    ASSERT_TRUE (h.tvb.bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 3000));
+    sim::pumpFor (10);
+    auto* knob = findControl<PelKnob> (editor.getElementControls(), 49);
+    ASSERT_NE (knob, nullptr);
+    EXPECT_FLOAT_EQ (knob->getValue(), 77.0f);
+
+    h.tvb.bus.clear();
+    h.tvb.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 62, 1));
+    ASSERT_TRUE (h.tvb.bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 3000));
+    sim::pumpFor (10);
+    EXPECT_TRUE (editor.getWahSwitch().getToggleState());
+}
+
+TEST (Tvb550Editor, ImpulseResponseNameIsRaisedCutAndSent)
+{
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+
+    auto& field = editor.getIRNameField();
+    field.setText ("my new cab 12345", juce::sendNotificationSync);
+    EXPECT_EQ (field.getText(), "MY NEW CAB");
+    field.setText ("", juce::sendNotificationSync);
+    EXPECT_EQ (field.getText(), "MY NEW CAB") << "an empty edit keeps the last name";
+}
