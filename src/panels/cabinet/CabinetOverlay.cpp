@@ -22,7 +22,7 @@ constexpr int rowHeight = 23;
 constexpr int endWidth = 50;
 constexpr int endHeight = 18;
 constexpr int endBelow = 21;
-constexpr int valueWidth = 70;
+constexpr int valueWidth = 60;
 constexpr int faderBelow = 1;
 
 constexpr float captionHeight = 20.0f;
