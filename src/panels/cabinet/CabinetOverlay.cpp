@@ -36,31 +36,31 @@ void post (int id)
 } // namespace
 
 //==============================================================================
-CabinetOverlay::CabinetOverlay (const CabinetModel& m, juce::Rectangle<int> b) : model (m), box (b)
+CabinetVeil::CabinetVeil (juce::Rectangle<int> b) : box (b)
 {
     setSize (width, height);
     juce::PelMessageManager::getInstance()->addListener (this);
 }
 
-CabinetOverlay::~CabinetOverlay()
+CabinetVeil::~CabinetVeil()
 {
     juce::PelMessageManager::getInstance()->removeListener (this);
 }
 
-void CabinetOverlay::paint (juce::Graphics& g)
+void CabinetVeil::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (veilColour));
     g.setColour (juce::Colours::white);
     g.fillRoundedRectangle (box.toFloat(), boxCorner);
 }
 
-void CabinetOverlay::mouseUp (const juce::MouseEvent& e)
+void CabinetVeil::mouseUp (const juce::MouseEvent& e)
 {
     if (! box.contains (e.getEventRelativeTo (this).getPosition()))
         closeFromOutside();
 }
 
-juce::Component* CabinetOverlay::getChildByMember (const juce::String& member) const
+juce::Component* CabinetVeil::getChildByMember (const juce::String& member) const
 {
     for (const auto& [name, child] : members)
         if (name == member)
@@ -68,12 +68,12 @@ juce::Component* CabinetOverlay::getChildByMember (const juce::String& member) c
     return nullptr;
 }
 
-void CabinetOverlay::remember (const juce::String& member, juce::Component& child)
+void CabinetVeil::remember (const juce::String& member, juce::Component& child)
 {
     members.emplace_back (member, &child);
 }
 
-juce::Label& CabinetOverlay::addLabel (const juce::String& member, const juce::String& text, juce::Rectangle<int> bounds,
+juce::Label& CabinetVeil::addLabel (const juce::String& member, const juce::String& text, juce::Rectangle<int> bounds,
                                        juce::Font font, juce::Colour colour, juce::Justification justification)
 {
     auto& label = own (member, std::make_unique<juce::Label> (juce::String(), text));

@@ -19,9 +19,9 @@ class PelToggle;
     a veil, a white box with its controls, closed by a mouse release outside the box.
     Message thread only. */
 
-/** Veil, box, the bus registration and the closing rule shared by every page. */
-class CabinetOverlay : public juce::Component,
-                       public juce::PelMessageManagerListener
+/** Veil, box, the bus registration and the closing rule shared by every page, of any model. */
+class CabinetVeil : public juce::Component,
+                    public juce::PelMessageManagerListener
 {
 public:
     friend class CabinetFaderRows;
@@ -29,12 +29,11 @@ public:
     static constexpr int width = 980;
     static constexpr int height = 768;
 
-    CabinetOverlay (const CabinetModel& model, juce::Rectangle<int> box);
-    ~CabinetOverlay() override;
+    explicit CabinetVeil (juce::Rectangle<int> box);
+    ~CabinetVeil() override;
 
     /** The white box the controls lie in. */
     juce::Rectangle<int> getBox() const noexcept { return box; }
-    const CabinetModel& getCabinetModel() const noexcept { return model; }
 
     void paint (juce::Graphics& g) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -50,9 +49,6 @@ protected:
                            juce::Font font, juce::Colour colour, juce::Justification justification);
     void remember (const juce::String& member, juce::Component& child);
 
-    UserDataBase& state() const { return model.state(); }
-    PelMidiTransmissionBase& protocol() const { return model.protocol(); }
-
     /** Adds an owned child under its member name. */
     template <typename C>
     C& own (const juce::String& member, std::unique_ptr<C> child)
@@ -64,10 +60,24 @@ protected:
         return ref;
     }
 
-    const CabinetModel& model;
     juce::Rectangle<int> box;
     juce::OwnedArray<juce::Component> children;
     std::vector<std::pair<juce::String, juce::Component*>> members;
+};
+
+/** A KR-family page: the veil with the model's description. */
+class CabinetOverlay : public CabinetVeil
+{
+public:
+    CabinetOverlay (const CabinetModel& model, juce::Rectangle<int> box) : CabinetVeil (box), model (model) {}
+
+    const CabinetModel& getCabinetModel() const noexcept { return model; }
+
+protected:
+    UserDataBase& state() const { return model.state(); }
+    PelMidiTransmissionBase& protocol() const { return model.protocol(); }
+
+    const CabinetModel& model;
 };
 
 /** Level, low cut and high cut: three faders with captions, end texts and value texts, the
