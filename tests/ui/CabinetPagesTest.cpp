@@ -479,3 +479,59 @@ TEST_P (CabinetPages, CollectionExportKeepsAFileInTheWayOfTheFolder)
     EXPECT_EQ (userFile.loadFileAsString(), "mine");
     EXPECT_EQ (dismissAlerts(), 1);
 }
+
+TEST_P (CabinetPages, CollectionCurveOfKnownResponses)
+{
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+
+    std::vector<float> impulse (2048, 0.0f);
+    impulse[0] = 1.0f;
+    std::vector<float> lowPass (2048, 0.0f);
+    constexpr float pole = 0.95f;
+    for (int n = 0; n < 2048; ++n)
+        lowPass[(size_t) n] = (1.0f - pole) * std::pow (pole, (float) n);
+
+    const std::pair<const char*, const std::vector<float>*> files[] = { { "Impulse.wav", &impulse }, { "LowPass.wav", &lowPass } };
+    std::vector<std::vector<int16_t>> curves;
+    for (int i = 0; i < 2; ++i)
+    {
+        chooser.next = writeWav (temp.folder.getChildFile (files[i].first), *files[i].second, 48000.0, 24, 1);
+        harness->flush();
+        const auto before = harness->received().size();
+        click (page.getImportButton (i));
+        const auto name = juce::String (files[i].first).upToLastOccurrenceOf (".", false, false);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) i).getEntry().getName() == name; }, waitMs));
+        std::vector<int16_t> curve (600);
+        state().readCollectionIRFile ((uint8_t) i).getCurve (curve.data());
+        curves.push_back (curve);
+
+        // What the device got is the stored curve.
+        if (model().collectionCurveUpload)
+        {
+            auto received = harness->received();
+            received.erase (received.begin(), received.begin() + (long) before);
+            const auto blocks = sysexWith (received, { sysex::CMD_COLLECTION_CURVE }, sysex::SUB_SET);
+            ASSERT_EQ (blocks.size(), 10u);
+            for (const auto& b : blocks)
+            {
+                uint8_t block[sysex::blockSize] {};
+                sysex::wordsFrom7Bit (b.getRawData() + 6, block, sysex::blockSize);
+                const int offset = block[2] | (block[3] << 8);
+                for (int k = 0; k < 64 && offset + k < 600; ++k)
+                    ASSERT_EQ ((int16_t) (block[4 + 2 * k] | (block[5 + 2 * k] << 8)), curve[(size_t) (offset + k)]) << offset + k;
+            }
+        }
+    }
+
+    // The curve spans its own range: a flat response is all zeros.
+    EXPECT_TRUE (std::all_of (curves[0].begin(), curves[0].end(), [] (int16_t v) { return v == 0; })) << "a unit impulse is flat";
+
+    // A one-pole low-pass: highest at the bottom of the axis, never rising, low at the top.
+    const auto& lp = curves[1];
+    EXPECT_EQ (lp.front(), 305);
+    for (size_t k = 1; k < lp.size(); ++k)
+        ASSERT_LE (lp[k], lp[k - 1]) << k;
+    EXPECT_LT (lp.back(), 30);
+    EXPECT_GT (lp[300], lp[500]);
+}
