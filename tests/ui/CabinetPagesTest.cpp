@@ -535,3 +535,23 @@ TEST_P (CabinetPages, CollectionCurveOfKnownResponses)
     EXPECT_LT (lp.back(), 30);
     EXPECT_GT (lp[300], lp[500]);
 }
+
+TEST_P (CabinetPages, ResponseNamesShowInEveryLanguage)
+{
+    auto& user = open<UserIRPage>();
+    auto& collection = open<CollectionPage>();
+    const auto preset = state().getCurrentPresetIndex();
+    state().setPresetIRName (preset, "My Room");
+    state().setCollectionIRName (2, "My Hall");
+    collection.setVisible (true);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
+
+    for (int language : { LANGUAGE_CHINESE_SIMPLIFIED, LANGUAGE_KOREAN, LANGUAGE_RUSSIAN, LANGUAGE_ENGLISH })
+    {
+        LanguageManager::getInstance()->setLanguage (language);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
+        sim::pumpFor (5);
+        EXPECT_TRUE (user.getTitle().getText().contains ("My Room")) << language << " " << user.getTitle().getText();
+        EXPECT_EQ (collection.getNameLabel (2).getText(), "My Hall") << language;
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "panels/cabinet/CabinetPages.h"
 
+#include "app/LanguageManager.h"
 #include "app/UiConstants.h"
 #include "panels/editor/KrEditorState.h"
 #include "transport/NotificationId.h"
@@ -44,6 +45,8 @@ CabinetVeil::CabinetVeil (juce::Rectangle<int> b) : box (b)
 
 CabinetVeil::~CabinetVeil()
 {
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeLabels (this);
     juce::PelMessageManager::getInstance()->removeListener (this);
 }
 
@@ -86,6 +89,19 @@ juce::Label& CabinetVeil::addLabel (const juce::String& member, const juce::Stri
     return label;
 }
 
+juce::Label& CabinetVeil::addCaption (const juce::String& member, const juce::String& key, juce::Rectangle<int> bounds,
+                                      juce::Font font, juce::Colour colour, juce::Justification justification)
+{
+    auto& label = addLabel (member, TRANS (key), bounds, font, colour, justification);
+    label.setName (key);
+    return label;
+}
+
+void CabinetVeil::registerCaptions()
+{
+    LanguageManager::getInstance()->addLabels (this);
+}
+
 //==============================================================================
 CabinetFaderRows::CabinetFaderRows (CabinetOverlay& page, const CabinetModel& m, Placement at) : model (m)
 {
@@ -97,12 +113,12 @@ CabinetFaderRows::CabinetFaderRows (CabinetOverlay& page, const CabinetModel& m,
     {
         const int y = at.y + rowStep * k;
         const juce::String member (members[k]);
-        page.addLabel (member + "Label", TRANS (captions[k]), { at.captionX, y, captionWidth, rowHeight },
+        page.addCaption (member + "Label", captions[k], { at.captionX, y, captionWidth, rowHeight },
                        fontBold.withHeight (captionHeight).boldened(), juce::Colour (captionColour),
                        juce::Justification::centred);
-        page.addLabel (member + "MinLabel", TRANS (ends[k][0]), { at.endMinX, y + endBelow, endWidth, endHeight },
+        page.addCaption (member + "MinLabel", ends[k][0], { at.endMinX, y + endBelow, endWidth, endHeight },
                        fontPlain.withHeight (endTextHeight), juce::Colour (endColour), juce::Justification::centred);
-        page.addLabel (member + "MaxLabel", TRANS (ends[k][1]), { at.endMaxX, y + endBelow, endWidth, endHeight },
+        page.addCaption (member + "MaxLabel", ends[k][1], { at.endMaxX, y + endBelow, endWidth, endHeight },
                        fontPlain.withHeight (endTextHeight), juce::Colour (endColour), juce::Justification::centred);
         values[(size_t) k] = &page.addLabel (member + "ValueLabel", {}, { at.valueX, y, valueWidth, endHeight },
                                              fontBold.withHeight (valueHeight).boldened(), juce::Colour (captionColour),
@@ -181,10 +197,11 @@ void CabinetFaderRows::updateTexts()
 //==============================================================================
 CabinetParameterPanel::CabinetParameterPanel (const CabinetModel& m) : CabinetOverlay (m, { 480, 539, 482, 192 })
 {
-    addLabel ("irLabel", TRANS ("IR"), { 586, 547, 300, 23 }, fontBold.withHeight (captionHeight).boldened(),
+    addCaption ("irLabel", "IR", { 586, 547, 300, 23 }, fontBold.withHeight (captionHeight).boldened(),
               juce::Colour (captionColour), juce::Justification::centred);
     rows = std::make_unique<CabinetFaderRows> (*this, m, CabinetFaderRows::Placement { 485, 601, 865, 617, 900, 585 });
     rows->load();
+    registerCaptions();
 }
 
 void CabinetParameterPanel::setVisible (bool shouldBeVisible)

@@ -47,6 +47,12 @@ protected:
 
     juce::Label& addLabel (const juce::String& member, const juce::String& text, juce::Rectangle<int> bounds,
                            juce::Font font, juce::Colour colour, juce::Justification justification);
+    /** A label of a fixed text: translated now, and again by the language registry on a
+        language change (its key is its component name). */
+    juce::Label& addCaption (const juce::String& member, const juce::String& key, juce::Rectangle<int> bounds,
+                             juce::Font font, juce::Colour colour, juce::Justification justification);
+    /** Registers the captions for language changes; the last step of a page's constructor. */
+    void registerCaptions();
     void remember (const juce::String& member, juce::Component& child);
 
     /** Adds an owned child under its member name. */

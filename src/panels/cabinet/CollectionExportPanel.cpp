@@ -38,7 +38,7 @@ CollectionExportPanel::CollectionExportPanel (const CabinetModel& m, CollectionP
 {
     const int slots = m.collectionSlots();
     const int top = box.getY();
-    addLabel ("titleLabel", TRANS ("COLLECTION EXPORT"), { 365, top + 6, 250, 23 }, fontBold.withHeight (20.0f).boldened(),
+    addCaption ("titleLabel", "COLLECTION EXPORT", { 365, top + 6, 250, 23 }, fontBold.withHeight (20.0f).boldened(),
               juce::Colour (titleColour), juce::Justification::centred);
 
     auto exp = std::make_unique<juce::ImageButton> ("exportButton");
@@ -56,7 +56,7 @@ CollectionExportPanel::CollectionExportPanel (const CabinetModel& m, CollectionP
     selectAll = &own ("selectAllToggle", std::move (toggle));
     selectAll->setBounds (291, top + 38, 25, 25);
     selectAll->addListener (this);
-    addLabel ("selectAllLabel", TRANS ("Select All"), { 316, top + 39, 110, 23 }, fontPlain.withHeight (18.0f),
+    addCaption ("selectAllLabel", "Select All", { 316, top + 39, 110, 23 }, fontPlain.withHeight (18.0f),
               juce::Colour (titleColour), juce::Justification::centredLeft);
 
     const auto grid = slotGrid (slots);
@@ -67,6 +67,7 @@ CollectionExportPanel::CollectionExportPanel (const CabinetModel& m, CollectionP
         ticks.push_back (false);
     }
     updateExportButton();
+    registerCaptions();
 }
 
 CollectionExportPanel::~CollectionExportPanel()

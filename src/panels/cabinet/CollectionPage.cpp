@@ -63,7 +63,7 @@ CollectionPage::CollectionPage (const CabinetModel& m)
     const bool tall = m.tallCollection();
     const int slots = m.collectionSlots();
 
-    addLabel ("titleLabel", TRANS ("COLLECTION"), { 265, tall ? 94 : 149, 450, 23 }, fontBold.withHeight (20.0f).boldened(),
+    addCaption ("titleLabel", "COLLECTION", { 265, tall ? 94 : 149, 450, 23 }, fontBold.withHeight (20.0f).boldened(),
               juce::Colour (textColour), juce::Justification::centred);
 
     spectrum = &own ("curveDisplay", std::make_unique<PelSpectrumComponent>());
@@ -102,6 +102,7 @@ CollectionPage::CollectionPage (const CabinetModel& m)
 
     loadSlotNames();
     updateSlotLabels();
+    registerCaptions();
 }
 
 CollectionPage::~CollectionPage()

@@ -31,7 +31,7 @@ public:
 
 PasteToPanel::PasteToPanel (const CabinetModel& m) : CabinetOverlay (m, m.paste.box)
 {
-    title = &addLabel ("titleLabel", TRANS ("Paste IR to Other Presets"),
+    title = &addCaption ("titleLabel", "Paste IR to Other Presets",
                        { box.getCentreX() - titleWidth / 2, m.paste.titleY, titleWidth, titleHeight },
                        fontBold.withHeight (20.0f).boldened(), juce::Colour (titleColour), juce::Justification::centred);
 
@@ -51,6 +51,7 @@ PasteToPanel::PasteToPanel (const CabinetModel& m) : CabinetOverlay (m, m.paste.
     }
 
     refreshRows();
+    registerCaptions();
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
 }
 

@@ -58,6 +58,7 @@ UserIRPage::UserIRPage (const CabinetModel& m) : CabinetOverlay (m, { 210, 99, 5
 
     updateTitle();
     refreshControls();
+    registerCaptions();
 }
 
 UserIRPage::~UserIRPage()
