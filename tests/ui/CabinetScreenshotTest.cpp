@@ -5,6 +5,9 @@
 
 #include "app/CommonCode.h"
 #include "panels/cabinet/CabinetPages.h"
+#include "panels/cabinet/PelCabinetPopupMenu.h"
+#include "support/sim/Tvb550Harness.h"
+#include "support/ui/XErrors.h"
 #include "support/sim/MessagePump.h"
 #include "ui/CabinetTestSupport.h"
 
@@ -74,4 +77,22 @@ TEST_P (CabinetScreenshots, PagesWithARoomResponse)
         writePng (*page.getExportPanel(), "cabinet-" + name + "-export");
     }
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+}
+
+TEST (CabinetScreenshotsTvb550, PopupWithAResponse)
+{
+    testsupport::ignoreXErrorsLikeTheApplication();
+    sim::Tvb550Harness h;
+    ASSERT_TRUE (h.startAndSettle());
+    TempFolder temp;
+    {
+        PelCabinetPopupMenu popup;
+        popup.setVisible (true);
+        popup.importFile (writeWav (temp.folder.getChildFile ("Big Room.wav"), roomResponse (3000), 48000.0, 24, 1));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().isCurrentPresetShortNameValid() && popup.getFader().isEnabled(); }, 10000));
+        sim::pumpFor (20);
+        writePng (popup, "cabinet-TVB550-popup");
+    }
+    sim::pumpFor (5);
+    CommonCode::deleteInstance();
 }
