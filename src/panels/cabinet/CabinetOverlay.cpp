@@ -3,6 +3,7 @@
 
 #include "panels/cabinet/CabinetPages.h"
 
+#include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "app/UiConstants.h"
 #include "panels/editor/KrEditorState.h"
@@ -29,11 +30,8 @@ constexpr int faderBelow = 1;
 constexpr float captionHeight = 20.0f;
 constexpr float valueHeight = 16.0f;
 constexpr float endTextHeight = 18.0f;
-
-void post (int id)
-{
-    juce::PelMessageManager::getInstance()->postNotification (id, nullptr, 0);
-}
+constexpr int curveHeight = 305;
+const char* const sampleRateError = "sample rate error";
 } // namespace
 
 //==============================================================================
@@ -100,6 +98,45 @@ juce::Label& CabinetVeil::addCaption (const juce::String& member, const juce::St
 void CabinetVeil::registerCaptions()
 {
     LanguageManager::getInstance()->addLabels (this);
+}
+
+void CabinetVeil::post (int id)
+{
+    juce::PelMessageManager::getInstance()->postNotification (id, nullptr, 0);
+}
+
+bool CabinetVeil::importAccepted (const juce::String& error, const juce::File& file)
+{
+    if (error.isEmpty())
+        return true;
+    if (error == sampleRateError)
+        CommonCode::getInstance()->showHints (MAROVISTA_IR_SAMPLING_RATE_ERROR);
+    else
+        CommonCode::getInstance()->showReadError (file);
+    return false;
+}
+
+void CabinetVeil::tellNotConfirmed()
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("IR Error"),
+                                            TRANS ("The device did not confirm the impulse response."));
+}
+
+std::shared_ptr<CabinetImport> CabinetImport::capture (int slot, const juce::String& name, PelSpectrumComponent& display)
+{
+    auto i = std::make_shared<CabinetImport>();
+    i->slot = slot;
+    i->name = name;
+    i->samples.assign (display.getIRSamples(), display.getIRSamples() + irdata::sampleCount);
+    const auto columns = display.getPlot().getCurveColumns (0, 0, irdata::curveCount, curveHeight);
+    i->curve.assign (columns.begin(), columns.end());
+    i->curve.resize ((size_t) irdata::curveCount, 0);
+    return i;
+}
+
+IRFileRecord CabinetImport::record() const
+{
+    return IRFileRecord::make (slot, name, samples.data(), curve.data());
 }
 
 //==============================================================================

@@ -53,6 +53,16 @@ protected:
                              juce::Font font, juce::Colour colour, juce::Justification justification);
     /** Registers the captions for language changes; the last step of a page's constructor. */
     void registerCaptions();
+
+    /** Posts a notification without data. */
+    static void post (int id);
+
+    /** Tells the user why a file was not imported (the sample rate banner, or the file
+        named); true when error is empty and the import goes on. */
+    static bool importAccepted (const juce::String& error, const juce::File& file);
+
+    /** Tells the user that the device did not confirm an upload. */
+    static void tellNotConfirmed();
     void remember (const juce::String& member, juce::Component& child);
 
     /** Adds an owned child under its member name. */
@@ -84,6 +94,22 @@ protected:
     PelMidiTransmissionBase& protocol() const { return model.protocol(); }
 
     const CabinetModel& model;
+};
+
+/** An upload on its way to the device: what its record will hold once the device confirms
+    it, taken from the display that shows it. */
+struct CabinetImport
+{
+    int slot = 0;
+    juce::String name;
+    std::vector<float> samples;
+    std::vector<int16_t> curve;
+
+    /** The display's samples and its 600-value curve. */
+    static std::shared_ptr<CabinetImport> capture (int slot, const juce::String& name, PelSpectrumComponent& display);
+
+    /** The record of slot, name, samples and curve. */
+    IRFileRecord record() const;
 };
 
 /** Level, low cut and high cut: three faders with captions, end texts and value texts, the
@@ -175,22 +201,14 @@ private:
     void updateTitle();
     void refreshControls();
 
-    /** An import on its way to the device, bound to the preset it was sent for. */
-    struct PendingImport
-    {
-        uint8_t preset = 0;
-        juce::String name;
-        std::vector<float> samples;
-        std::vector<int16_t> curve;
-    };
 
     std::unique_ptr<CabinetFaderRows> rows;
     PelSpectrumComponent* spectrum = nullptr;
     juce::Label* title = nullptr;
     std::array<juce::Button*, 4> buttons {};
-    std::unique_ptr<PendingImport> pending;
+    /** The import on its way to the device, bound to the preset it was sent for. */
+    std::shared_ptr<CabinetImport> pending;
     bool importing = false; ///< set around importIR so only this page's samples are shown
-    int importSerial = 0;
     juce::Component::SafePointer<juce::Component> pastePanel;
     std::unique_ptr<juce::Component> ownedPastePanel;
 };
@@ -281,14 +299,6 @@ private:
     void showSlotCurve (int slot);
     std::vector<bool> emptySlots() const;
 
-    struct PendingImport
-    {
-        int slot = 0;
-        juce::String name;
-        std::vector<float> samples;
-        std::vector<int16_t> curve;
-    };
-
     PelSpectrumComponent* spectrum = nullptr;
     juce::Button* exportButton = nullptr;
     std::vector<juce::Label*> nameLabels, numberLabels;
@@ -296,7 +306,6 @@ private:
     juce::StringArray slotNames;
     int selected = -1;
     bool importing = false;
-    std::unique_ptr<PendingImport> pending;
     std::unique_ptr<CollectionExportPanel> exportPanel;
 };
 

@@ -20,12 +20,6 @@ constexpr int noCut = 0, openHighCut = 100, flatLevel = 50;
 constexpr int buttonSize = 13;
 
 const char* const chooserTitle = "Choose a wav file to load.";
-const char* const sampleRateError = "sample rate error";
-
-void post (int id)
-{
-    juce::PelMessageManager::getInstance()->postNotification (id, nullptr, 0);
-}
 
 /** A small picture button of a slot row. */
 std::unique_ptr<juce::ImageButton> slotButton (const juce::String& kind)
@@ -36,11 +30,6 @@ std::unique_ptr<juce::ImageButton> slotButton (const juce::String& kind)
                   CommonCode::loadResourceImage (base + "O_png"), 1.0f, {}, CommonCode::loadResourceImage (base + "D_png"),
                   1.0f, {});
     return b;
-}
-
-void tellFailure (const juce::String& text)
-{
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("IR Error"), text);
 }
 } // namespace
 
@@ -274,7 +263,7 @@ void CollectionPage::buttonClicked (juce::Button* button)
                                                     return;
                                                 if (! ok || safe->state().getCurrentPresetIndex() != preset)
                                                 {
-                                                    tellFailure (TRANS ("The device did not confirm the impulse response."));
+                                                    tellNotConfirmed();
                                                     return;
                                                 }
                                                 safe->state().copyCollectionIRToCurrentPreset ((uint8_t) s);
@@ -293,12 +282,8 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
     const auto error = protocol().importCollectionIR ((uint8_t) slot, file);
     importing = false;
 
-    if (error.isNotEmpty())
+    if (! importAccepted (error, file))
     {
-        if (error == sampleRateError)
-            CommonCode::getInstance()->showHints (MAROVISTA_IR_SAMPLING_RATE_ERROR);
-        else
-            CommonCode::getInstance()->showReadError (file);
         if (selected >= 0)
             showSlotCurve (selected);
         return;
@@ -309,13 +294,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
     state().setCollectionIRName ((uint8_t) slot, name);
     protocol().setCollectionIRCrcAndName ((uint8_t) slot, name);
 
-    const auto columns = spectrum->getPlot().getCurveColumns (0, 0, irdata::curveCount, curveHeight);
-    auto record = std::make_shared<PendingImport>();
-    record->slot = slot;
-    record->name = name;
-    record->samples.assign (spectrum->getIRSamples(), spectrum->getIRSamples() + irdata::sampleCount);
-    record->curve.assign (columns.begin(), columns.end());
-    record->curve.resize ((size_t) irdata::curveCount, 0);
+    const auto record = CabinetImport::capture (slot, name, *spectrum);
     if (model.collectionCurveUpload)
         protocol().loadCollectionIRCurve ((uint8_t) slot, record->curve.data());
 
@@ -328,10 +307,10 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
             return;
         if (! ok)
         {
-            tellFailure (TRANS ("The device did not confirm the impulse response."));
+            tellNotConfirmed();
             return;
         }
-        const auto r = IRFileRecord::make (record->slot, record->name, record->samples.data(), record->curve.data());
+        const auto r = record->record();
         safe->state().writeCollectionIRFile (&r);
         CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
     });

@@ -18,11 +18,6 @@ constexpr int nameFieldBytes = 11;
 constexpr int faderHoldMs = 5;
 constexpr int stepHoldMs = 20;
 
-void post (int id)
-{
-    juce::PelMessageManager::getInstance()->postNotification (id, nullptr, 0);
-}
-
 bool deviceConnected()
 {
     auto* hub = PelMidi::getInstanceWithoutCreating();
@@ -153,14 +148,8 @@ void PelCabinetPopupMenu::importFile (const juce::File& file)
     const int preset = UserData::getInstance()->getCurrentPresetIndex();
     juce::String error;
     PelMidiTransmission::getInstance()->importIR (error, {}, preset, file);
-    if (error.isNotEmpty())
-    {
-        if (error == PelMidiTransmission::sampleRateError)
-            CommonCode::getInstance()->showHints (MAROVISTA_IR_SAMPLING_RATE_ERROR);
-        else
-            CommonCode::getInstance()->showReadError (file);
+    if (! importAccepted (error, file))
         return;
-    }
 
     pending = std::make_unique<PendingImport>();
     pending->name = responseName (file);

@@ -22,12 +22,6 @@ constexpr int curveHeight = 305;
 
 const char* const chooserTitle = "Choose a wav file to load.";
 const char* const wavPattern = "*.wav";
-const char* const sampleRateError = "sample rate error";
-
-void post (int id)
-{
-    juce::PelMessageManager::getInstance()->postNotification (id, nullptr, 0);
-}
 } // namespace
 
 UserIRPage::UserIRPage (const CabinetModel& m) : CabinetOverlay (m, { 210, 99, 560, 570 })
@@ -216,12 +210,8 @@ void UserIRPage::importFile (const juce::File& file)
     const auto error = protocol().importIR (preset, file);
     importing = false;
 
-    if (error.isNotEmpty())
+    if (! importAccepted (error, file))
     {
-        if (error == sampleRateError)
-            CommonCode::getInstance()->showHints (MAROVISTA_IR_SAMPLING_RATE_ERROR);
-        else
-            CommonCode::getInstance()->showReadError (file);
         loadCurrentIR();
         return;
     }
@@ -229,29 +219,21 @@ void UserIRPage::importFile (const juce::File& file)
     state().setPresetIRName (preset, name);
     protocol().setIRCrcAndName (preset, name);
 
-    const auto columns = spectrum->getPlot().getCurveColumns (0, 0, irdata::curveCount, curveHeight);
-    auto p = std::make_unique<PendingImport>();
-    p->preset = preset;
-    p->name = name;
-    p->samples.assign (spectrum->getIRSamples(), spectrum->getIRSamples() + irdata::sampleCount);
-    p->curve.assign (columns.begin(), columns.end());
-    p->curve.resize ((size_t) irdata::curveCount, 0);
-    protocol().loadIRCurve (preset, p->curve.data(), false);
-    pending = std::move (p);
-
     // The record is written and success shown only when the device reports the new entry.
-    const int serial = ++importSerial;
-    cabinettransfers::confirmEntry (false, preset, name, [safe = juce::Component::SafePointer<UserIRPage> (this), serial] (bool ok) {
-        if (safe == nullptr || safe->importSerial != serial || safe->pending == nullptr)
+    pending = CabinetImport::capture (preset, name, *spectrum);
+    protocol().loadIRCurve (preset, pending->curve.data(), false);
+    cabinettransfers::confirmEntry (false, preset, name,
+                                    [safe = juce::Component::SafePointer<UserIRPage> (this), sent = pending] (bool ok) {
+        // A later import replaces this one; only the latest is reported.
+        if (safe == nullptr || safe->pending != sent)
             return;
-        auto done = std::move (safe->pending);
+        safe->pending.reset();
         if (! ok)
         {
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("IR Error"),
-                                                    TRANS ("The device did not confirm the impulse response."));
+            tellNotConfirmed();
             return;
         }
-        const auto record = IRFileRecord::make (done->preset, done->name, done->samples.data(), done->curve.data());
+        const auto record = sent->record();
         safe->state().writePresetIRFile (&record);
         CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
         post (NOTIFY_CABINET_REFRESH);
