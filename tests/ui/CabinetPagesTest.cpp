@@ -85,6 +85,20 @@ protected:
         return open;
     }
 
+    /** The user page, opened after a room response named name was imported through its
+        Import button and confirmed by the device. */
+    UserIRPage* userPageWithResponse (ChooserAnswers& chooser, const juce::String& name)
+    {
+        auto& page = open<UserIRPage>();
+        chooser.next = roomWav (name + ".wav");
+        const auto preset = state().getCurrentPresetIndex();
+        click (page.getButton (UserIRPage::importIndex));
+        if (! sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; }, waitMs))
+            return nullptr;
+        page.setVisible (true);
+        return &page;
+    }
+
     size_t receivedCount() { return harness->kr.device->received().size(); }
 
     juce::File roomWav (const juce::String& name, double rate = 48000.0, int bits = 24, int channels = 1)
@@ -224,13 +238,11 @@ TEST_P (CabinetPages, UnusableFilesNeverReachTheDevice)
 
 TEST_P (CabinetPages, UserExportWritesTheWavOfTheDevicesResponse)
 {
-    auto& page = open<UserIRPage>();
     ChooserAnswers chooser;
-    chooser.next = roomWav ("Export Me.wav");
+    auto* opened = userPageWithResponse (chooser, "Export Me");
+    ASSERT_NE (opened, nullptr);
+    auto& page = *opened;
     const auto preset = state().getCurrentPresetIndex();
-    click (page.getButton (UserIRPage::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == "Export Me"; }, waitMs));
-    page.setVisible (true);
     ASSERT_TRUE (page.getButton (UserIRPage::exportIndex).isEnabled());
 
     const auto target = temp.folder.getChildFile ("out").getChildFile ("exported.wav");
@@ -261,13 +273,11 @@ TEST_P (CabinetPages, UserExportWritesTheWavOfTheDevicesResponse)
 
 TEST_P (CabinetPages, PasteSendsItsRequestsAndClosesOnlyOnItsOwnAnswer)
 {
-    auto& page = open<UserIRPage>();
     ChooserAnswers chooser;
-    chooser.next = roomWav ("Paste Me.wav");
+    auto* opened = userPageWithResponse (chooser, "Paste Me");
+    ASSERT_NE (opened, nullptr);
+    auto& page = *opened;
     const auto preset = state().getCurrentPresetIndex();
-    click (page.getButton (UserIRPage::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == "Paste Me"; }, waitMs));
-    page.setVisible (true);
 
     // A stale answer before this panel has sent anything closes nothing.
     click (page.getButton (UserIRPage::pasteIndex));
@@ -302,13 +312,11 @@ TEST_P (CabinetPages, PasteSendsItsRequestsAndClosesOnlyOnItsOwnAnswer)
 
 TEST_P (CabinetPages, UserDeleteEmptiesThePresetsResponse)
 {
-    auto& page = open<UserIRPage>();
     ChooserAnswers chooser;
-    chooser.next = roomWav ("Gone.wav");
+    auto* opened = userPageWithResponse (chooser, "Gone");
+    ASSERT_NE (opened, nullptr);
+    auto& page = *opened;
     const auto preset = state().getCurrentPresetIndex();
-    click (page.getButton (UserIRPage::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == "Gone"; }, waitMs));
-    page.setVisible (true);
 
     click (page.getButton (UserIRPage::deleteIndex));
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! state().hasPresetIR (preset); }, waitMs));
