@@ -563,3 +563,30 @@ TEST_P (CabinetPages, ResponseNamesShowInEveryLanguage)
         EXPECT_EQ (collection.getNameLabel (2).getText(), "My Hall") << language;
     }
 }
+
+TEST_P (CabinetPages, CollectionConfirmGivesThePresetTheSlotOnTheDevicesAnswer)
+{
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+    const int slot = 2;
+    chooser.next = roomWav ("Plate.wav");
+    click (page.getImportButton (slot));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Plate"; }, waitMs));
+    harness->flush();
+    const auto preset = state().getCurrentPresetIndex();
+    const auto before = harness->received().size();
+
+    click (page.getConfirmButton (slot));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == "Plate"; }, waitMs));
+    sim::pumpFor (10);
+
+    auto received = harness->received();
+    received.erase (received.begin(), received.begin() + (long) before);
+    const auto applies = sysexWith (received, { sysex::CMD_APPLY_COLLECTION }, sysex::SUB_SET);
+    ASSERT_EQ (applies.size(), 1u);
+    EXPECT_EQ (applies[0].getRawData()[6], slot);
+
+    auto expected = state().readCollectionIRFile (slot);
+    expected.setSlot (preset);
+    EXPECT_TRUE (state().readPresetIRFile (preset) == expected);
+}
