@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CommonCode.h"
+#include "app/PelHintPanel.h"
 #include "panels/cabinet/CabinetPages.h"
 #include "protocol/IRFileRecord.h"
 #include "support/sim/MessagePump.h"
@@ -150,8 +151,13 @@ TEST_P (CabinetPages, UserImportUploadsInOrderAndStoresTheRecordOnTheDevicesAnsw
         click (page.getButton (UserIRPage::importIndex));
 
         // Nothing is stored or announced before the device has answered.
+        const auto banner = [] { auto* b = CommonCode::getInstance()->getBanner(); return b == nullptr ? juce::String() : b->getMessage(); };
+        const auto success = [] { PelHintPanel p; p.setHint (HINT_IR_UPDATE); return p.getMessage(); }();
         EXPECT_NE (state().readPresetIRFile (preset).getEntry().getName(), name);
+        EXPECT_NE (banner(), success);
         ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; }, waitMs)) << name;
+        EXPECT_EQ (banner(), success) << "the success banner follows the device's answer";
+        CommonCode::getInstance()->showHints (HINT_LOAD_PRESET);
         harness->kr.device->setReplyLatencyMs (0);
 
         ASSERT_FALSE (chooser.requests.empty());
@@ -217,6 +223,7 @@ TEST_P (CabinetPages, UnusableFilesNeverReachTheDevice)
     const juce::File files[] = {
         writeWav (temp.folder.getChildFile ("Silence.wav"), std::vector<float> (3000, 0.0f), 48000.0, 24, 1),
         temp.folder.getChildFile ("Text.wav"),
+        writeWav (temp.folder.getChildFile ("NotANumber.wav"), std::vector<float> (3000, std::nanf ("")), 48000.0, 32, 1),
     };
     files[1].replaceWithText ("not audio");
 
@@ -589,4 +596,32 @@ TEST_P (CabinetPages, CollectionConfirmGivesThePresetTheSlotOnTheDevicesAnswer)
     auto expected = state().readCollectionIRFile (slot);
     expected.setSlot (preset);
     EXPECT_TRUE (state().readPresetIRFile (preset) == expected);
+}
+
+TEST_P (CabinetPages, CollectionExportOfTwoSlotsOfOneNameKeepsBoth)
+{
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+    for (int slot : { 0, 1 })
+    {
+        chooser.next = writeWav (temp.folder.getChildFile ("in" + juce::String (slot)).getChildFile ("Same.wav"), roomResponse (1000 + 500 * slot),
+                                 48000.0, 24, 1);
+        click (page.getImportButton (slot));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) slot).getEntry().getName() == "Same"; }, waitMs));
+    }
+
+    page.showExportPanel();
+    auto* panel = page.getExportPanel();
+    panel->setTicked (0, true);
+    panel->setTicked (1, true);
+    const auto folder = temp.folder.getChildFile ("both");
+    const auto written = panel->exportTo (folder);
+    ASSERT_EQ (written.size(), 2);
+    EXPECT_EQ (written[0], folder.getChildFile ("Same.wav"));
+    EXPECT_EQ (written[1], folder.getChildFile ("Same_2.wav"));
+    juce::MemoryBlock a, b;
+    written[0].loadFileAsData (a);
+    written[1].loadFileAsData (b);
+    EXPECT_EQ (a.getSize(), 6188u);
+    EXPECT_NE (a, b);
 }
