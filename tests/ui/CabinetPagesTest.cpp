@@ -625,3 +625,30 @@ TEST_P (CabinetPages, CollectionExportOfTwoSlotsOfOneNameKeepsBoth)
     EXPECT_EQ (a.getSize(), 6188u);
     EXPECT_NE (a, b);
 }
+
+TEST_P (CabinetPages, UploadTheDeviceDoesNotReportLeavesEverythingAsItWas)
+{
+    auto& page = open<UserIRPage>();
+    ChooserAnswers chooser;
+    const auto preset = state().getCurrentPresetIndex();
+    const auto nameBefore = state().getPresetIRName (preset);
+    const auto recordBefore = state().readPresetIRFile (preset);
+    {
+        // The device reports some other response for the preset.
+        auto lock = harness->kr.device->lockState();
+        harness->kr.profile().replyFault = [] (std::vector<uint8_t>& bytes) {
+            // Wire byte 15 carries the second character of the name.
+            if (bytes.size() > 16 && bytes[4] == sysex::CMD_IR_ENTRY && bytes[5] == sysex::SUB_DATA)
+                bytes[15] ^= 0x01;
+        };
+        harness->kr.profile().replyFaultCount = 1000;
+    }
+
+    chooser.next = roomWav ("Lost.wav");
+    click (page.getButton (UserIRPage::importIndex));
+    ASSERT_TRUE (sim::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, waitMs));
+    EXPECT_EQ (dismissAlerts(), 1);
+    EXPECT_TRUE (state().readPresetIRFile (preset) == recordBefore);
+    EXPECT_EQ (state().getPresetIRName (preset), nameBefore);
+    EXPECT_FALSE (page.getTitle().getText().contains ("Lost"));
+}

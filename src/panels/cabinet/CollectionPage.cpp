@@ -291,6 +291,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
 
     // The old record no longer describes what the device holds.
     state().deleteCollectionIRFile ((uint8_t) slot);
+    const auto previousName = state().getCollectionIRName ((uint8_t) slot);
     state().setCollectionIRName ((uint8_t) slot, name);
     protocol().setCollectionIRCrcAndName ((uint8_t) slot, name);
 
@@ -302,11 +303,14 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
     selectSlot (slot, false, true);
 
     cabinettransfers::confirmEntry (true, (uint8_t) slot, name,
-                                    [record, safe = juce::Component::SafePointer<CollectionPage> (this)] (bool ok) {
+                                    [record, previousName, safe = juce::Component::SafePointer<CollectionPage> (this)] (bool ok) {
         if (safe == nullptr)
             return;
         if (! ok)
         {
+            safe->state().setCollectionIRName ((uint8_t) record->slot, previousName);
+            safe->loadSlotNames();
+            safe->updateSlotLabels();
             tellNotConfirmed();
             return;
         }

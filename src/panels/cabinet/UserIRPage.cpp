@@ -216,6 +216,7 @@ void UserIRPage::importFile (const juce::File& file)
         return;
     }
 
+    const auto previousName = state().getPresetIRName (preset);
     state().setPresetIRName (preset, name);
     protocol().setIRCrcAndName (preset, name);
 
@@ -223,13 +224,16 @@ void UserIRPage::importFile (const juce::File& file)
     pending = CabinetImport::capture (preset, name, *spectrum);
     protocol().loadIRCurve (preset, pending->curve.data(), false);
     cabinettransfers::confirmEntry (false, preset, name,
-                                    [safe = juce::Component::SafePointer<UserIRPage> (this), sent = pending] (bool ok) {
+                                    [safe = juce::Component::SafePointer<UserIRPage> (this), sent = pending, previousName] (bool ok) {
         // A later import replaces this one; only the latest is reported.
         if (safe == nullptr || safe->pending != sent)
             return;
         safe->pending.reset();
         if (! ok)
         {
+            // The preset keeps the name it had: nothing shows a response the device did not take.
+            safe->state().setPresetIRName ((uint8_t) sent->slot, previousName);
+            post (NOTIFY_IR_NAME_CHANGED);
             tellNotConfirmed();
             return;
         }
