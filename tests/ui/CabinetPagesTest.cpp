@@ -67,6 +67,9 @@ protected:
     template <typename Page>
     Page& open()
     {
+        // The collection page is open while the preset's cabinet is the collection.
+        if (std::is_same_v<Page, CollectionPage>)
+            state().setCurrentPresetMidiCCValue (harness->controllerAt (9), (uint8_t) model().device().collectionIRType);
         auto page = std::make_unique<Page> (model());
         auto& ref = *page;
         pages.push_back (std::move (page));
@@ -298,9 +301,11 @@ TEST_P (CabinetPages, PasteSendsItsRequestsAndClosesOnlyOnItsOwnAnswer)
     EXPECT_EQ (panel->getRow (preset).findColour (juce::Label::textColourId), juce::Colour (PasteToPanel::currentColour));
     harness->flush();
     const auto before = harness->received().size();
-    click (panel->getRow (preset));
+    const auto current = panel->getRow (preset).getBounds().getCentre();
+    clickAt (*panel, current, current);
     harness->flush();
     EXPECT_EQ (harness->received().size(), before);
+    ASSERT_NE (page.getPastePanel(), nullptr);
 
     const int target = preset == 2 ? 3 : 2;
     const auto p = panel->getRow (target).getBounds().getCentre();
@@ -651,4 +656,28 @@ TEST_P (CabinetPages, UploadTheDeviceDoesNotReportLeavesEverythingAsItWas)
     EXPECT_TRUE (state().readPresetIRFile (preset) == recordBefore);
     EXPECT_EQ (state().getPresetIRName (preset), nameBefore);
     EXPECT_FALSE (page.getTitle().getText().contains ("Lost"));
+}
+
+TEST_P (CabinetPages, CollectionNameClickSelectsTheSlotForThePreset)
+{
+    auto& page = open<CollectionPage>();
+    harness->flush();
+    const auto before = harness->controlChanges().size();
+    const int slot = model().collectionSlots() - 1;
+    const auto at = page.getNameLabel (slot).getBounds().getCentre();
+    page.mouseDown (mouseAt (page, at));
+    page.mouseUp (mouseAt (page, at, false));
+    harness->flush();
+
+    EXPECT_EQ (page.getSelectedSlot(), slot);
+    EXPECT_TRUE (page.isVisible());
+    const auto controller = harness->controllerAt (66);
+    EXPECT_EQ (state().getCurrentPresetValueByMidiCC (controller, true), slot);
+    const auto ccs = harness->controlChanges();
+    ASSERT_EQ (ccs.size(), before + 1);
+    EXPECT_EQ (ccs.back(), std::make_pair ((int) controller, slot));
+
+    // A release outside the box hides the page.
+    page.mouseUp (mouseAt (page, { 170, 80 }, false));
+    EXPECT_FALSE (page.isVisible());
 }
