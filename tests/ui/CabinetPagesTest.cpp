@@ -120,13 +120,24 @@ INSTANTIATE_TEST_SUITE_P (Models, CabinetPages, testing::ValuesIn (allModels), c
 
 TEST_P (CabinetPages, OpeningEveryPageSendsNothing)
 {
+    // The preset already uses collection slot 3.
+    state().setCurrentPresetMidiCCValue (harness->controllerAt (9), (uint8_t) model().device().collectionIRType);
+    state().setCurrentPresetMidiCCValue (harness->controllerAt (66), 3);
     harness->flush();
     const auto before = receivedCount();
     open<CabinetParameterPanel>();
     open<UserIRPage>();
-    open<CollectionPage>();
+    auto& collection = open<CollectionPage>();
     harness->flush();
     EXPECT_EQ (receivedCount(), before);
+    EXPECT_EQ (collection.getSelectedSlot(), 3);
+
+    // A preset past the slots shows none selected and still sends nothing.
+    state().setCurrentPresetMidiCCValue (harness->controllerAt (66), 99);
+    collection.setVisible (true);
+    harness->flush();
+    EXPECT_EQ (receivedCount(), before);
+    EXPECT_EQ (collection.getSelectedSlot(), -1);
 }
 
 TEST_P (CabinetPages, UserImportUploadsInOrderAndStoresTheRecordOnTheDevicesAnswer)

@@ -251,7 +251,7 @@ void CabinetParameterPanel::setVisible (bool shouldBeVisible)
 
 void CabinetParameterPanel::handleNotification (int id, void* data, int size)
 {
-    if (id == NOTIFY_CABINET_REFRESH)
+    if (id == NOTIFY_CABINET_REFRESH || id == NOTIFY_PRESET_REFRESH)
         rows->load();
     else if (id == NOTIFY_MIDI_CC_RECEIVED && data != nullptr && size >= (int) sizeof (int))
     {

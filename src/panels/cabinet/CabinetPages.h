@@ -296,6 +296,8 @@ private:
     void buttonClicked (juce::Button* button) override;
     void loadSlotNames();
     void updateSlotLabels();
+    /** Shows the slot the current preset uses (none past the slots); sends nothing. */
+    void showPresetsSlot();
     void showSlotCurve (int slot);
     std::vector<bool> emptySlots() const;
 

@@ -167,17 +167,22 @@ void CollectionPage::setVisible (bool shouldBeVisible)
     if (! shouldBeVisible)
         return;
 
+    showPresetsSlot();
+    post (NOTIFY_LANGUAGE_CHANGED);
+}
+
+void CollectionPage::showPresetsSlot()
+{
     loadSlotNames();
     // The slot the preset already uses; looking at the page sends nothing.
     const auto controller = krstate::controllerAt (state(), collectionEntry);
-    const int current = state().getCurrentPresetValueByMidiCC (controller, true);
+    const int current = state().getCurrentPresetValueByMidiCC (controller, false);
     selected = current < model.collectionSlots() ? current : -1;
     updateSlotLabels();
     if (selected >= 0)
         showSlotCurve (selected);
     else
         spectrum->resetToImpulse();
-    post (NOTIFY_LANGUAGE_CHANGED);
 }
 
 void CollectionPage::handleNotification (int id, void* data, int size)
@@ -186,6 +191,10 @@ void CollectionPage::handleNotification (int id, void* data, int size)
     {
         spectrum->setIRSamples (static_cast<const float*> (data));
         spectrum->setLevelAndCuts (flatLevel, noCut, openHighCut);
+    }
+    else if (id == NOTIFY_PRESET_REFRESH && isVisible())
+    {
+        showPresetsSlot();
     }
     else if (id == NOTIFY_COLLECTION_IR_DELETED && data != nullptr && size >= 1)
     {

@@ -134,6 +134,16 @@ void UserIRPage::handleNotification (int id, void* data, int size)
                 loadCurrentIR();
             break;
 
+        case NOTIFY_PRESET_REFRESH:
+            // Another preset is current: its response, values and name.
+            if (isVisible())
+            {
+                loadCurrentIR();
+                refreshControls();
+            }
+            updateTitle();
+            break;
+
         case NOTIFY_IR_NAME_CHANGED:
             updateTitle();
             break;
