@@ -6,6 +6,7 @@
 
 #include "app/CommonCode.h"
 #include "app/PelHintPanel.h"
+#include "panels/cabinet/CabinetPageFactory.h"
 #include "panels/cabinet/CabinetPages.h"
 #include "protocol/IRFileRecord.h"
 #include "support/sim/MessagePump.h"
@@ -691,4 +692,19 @@ TEST_P (CabinetPages, CollectionNameClickSelectsTheSlotForThePreset)
     // A release outside the box hides the page.
     page.mouseUp (mouseAt (page, { 170, 80 }, false));
     EXPECT_FALSE (page.isVisible());
+}
+
+TEST_P (CabinetPages, EntryPointMakesThePageOfTheIRType)
+{
+    const auto& device = model().device();
+    auto own = makeCabinetPage (model(), device.ownIRType);
+    auto collection = makeCabinetPage (model(), device.collectionIRType);
+    auto builtIn = makeCabinetPage (model(), 1);
+    EXPECT_NE (dynamic_cast<UserIRPage*> (own.get()), nullptr);
+    EXPECT_NE (dynamic_cast<CollectionPage*> (collection.get()), nullptr);
+    EXPECT_NE (dynamic_cast<CabinetParameterPanel*> (builtIn.get()), nullptr);
+    for (auto* page : { own.get(), collection.get(), builtIn.get() })
+        EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 0, 980, 768));
+    EXPECT_EQ (dynamic_cast<CollectionPage*> (collection.get())->getNameLabel (model().collectionSlots() - 1).getBounds(),
+               CollectionPage::nameGrid (model().collectionSlots()).cell (model().collectionSlots() - 1));
 }
