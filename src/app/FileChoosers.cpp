@@ -22,7 +22,7 @@ void showSystemChooser (const Request& request, Answer done)
     auto& chooser = openChooser();
     chooser = std::make_unique<juce::FileChooser> (request.title, request.initial, request.patterns, true);
 
-    int flags = juce::FileBrowserComponent::canSelectFiles;
+    int flags = request.folder ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles;
     flags |= request.saving ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting)
                             : juce::FileBrowserComponent::openMode;
 
@@ -49,6 +49,13 @@ void chooseFileToOpen (const juce::String& title, const juce::File& initial, con
 void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns, Answer done)
 {
     ask ({ true, title, initial, patterns }, std::move (done));
+}
+
+void chooseFolder (const juce::String& title, const juce::File& initial, Answer done)
+{
+    Request request { false, title, initial, {} };
+    request.folder = true;
+    ask (std::move (request), std::move (done));
 }
 
 void setHandler (Handler handler)

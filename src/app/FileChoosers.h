@@ -23,6 +23,7 @@ struct Request
     juce::String title;         ///< shown as the dialog's title
     juce::File initial;         ///< folder (or file) the dialog starts at; may be empty
     juce::String patterns;      ///< wildcard patterns such as "*.kr58patch"
+    bool folder = false;        ///< a folder to write into (else a file)
 };
 
 /** Receives the chosen file, or juce::File() when the user cancelled. */
@@ -36,6 +37,9 @@ void chooseFileToOpen (const juce::String& title, const juce::File& initial, con
 
 /** Asks for a file to write (the dialog warns before replacing a file). */
 void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns, Answer done);
+
+/** Asks for a folder (an existing one, or a new name in one). */
+void chooseFolder (const juce::String& title, const juce::File& initial, Answer done);
 
 /** Replaces the system dialogs by a handler; an empty handler brings them back. */
 void setHandler (Handler handler);

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/cabinet/CabinetPages.h"
 
-/** The KR58 cabinet page of a built-in cabinet, opened by the signal-chain editor over the whole window.
-    Placeholder: the editor creates, shows, hides and deletes it; its content comes later. */
-class PelCabinetParameterPanelKR58 : public PlaceholderPanel
+/** The KR58 cabinet page of a built-in cabinet (level, low cut, high cut): the family's page with the KR58 description. The chain editor
+    creates it once and shows and hides it over the whole content area. */
+class PelCabinetParameterPanelKR58 : public CabinetParameterPanel
 {
 public:
-    PelCabinetParameterPanelKR58()
-        : PlaceholderPanel ("PelCabinetParameterPanelKR58", fullWidth, fullHeight)
-    {
-    }
+    PelCabinetParameterPanelKR58() : CabinetParameterPanel (cabinetModelKR58()) {}
 };

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/cabinet/CabinetPages.h"
 
-/** The KR58 impulse-response collection page (cabinet COLLECTION), opened by the signal-chain editor over the whole window.
-    Placeholder: the editor creates, shows, hides and deletes it; its content comes later. */
-class PelCustomCabinetCollectionPanelKR58 : public PlaceholderPanel
+/** The KR58 impulse-response collection page (cabinet COLLECTION): the family's page with the KR58 description. The chain editor
+    creates it once and shows and hides it over the whole content area. */
+class PelCustomCabinetCollectionPanelKR58 : public CollectionPage
 {
 public:
-    PelCustomCabinetCollectionPanelKR58()
-        : PlaceholderPanel ("PelCustomCabinetCollectionPanelKR58", fullWidth, fullHeight)
-    {
-    }
+    PelCustomCabinetCollectionPanelKR58() : CollectionPage (cabinetModelKR58()) {}
 };

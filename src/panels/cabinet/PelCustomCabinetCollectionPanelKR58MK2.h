@@ -1,14 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/cabinet/CabinetPages.h"
 
-/** The KR58MK2 impulse-response collection page (cabinet COLLECTION), opened by the signal-chain editor over the whole window.
-    Placeholder: the editor creates, shows, hides and deletes it; its content comes later. */
-class PelCustomCabinetCollectionPanelKR58MK2 : public PlaceholderPanel
+/** The KR58MK2 impulse-response collection page (cabinet COLLECTION): the family's page with the KR58MK2 description. The chain editor
+    creates it once and shows and hides it over the whole content area. */
+class PelCustomCabinetCollectionPanelKR58MK2 : public CollectionPage
 {
 public:
-    PelCustomCabinetCollectionPanelKR58MK2()
-        : PlaceholderPanel ("PelCustomCabinetCollectionPanelKR58MK2", fullWidth, fullHeight)
-    {
-    }
+    PelCustomCabinetCollectionPanelKR58MK2() : CollectionPage (cabinetModelKR58MK2()) {}
 };

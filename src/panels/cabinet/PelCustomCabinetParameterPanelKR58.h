@@ -1,14 +1,11 @@
 #pragma once
 
-#include "panels/PlaceholderPanel.h"
+#include "panels/cabinet/CabinetPages.h"
 
-/** The KR58 page of the preset's own impulse response (cabinet USER), opened by the signal-chain editor over the whole window.
-    Placeholder: the editor creates, shows, hides and deletes it; its content comes later. */
-class PelCustomCabinetParameterPanelKR58 : public PlaceholderPanel
+/** The KR58 page of the preset's own impulse response (cabinet USER): the family's page with the KR58 description. The chain editor
+    creates it once and shows and hides it over the whole content area. */
+class PelCustomCabinetParameterPanelKR58 : public UserIRPage
 {
 public:
-    PelCustomCabinetParameterPanelKR58()
-        : PlaceholderPanel ("PelCustomCabinetParameterPanelKR58", fullWidth, fullHeight)
-    {
-    }
+    PelCustomCabinetParameterPanelKR58() : UserIRPage (cabinetModelKR58()) {}
 };

@@ -1,0 +1,74 @@
+#include "panels/cabinet/CabinetModel.h"
+
+#include "protocol/PelMidiTransmissionKR212.h"
+#include "protocol/PelMidiTransmissionKR58.h"
+#include "protocol/PelMidiTransmissionKR580MK2.h"
+#include "protocol/PelMidiTransmissionKR58MK2.h"
+#include "protocol/PelMidiTransmissionKR916.h"
+#include "protocol/UserDataKR212.h"
+#include "protocol/UserDataKR58.h"
+#include "protocol/UserDataKR580MK2.h"
+#include "protocol/UserDataKR58MK2.h"
+#include "protocol/UserDataKR916.h"
+
+namespace
+{
+template <typename State, typename Protocol>
+constexpr UserDataBase& (*stateOf())() { return [] () -> UserDataBase& { return *State::getInstance(); }; }
+
+template <typename Protocol>
+constexpr PelMidiTransmissionBase& (*protocolOf())() { return [] () -> PelMidiTransmissionBase& { return *Protocol::getInstance(); }; }
+
+constexpr int firstGenButtonX = 235;
+constexpr int secondGenButtonX = 234;
+
+// Every stored preset, four columns of 32, as the first generation lists them.
+CabinetModel::PasteLayout firstGenPaste (int presets)
+{
+    return { { 165, 15, 650, 700 }, 25, { presets, 32, { 199, 342, 501, 644 }, 62, 20, 140, 18 }, true, true };
+}
+
+// The 36 user presets in three columns of 12.
+const CabinetModel::PasteLayout userPresetPaste { { 215, 110, 550, 380 }, 139,
+                                                  { 36, 12, { 265, 423, 581, 0 }, 190, 22, 140, 18 }, false, false };
+} // namespace
+
+const CabinetModel& cabinetModelKR58()
+{
+    static const CabinetModel m { "KR58", stateOf<UserDataKR58, void>(), protocolOf<PelMidiTransmissionKR58>(),
+                                  true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX,
+                                  firstGenPaste (128) };
+    return m;
+}
+
+const CabinetModel& cabinetModelKR58MK2()
+{
+    static const CabinetModel m { "KR58MK2", stateOf<UserDataKR58MK2, void>(), protocolOf<PelMidiTransmissionKR58MK2>(),
+                                  true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX,
+                                  firstGenPaste (126) };
+    return m;
+}
+
+const CabinetModel& cabinetModelKR212()
+{
+    static const CabinetModel m { "KR212", stateOf<UserDataKR212, void>(), protocolOf<PelMidiTransmissionKR212>(),
+                                  true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
+                                  userPresetPaste };
+    return m;
+}
+
+const CabinetModel& cabinetModelKR580MK2()
+{
+    static const CabinetModel m { "KR580MK2", stateOf<UserDataKR580MK2, void>(), protocolOf<PelMidiTransmissionKR580MK2>(),
+                                  true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
+                                  userPresetPaste };
+    return m;
+}
+
+const CabinetModel& cabinetModelKR916()
+{
+    static const CabinetModel m { "KR916", stateOf<UserDataKR916, void>(), protocolOf<PelMidiTransmissionKR916>(),
+                                  false, true, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
+                                  { { 165, 110, 650, 430 }, 129, { 64, 16, { 208, 352, 496, 642 }, 180, 20, 140, 18 }, false, false } };
+    return m;
+}

@@ -1,0 +1,345 @@
+// The impulse-response collection: slots, import by chooser or drop, delete, confirm,
+// the selected slot's response, and the export page.
+
+#include "panels/cabinet/CabinetPages.h"
+
+#include "app/CommonCode.h"
+#include "app/FileChoosers.h"
+#include "app/UiConstants.h"
+#include "panels/cabinet/CabinetTransfers.h"
+#include "panels/editor/KrEditorState.h"
+#include "transport/NotificationId.h"
+
+namespace
+{
+constexpr juce::uint32 textColour = 0xff4a4a4a;
+constexpr juce::uint32 curveColour = 0xfffedd46;
+constexpr int collectionEntry = 66; // controller-table entry of the selected slot
+constexpr int curveHeight = 305;
+constexpr int noCut = 0, openHighCut = 100, flatLevel = 50;
+constexpr int buttonSize = 13;
+
+const char* const chooserTitle = "Choose a wav file to load.";
+
+/** A small picture button of a slot row. */
+std::unique_ptr<juce::ImageButton> slotButton (const juce::String& kind)
+{
+    auto b = std::make_unique<juce::ImageButton> (kind);
+    const auto base = "UI_IR_Button_" + kind + "_";
+    b->setImages (false, true, true, CommonCode::loadResourceImage (base + "N_png"), 1.0f, {},
+                  CommonCode::loadResourceImage (base + "O_png"), 1.0f, {}, CommonCode::loadResourceImage (base + "D_png"),
+                  1.0f, {});
+    return b;
+}
+} // namespace
+
+cabinetrules::Grid CollectionPage::nameGrid (int slots)
+{
+    const bool tall = slots > 12;
+    return { slots, slots / 2, { 214, 548, 0, 0 }, tall ? 436 : 495, 20, 180, 20 };
+}
+
+cabinetrules::Grid CollectionPage::buttonGrid (int slots, int button)
+{
+    const bool tall = slots > 12;
+    const int x = 404 + 20 * button;
+    return { slots, slots / 2, { x, x + 334, 0, 0 }, tall ? 439 : 498, 20, buttonSize, buttonSize };
+}
+
+CollectionPage::CollectionPage (const CabinetModel& m)
+    : CabinetOverlay (m, m.tallCollection() ? juce::Rectangle<int> (166, 84, 650, 600) : juce::Rectangle<int> (166, 134, 650, 500))
+{
+    const bool tall = m.tallCollection();
+    const int slots = m.collectionSlots();
+
+    addCaption ("titleLabel", "COLLECTION", { 265, tall ? 94 : 149, 450, 23 }, fontBold.withHeight (20.0f).boldened(),
+              juce::Colour (textColour), juce::Justification::centred);
+
+    spectrum = &own ("curveDisplay", std::make_unique<PelSpectrumComponent>());
+    spectrum->setBounds (190, tall ? 115 : 175, 600, curveHeight);
+    spectrum->setTextColour (juce::Colour (textColour));
+    spectrum->setCurveColour (juce::Colour (curveColour));
+
+    auto exp = std::make_unique<juce::ImageButton> ("exportButton");
+    exp->setImages (false, true, true, CommonCode::loadResourceImage ("button_export1_n_png"), 1.0f, {},
+                    CommonCode::loadResourceImage ("button_export1_m_png"), 1.0f, {},
+                    CommonCode::loadResourceImage ("button_export1_d_png"), 1.0f, {});
+    exportButton = &own ("exportButton", std::move (exp));
+    exportButton->setBounds (tall ? 774 : 773, tall ? 93 : 146, 30, 26);
+    exportButton->addListener (this);
+
+    const auto names = nameGrid (slots);
+    for (int s = 0; s < slots; ++s)
+    {
+        const auto cell = names.cell (s);
+        numberLabels.push_back (&addLabel ("slotNumber" + juce::String (s), cabinetrules::slotNumberText (s, slots),
+                                           cell.withX (cell.getX() - 26).withWidth (30), fontBold.withHeight (16.0f),
+                                           juce::Colour (textColour), juce::Justification::centredLeft));
+        nameLabels.push_back (&addLabel ("slotName" + juce::String (s), {}, cell, fontPlain.withHeight (16.0f),
+                                         juce::Colour (slotColour), juce::Justification::centredLeft));
+
+        static const char* const kinds[] = { "Import", "Delete", "Confirm" };
+        std::vector<juce::Button*>* lists[] = { &importButtons, &deleteButtons, &confirmButtons };
+        for (int k = 0; k < 3; ++k)
+        {
+            auto& b = own (juce::String (kinds[k]).toLowerCase() + "Button" + juce::String (s), slotButton (kinds[k]));
+            b.setBounds (buttonGrid (slots, k).cell (s));
+            b.addListener (this);
+            lists[k]->push_back (&b);
+        }
+    }
+
+    loadSlotNames();
+    updateSlotLabels();
+    registerCaptions();
+}
+
+CollectionPage::~CollectionPage()
+{
+    exportPanel.reset();
+    for (auto* list : { &importButtons, &deleteButtons, &confirmButtons })
+        for (auto* b : *list)
+            b->removeListener (this);
+    exportButton->removeListener (this);
+}
+
+CollectionExportPanel* CollectionPage::getExportPanel() const noexcept
+{
+    return exportPanel.get();
+}
+
+void CollectionPage::loadSlotNames()
+{
+    slotNames.clear();
+    for (int s = 0; s < model.collectionSlots(); ++s)
+        slotNames.add (state().getCollectionIRName ((uint8_t) s));
+}
+
+std::vector<bool> CollectionPage::emptySlots() const
+{
+    std::vector<bool> empty;
+    for (int s = 0; s < model.collectionSlots(); ++s)
+        empty.push_back (cabinetrules::isEmptySlot (slotNames[s], state().getCollectionIREntryCopy ((uint8_t) s).hasResponse()));
+    return empty;
+}
+
+void CollectionPage::updateSlotLabels()
+{
+    const auto empty = emptySlots();
+    for (int s = 0; s < model.collectionSlots(); ++s)
+    {
+        nameLabels[(size_t) s]->setText (slotNames[s], juce::dontSendNotification);
+        nameLabels[(size_t) s]->setColour (juce::Label::textColourId, juce::Colour (s == selected ? selectedColour : slotColour));
+        deleteButtons[(size_t) s]->setEnabled (! empty[(size_t) s]);
+        confirmButtons[(size_t) s]->setEnabled (! empty[(size_t) s]);
+    }
+}
+
+void CollectionPage::showSlotCurve (int slot)
+{
+    const auto record = state().readCollectionIRFile ((uint8_t) slot);
+    std::vector<float> samples ((size_t) irdata::sampleCount, 0.0f);
+    if (record.getEntry().hasResponse())
+        record.getSamples (samples.data());
+    spectrum->setIRSamples (samples.data());
+    spectrum->setLevelAndCuts (flatLevel, noCut, openHighCut);
+}
+
+void CollectionPage::selectSlot (int slot, bool showCurve, bool sendToDevice)
+{
+    if (slot < 0 || slot >= model.collectionSlots())
+        return;
+
+    selected = slot;
+    auto& s = state();
+    const auto controller = krstate::controllerAt (s, collectionEntry);
+    s.setCurrentPresetMidiCCValue (controller, (uint8_t) slot);
+    if (sendToDevice)
+        krstate::sendControlChange (controller, slot);
+    updateSlotLabels();
+    if (showCurve)
+        showSlotCurve (slot);
+}
+
+void CollectionPage::setVisible (bool shouldBeVisible)
+{
+    juce::Component::setVisible (shouldBeVisible);
+    if (! shouldBeVisible)
+        return;
+
+    showPresetsSlot();
+    post (NOTIFY_LANGUAGE_CHANGED);
+}
+
+void CollectionPage::showPresetsSlot()
+{
+    loadSlotNames();
+    // The slot the preset already uses; looking at the page sends nothing.
+    const auto controller = krstate::controllerAt (state(), collectionEntry);
+    const int current = state().getCurrentPresetValueByMidiCC (controller, false);
+    selected = current < model.collectionSlots() ? current : -1;
+    updateSlotLabels();
+    if (selected >= 0)
+        showSlotCurve (selected);
+    else
+        spectrum->resetToImpulse();
+}
+
+void CollectionPage::handleNotification (int id, void* data, int size)
+{
+    if (id == NOTIFY_COLLECTION_IR_IMPORTED && importing && data != nullptr && size >= irdata::sampleBytes)
+    {
+        spectrum->setIRSamples (static_cast<const float*> (data));
+        spectrum->setLevelAndCuts (flatLevel, noCut, openHighCut);
+    }
+    else if (id == NOTIFY_PRESET_REFRESH && isVisible())
+    {
+        showPresetsSlot();
+    }
+    else if (id == NOTIFY_COLLECTION_IR_DELETED && data != nullptr && size >= 1)
+    {
+        // The selection stays where it was; a deleted selected slot shows no response.
+        const int slot = *static_cast<const uint8_t*> (data);
+        loadSlotNames();
+        updateSlotLabels();
+        if (slot == selected)
+            showSlotCurve (slot);
+    }
+    else if (id == NOTIFY_MIDI_CC_RECEIVED && data != nullptr && size >= (int) sizeof (int))
+    {
+        // The device's own change: shown, never sent back; values past the slots are ignored.
+        const int packed = *static_cast<const int*> (data);
+        if ((packed >> 8) == krstate::controllerAt (state(), collectionEntry) && (packed & 0xFF) < model.collectionSlots())
+        {
+            selected = packed & 0xFF;
+            updateSlotLabels();
+            showSlotCurve (selected);
+        }
+    }
+}
+
+void CollectionPage::mouseDown (const juce::MouseEvent& e)
+{
+    const int slot = nameGrid (model.collectionSlots()).hit (e.getEventRelativeTo (this).getPosition());
+    if (slot >= 0)
+        selectSlot (slot, true, true);
+}
+
+bool CollectionPage::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return model.dragAndDrop && ! cabinetrules::dropTargets (files, emptySlots()).empty();
+}
+
+void CollectionPage::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (! model.dragAndDrop)
+        return;
+    const auto targets = cabinetrules::dropTargets (files, emptySlots());
+    for (size_t i = 0; i < targets.size(); ++i)
+        importWavToSlot (targets[i], juce::File (files[(int) i]));
+}
+
+void CollectionPage::buttonClicked (juce::Button* button)
+{
+    if (button == exportButton)
+    {
+        showExportPanel();
+        return;
+    }
+
+    for (int s = 0; s < model.collectionSlots(); ++s)
+    {
+        if (button == importButtons[(size_t) s])
+        {
+            FileChoosers::chooseFileToOpen (TRANS (chooserTitle), juce::File (CommonCode::getInstance()->getText()), "*.wav",
+                                            [safe = juce::Component::SafePointer<CollectionPage> (this), s] (const juce::File& f) {
+                                                if (safe != nullptr && f != juce::File())
+                                                    safe->importWavToSlot (s, f);
+                                            });
+        }
+        else if (button == deleteButtons[(size_t) s])
+        {
+            protocol().deleteCollectionIR ((uint8_t) s);
+        }
+        else if (button == confirmButtons[(size_t) s])
+        {
+            // The preset takes the slot once the device reports it.
+            const auto preset = state().getCurrentPresetIndex();
+            protocol().applyCollectionIR ((uint8_t) s);
+            cabinettransfers::confirmEntry (false, preset, slotNames[s],
+                                            [safe = juce::Component::SafePointer<CollectionPage> (this), s, preset] (bool ok) {
+                                                if (safe == nullptr)
+                                                    return;
+                                                if (! ok || safe->state().getCurrentPresetIndex() != preset)
+                                                {
+                                                    tellNotConfirmed();
+                                                    return;
+                                                }
+                                                safe->state().copyCollectionIRToCurrentPreset ((uint8_t) s);
+                                                post (NOTIFY_IR_NAME_CHANGED);
+                                            });
+        }
+    }
+}
+
+void CollectionPage::importWavToSlot (int slot, const juce::File& file)
+{
+    CommonCode::getInstance()->setText (file.getParentDirectory().getFullPathName());
+    const auto name = cabinetrules::irNameFromFileName (file.getFileName());
+
+    importing = true;
+    const auto error = protocol().importCollectionIR ((uint8_t) slot, file);
+    importing = false;
+
+    if (! importAccepted (error, file))
+    {
+        if (selected >= 0)
+            showSlotCurve (selected);
+        return;
+    }
+
+    // The old record no longer describes what the device holds.
+    state().deleteCollectionIRFile ((uint8_t) slot);
+    const auto previousName = state().getCollectionIRName ((uint8_t) slot);
+    state().setCollectionIRName ((uint8_t) slot, name);
+    protocol().setCollectionIRCrcAndName ((uint8_t) slot, name);
+
+    const auto record = CabinetImport::capture (slot, name, *spectrum);
+    if (model.collectionCurveUpload)
+        protocol().loadCollectionIRCurve ((uint8_t) slot, record->curve.data());
+
+    loadSlotNames();
+    selectSlot (slot, false, true);
+
+    cabinettransfers::confirmEntry (true, (uint8_t) slot, name,
+                                    [record, previousName, safe = juce::Component::SafePointer<CollectionPage> (this)] (bool ok) {
+        if (safe == nullptr)
+            return;
+        if (! ok)
+        {
+            safe->state().setCollectionIRName ((uint8_t) record->slot, previousName);
+            safe->loadSlotNames();
+            safe->updateSlotLabels();
+            tellNotConfirmed();
+            return;
+        }
+        const auto r = record->record();
+        safe->state().writeCollectionIRFile (&r);
+        CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
+    });
+}
+
+void CollectionPage::showExportPanel()
+{
+    exportPanel = std::make_unique<CollectionExportPanel> (model, *this);
+    addAndMakeVisible (*exportPanel);
+}
+
+void CollectionPage::closeExportPanel()
+{
+    // Called from the export panel's own mouse handler: deleted once that has returned.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<CollectionPage> (this)] {
+        if (safe != nullptr)
+            safe->exportPanel.reset();
+    });
+}

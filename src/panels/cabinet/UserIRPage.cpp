@@ -1,0 +1,255 @@
+// The page of the preset's own impulse response: import, export, delete, paste and the
+// response with the cabinet's level and cuts.
+
+#include "panels/cabinet/CabinetPages.h"
+
+#include "app/CommonCode.h"
+#include "app/FileChoosers.h"
+#include "app/UiConstants.h"
+#include "panels/cabinet/CabinetTransfers.h"
+#include "protocol/FileWriting.h"
+#include "transport/NotificationId.h"
+
+namespace
+{
+constexpr juce::uint32 textColour = 0xff4a4a4a;
+constexpr juce::uint32 curveColour = 0xfffedd46;
+constexpr int buttonStep[] = { 0, 132, 266, 397 };
+constexpr int buttonY = 619;
+constexpr int buttonWidth = 111;
+constexpr int buttonHeight = 30;
+constexpr int curveHeight = 305;
+
+const char* const chooserTitle = "Choose a wav file to load.";
+const char* const wavPattern = "*.wav";
+} // namespace
+
+UserIRPage::UserIRPage (const CabinetModel& m) : CabinetOverlay (m, { 210, 99, 560, 570 })
+{
+    title = &addLabel ("irNameLabel", {}, { 300, 110, 380, 23 }, fontBold.withHeight (20.0f).boldened(),
+                       juce::Colour (textColour), juce::Justification::centred);
+
+    spectrum = &own ("spectrum", std::make_unique<PelSpectrumComponent>());
+    spectrum->setBounds (240, 140, 500, curveHeight);
+    spectrum->setTextColour (juce::Colour (textColour));
+    spectrum->setCurveColour (juce::Colour (curveColour));
+    spectrum->resetToImpulse();
+
+    rows = std::make_unique<CabinetFaderRows> (*this, m, CabinetFaderRows::Placement { 216, 346, 610, 362, 665, 468 });
+    rows->onChange = [this] { updateCurve(); };
+
+    static const char* const names[] = { "Import", "Export", "Delete", "PasteTo" };
+    const auto suffix = CommonCode::getInstance()->getLanguageImageSuffix();
+    for (int i = 0; i < 4; ++i)
+    {
+        const juce::String base = juce::String ("UI_Button_") + names[i];
+        auto& b = own (juce::String (names[i]).toLowerCase() + "Button", std::make_unique<PelButtonLanguage> (names[i]));
+        b.setImageNames (base + "_N", base + "_O", base + "_D", suffix);
+        b.setBounds (m.userButtonX + buttonStep[i], buttonY, buttonWidth, buttonHeight);
+        b.addListener (this);
+        buttons[(size_t) i] = &b;
+    }
+
+    updateTitle();
+    refreshControls();
+    registerCaptions();
+}
+
+UserIRPage::~UserIRPage()
+{
+    for (auto* b : buttons)
+        b->removeListener (this);
+}
+
+void UserIRPage::setVisible (bool shouldBeVisible)
+{
+    juce::Component::setVisible (shouldBeVisible);
+    if (shouldBeVisible)
+        loadCurrentIR();
+    post (NOTIFY_CABINET_REFRESH);
+    post (NOTIFY_IR_NAME_CHANGED);
+    if (shouldBeVisible)
+        post (NOTIFY_LANGUAGE_CHANGED);
+}
+
+void UserIRPage::refreshControls()
+{
+    const bool has = state().hasPresetIR (state().getCurrentPresetIndex());
+    buttons[exportIndex]->setEnabled (has);
+    buttons[deleteIndex]->setEnabled (has);
+    buttons[pasteIndex]->setEnabled (has);
+    rows->setEditable (has);
+    rows->load();
+}
+
+void UserIRPage::updateTitle()
+{
+    const auto name = state().getPresetIRName (state().getCurrentPresetIndex());
+    const auto text = model.userTitle == CabinetModel::UserTitle::thirdParty ? "IR THIRD-PARTY (" + name + ")"
+                                                                             : TRANS ("IR") + "(" + name + ")";
+    title->setText (text, juce::dontSendNotification);
+}
+
+void UserIRPage::updateCurve()
+{
+    spectrum->setLevelAndCuts (rows->level(), rows->lowCut(), rows->highCut());
+}
+
+void UserIRPage::loadCurrentIR()
+{
+    const auto record = state().readPresetIRFile (state().getCurrentPresetIndex());
+    rows->load();
+    if (! record.getEntry().hasResponse())
+    {
+        spectrum->resetToImpulse();
+        spectrum->setLevelAndCuts (0, 0, 0);
+        return;
+    }
+    std::vector<float> samples ((size_t) irdata::sampleCount);
+    record.getSamples (samples.data());
+    spectrum->setIRSamples (samples.data());
+    updateCurve();
+}
+
+void UserIRPage::handleNotification (int id, void* data, int size)
+{
+    switch (id)
+    {
+        case NOTIFY_CABINET_REFRESH:
+            if (isVisible())
+                refreshControls();
+            break;
+
+        case NOTIFY_IR_IMPORTED:
+            // Only the samples of this page's own import.
+            if (importing && data != nullptr && size >= irdata::sampleBytes)
+            {
+                spectrum->setIRSamples (static_cast<const float*> (data));
+                updateCurve();
+            }
+            break;
+
+        case NOTIFY_USER_IR_DELETED:
+            if (isVisible())
+                loadCurrentIR();
+            break;
+
+        case NOTIFY_PRESET_REFRESH:
+            // Another preset is current: its response, values and name.
+            if (isVisible())
+            {
+                loadCurrentIR();
+                refreshControls();
+            }
+            updateTitle();
+            break;
+
+        case NOTIFY_IR_NAME_CHANGED:
+            updateTitle();
+            break;
+
+        case NOTIFY_MIDI_CC_RECEIVED:
+            if (data != nullptr && size >= (int) sizeof (int))
+            {
+                const int packed = *static_cast<const int*> (data);
+                rows->controllerMoved (packed >> 8, packed & 0xFF);
+            }
+            break;
+
+        case NOTIFY_LANGUAGE_CHANGED:
+            updateTitle();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void UserIRPage::buttonClicked (juce::Button* button)
+{
+    const auto preset = state().getCurrentPresetIndex();
+
+    if (button == buttons[importIndex])
+    {
+        FileChoosers::chooseFileToOpen (TRANS (chooserTitle), juce::File (CommonCode::getInstance()->getText()), wavPattern,
+                                        [safe = juce::Component::SafePointer<UserIRPage> (this)] (const juce::File& file) {
+                                            if (safe != nullptr && file != juce::File())
+                                                safe->importFile (file);
+                                        });
+    }
+    else if (button == buttons[exportIndex])
+    {
+        button->setEnabled (false);
+        protocol().getIR (preset, true, [safe = juce::Component::SafePointer<UserIRPage> (this)] (FileStatus status) {
+            if (safe == nullptr)
+                return;
+            safe->refreshControls();
+            if (status == FileStatus::unwritable || status == FileStatus::badName)
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("File Error"),
+                                                        TRANS ("The impulse response was not exported: save it as a .wav file in a folder you can write to."));
+        });
+    }
+    else if (button == buttons[deleteIndex])
+    {
+        protocol().deleteIR (preset);
+    }
+    else if (button == buttons[pasteIndex])
+    {
+        auto panel = std::make_unique<PasteToPanel> (model);
+        panel->onClose = [safe = juce::Component::SafePointer<UserIRPage> (this)] {
+            // Deleted after the event or notification that closed it has finished.
+            juce::MessageManager::callAsync ([safe] {
+                if (safe != nullptr)
+                    safe->ownedPastePanel.reset();
+            });
+        };
+        addAndMakeVisible (*panel);
+        pastePanel = panel.get();
+        ownedPastePanel = std::move (panel);
+    }
+}
+
+void UserIRPage::importFile (const juce::File& file)
+{
+    CommonCode::getInstance()->setText (file.getParentDirectory().getFullPathName());
+
+    const auto preset = state().getCurrentPresetIndex();
+    const auto name = cabinetrules::irNameFromFileName (file.getFileName());
+
+    importing = true;
+    const auto error = protocol().importIR (preset, file);
+    importing = false;
+
+    if (! importAccepted (error, file))
+    {
+        loadCurrentIR();
+        return;
+    }
+
+    const auto previousName = state().getPresetIRName (preset);
+    state().setPresetIRName (preset, name);
+    protocol().setIRCrcAndName (preset, name);
+
+    // The record is written and success shown only when the device reports the new entry.
+    pending = CabinetImport::capture (preset, name, *spectrum);
+    protocol().loadIRCurve (preset, pending->curve.data(), false);
+    cabinettransfers::confirmEntry (false, preset, name,
+                                    [safe = juce::Component::SafePointer<UserIRPage> (this), sent = pending, previousName] (bool ok) {
+        // A later import replaces this one; only the latest is reported.
+        if (safe == nullptr || safe->pending != sent)
+            return;
+        safe->pending.reset();
+        if (! ok)
+        {
+            // The preset keeps the name it had: nothing shows a response the device did not take.
+            safe->state().setPresetIRName ((uint8_t) sent->slot, previousName);
+            post (NOTIFY_IR_NAME_CHANGED);
+            tellNotConfirmed();
+            return;
+        }
+        const auto record = sent->record();
+        safe->state().writePresetIRFile (&record);
+        CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
+        post (NOTIFY_CABINET_REFRESH);
+    });
+}

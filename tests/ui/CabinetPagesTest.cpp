@@ -1,0 +1,710 @@
+// The cabinet pages of every KR-family model against its simulated device, driven with mouse
+// events and answered file choosers: import into the preset and into a collection slot,
+// export, paste, delete, and what the device receives and the files hold.
+
+#include <gtest/gtest.h>
+
+#include "app/CommonCode.h"
+#include "app/PelHintPanel.h"
+#include "panels/cabinet/CabinetPageFactory.h"
+#include "panels/cabinet/CabinetPages.h"
+#include "protocol/IRFileRecord.h"
+#include "support/sim/MessagePump.h"
+#include "ui/CabinetTestSupport.h"
+
+using namespace cabinettest;
+using editortest::EditorHarness;
+
+namespace
+{
+constexpr int waitMs = 5000;
+
+/** Offset of an upload block message. */
+int blockOffset (const juce::MidiMessage& m)
+{
+    uint8_t block[sysex::blockSize] {};
+    sysex::wordsFrom7Bit (m.getRawData() + 6, block, sysex::blockSize);
+    return block[2] | (block[3] << 8);
+}
+
+/** The commands of the device's messages with sub 01 among the given ones, in order, each
+    run of one command counted as (command, count). */
+std::vector<std::pair<int, int>> runs (const std::vector<juce::MidiMessage>& messages)
+{
+    std::vector<std::pair<int, int>> result;
+    for (const auto& m : messages)
+    {
+        const int c = m.getRawData()[4];
+        if (! result.empty() && result.back().first == c)
+            ++result.back().second;
+        else
+            result.emplace_back (c, 1);
+    }
+    return result;
+}
+
+class CabinetPages : public testing::TestWithParam<ModelCase>
+{
+protected:
+    void SetUp() override
+    {
+        harness = std::make_unique<EditorHarness> (GetParam().device(), 7, GetParam().firstGeneration);
+        ASSERT_TRUE (harness->connected);
+        // The read-out's downloads of stored responses finish first.
+        ASSERT_TRUE (harness->flush (20000));
+        CommonCode::getInstance()->setText (temp.folder.getFullPathName());
+    }
+
+    void TearDown() override
+    {
+        dismissAlerts();
+        pages.clear();
+        harness.reset();
+    }
+
+    const CabinetModel& model() const { return GetParam().model(); }
+    UserDataBase& state() { return harness->state(); }
+
+    template <typename Page>
+    Page& open()
+    {
+        // The collection page is open while the preset's cabinet is the collection.
+        if (std::is_same_v<Page, CollectionPage>)
+            state().setCurrentPresetMidiCCValue (harness->controllerAt (9), (uint8_t) model().device().collectionIRType);
+        auto page = std::make_unique<Page> (model());
+        auto& ref = *page;
+        pages.push_back (std::move (page));
+        ref.setVisible (true);
+        sim::pumpFor (5);
+        return ref;
+    }
+
+    /** Closes the warnings a test left open (a modal window would keep buttons from clicking). */
+    static int dismissAlerts()
+    {
+        sim::pumpFor (5);
+        auto* modal = juce::ModalComponentManager::getInstance();
+        const int open = modal->getNumModalComponents();
+        modal->cancelAllModalComponents();
+        sim::pumpFor (5);
+        return open;
+    }
+
+    /** The user page, opened after a room response named name was imported through its
+        Import button and confirmed by the device. */
+    UserIRPage* userPageWithResponse (ChooserAnswers& chooser, const juce::String& name)
+    {
+        auto& page = open<UserIRPage>();
+        chooser.next = roomWav (name + ".wav");
+        const auto preset = state().getCurrentPresetIndex();
+        click (page.getButton (UserIRPage::importIndex));
+        if (! sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; }, waitMs))
+            return nullptr;
+        page.setVisible (true);
+        return &page;
+    }
+
+    size_t receivedCount() { return harness->kr.device->received().size(); }
+
+    juce::File roomWav (const juce::String& name, double rate = 48000.0, int bits = 24, int channels = 1)
+    {
+        return writeWav (temp.folder.getChildFile (name), roomResponse (3000, rate), rate, bits, channels);
+    }
+
+    TempFolder temp;
+    std::unique_ptr<EditorHarness> harness;
+    std::vector<std::unique_ptr<juce::Component>> pages;
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (Models, CabinetPages, testing::ValuesIn (allModels), caseName);
+
+TEST_P (CabinetPages, OpeningEveryPageSendsNothing)
+{
+    // The preset already uses collection slot 3.
+    state().setCurrentPresetMidiCCValue (harness->controllerAt (9), (uint8_t) model().device().collectionIRType);
+    state().setCurrentPresetMidiCCValue (harness->controllerAt (66), 3);
+    harness->flush();
+    const auto before = receivedCount();
+    open<CabinetParameterPanel>();
+    open<UserIRPage>();
+    auto& collection = open<CollectionPage>();
+    harness->flush();
+    EXPECT_EQ (receivedCount(), before);
+    EXPECT_EQ (collection.getSelectedSlot(), 3);
+
+    // A preset past the slots shows none selected and still sends nothing.
+    state().setCurrentPresetMidiCCValue (harness->controllerAt (66), 99);
+    collection.setVisible (true);
+    harness->flush();
+    EXPECT_EQ (receivedCount(), before);
+    EXPECT_EQ (collection.getSelectedSlot(), -1);
+}
+
+TEST_P (CabinetPages, UserImportUploadsInOrderAndStoresTheRecordOnTheDevicesAnswer)
+{
+    struct Format
+    {
+        double rate;
+        int bits;
+        int channels;
+    };
+    const Format formats[] = { { 48000.0, 24, 1 }, { 44100.0, 16, 2 }, { 96000.0, 32, 1 } };
+
+    auto& page = open<UserIRPage>();
+    ChooserAnswers chooser;
+    const auto preset = state().getCurrentPresetIndex();
+
+    for (const auto& f : formats)
+    {
+        const auto name = "Room " + juce::String ((int) f.rate) + "-" + juce::String (f.bits);
+        chooser.next = roomWav (name + ".wav", f.rate, f.bits, f.channels);
+        harness->flush();
+        const auto before = harness->received().size();
+        harness->kr.device->setReplyLatencyMs (5);
+
+        click (page.getButton (UserIRPage::importIndex));
+
+        // Nothing is stored or announced before the device has answered.
+        const auto banner = [] { auto* b = CommonCode::getInstance()->getBanner(); return b == nullptr ? juce::String() : b->getMessage(); };
+        const auto success = [] { PelHintPanel p; p.setHint (HINT_IR_UPDATE); return p.getMessage(); }();
+        EXPECT_NE (state().readPresetIRFile (preset).getEntry().getName(), name);
+        EXPECT_NE (banner(), success);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; }, waitMs)) << name;
+        EXPECT_EQ (banner(), success) << "the success banner follows the device's answer";
+        CommonCode::getInstance()->showHints (HINT_LOAD_PRESET);
+        harness->kr.device->setReplyLatencyMs (0);
+
+        ASSERT_FALSE (chooser.requests.empty());
+        EXPECT_EQ (chooser.requests.back().title, "Choose a wav file to load.");
+        EXPECT_EQ (chooser.requests.back().patterns, "*.wav");
+
+        auto received = harness->received();
+        received.erase (received.begin(), received.begin() + (long) before);
+        const auto uploads = sysexWith (received, { sysex::CMD_IR_SAMPLES, sysex::CMD_IR_ENTRY, sysex::CMD_IR_CURVE }, sysex::SUB_SET);
+        EXPECT_EQ (runs (uploads), (std::vector<std::pair<int, int>> { { 0x10, 64 }, { 0x09, 1 }, { 0x11, 10 } })) << name;
+        for (int i = 0; i < 64 && i < (int) uploads.size(); ++i)
+            EXPECT_EQ (blockOffset (uploads[(size_t) i]), 32 * i);
+        ASSERT_GT (uploads.size(), 64u);
+        EXPECT_EQ (uploads[64].getRawData()[6], preset);
+
+        // The record: this preset, the name from the file, the levelled samples and the curve sent.
+        const auto record = state().readPresetIRFile (preset);
+        EXPECT_EQ (record.getSlot(), preset);
+        EXPECT_EQ (state().getPresetIRName (preset), name);
+        std::vector<float> samples (2048);
+        record.getSamples (samples.data());
+        EXPECT_EQ (0, std::memcmp (samples.data(), page.getSpectrum().getIRSamples(), 2048 * sizeof (float)));
+        float peak = 0.0f;
+        for (auto s : samples)
+        {
+            ASSERT_TRUE (std::isfinite (s));
+            peak = std::max (peak, std::abs (s));
+        }
+        EXPECT_GT (peak, 0.0f);
+        std::vector<int16_t> curve (600);
+        record.getCurve (curve.data());
+        EXPECT_TRUE (std::any_of (curve.begin(), curve.end(), [] (int16_t v) { return v != 0; }));
+        EXPECT_EQ (page.getTitle().getText().contains (name), true);
+    }
+}
+
+TEST_P (CabinetPages, UserRecordIsBoundToThePresetItWasSentFor)
+{
+    auto& page = open<UserIRPage>();
+    ChooserAnswers chooser;
+    chooser.next = roomWav ("Bound.wav");
+    const auto preset = state().getCurrentPresetIndex();
+    const auto other = (uint8_t) (preset == 0 ? 1 : 0);
+    const auto otherBefore = state().readPresetIRFile (other);
+
+    harness->flush();
+    harness->kr.device->setReplyLatencyMs (5);
+    click (page.getButton (UserIRPage::importIndex));
+    state().selectPreset (other);
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == "Bound"; }, waitMs));
+    EXPECT_EQ (state().readPresetIRFile (preset).getSlot(), preset);
+    EXPECT_TRUE (state().readPresetIRFile (other) == otherBefore);
+}
+
+TEST_P (CabinetPages, UnusableFilesNeverReachTheDevice)
+{
+    auto& page = open<UserIRPage>();
+    ChooserAnswers chooser;
+    const auto preset = state().getCurrentPresetIndex();
+    const auto recordBefore = state().readPresetIRFile (preset);
+
+    const juce::File files[] = {
+        writeWav (temp.folder.getChildFile ("Silence.wav"), std::vector<float> (3000, 0.0f), 48000.0, 24, 1),
+        temp.folder.getChildFile ("Text.wav"),
+        writeWav (temp.folder.getChildFile ("NotANumber.wav"), std::vector<float> (3000, std::nanf ("")), 48000.0, 32, 1),
+    };
+    files[1].replaceWithText ("not audio");
+
+    for (const auto& f : files)
+    {
+        harness->flush();
+        const auto before = harness->received().size();
+        chooser.next = f;
+        click (page.getButton (UserIRPage::importIndex));
+        harness->flush();
+        auto received = harness->received();
+        received.erase (received.begin(), received.begin() + (long) before);
+        EXPECT_TRUE (sysexWith (received, { sysex::CMD_IR_SAMPLES, sysex::CMD_IR_ENTRY, sysex::CMD_IR_CURVE }, sysex::SUB_SET).empty())
+            << f.getFileName();
+        EXPECT_TRUE (state().readPresetIRFile (preset) == recordBefore) << f.getFileName();
+        EXPECT_EQ (dismissAlerts(), 1) << "the user is told why: " << f.getFileName();
+    }
+}
+
+TEST_P (CabinetPages, UserExportWritesTheWavOfTheDevicesResponse)
+{
+    ChooserAnswers chooser;
+    auto* opened = userPageWithResponse (chooser, "Export Me");
+    ASSERT_NE (opened, nullptr);
+    auto& page = *opened;
+    const auto preset = state().getCurrentPresetIndex();
+    ASSERT_TRUE (page.getButton (UserIRPage::exportIndex).isEnabled());
+
+    const auto target = temp.folder.getChildFile ("out").getChildFile ("exported.wav");
+    chooser.next = target;
+    click (page.getButton (UserIRPage::exportIndex));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, waitMs));
+    sim::pumpFor (20);
+
+    juce::MemoryBlock wav;
+    target.loadFileAsData (wav);
+    ASSERT_EQ (wav.getSize(), 6188u);
+    const uint8_t header[] = { 0x52, 0x49, 0x46, 0x46, 0x24, 0x18, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6D, 0x74,
+                               0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x80, 0xBB, 0x00, 0x00, 0x80, 0x32,
+                               0x02, 0x00, 0x03, 0x00, 0x18, 0x00, 0x64, 0x61, 0x74, 0x61, 0x00, 0x18, 0x00, 0x00 };
+    EXPECT_EQ (0, std::memcmp (wav.getData(), header, sizeof (header)));
+
+    std::vector<float> samples (2048);
+    state().readPresetIRFile (preset).getSamples (samples.data());
+    const auto* bytes = static_cast<const uint8_t*> (wav.getData()) + 44;
+    for (int k = 0; k < 2048; ++k)
+    {
+        const int32_t expected = irdata::toPcm24 (samples[(size_t) (2047 - k)]);
+        const int32_t got = (int32_t) ((uint32_t) bytes[3 * k] | ((uint32_t) bytes[3 * k + 1] << 8) | ((uint32_t) bytes[3 * k + 2] << 16)) << 8 >> 8;
+        ASSERT_EQ (got, expected) << k;
+    }
+    EXPECT_TRUE (page.getButton (UserIRPage::exportIndex).isEnabled());
+}
+
+TEST_P (CabinetPages, PasteSendsItsRequestsAndClosesOnlyOnItsOwnAnswer)
+{
+    ChooserAnswers chooser;
+    auto* opened = userPageWithResponse (chooser, "Paste Me");
+    ASSERT_NE (opened, nullptr);
+    auto& page = *opened;
+    const auto preset = state().getCurrentPresetIndex();
+
+    // A stale answer before this panel has sent anything closes nothing.
+    click (page.getButton (UserIRPage::pasteIndex));
+    auto* panel = dynamic_cast<PasteToPanel*> (page.getPastePanel());
+    ASSERT_NE (panel, nullptr);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_PASTED, nullptr, 0);
+    sim::pumpFor (10);
+    ASSERT_NE (page.getPastePanel(), nullptr);
+
+    // The current preset's row is grey and cannot be chosen.
+    EXPECT_EQ (panel->getRow (preset).findColour (juce::Label::textColourId), juce::Colour (PasteToPanel::currentColour));
+    harness->flush();
+    const auto before = harness->received().size();
+    const auto current = panel->getRow (preset).getBounds().getCentre();
+    clickAt (*panel, current, current);
+    harness->flush();
+    EXPECT_EQ (harness->received().size(), before);
+    ASSERT_NE (page.getPastePanel(), nullptr);
+
+    const int target = preset == 2 ? 3 : 2;
+    const auto p = panel->getRow (target).getBounds().getCentre();
+    clickAt (*panel, p, p);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getPastePanel() == nullptr; }, waitMs));
+
+    auto received = harness->received();
+    received.erase (received.begin(), received.begin() + (long) before);
+    const auto pastes = sysexWith (received, { sysex::CMD_PASTE_IR }, sysex::SUB_SET);
+    ASSERT_EQ (pastes.size(), 1u);
+    EXPECT_EQ (pastes[0].getRawData()[6], preset);
+    EXPECT_EQ (pastes[0].getRawData()[7], target);
+    EXPECT_EQ (state().getPresetIRName ((uint8_t) target), "Paste Me");
+    EXPECT_EQ (state().readPresetIRFile ((uint8_t) target).getSlot(), target);
+}
+
+TEST_P (CabinetPages, UserDeleteEmptiesThePresetsResponse)
+{
+    ChooserAnswers chooser;
+    auto* opened = userPageWithResponse (chooser, "Gone");
+    ASSERT_NE (opened, nullptr);
+    auto& page = *opened;
+    const auto preset = state().getCurrentPresetIndex();
+
+    click (page.getButton (UserIRPage::deleteIndex));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! state().hasPresetIR (preset); }, waitMs));
+    sim::pumpFor (20);
+    EXPECT_FALSE (state().getPresetIRFilePath (preset).existsAsFile());
+    EXPECT_FALSE (page.getButton (UserIRPage::deleteIndex).isEnabled());
+    EXPECT_FALSE (page.getButton (UserIRPage::exportIndex).isEnabled());
+}
+
+TEST_P (CabinetPages, FaderMovesStoreAndSendAndDeviceMovesOnlyShow)
+{
+    auto& panel = open<CabinetParameterPanel>();
+    auto& rows = panel.getFaders();
+    const auto controller = harness->controllerAt (68);
+
+    // The level fader's thumb dragged to the right end: 100, stored and sent.
+    auto& fader = *rows.faders[0];
+    harness->flush();
+    const auto before = harness->controlChanges().size();
+    ASSERT_GT (fader.getNumChildComponents(), 0);
+    const auto thumb = fader.getChildComponent (0)->getBounds().getCentre();
+    const juce::Point<int> end (fader.getWidth() + 40, fader.getHeight() / 2);
+    fader.mouseDown (mouseAt (fader, thumb));
+    fader.mouseDrag (mouseAt (fader, end));
+    fader.mouseUp (mouseAt (fader, end, false));
+    harness->flush();
+    EXPECT_EQ (state().getCurrentPresetCabLevel(), 100);
+    auto ccs = harness->controlChanges();
+    ASSERT_GT (ccs.size(), before);
+    EXPECT_EQ (ccs.back(), std::make_pair ((int) controller, 100));
+    EXPECT_EQ (rows.values[0]->getText(), "12.00dB");
+
+    // The device's own change moves the low cut and is not sent back.
+    const auto lowCut = harness->controllerAt (69);
+    const int packed = lowCut * 256 + 50;
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, (void*) &packed, sizeof (packed));
+    harness->flush();
+    EXPECT_EQ (rows.faders[1]->getValue(), 50);
+    EXPECT_EQ (rows.values[1]->getText(), "141Hz");
+    EXPECT_EQ (harness->controlChanges().size(), ccs.size());
+}
+
+TEST_P (CabinetPages, CollectionImportExportAndDelete)
+{
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+    const int slot = 1;
+    chooser.next = roomWav ("Hall A.wav", 44100.0, 16, 2);
+    harness->flush();
+    const auto before = harness->received().size();
+    const auto ccBefore = harness->controlChanges().size();
+    harness->kr.device->setReplyLatencyMs (5);
+
+    click (page.getImportButton (slot));
+    EXPECT_FALSE (state().getCollectionIRFilePath (slot).existsAsFile());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Hall A"; }, waitMs));
+    harness->kr.device->setReplyLatencyMs (0);
+    harness->flush();
+
+    auto received = harness->received();
+    received.erase (received.begin(), received.begin() + (long) before);
+    const auto uploads = sysexWith (received, { sysex::CMD_COLLECTION_SAMPLES, sysex::CMD_COLLECTION_ENTRY, sysex::CMD_COLLECTION_CURVE },
+                                    sysex::SUB_SET);
+    std::vector<std::pair<int, int>> expected { { 0x6A, 64 }, { 0x6C, 1 } };
+    if (model().collectionCurveUpload)
+        expected.push_back ({ 0x6B, 10 });
+    EXPECT_EQ (runs (uploads), expected);
+    const auto ccs = harness->controlChanges();
+    ASSERT_EQ (ccs.size(), ccBefore + 1);
+    EXPECT_EQ (ccs.back(), std::make_pair ((int) harness->controllerAt (66), slot));
+
+    EXPECT_EQ (page.getNameLabel (slot).getText(), "Hall A");
+    EXPECT_EQ (page.getSelectedSlot(), slot);
+    const auto record = state().readCollectionIRFile (slot);
+    EXPECT_EQ (record.getSlot(), slot);
+    EXPECT_EQ (state().getCollectionIRFilePath (slot).getSize(), IRFileRecord::size);
+
+    // Export: the slot ticked by a click, the folder chosen, one WAV of 6,188 bytes.
+    click (page.getExportButton());
+    auto* exportPanel = page.getExportPanel();
+    ASSERT_NE (exportPanel, nullptr);
+    EXPECT_FALSE (exportPanel->getExportButton().isEnabled());
+    const auto at = exportPanel->getSlotLabel (slot).getBounds().getCentre();
+    clickAt (*exportPanel, at, at);
+    EXPECT_TRUE (exportPanel->isTicked (slot));
+    EXPECT_TRUE (exportPanel->getExportButton().isEnabled());
+    const auto folder = temp.folder.getChildFile ("collection");
+    chooser.next = folder;
+    click (exportPanel->getExportButton());
+    EXPECT_TRUE (chooser.requests.back().folder);
+    const auto wav = folder.getChildFile ("Hall A.wav");
+    ASSERT_TRUE (wav.existsAsFile());
+    EXPECT_EQ (wav.getSize(), 6188);
+    EXPECT_FALSE (exportPanel->isTicked (slot));
+
+    // A release outside the box closes the export page.
+    clickAt (*exportPanel, { 5, 5 }, { 5, 5 });
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getExportPanel() == nullptr; }, waitMs));
+
+    // Delete: the device's answer empties the slot; the selection stays where it was.
+    const int other = 0;
+    page.selectSlot (other, true, false);
+    click (page.getDeleteButton (slot));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getNameLabel (slot).getText() == "--------"; }, waitMs));
+    EXPECT_FALSE (state().getCollectionIRFilePath (slot).existsAsFile());
+    EXPECT_EQ (page.getSelectedSlot(), other);
+    EXPECT_FALSE (page.getDeleteButton (slot).isEnabled());
+    EXPECT_FALSE (page.getConfirmButton (slot).isEnabled());
+}
+
+TEST_P (CabinetPages, CollectionDeviceSelectionIsShownNotEchoed)
+{
+    auto& page = open<CollectionPage>();
+    harness->flush();
+    const auto before = harness->controlChanges().size();
+    const int controller = harness->controllerAt (66);
+
+    for (int value : { 3, model().collectionSlots(), 127 })
+    {
+        const int packed = controller * 256 + value;
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, (void*) &packed, sizeof (packed));
+    }
+    harness->flush();
+    EXPECT_EQ (page.getSelectedSlot(), 3);
+    EXPECT_EQ (page.getNameLabel (3).findColour (juce::Label::textColourId), juce::Colour (CollectionPage::selectedColour));
+    EXPECT_EQ (harness->controlChanges().size(), before);
+}
+
+TEST_P (CabinetPages, CollectionDropFillsEmptySlotsWhereTheModelTakesDrops)
+{
+    auto& page = open<CollectionPage>();
+    const juce::StringArray files { roomWav ("Drop One.wav").getFullPathName(), roomWav ("Drop Two.wav").getFullPathName() };
+    const juce::StringArray upper { roomWav ("LOUD.WAV").getFullPathName() };
+
+    EXPECT_FALSE (page.isInterestedInFileDrag (upper));
+    if (! model().dragAndDrop)
+    {
+        EXPECT_FALSE (page.isInterestedInFileDrag (files));
+        return;
+    }
+    ASSERT_TRUE (page.isInterestedInFileDrag (files));
+
+    std::vector<int> empty;
+    for (int s = 0; s < model().collectionSlots(); ++s)
+        if (cabinetrules::isEmptySlot (state().getCollectionIRName ((uint8_t) s), state().getCollectionIREntryCopy ((uint8_t) s).hasResponse()))
+            empty.push_back (s);
+    ASSERT_GE (empty.size(), 2u);
+
+    page.filesDropped (files, 0, 0);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) empty[1]).getEntry().getName() == "Drop Two"; }, waitMs));
+    EXPECT_EQ (state().getCollectionIRName ((uint8_t) empty[0]), "Drop One");
+}
+
+TEST_P (CabinetPages, CollectionExportKeepsAFileInTheWayOfTheFolder)
+{
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+    chooser.next = roomWav ("Keep.wav");
+    click (page.getImportButton (0));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (0).getEntry().getName() == "Keep"; }, waitMs));
+
+    page.showExportPanel();
+    auto* panel = page.getExportPanel();
+    panel->setTicked (0, true);
+    const auto userFile = temp.folder.getChildFile ("notes");
+    userFile.replaceWithText ("mine");
+    EXPECT_TRUE (panel->exportTo (userFile).isEmpty());
+    EXPECT_EQ (userFile.loadFileAsString(), "mine");
+    EXPECT_EQ (dismissAlerts(), 1);
+}
+
+TEST_P (CabinetPages, CollectionCurveOfKnownResponses)
+{
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+
+    std::vector<float> impulse (2048, 0.0f);
+    impulse[0] = 1.0f;
+    std::vector<float> lowPass (2048, 0.0f);
+    constexpr float pole = 0.95f;
+    for (int n = 0; n < 2048; ++n)
+        lowPass[(size_t) n] = (1.0f - pole) * std::pow (pole, (float) n);
+
+    const std::pair<const char*, const std::vector<float>*> files[] = { { "Impulse.wav", &impulse }, { "LowPass.wav", &lowPass } };
+    std::vector<std::vector<int16_t>> curves;
+    for (int i = 0; i < 2; ++i)
+    {
+        chooser.next = writeWav (temp.folder.getChildFile (files[i].first), *files[i].second, 48000.0, 24, 1);
+        harness->flush();
+        const auto before = harness->received().size();
+        click (page.getImportButton (i));
+        const auto name = juce::String (files[i].first).upToLastOccurrenceOf (".", false, false);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) i).getEntry().getName() == name; }, waitMs));
+        std::vector<int16_t> curve (600);
+        state().readCollectionIRFile ((uint8_t) i).getCurve (curve.data());
+        curves.push_back (curve);
+
+        // What the device got is the stored curve.
+        if (model().collectionCurveUpload)
+        {
+            auto received = harness->received();
+            received.erase (received.begin(), received.begin() + (long) before);
+            const auto blocks = sysexWith (received, { sysex::CMD_COLLECTION_CURVE }, sysex::SUB_SET);
+            ASSERT_EQ (blocks.size(), 10u);
+            for (const auto& b : blocks)
+            {
+                uint8_t block[sysex::blockSize] {};
+                sysex::wordsFrom7Bit (b.getRawData() + 6, block, sysex::blockSize);
+                const int offset = block[2] | (block[3] << 8);
+                for (int k = 0; k < 64 && offset + k < 600; ++k)
+                    ASSERT_EQ ((int16_t) (block[4 + 2 * k] | (block[5 + 2 * k] << 8)), curve[(size_t) (offset + k)]) << offset + k;
+            }
+        }
+    }
+
+    // The curve spans its own range: a flat response is all zeros.
+    EXPECT_TRUE (std::all_of (curves[0].begin(), curves[0].end(), [] (int16_t v) { return v == 0; })) << "a unit impulse is flat";
+
+    // A one-pole low-pass: highest at the bottom of the axis, never rising, low at the top.
+    const auto& lp = curves[1];
+    EXPECT_EQ (lp.front(), 305);
+    for (size_t k = 1; k < lp.size(); ++k)
+        ASSERT_LE (lp[k], lp[k - 1]) << k;
+    EXPECT_LT (lp.back(), 30);
+    EXPECT_GT (lp[300], lp[500]);
+}
+
+TEST_P (CabinetPages, ResponseNamesShowInEveryLanguage)
+{
+    auto& user = open<UserIRPage>();
+    auto& collection = open<CollectionPage>();
+    const auto preset = state().getCurrentPresetIndex();
+    state().setPresetIRName (preset, "My Room");
+    state().setCollectionIRName (2, "My Hall");
+    collection.setVisible (true);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
+
+    for (int language : { LANGUAGE_CHINESE_SIMPLIFIED, LANGUAGE_KOREAN, LANGUAGE_RUSSIAN, LANGUAGE_ENGLISH })
+    {
+        LanguageManager::getInstance()->setLanguage (language);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
+        sim::pumpFor (5);
+        EXPECT_TRUE (user.getTitle().getText().contains ("My Room")) << language << " " << user.getTitle().getText();
+        EXPECT_EQ (collection.getNameLabel (2).getText(), "My Hall") << language;
+    }
+}
+
+TEST_P (CabinetPages, CollectionConfirmGivesThePresetTheSlotOnTheDevicesAnswer)
+{
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+    const int slot = 2;
+    chooser.next = roomWav ("Plate.wav");
+    click (page.getImportButton (slot));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Plate"; }, waitMs));
+    harness->flush();
+    const auto preset = state().getCurrentPresetIndex();
+    const auto before = harness->received().size();
+
+    click (page.getConfirmButton (slot));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == "Plate"; }, waitMs));
+    sim::pumpFor (10);
+
+    auto received = harness->received();
+    received.erase (received.begin(), received.begin() + (long) before);
+    const auto applies = sysexWith (received, { sysex::CMD_APPLY_COLLECTION }, sysex::SUB_SET);
+    ASSERT_EQ (applies.size(), 1u);
+    EXPECT_EQ (applies[0].getRawData()[6], slot);
+
+    auto expected = state().readCollectionIRFile (slot);
+    expected.setSlot (preset);
+    EXPECT_TRUE (state().readPresetIRFile (preset) == expected);
+}
+
+TEST_P (CabinetPages, CollectionExportOfTwoSlotsOfOneNameKeepsBoth)
+{
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+    for (int slot : { 0, 1 })
+    {
+        chooser.next = writeWav (temp.folder.getChildFile ("in" + juce::String (slot)).getChildFile ("Same.wav"), roomResponse (1000 + 500 * slot),
+                                 48000.0, 24, 1);
+        click (page.getImportButton (slot));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) slot).getEntry().getName() == "Same"; }, waitMs));
+    }
+
+    page.showExportPanel();
+    auto* panel = page.getExportPanel();
+    panel->setTicked (0, true);
+    panel->setTicked (1, true);
+    const auto folder = temp.folder.getChildFile ("both");
+    const auto written = panel->exportTo (folder);
+    ASSERT_EQ (written.size(), 2);
+    EXPECT_EQ (written[0], folder.getChildFile ("Same.wav"));
+    EXPECT_EQ (written[1], folder.getChildFile ("Same_2.wav"));
+    juce::MemoryBlock a, b;
+    written[0].loadFileAsData (a);
+    written[1].loadFileAsData (b);
+    EXPECT_EQ (a.getSize(), 6188u);
+    EXPECT_NE (a, b);
+}
+
+TEST_P (CabinetPages, UploadTheDeviceDoesNotReportLeavesEverythingAsItWas)
+{
+    auto& page = open<UserIRPage>();
+    ChooserAnswers chooser;
+    const auto preset = state().getCurrentPresetIndex();
+    const auto nameBefore = state().getPresetIRName (preset);
+    const auto recordBefore = state().readPresetIRFile (preset);
+    {
+        // The device reports some other response for the preset.
+        auto lock = harness->kr.device->lockState();
+        harness->kr.profile().replyFault = [] (std::vector<uint8_t>& bytes) {
+            // Wire byte 15 carries the second character of the name.
+            if (bytes.size() > 16 && bytes[4] == sysex::CMD_IR_ENTRY && bytes[5] == sysex::SUB_DATA)
+                bytes[15] ^= 0x01;
+        };
+        harness->kr.profile().replyFaultCount = 1000;
+    }
+
+    chooser.next = roomWav ("Lost.wav");
+    click (page.getButton (UserIRPage::importIndex));
+    ASSERT_TRUE (sim::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, waitMs));
+    EXPECT_EQ (dismissAlerts(), 1);
+    EXPECT_TRUE (state().readPresetIRFile (preset) == recordBefore);
+    EXPECT_EQ (state().getPresetIRName (preset), nameBefore);
+    EXPECT_FALSE (page.getTitle().getText().contains ("Lost"));
+}
+
+TEST_P (CabinetPages, CollectionNameClickSelectsTheSlotForThePreset)
+{
+    auto& page = open<CollectionPage>();
+    harness->flush();
+    const auto before = harness->controlChanges().size();
+    const int slot = model().collectionSlots() - 1;
+    const auto at = page.getNameLabel (slot).getBounds().getCentre();
+    page.mouseDown (mouseAt (page, at));
+    page.mouseUp (mouseAt (page, at, false));
+    harness->flush();
+
+    EXPECT_EQ (page.getSelectedSlot(), slot);
+    EXPECT_TRUE (page.isVisible());
+    const auto controller = harness->controllerAt (66);
+    EXPECT_EQ (state().getCurrentPresetValueByMidiCC (controller, true), slot);
+    const auto ccs = harness->controlChanges();
+    ASSERT_EQ (ccs.size(), before + 1);
+    EXPECT_EQ (ccs.back(), std::make_pair ((int) controller, slot));
+
+    // A release outside the box hides the page.
+    page.mouseUp (mouseAt (page, { 170, 80 }, false));
+    EXPECT_FALSE (page.isVisible());
+}
+
+TEST_P (CabinetPages, EntryPointMakesThePageOfTheIRType)
+{
+    const auto& device = model().device();
+    auto own = makeCabinetPage (model(), device.ownIRType);
+    auto collection = makeCabinetPage (model(), device.collectionIRType);
+    auto builtIn = makeCabinetPage (model(), 1);
+    EXPECT_NE (dynamic_cast<UserIRPage*> (own.get()), nullptr);
+    EXPECT_NE (dynamic_cast<CollectionPage*> (collection.get()), nullptr);
+    EXPECT_NE (dynamic_cast<CabinetParameterPanel*> (builtIn.get()), nullptr);
+    for (auto* page : { own.get(), collection.get(), builtIn.get() })
+        EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 0, 980, 768));
+    EXPECT_EQ (dynamic_cast<CollectionPage*> (collection.get())->getNameLabel (model().collectionSlots() - 1).getBounds(),
+               CollectionPage::nameGrid (model().collectionSlots()).cell (model().collectionSlots() - 1));
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+// What the cabinet page tests share: generated WAV files (a room-like response, a unit
+// impulse, silence), the five KR-family models with their harness and description, and
+// filters over what the simulated device received.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <vector>
+
+#include "panels/cabinet/CabinetModel.h"
+#include "protocol/SysexCodec.h"
+#include "support/ui/EditorHarness.h"
+#include "support/ui/ShellFakes.h"
+
+namespace cabinettest
+{
+/** A model of the family: its simulated device and its page description. */
+struct ModelCase
+{
+    const char* name;
+    sim::KrModelCase (*device)();
+    const CabinetModel& (*model)();
+    bool firstGeneration; ///< KR58 and KR58MK2, whose harness preset uses every module
+};
+
+inline const ModelCase allModels[] = {
+    { "KR58", sim::krKr58, cabinetModelKR58, true },
+    { "KR58MK2", sim::krKr58Mk2, cabinetModelKR58MK2, true },
+    { "KR212", sim::krKr212, cabinetModelKR212, false },
+    { "KR580MK2", sim::krKr580Mk2, cabinetModelKR580MK2, false },
+    { "KR916", sim::krKr916, cabinetModelKR916, false },
+};
+
+inline std::string caseName (const testing::TestParamInfo<ModelCase>& info)
+{
+    return info.param.name;
+}
+
+/** A room-like response at 48 kHz: direct sound, a few early reflections and a decaying
+    diffuse tail (deterministic). */
+inline std::vector<float> roomResponse (int length, double rate = 48000.0)
+{
+    std::vector<float> x ((size_t) length, 0.0f);
+    juce::Random random (1234);
+    const double tailSeconds = 0.012;
+    for (int n = 0; n < length; ++n)
+        x[(size_t) n] = (float) ((random.nextFloat() * 2.0f - 1.0f) * 0.25 * std::exp (-n / (tailSeconds * rate)));
+    const std::pair<double, float> reflections[] = { { 0.0, 0.9f }, { 0.0008, -0.45f }, { 0.0019, 0.3f }, { 0.0031, -0.2f } };
+    for (const auto& [t, g] : reflections)
+        if ((int) (t * rate) < length)
+            x[(size_t) (t * rate)] += g;
+    return x;
+}
+
+/** Writes samples (every channel the same) as a WAV file. */
+inline juce::File writeWav (const juce::File& file, const std::vector<float>& samples, double rate, int bits, int channels)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned) channels, bits, {}, 0));
+    if (writer == nullptr)
+        return {};
+    stream.release();
+    juce::AudioBuffer<float> buffer (channels, (int) samples.size());
+    for (int c = 0; c < channels; ++c)
+        buffer.copyFrom (c, 0, samples.data(), (int) samples.size());
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
+
+/** A folder of its own under the temporary folder, removed with the object. */
+struct TempFolder
+{
+    TempFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("marovista-cabinet-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
+    {
+        folder.createDirectory();
+    }
+    ~TempFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+
+/** The system-exclusive messages the device received with one of the commands and sub,
+    in order. */
+inline std::vector<juce::MidiMessage> sysexWith (const std::vector<juce::MidiMessage>& received,
+                                                 std::initializer_list<uint8_t> commands, uint8_t sub)
+{
+    std::vector<juce::MidiMessage> result;
+    for (const auto& m : received)
+        if (m.isSysEx() && m.getRawDataSize() > 6 && m.getRawData()[5] == sub)
+            for (auto c : commands)
+                if (m.getRawData()[4] == c)
+                    result.push_back (m);
+    return result;
+}
+
+/** A press and release in the middle of a component. */
+inline void click (juce::Component& c)
+{
+    const auto centre = c.getLocalBounds().getCentre();
+    clickAt (c, centre, centre);
+}
+} // namespace cabinettest

@@ -1,0 +1,163 @@
+// The TVB-550 cabinet pop-up against the simulated TVB-550: import through the file chooser
+// (the packets, then the name and the controller messages on the device's answer), export,
+// delete, the level fader and the device's own level changes.
+
+#include <gtest/gtest.h>
+
+#include "app/CommonCode.h"
+#include "panels/cabinet/PelCabinetPopupMenu.h"
+#include "support/sim/Tvb550Harness.h"
+#include "support/ui/ShellFakes.h"
+#include "support/ui/XErrors.h"
+#include "ui/CabinetTestSupport.h"
+
+using namespace cabinettest;
+
+namespace
+{
+constexpr int waitMs = 10000;
+
+struct Tvb550Popup : testing::Test
+{
+    void SetUp() override
+    {
+        testsupport::ignoreXErrorsLikeTheApplication();
+        ASSERT_TRUE (h.startAndSettle());
+        CommonCode::getInstance()->setText (temp.folder.getFullPathName());
+        popup = std::make_unique<PelCabinetPopupMenu>();
+        popup->setVisible (true);
+        sim::pumpFor (5);
+    }
+
+    void TearDown() override
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        popup.reset();
+        sim::pumpFor (5);
+        CommonCode::deleteInstance();
+    }
+
+    std::vector<std::pair<int, int>> controlChanges()
+    {
+        auto lock = h.device->lockState();
+        return h.profile().controlChanges;
+    }
+
+    TempFolder temp;
+    sim::Tvb550Harness h;
+    std::unique_ptr<PelCabinetPopupMenu> popup;
+};
+} // namespace
+
+TEST (Tvb550PopupRules, LevelTextsAndNames)
+{
+    const std::pair<int, const char*> levels[] = { { 0, "-20dB" }, { 5, "-15dB" }, { 20, "0dB" }, { 27, "7dB" }, { 40, "20dB" }, { 127, "20dB" } };
+    for (const auto& [v, text] : levels)
+        EXPECT_EQ (PelCabinetPopupMenu::levelText (v), text) << v;
+
+    const std::pair<const char*, const char*> names[] = {
+        { "Big Room.wav", "Big Room" }, { "Cab #5 (Live).final.wav", "Cab 5 Live" }, { "NoDot", "" }, { "abcdefghijkl.wav", "abcdefghij" },
+    };
+    for (const auto& [file, name] : names)
+        EXPECT_EQ (PelCabinetPopupMenu::responseName (juce::File ("/tmp").getChildFile (file)), name) << file;
+}
+
+TEST_F (Tvb550Popup, ImportNamesTheResponseAndSwitchesTheCabinetOnTheDevicesAnswer)
+{
+    ChooserAnswers chooser;
+    chooser.next = writeWav (temp.folder.getChildFile ("Big Room.wav"), roomResponse (3000), 44100.0, 16, 2);
+    const auto before = controlChanges().size();
+
+    click (popup->getButton (PelCabinetPopupMenu::importIndex));
+    ASSERT_EQ (chooser.requests.size(), 1u);
+    EXPECT_EQ (chooser.requests[0].title, "Choose a wav file to load.");
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return controlChanges().size() >= before + 3; }, waitMs));
+    sim::pumpFor (20);
+    auto ccs = controlChanges();
+    ccs.erase (ccs.begin(), ccs.begin() + (long) before);
+    EXPECT_EQ (ccs, (std::vector<std::pair<int, int>> { { 71, 20 }, { 66, 9 }, { 9, 100 } }));
+
+    auto lock = h.device->lockState();
+    EXPECT_EQ (h.profile().uploadsStored, 1);
+    EXPECT_TRUE (h.state().isCurrentPresetShortNameValid());
+    EXPECT_EQ (h.state().getCurrentPresetCabLevel(), 20);
+    EXPECT_TRUE (popup->getFader().isEnabled());
+    EXPECT_EQ (popup->getValueLabel().getText(), "0dB");
+}
+
+TEST_F (Tvb550Popup, FailedImportSendsNothingAndChangesNothing)
+{
+    ChooserAnswers chooser;
+    chooser.next = writeWav (temp.folder.getChildFile ("Quiet.wav"), std::vector<float> (2000, 0.0f), 48000.0, 24, 1);
+    h.device->clearLogs();
+    const int level = h.state().getCurrentPresetCabLevel();
+
+    click (popup->getButton (PelCabinetPopupMenu::importIndex));
+    h.engine.waitQueueEmpty (3000);
+    sim::pumpFor (20);
+    EXPECT_TRUE (h.device->received().empty());
+    EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
+
+    // A stray upload answer afterwards names nothing.
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_UPLOADED, nullptr, 0);
+    sim::pumpFor (10);
+    EXPECT_TRUE (controlChanges().empty());
+}
+
+TEST_F (Tvb550Popup, FaderSendsTheLevelAndDeviceChangesOnlyShow)
+{
+    // A preset with a response lets the fader move.
+    uint8_t name[11] = { 4, 1, 2, 3, 4 };
+    h.state().setCurrentPresetShortName (name);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_CABINET_REFRESH, nullptr, 0);
+    auto& fader = popup->getFader();
+    const auto thumb = fader.getChildComponent (0)->getBounds().getCentre();
+    const juce::Point<int> right (fader.getWidth() + 40, fader.getHeight() / 2);
+    fader.mouseDown (mouseAt (fader, thumb));
+    fader.mouseDrag (mouseAt (fader, right));
+    fader.mouseUp (mouseAt (fader, right, false));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! controlChanges().empty(); }, waitMs));
+    EXPECT_EQ (controlChanges().back(), std::make_pair (71, 40));
+    EXPECT_EQ (h.state().getCurrentPresetCabLevel(), 40);
+    EXPECT_EQ (popup->getValueLabel().getText(), "20dB");
+
+    const auto sent = controlChanges().size();
+    const int packed = 71 * 256 + 5;
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, (void*) &packed, sizeof (packed));
+    sim::pumpFor (20);
+    EXPECT_EQ (fader.getValue(), 5);
+    EXPECT_EQ (popup->getValueLabel().getText(), "-15dB");
+    EXPECT_EQ (controlChanges().size(), sent);
+}
+
+TEST_F (Tvb550Popup, DeleteDropsTheResponseAndFixesTheFader)
+{
+    uint8_t name[11] = { 4, 1, 2, 3, 4 };
+    h.state().setCurrentPresetShortName (name);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_CABINET_REFRESH, nullptr, 0);
+    ASSERT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
+
+    click (popup->getButton (PelCabinetPopupMenu::deleteIndex));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! controlChanges().empty(); }, waitMs));
+    EXPECT_EQ (controlChanges().back(), std::make_pair (70, 0));
+    EXPECT_FALSE (h.state().isCurrentPresetShortNameValid());
+    EXPECT_EQ (popup->getValueLabel().getText(), "0dB");
+    EXPECT_FALSE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
+}
+
+TEST_F (Tvb550Popup, ExportWritesTheDevicesResponseAsWav)
+{
+    ChooserAnswers chooser;
+    chooser.next = writeWav (temp.folder.getChildFile ("Room.wav"), roomResponse (3000), 48000.0, 24, 1);
+    click (popup->getButton (PelCabinetPopupMenu::importIndex));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().isCurrentPresetShortNameValid() && popup->getButton (PelCabinetPopupMenu::exportIndex).isEnabled(); }, waitMs));
+    h.engine.waitQueueEmpty (3000);
+
+    const auto target = temp.folder.getChildFile ("out.wav");
+    chooser.next = target;
+    click (popup->getButton (PelCabinetPopupMenu::exportIndex));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, waitMs));
+    sim::pumpFor (20);
+    EXPECT_EQ (target.getSize(), 6188);
+}
