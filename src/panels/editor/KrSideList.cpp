@@ -312,16 +312,25 @@ void KrSideCellRoot::mouseUp (const juce::MouseEvent&)
     if (source == target)
         return;
 
-    // The local copies follow the device only once it has swapped: the confirmation is
-    // followed by the device state, whose confirmation refreshes the list and the editor.
+    // The local copies follow the device only once it has swapped, on the message thread;
+    // an unconfirmed swap puts the dropped row back (the protocol tells the user).
     auto* state = &model.state();
-    model.protocol().swapPreset (source, target, [state, source, target] (int status, void*, unsigned int) {
-        if (status != PelMidiTransmissionBase::statusDone)
-            return;
-        state->swapPresetIREntries (source, target);
-        state->swapPresetIRFiles (source, target);
-        state->setCurrentPresetIndex (target);
-        state->swapPresets (source, target);
+    juce::Component::SafePointer<KrSideCellRoot> self (this);
+    model.protocol().swapPreset (source, target, [state, source, target, self] (int status, void*, unsigned int) {
+        juce::MessageManager::callAsync ([state, source, target, self, status] {
+            if (status != PelMidiTransmissionBase::statusDone)
+            {
+                if (self != nullptr)
+                    self->refreshRows();
+                return;
+            }
+            state->swapPresetIREntries (source, target);
+            state->swapPresetIRFiles (source, target);
+            state->setCurrentPresetIndex (target);
+            state->swapPresets (source, target);
+            krstate::post (NOTIFY_PRESET_LIST_CHANGED);
+            krstate::post (NOTIFY_PRESET_REFRESH);
+        });
     });
 }
 

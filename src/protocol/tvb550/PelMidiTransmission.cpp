@@ -181,6 +181,28 @@ void PelMidiTransmission::postAfter (int delayMs, std::vector<int> ids)
     });
 }
 
+PelMidiTransmission::TransferPtr PelMidiTransmission::transferFor (const juce::String& operation,
+                                                                 std::function<void (PelMidiTransmission&)> onFailed)
+{
+    if (auto open = TransferScope::current())
+        return open;
+    return newTransfer (operation, std::move (onFailed));
+}
+
+PelMidiTransmission::TransferPtr PelMidiTransmission::newTransfer (const juce::String& operation,
+                                                                 std::function<void (PelMidiTransmission&)> onFailed)
+{
+    // Runs on "SendThread" under the queue lock: everything else happens on the message thread.
+    return std::make_shared<juce::PEL_MIDI_IO::Transfer> ([a = anchor, operation, onFailed = std::move (onFailed)] {
+        protocolbus::later (handOverMs, [a, operation, onFailed] {
+            UiServices::get().closeOverlay();
+            if (onFailed && a->object != nullptr)
+                onFailed (*a->object);
+            UiServices::get().showTransferFailed (operation);
+        });
+    });
+}
+
 void PelMidiTransmission::setPendingStep (Step step)
 {
     const juce::ScopedLock sl (transferLock);
@@ -219,6 +241,15 @@ void PelMidiTransmission::startUpReadOut (const juce::String& portName, Completi
     UserData::getInstance()->initPresetData (portName);
 
     registerListener();
+
+    // One transfer: a device that stops answering ends the read-out at its first give-up.
+    const TransferScope scope (std::make_shared<juce::PEL_MIDI_IO::Transfer> (
+        [onCurrentPreset] {
+            if (onCurrentPreset)
+                onCurrentPreset (statusFailed, nullptr, 0);
+            protocolbus::later (handOverMs, [] { UiServices::get().closeOverlay(); });
+        },
+        true));
     getDeviceInfo ({});
     getDeviceState ({});
     getAllPreset();
@@ -306,6 +337,7 @@ void PelMidiTransmission::switchPreset (int a, int b, Completion completion)
     if (! isPresetSlot (a) || ! isPresetSlot (b))
         return;
 
+    const TransferScope scope (transferFor ("Preset swap"));
     send (swapPresetsRequest (a, b), bindChecker (&PelMidiTransmission::switchPresetCheck), completion);
 }
 
@@ -323,6 +355,7 @@ void PelMidiTransmission::sendSavePreset (const uint8_t* preset, int slot, bool 
     if (preset == nullptr || ! isPresetSlot (slot))
         return;
 
+    const TransferScope scope (transferFor ("Preset save"));
     send (writePresetRequest (slot, preset), bindChecker (&PelMidiTransmission::sendSavePresetCheck), completion);
 
     auto* state = UserData::getInstance();
@@ -347,20 +380,16 @@ void PelMidiTransmission::sendLoadPreset (const uint8_t* preset, int slot)
     if (preset == nullptr || ! isPresetSlot (slot))
         return;
 
-    UserData::getInstance()->setCurrentPresetData (preset);
+    auto* state = UserData::getInstance();
 
-    // A preset the device never acknowledges is dropped by the engine after its give-up
-    // time; the import it belongs to ends there instead of staying armed.
-    Completion onGiveUp = [a = anchor] (int status, void*, unsigned int) {
-        if (status == statusDone)
-            return;
-        protocolbus::later (handOverMs, [a] {
-            if (a->object != nullptr)
-                a->object->abandonImport();
-        });
-    };
-
-    send (writePresetRequest (slot, preset), bindChecker (&PelMidiTransmission::sendLoadPresetCheck), onGiveUp);
+    // The current preset goes back when the device never takes this one (an import puts
+    // back its whole slot instead).
+    const TransferScope scope (transferFor ("Preset load", [previous = state->getCurrentPresetCopy()] (PelMidiTransmission&) {
+        UserData::getInstance()->setCurrentPresetData (previous.data());
+        protocolbus::post (NOTIFY_PRESET_REFRESH);
+    }));
+    state->setCurrentPresetData (preset);
+    send (writePresetRequest (slot, preset), bindChecker (&PelMidiTransmission::sendLoadPresetCheck), {});
 }
 
 int PelMidiTransmission::sendLoadPresetCheck (const juce::MidiMessage& reply, const SendData*)
@@ -374,6 +403,9 @@ int PelMidiTransmission::sendLoadPresetCheck (const juce::MidiMessage& reply, co
 
 void PelMidiTransmission::afterPresetLoaded()
 {
+    // The device has the record: a later failure leaves this slot as it is now.
+    importSnapshot.valid = false;
+
     for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED, NOTIFY_PRESET_LIST_SCROLL })
         protocolbus::post (id);
 
@@ -643,6 +675,7 @@ void PelMidiTransmission::queueTransfer (const float* samples, int slot, const C
     if (samples == nullptr || ! isPresetSlot (slot))
         return;
 
+    const TransferScope scope (transferFor ("Impulse response upload"));
     std::vector<uint8_t> transfer;
     IRPacketBuilder::getInstance()->buildTransfer (transfer, {}, samples, slot, IRPacketBuilder::sampleCount);
 
@@ -691,6 +724,7 @@ int PelMidiTransmission::loadIR_Check (const juce::MidiMessage& reply, const Sen
 
 void PelMidiTransmission::getIR (Completion, int slot)
 {
+    const TransferScope scope (transferFor ("Impulse response download"));
     requestDownload (slot, [this] { exportIRWavFile(); });
 }
 
@@ -708,7 +742,20 @@ void PelMidiTransmission::requestDownload (int slot, Step afterDownload)
         irSlot = slot;
     }
 
-    send (IRPacketBuilder::buildDownloadRequest (slot), {}, {});
+    // The request waits for the end packet: a device that stops sending ends the download
+    // at the give-up time (the resend interval is no shorter, so the request goes out once).
+    const TransferScope scope (transferFor ("Impulse response download"));
+    send (IRPacketBuilder::buildDownloadRequest (slot), bindChecker (&PelMidiTransmission::downloadCheck), {},
+          endPacketTimeoutMs);
+}
+
+int PelMidiTransmission::downloadCheck (const juce::MidiMessage& reply, const SendData*)
+{
+    if (IRPacketBuilder::classify (bytesOf (reply), sizeOf (reply)) != IRPacketBuilder::PacketKind::end)
+        return -1;
+
+    handleIRPacket (reply);
+    return 0;
 }
 
 void PelMidiTransmission::handleIRPacket (const juce::MidiMessage& message)
@@ -838,6 +885,7 @@ void PelMidiTransmission::exportAllPresetLogic()
 
     if (state->isPresetShortNameValid (currentSlot))
     {
+        const TransferScope scope (transferFor ("Preset export", [] (PelMidiTransmission& self) { self.abandonExport(); }));
         requestDownload (currentSlot, [this] { exportAllPresetAndIRFile(); });
         return;
     }
@@ -888,6 +936,7 @@ void PelMidiTransmission::exportPresetLogic()
     {
         if (UserData::getInstance()->isPresetShortNameValid (currentSlot))
         {
+            const TransferScope scope (transferFor ("Preset export", [] (PelMidiTransmission& self) { self.abandonExport(); }));
             requestDownload (currentSlot, [this] { exportPresetAndIRFile(); });
             return;
         }
@@ -929,6 +978,14 @@ void PelMidiTransmission::writeExportedPreset (int slot, const uint8_t* samples)
         reportWriteFailure (file);
 }
 
+void PelMidiTransmission::abandonExport()
+{
+    // Files of slots finished before stay; the all-preset file is not written.
+    setPendingStep ({});
+    exportSlots.clear();
+    currentSlot = -1;
+}
+
 //==============================================================================
 void PelMidiTransmission::importPreset (int slot, const juce::File& file)
 {
@@ -941,6 +998,11 @@ void PelMidiTransmission::importPreset (int slot, const juce::File& file)
     if (! acceptRead (read.status))
         return;
 
+    importTransfer = newTransfer ("Preset import", [] (PelMidiTransmission& self) {
+        self.restoreImportedSlot();
+        self.abandonImport();
+    });
+    const TransferScope scope (importTransfer);
     loadRecord (read.record.data(), slot);
 }
 
@@ -952,6 +1014,10 @@ void PelMidiTransmission::importAllPreset (const juce::File& file)
 
     allPresetImage = std::move (read.data);
     currentSlot = 0;
+    importTransfer = newTransfer ("Preset import", [] (PelMidiTransmission& self) {
+        self.restoreImportedSlot();
+        self.abandonImport();
+    });
     UiServices::get().showPresetProgressPanel (UserData::userPresetCount, 1);
     importAllPresetLogic();
 }
@@ -968,6 +1034,7 @@ void PelMidiTransmission::importAllPresetLogic()
     }
 
     setPendingStep ([this] { importAllPresetLogic(); });
+    const TransferScope scope (importTransfer);
 
     while (currentSlot < pelpreset::userSlots)
     {
@@ -990,6 +1057,12 @@ void PelMidiTransmission::importAllPresetLogic()
 
 void PelMidiTransmission::loadRecord (const uint8_t* record, int slot)
 {
+    auto* state = UserData::getInstance();
+    importSnapshot.valid = true;
+    importSnapshot.slot = slot;
+    importSnapshot.preset = state->getPresetDataCopy (slot);
+    importSnapshot.current = state->getCurrentPresetCopy();
+
     UserData::getInstance()->setPresetData (slot, pelpreset::recordPreset (record));
 
     if (pelpreset::recordHasIR (record))
@@ -1013,5 +1086,20 @@ void PelMidiTransmission::abandonImport()
 void PelMidiTransmission::endImport()
 {
     currentSlot = -1;
+    importTransfer = nullptr;
     setPendingStep ({});
+}
+
+void PelMidiTransmission::restoreImportedSlot()
+{
+    auto snapshot = std::exchange (importSnapshot, SlotSnapshot {});
+    if (! snapshot.valid)
+        return;
+
+    auto* state = UserData::getInstance();
+    if (snapshot.preset)
+        state->setPresetData (snapshot.slot, snapshot.preset->data());
+    state->setCurrentPresetData (snapshot.current.data());
+    protocolbus::post (NOTIFY_PRESET_LIST_CHANGED);
+    protocolbus::post (NOTIFY_PRESET_REFRESH);
 }
