@@ -189,11 +189,16 @@ void PelMidiTransmissionBase::startUpReadOut (const juce::String& portName, Comp
     registerListener();
 
     // One transfer: a device that stops answering ends the read-out at its first give-up
-    // with the engine's connection alert, instead of one alert per remaining request.
+    // with the engine's connection alert, instead of one alert per remaining request. The
+    // completion hears of it once, whichever request was given up.
+    auto told = std::make_shared<std::atomic<bool>> (false);
+    Completion once = [onCurrentPreset, told] (int status, void* data, unsigned int size) {
+        if (onCurrentPreset && (status == statusDone || ! told->exchange (true)))
+            onCurrentPreset (status, data, size);
+    };
     auto failed = std::make_shared<juce::PEL_MIDI_IO::Transfer> (
-        [onCurrentPreset] {
-            if (onCurrentPreset)
-                onCurrentPreset (statusFailed, nullptr, 0);
+        [once] {
+            once (statusFailed, nullptr, 0);
             protocolbus::later (protocolbus::handOverMs, [] { UiServices::get().closeOverlay(); });
         },
         true);
@@ -216,7 +221,7 @@ void PelMidiTransmissionBase::startUpReadOut (const juce::String& portName, Comp
         getAllBlackBoxInfo();
     }
 
-    getCurrentPreset (std::move (onCurrentPreset));
+    getCurrentPreset (std::move (once));
 }
 
 void PelMidiTransmissionBase::afterMidiDataComming (int status, void*, int)
@@ -613,11 +618,8 @@ void PelMidiTransmissionBase::getAllPreset()
 
 void PelMidiTransmissionBase::getCurrentPreset (Completion completion)
 {
-    // A read that fails tells its completion once.
-    const TransferScope scope (transferFor ("Preset read", [completion] (PelMidiTransmissionBase&) {
-        if (completion)
-            completion (statusFailed, nullptr, 0);
-    }));
+    // Every part carries the completion: the engine tells it about the part it gives up.
+    const TransferScope scope (transferFor ("Preset read"));
     for (const auto& request : krmessages::getCurrentPreset (model))
         send (request, bindChecker (&PelMidiTransmissionBase::getCurrentPresetCheck), completion);
 }

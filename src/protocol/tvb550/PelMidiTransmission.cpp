@@ -242,18 +242,23 @@ void PelMidiTransmission::startUpReadOut (const juce::String& portName, Completi
 
     registerListener();
 
-    // One transfer: a device that stops answering ends the read-out at its first give-up.
+    // One transfer: a device that stops answering ends the read-out at its first give-up;
+    // the completion hears of it once, whichever request was given up.
+    auto told = std::make_shared<std::atomic<bool>> (false);
+    Completion once = [onCurrentPreset, told] (int status, void* data, unsigned int size) {
+        if (onCurrentPreset && (status == statusDone || ! told->exchange (true)))
+            onCurrentPreset (status, data, size);
+    };
     const TransferScope scope (std::make_shared<juce::PEL_MIDI_IO::Transfer> (
-        [onCurrentPreset] {
-            if (onCurrentPreset)
-                onCurrentPreset (statusFailed, nullptr, 0);
+        [once] {
+            once (statusFailed, nullptr, 0);
             protocolbus::later (handOverMs, [] { UiServices::get().closeOverlay(); });
         },
         true));
     getDeviceInfo ({});
     getDeviceState ({});
     getAllPreset();
-    getCurrentPreset (std::move (onCurrentPreset));
+    getCurrentPreset (std::move (once));
 }
 
 //==============================================================================

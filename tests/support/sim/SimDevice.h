@@ -47,6 +47,7 @@
     stopAnsweringNthRequest (n)     the same for the n-th later request (1 = the next; a
                                     resend of the request before is not counted)
     stopAnsweringAfter (n)          after the next n requests nothing is answered any more
+    answerEverything()              ends the three knobs above
     setRefuseOpen (true)            opening its ports fails
     setPortHidden (isInput, true)   one port is not listed (no USB event): a port that
                                     shows up late or vanishes silently
@@ -300,6 +301,16 @@ public:
         const std::lock_guard<std::mutex> guard (mutex);
         quietAfter = std::max (0, n);
         quietCounted = 0;
+    }
+
+    /** Ends every stopAnswering knob: the device answers again. */
+    void answerEverything()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        silenceChooser = nullptr;
+        silenceAtCount = 0;
+        silencedBytes.clear();
+        quietAfter = -1;
     }
 
     /** While set, opening the device's ports fails. */
