@@ -729,7 +729,6 @@ int PelMidiTransmission::loadIR_Check (const juce::MidiMessage& reply, const Sen
 
 void PelMidiTransmission::getIR (Completion, int slot)
 {
-    const TransferScope scope (transferFor ("Impulse response download"));
     requestDownload (slot, [this] { exportIRWavFile(); });
 }
 
@@ -749,7 +748,7 @@ void PelMidiTransmission::requestDownload (int slot, Step afterDownload)
 
     // The request waits for the end packet: a device that stops sending ends the download
     // at the give-up time (the resend interval is no shorter, so the request goes out once).
-    const TransferScope scope (transferFor ("Impulse response download"));
+    const TransferScope scope (transferFor ("Impulse response download", [] (PelMidiTransmission& self) { self.setPendingStep ({}); }));
     send (IRPacketBuilder::buildDownloadRequest (slot), bindChecker (&PelMidiTransmission::downloadCheck), {},
           endPacketTimeoutMs);
 }
