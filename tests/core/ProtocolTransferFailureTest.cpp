@@ -264,6 +264,68 @@ TEST_F (ProtocolTransferFailure, UploadWithALostBlockSendsNeitherTheRestNorTheCu
     EXPECT_EQ (ui.failures.size(), 1);
 }
 
+TEST_F (ProtocolTransferFailure, CollectionTransfersWithALostBlockStopAndStoreNothing)
+{
+    FailureUi ui;
+    auto h = started (sim::krKr58());
+    ASSERT_GT (h->state().getModel().collectionSlots, 1);
+    std::vector<float> samples (2048, 0.5f);
+    std::vector<int16_t> curve (600, 3);
+
+    // Upload: the curve of the collection slot is not sent after a lost sample block.
+    const auto lostUpload = requestOf (CMD_COLLECTION_SAMPLES, SUB_SET, [] (const uint8_t* m, int) { return blockOffsetOf (m) == 64; });
+    h->device->stopAnsweringRequest (lostUpload);
+    h->protocol().loadCollectionIR (1, samples.data());
+    h->protocol().loadCollectionIRCurve (1, curve.data());
+    expectFailedOnce (*h, ui, "Impulse response upload", lostUpload);
+    EXPECT_TRUE (krfiles::sentWith (*h, CMD_COLLECTION_CURVE, SUB_SET).empty());
+
+    // Download for export: nothing written, the export hears the failure.
+    h->device->answerEverything();
+    h->device->clearLogs();
+    ui.failures.clear();
+    ui.saveAs = krfiles::documents().getChildFile ("collection.wav");
+    const auto files = krfiles::snapshotFolder (krfiles::documents());
+    std::vector<FileStatus> results;
+    const auto lostDownload = requestOf (CMD_COLLECTION_SAMPLES, SUB_GET, [] (const uint8_t* m, int) { return blockOffsetOf (m) == 64; });
+    h->device->stopAnsweringRequest (lostDownload);
+    h->protocol().getCollectionIR (0, true, [&] (FileStatus s) { results.push_back (s); });
+    expectFailedOnce (*h, ui, "Impulse response download", lostDownload);
+    EXPECT_EQ (results, (std::vector<FileStatus> { FileStatus::transferFailed }));
+    EXPECT_EQ (krfiles::snapshotFolder (krfiles::documents()), files);
+}
+
+TEST_F (ProtocolTransferFailure, SinglePresetImportWhoseAcknowledgementIsLostPutsTheSlotBack)
+{
+    FailureUi ui;
+    auto h = started (sim::krKr58Mk2());
+    const int parts = h->state().getModel().partsPerPreset;
+
+    // A single-preset file of slot 4, imported into slot 6.
+    const auto folder = krfiles::documents().getChildFile ("single");
+    bool finished = false;
+    ASSERT_EQ (h->protocol().exportPreset (folder, { 4 }, [&] (FileStatus) { finished = true; }), FileStatus::ok);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return finished; }, waitMs));
+    const auto exported = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (exported.size(), 1);
+
+    const auto before = h->state().getPresetCopy (6);
+    const auto recordFile = h->state().getPresetIRFilePath (6);
+    juce::MemoryBlock recordBefore;
+    const bool hadRecord = recordFile.loadFileAsData (recordBefore);
+
+    const auto lost = requestOf (CMD_PRESET, SUB_SET, [parts] (const uint8_t* m, int) { return m[6] == 6 && m[7] == parts - 1; });
+    h->device->stopAnsweringRequest (lost);
+    ASSERT_EQ (h->protocol().importPreset (6, exported[0]), FileStatus::ok);
+
+    expectFailedOnce (*h, ui, "Preset import", lost);
+    EXPECT_EQ (h->state().getPresetCopy (6), before);
+    juce::MemoryBlock recordAfter;
+    EXPECT_EQ (recordFile.loadFileAsData (recordAfter), hadRecord);
+    EXPECT_TRUE (recordAfter == recordBefore);
+    EXPECT_FALSE (ui.calls.contains ("hint " + juce::String (static_cast<int> (HINT_LOAD_PRESET))));
+}
+
 TEST_F (ProtocolTransferFailure, UnconfirmedPasteLeavesTheTargetsRecord)
 {
     FailureUi ui;
