@@ -8,6 +8,7 @@
 #include "protocol/Bus.h"
 #include "protocol/ProtocolMessages.h"
 #include "protocol/ReplyChecks.h"
+#include "protocol/TransferReports.h"
 #include "spectrum/FFTHelper.h"
 #include "transport/NotificationId.h"
 
@@ -137,23 +138,13 @@ void PelMidiTransmissionBase::postAfter (int delayMs, std::vector<int> ids)
 PelMidiTransmissionBase::TransferPtr PelMidiTransmissionBase::transferFor (const juce::String& operation,
                                                                          std::function<void (PelMidiTransmissionBase&)> onFailed)
 {
-    if (auto open = TransferScope::current())
-        return open;
-    return newTransfer (operation, std::move (onFailed));
+    return transferreports::openOrReported (anchor, operation, std::move (onFailed));
 }
 
 PelMidiTransmissionBase::TransferPtr PelMidiTransmissionBase::newTransfer (const juce::String& operation,
                                                                          std::function<void (PelMidiTransmissionBase&)> onFailed)
 {
-    // Runs on "SendThread" under the queue lock: everything else happens on the message thread.
-    return std::make_shared<juce::PEL_MIDI_IO::Transfer> ([a = anchor, operation, onFailed = std::move (onFailed)] {
-        protocolbus::later (protocolbus::handOverMs, [a, operation, onFailed] {
-            UiServices::get().closeOverlay();
-            if (onFailed && a->object != nullptr)
-                onFailed (*a->object);
-            UiServices::get().showTransferFailed (operation);
-        });
-    });
+    return transferreports::reported (anchor, operation, std::move (onFailed));
 }
 
 bool PelMidiTransmissionBase::assemblePart (int key, int part, const uint8_t* wire)
@@ -189,20 +180,8 @@ void PelMidiTransmissionBase::startUpReadOut (const juce::String& portName, Comp
     registerListener();
 
     // One transfer: a device that stops answering ends the read-out at its first give-up
-    // with the engine's connection alert, instead of one alert per remaining request. The
-    // completion hears of it once, whichever request was given up.
-    auto told = std::make_shared<std::atomic<bool>> (false);
-    Completion once = [onCurrentPreset, told] (int status, void* data, unsigned int size) {
-        if (onCurrentPreset && (status == statusDone || ! told->exchange (true)))
-            onCurrentPreset (status, data, size);
-    };
-    auto failed = std::make_shared<juce::PEL_MIDI_IO::Transfer> (
-        [once] {
-            once (statusFailed, nullptr, 0);
-            protocolbus::later (protocolbus::handOverMs, [] { UiServices::get().closeOverlay(); });
-        },
-        true);
-    const TransferScope scope (failed);
+    // with the engine's connection alert, instead of one alert per remaining request.
+    const TransferScope scope (transferreports::readOut (onCurrentPreset));
 
     getDeviceInfo();
     setMarovistaVersion();
@@ -221,7 +200,7 @@ void PelMidiTransmissionBase::startUpReadOut (const juce::String& portName, Comp
         getAllBlackBoxInfo();
     }
 
-    getCurrentPreset (std::move (once));
+    getCurrentPreset (std::move (onCurrentPreset));
 }
 
 void PelMidiTransmissionBase::afterMidiDataComming (int status, void*, int)

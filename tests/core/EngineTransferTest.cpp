@@ -38,13 +38,6 @@ int commandOf (const juce::MidiMessage& m)
 class EngineTransferTest : public ::testing::Test
 {
 protected:
-    static PEL_MIDI_IO::Timing timing()
-    {
-        auto t = sim::shortTiming();
-        t.giveUpMs = 300;
-        return t;
-    }
-
     void SetUp() override
     {
         device = t.ports().addDevice (echoProfile());
@@ -77,7 +70,7 @@ protected:
     }
 
     sim::BusRecorder bus;
-    sim::TestEngine t { timing() };
+    sim::TestEngine t { sim::shortGiveUpTiming() };
     std::shared_ptr<sim::SimDevice> device;
     std::atomic<int> accepted { 0 };
 };

@@ -18,13 +18,6 @@ constexpr int waitMs = 10000;
 
 using Match = std::function<bool (const juce::MidiMessage&)>;
 
-juce::PEL_MIDI_IO::Timing quickGiveUp()
-{
-    auto t = sim::shortTiming();
-    t.giveUpMs = giveUpMs;
-    return t;
-}
-
 /** The UI double of the file tests, also counting failure messages and closed overlays. */
 class FailureUi : public krfiles::RecordingUi
 {
@@ -56,15 +49,7 @@ int blockOffsetOf (const uint8_t* m)
 
 std::unique_ptr<sim::KrHarness> started (const sim::KrModelCase& c)
 {
-    krfiles::cleanStorage();
-    auto h = std::make_unique<sim::KrHarness> (c, 7, true, quickGiveUp());
-    EXPECT_TRUE (h->connected);
-    EXPECT_TRUE (h->runStartUp());
-    EXPECT_TRUE (h->engine.waitQueueEmpty (20000));
-    sim::pumpFor (20);
-    h->bus.clear();
-    h->device->clearLogs();
-    return h;
+    return krfiles::startDevice (c, false, {}, sim::shortGiveUpTiming (giveUpMs));
 }
 
 /** Waits for the failure to be told and the queue to drain, then checks what every failed
@@ -186,6 +171,7 @@ TEST_F (ProtocolTransferFailure, ExportDownloadWithALostBlockWritesNothingAndLea
 {
     FailureUi ui;
     ui.saveAs = krfiles::documents().getChildFile ("exported.wav");
+    ui.saveAs.deleteFile();
     auto h = started (sim::krKr212());
 
     int slot = -1;
@@ -285,6 +271,7 @@ TEST_F (ProtocolTransferFailure, CollectionTransfersWithALostBlockStopAndStoreNo
     h->device->clearLogs();
     ui.failures.clear();
     ui.saveAs = krfiles::documents().getChildFile ("collection.wav");
+    ui.saveAs.deleteFile();
     const auto files = krfiles::snapshotFolder (krfiles::documents());
     std::vector<FileStatus> results;
     const auto lostDownload = requestOf (CMD_COLLECTION_SAMPLES, SUB_GET, [] (const uint8_t* m, int) { return blockOffsetOf (m) == 64; });
@@ -420,7 +407,7 @@ TEST_F (ProtocolTransferFailure, ReadOutThatStopsBeingAnsweredEndsAtTheFirstGive
 {
     FailureUi ui;
     krfiles::cleanStorage();
-    auto h = std::make_unique<sim::KrHarness> (sim::krKr58(), 7, true, quickGiveUp());
+    auto h = std::make_unique<sim::KrHarness> (sim::krKr58(), 7, true, sim::shortGiveUpTiming (giveUpMs));
     ASSERT_TRUE (h->connected);
 
     std::atomic<int> failed { 0 };

@@ -16,13 +16,6 @@ constexpr int giveUpMs = 300;
 constexpr int waitMs = 10000;
 constexpr int slotsWithResponses[] = { 1, 5, 9 };
 
-juce::PEL_MIDI_IO::Timing quickGiveUp()
-{
-    auto t = sim::shortTiming();
-    t.giveUpMs = giveUpMs;
-    return t;
-}
-
 class FailureUi : public sim::Tvb550RecordingUi
 {
 public:
@@ -74,7 +67,7 @@ protected:
     std::array<uint8_t, 103> programPreset (int n) { return *h.state().getPresetDataCopy (n); }
 
     FailureUi ui;
-    sim::Tvb550Harness h { 7, true, quickGiveUp() };
+    sim::Tvb550Harness h { 7, true, sim::shortGiveUpTiming (giveUpMs) };
 };
 } // namespace
 

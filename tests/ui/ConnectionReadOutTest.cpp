@@ -247,8 +247,7 @@ TEST (ConnectionReadOutToolbar, SecondGenerationTempoAndAllPresetImportGoThrough
 
 TEST (ConnectionReadOutSilence, ADeviceThatStopsAnsweringEndsTheReadOutWithOneWarningAndReplugReadsItAll)
 {
-    auto timing = sim::shortTiming();
-    timing.giveUpMs = 300;
+    const auto timing = sim::shortGiveUpTiming();
     ShellHarness shell (timing);
     auto profile = kr58.makeProfile();
     profile->fillTestData (5);
@@ -256,13 +255,7 @@ TEST (ConnectionReadOutSilence, ADeviceThatStopsAnsweringEndsTheReadOutWithOneWa
     device->stopAnsweringAfter (40);
     auto& w = shell.open();
 
-    auto alerts = [] {
-        std::vector<juce::AlertWindow*> found;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* a = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                found.push_back (a);
-        return found;
-    };
+    const auto alerts = openAlertWindows;
 
     // The read-out ends at the first give-up: the hundreds of requests left are not each
     // given up in turn, and the connection warning comes once.

@@ -146,8 +146,7 @@ TEST (PresetSideList, DroppedRowSwapsThePresetsOnlyOnceTheDeviceConfirms)
 
 TEST (PresetSideList, UnconfirmedSwapPutsTheDroppedRowBackAndSaysSo)
 {
-    auto timing = sim::shortTiming();
-    timing.giveUpMs = 300;
+    const auto timing = sim::shortGiveUpTiming();
     EditorHarness h (sim::krKr58(), 7, true, timing);
     ASSERT_TRUE (h.connected);
     auto& list = h.makeSideList<PelSidePanelKR58>();

@@ -9,6 +9,7 @@
 #include "app/core/UiServices.h"
 #include "protocol/Bus.h"
 #include "protocol/IRWavFile.h"
+#include "protocol/TransferReports.h"
 #include "protocol/tvb550/IRPacketBuilder.h"
 #include "protocol/tvb550/Tvb550Sysex.h"
 #include "protocol/tvb550/UserData.h"
@@ -184,23 +185,13 @@ void PelMidiTransmission::postAfter (int delayMs, std::vector<int> ids)
 PelMidiTransmission::TransferPtr PelMidiTransmission::transferFor (const juce::String& operation,
                                                                  std::function<void (PelMidiTransmission&)> onFailed)
 {
-    if (auto open = TransferScope::current())
-        return open;
-    return newTransfer (operation, std::move (onFailed));
+    return transferreports::openOrReported (anchor, operation, std::move (onFailed));
 }
 
 PelMidiTransmission::TransferPtr PelMidiTransmission::newTransfer (const juce::String& operation,
                                                                  std::function<void (PelMidiTransmission&)> onFailed)
 {
-    // Runs on "SendThread" under the queue lock: everything else happens on the message thread.
-    return std::make_shared<juce::PEL_MIDI_IO::Transfer> ([a = anchor, operation, onFailed = std::move (onFailed)] {
-        protocolbus::later (handOverMs, [a, operation, onFailed] {
-            UiServices::get().closeOverlay();
-            if (onFailed && a->object != nullptr)
-                onFailed (*a->object);
-            UiServices::get().showTransferFailed (operation);
-        });
-    });
+    return transferreports::reported (anchor, operation, std::move (onFailed));
 }
 
 void PelMidiTransmission::setPendingStep (Step step)
@@ -242,23 +233,12 @@ void PelMidiTransmission::startUpReadOut (const juce::String& portName, Completi
 
     registerListener();
 
-    // One transfer: a device that stops answering ends the read-out at its first give-up;
-    // the completion hears of it once, whichever request was given up.
-    auto told = std::make_shared<std::atomic<bool>> (false);
-    Completion once = [onCurrentPreset, told] (int status, void* data, unsigned int size) {
-        if (onCurrentPreset && (status == statusDone || ! told->exchange (true)))
-            onCurrentPreset (status, data, size);
-    };
-    const TransferScope scope (std::make_shared<juce::PEL_MIDI_IO::Transfer> (
-        [once] {
-            once (statusFailed, nullptr, 0);
-            protocolbus::later (handOverMs, [] { UiServices::get().closeOverlay(); });
-        },
-        true));
+    // One transfer: a device that stops answering ends the read-out at its first give-up.
+    const TransferScope scope (transferreports::readOut (onCurrentPreset));
     getDeviceInfo ({});
     getDeviceState ({});
     getAllPreset();
-    getCurrentPreset (std::move (once));
+    getCurrentPreset (std::move (onCurrentPreset));
 }
 
 //==============================================================================
