@@ -469,6 +469,7 @@ private:
     };
     SlotSnapshot importSnapshot;
     void restoreImportedSlot();
+    TransferPtr newImportTransfer();
 
     // Impulse-response transfers. Each download carries its own buffers (IRDownload), so
     // downloads queued behind one another never share a buffer or an export step; the

@@ -129,13 +129,19 @@ FileStatus PelMidiTransmissionBase::importPreset (uint8_t slot, const juce::File
         return status;
 
     singleImport = true;
-    importTransfer = newTransfer ("Preset import", [] (PelMidiTransmissionBase& self) {
-        self.restoreImportedSlot();
-        self.abandonImport();
-    });
+    importTransfer = newImportTransfer();
     const TransferScope scope (importTransfer);
     importRecord (*record, slot);
     return FileStatus::ok;
+}
+
+PelMidiTransmissionBase::TransferPtr PelMidiTransmissionBase::newImportTransfer()
+{
+    // A record the device never acknowledges ends the import and puts its slot back.
+    return newTransfer ("Preset import", [] (PelMidiTransmissionBase& self) {
+        self.restoreImportedSlot();
+        self.abandonImport();
+    });
 }
 
 void PelMidiTransmissionBase::restoreImportedSlot()
@@ -234,10 +240,7 @@ FileStatus PelMidiTransmissionBase::importAllPreset (const juce::File& file)
     importBuffer = std::move (image);
     importRecordIndex = 0;
     singleImport = false;
-    importTransfer = newTransfer ("Preset import", [] (PelMidiTransmissionBase& self) {
-        self.restoreImportedSlot();
-        self.abandonImport();
-    });
+    importTransfer = newImportTransfer();
     const TransferScope scope (importTransfer);
     setImportState (importStateOn);
     importAllPresetLogic();

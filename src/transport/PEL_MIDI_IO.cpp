@@ -665,12 +665,14 @@ bool PEL_MIDI_IO::giveUpHead (std::unique_ptr<SendData>& expired)
         alert = transfer->alert || ! transfer->failureHandler;
     }
 
+    // Marked first: whatever the callbacks queue for it is dropped.
+    const bool firstFailure = transfer != nullptr && ! transfer->failed.exchange (true);
     const TransferScope scope (transfer);
 
     if (expired->completion)
         expired->completion (completionTimedOut, nullptr, 0);
 
-    if (transfer != nullptr && ! transfer->failed.exchange (true) && transfer->failureHandler)
+    if (firstFailure && transfer->failureHandler)
         transfer->failureHandler();
 
     return alert;

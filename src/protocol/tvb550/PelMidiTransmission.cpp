@@ -982,10 +982,7 @@ void PelMidiTransmission::importPreset (int slot, const juce::File& file)
     if (! acceptRead (read.status))
         return;
 
-    importTransfer = newTransfer ("Preset import", [] (PelMidiTransmission& self) {
-        self.restoreImportedSlot();
-        self.abandonImport();
-    });
+    importTransfer = newImportTransfer();
     const TransferScope scope (importTransfer);
     loadRecord (read.record.data(), slot);
 }
@@ -998,10 +995,7 @@ void PelMidiTransmission::importAllPreset (const juce::File& file)
 
     allPresetImage = std::move (read.data);
     currentSlot = 0;
-    importTransfer = newTransfer ("Preset import", [] (PelMidiTransmission& self) {
-        self.restoreImportedSlot();
-        self.abandonImport();
-    });
+    importTransfer = newImportTransfer();
     UiServices::get().showPresetProgressPanel (UserData::userPresetCount, 1);
     importAllPresetLogic();
 }
@@ -1072,6 +1066,15 @@ void PelMidiTransmission::endImport()
     currentSlot = -1;
     importTransfer = nullptr;
     setPendingStep ({});
+}
+
+PelMidiTransmission::TransferPtr PelMidiTransmission::newImportTransfer()
+{
+    // A record the device never acknowledges ends the import and puts its slot back.
+    return newTransfer ("Preset import", [] (PelMidiTransmission& self) {
+        self.restoreImportedSlot();
+        self.abandonImport();
+    });
 }
 
 void PelMidiTransmission::restoreImportedSlot()

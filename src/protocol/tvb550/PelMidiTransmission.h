@@ -167,8 +167,9 @@ public:
     int loadIR_Check (const juce::MidiMessage& reply, const SendData* request);
 
     /** Downloads the impulse response of slot; when the end packet arrives the WAV export
-        (or whatever step replaced it) runs. The completion is not used: the request has no
-        reply to wait for. */
+        (or whatever step replaced it) runs. The completion is not used. The request waits
+        for the end packet (the data packets go to handleIRPacket); a device that stops
+        sending ends the download at the give-up time with nothing written. */
     void getIR (Completion completion, int slot);
 
     /** The download request's checker: takes the end packet (and runs what handleIRPacket
@@ -234,6 +235,7 @@ private:
     TransferPtr newTransfer (const juce::String& operation, std::function<void (PelMidiTransmission&)> onFailed);
     void abandonExport();
     void restoreImportedSlot();
+    TransferPtr newImportTransfer();
 
     void setPendingStep (Step step);
     Step takePendingStep();
