@@ -420,7 +420,7 @@ void CommonCode::showTransferFailed (const juce::String& operation)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("Transfer Failed"),
                                             juce::translate (operation) + ": "
-                                                + juce::translate ("the device stopped answering. Nothing was stored."));
+                                                + juce::translate ("the device stopped answering, so it did not finish."));
 }
 
 void CommonCode::showReadError (const juce::File& file)

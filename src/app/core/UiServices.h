@@ -38,7 +38,7 @@ public:
     virtual void showWriteError (const juce::File& file) {}
 
     /** Tells the user that the device stopped answering during an operation, naming it
-        ("Preset import", ...); nothing of the operation was stored. */
+        ("Preset import", ...); nothing partial of it was kept. */
     virtual void showTransferFailed (const juce::String& operation) {}
 
     /** Asks the user for a file to save to; calls done with the chosen file, or with a
