@@ -147,6 +147,22 @@ TEST_F (ProtocolTransferFailure, PresetSaveWithALostPartSendsNoMorePartsAndPosts
     EXPECT_EQ (h->state().isCurrentPresetEdited(), 1);
 }
 
+TEST_F (ProtocolTransferFailure, CurrentPresetWriteWithALostPartSendsNoMoreParts)
+{
+    FailureUi ui;
+    auto h = started (sim::krKr58());
+    ASSERT_TRUE (h->state().getModel().hasCurrentPresetSet);
+    const auto preset = h->state().getCurrentPresetCopy();
+
+    const auto lost = requestOf (CMD_CURRENT_PRESET, SUB_SET, [] (const uint8_t* m, int) { return m[7] == 1; });
+    h->device->stopAnsweringRequest (lost);
+    h->protocol().setCurrentPreset (preset.data());
+
+    expectFailedOnce (*h, ui, "Preset write", lost);
+    EXPECT_EQ (krfiles::sentWith (*h, CMD_CURRENT_PRESET, SUB_SET).size(), 2u);
+    EXPECT_EQ (h->bus.count (NOTIFY_PRESET_REFRESH), 0);
+}
+
 TEST_F (ProtocolTransferFailure, UnconfirmedSwapTellsItsCompletionAndChangesNothing)
 {
     FailureUi ui;
