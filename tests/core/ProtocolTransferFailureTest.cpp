@@ -147,22 +147,6 @@ TEST_F (ProtocolTransferFailure, PresetSaveWithALostPartSendsNoMorePartsAndPosts
     EXPECT_EQ (h->state().isCurrentPresetEdited(), 1);
 }
 
-TEST_F (ProtocolTransferFailure, CurrentPresetWriteWithALostPartSendsNoMoreParts)
-{
-    FailureUi ui;
-    auto h = started (sim::krKr58());
-    ASSERT_TRUE (h->state().getModel().hasCurrentPresetSet);
-    const auto preset = h->state().getCurrentPresetCopy();
-
-    const auto lost = requestOf (CMD_CURRENT_PRESET, SUB_SET, [] (const uint8_t* m, int) { return m[7] == 1; });
-    h->device->stopAnsweringRequest (lost);
-    h->protocol().setCurrentPreset (preset.data());
-
-    expectFailedOnce (*h, ui, "Preset write", lost);
-    EXPECT_EQ (krfiles::sentWith (*h, CMD_CURRENT_PRESET, SUB_SET).size(), 2u);
-    EXPECT_EQ (h->bus.count (NOTIFY_PRESET_REFRESH), 0);
-}
-
 TEST_F (ProtocolTransferFailure, UnconfirmedSwapTellsItsCompletionAndChangesNothing)
 {
     FailureUi ui;
@@ -346,33 +330,42 @@ TEST_F (ProtocolTransferFailure, UnconfirmedPasteLeavesTheTargetsRecord)
     EXPECT_EQ (h->bus.count (NOTIFY_IR_PASTED), 0);
 }
 
-TEST_F (ProtocolTransferFailure, NeuralModelUploadWithALostChunkStopsAndPostsNoSuccess)
+TEST_F (ProtocolTransferFailure, WritesAndUploadsWithALostPieceSendNoMoreAndPostNoSuccess)
 {
-    FailureUi ui;
-    auto h = started (sim::krKr58());
-    std::vector<uint8_t> first (4096, 3), second (4096, 5);
+    struct Case
+    {
+        const char* operation;
+        uint8_t command;
+        int lostPiece;          ///< 1 = the first piece sent
+        void (*start) (PelMidiTransmissionBase&);
+        int successId;
+    };
 
-    const auto isNeural = requestOf (CMD_NEURAL_SLOT, SUB_SET);
-    h->device->stopAnsweringNthRequest (6);
-    h->protocol().loadBlackBox (0, 1, 2, first.data(), second.data());
+    static const std::vector<uint8_t> modelData (4096, 3);
+    static const std::vector<uint8_t> picture (128 * 20, 9);
+    const Case cases[] = {
+        { "Preset write", CMD_CURRENT_PRESET, 2,
+          [] (PelMidiTransmissionBase& p) { p.setCurrentPreset (p.getUserData().getCurrentPresetCopy().data()); },
+          NOTIFY_PRESET_REFRESH },
+        { "Neural model upload", CMD_NEURAL_SLOT, 6,
+          [] (PelMidiTransmissionBase& p) { p.loadBlackBox (0, 1, 2, modelData.data(), modelData.data()); },
+          NOTIFY_BLACKBOX_LOADED },
+        { "Boot picture upload", CMD_BOOT_PICTURE, 4,
+          [] (PelMidiTransmissionBase& p) { p.loadBootUpPicture (picture.data(), static_cast<int> (picture.size())); },
+          NOTIFY_BOOT_PICTURE_UPLOAD_DONE },
+    };
 
-    expectFailedOnce (*h, ui, "Neural model upload", isNeural);
-    EXPECT_EQ (krfiles::sentWith (*h, CMD_NEURAL_SLOT, SUB_SET).size(), 6u);
-    EXPECT_EQ (h->bus.count (NOTIFY_BLACKBOX_LOADED), 0);
-}
+    for (const auto& c : cases)
+    {
+        FailureUi ui;
+        auto h = started (sim::krKr58());
+        h->device->stopAnsweringNthRequest (c.lostPiece);
+        c.start (h->protocol());
 
-TEST_F (ProtocolTransferFailure, BootPictureUploadWithALostPieceStopsAndPostsNoSuccess)
-{
-    FailureUi ui;
-    auto h = started (sim::krKr58());
-    std::vector<uint8_t> picture (128 * 20, 9);
-
-    h->device->stopAnsweringNthRequest (4);
-    h->protocol().loadBootUpPicture (picture.data(), static_cast<int> (picture.size()));
-
-    expectFailedOnce (*h, ui, "Boot picture upload", requestOf (CMD_BOOT_PICTURE, SUB_SET));
-    EXPECT_EQ (krfiles::sentWith (*h, CMD_BOOT_PICTURE).size(), 4u);
-    EXPECT_EQ (h->bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_DONE), 0);
+        expectFailedOnce (*h, ui, c.operation, requestOf (c.command, SUB_SET));
+        EXPECT_EQ (krfiles::sentWith (*h, c.command, SUB_SET).size(), static_cast<size_t> (c.lostPiece)) << c.operation;
+        EXPECT_EQ (h->bus.count (c.successId), 0) << c.operation;
+    }
 }
 
 TEST_F (ProtocolTransferFailure, AllPresetImportWhoseFlaggedAcknowledgementIsLostEndsAndPutsTheSlotBack)
