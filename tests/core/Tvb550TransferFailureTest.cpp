@@ -134,6 +134,24 @@ TEST_F (Tvb550TransferFailure, AllPresetExportWhoseDownloadStopsWritesNoFile)
     EXPECT_EQ (h.device->receivedCount(), 1);   // the first slot with a response: no other download
 }
 
+TEST_F (Tvb550TransferFailure, SinglePresetExportWhoseDownloadStopsKeepsTheFilesWrittenBefore)
+{
+    const auto folder = freshFolder ("single");
+    {
+        const auto lock = h.device->lockState();
+        h.profile().downloadPacketsBeforeSilence = 30;
+    }
+
+    // Written from the end of the list: slot 0 (no response) first, then slot 5's download stops.
+    h.protocol().exportPreset (folder.getFullPathName(), { 5, 0 });
+    expectFailedOnce ("Preset export", [] (const juce::MidiMessage& m) { return commandOf (m) == tvb550::CMD_IR_DOWNLOAD; });
+    sim::pumpFor (100);
+    const auto written = folder.findChildFiles (juce::File::findFiles, false);
+    EXPECT_EQ (written.size(), 1);   // slot 0's
+    EXPECT_EQ (h.protocol().getCurrentSlot(), -1);
+    EXPECT_FALSE (h.protocol().hasPendingStep());
+}
+
 TEST_F (Tvb550TransferFailure, AllPresetImportWhoseAcknowledgementIsLostEndsAndPutsTheSlotBack)
 {
     // An all-preset file of the device's presets; the program's slot 3 differs from its record.
