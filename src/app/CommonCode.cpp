@@ -416,6 +416,13 @@ void CommonCode::showWriteError (const juce::File& file)
                                                 + file.getFullPathName());
 }
 
+void CommonCode::showTransferFailed (const juce::String& operation)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("Transfer Failed"),
+                                            juce::translate (operation) + ": "
+                                                + juce::translate ("the device stopped answering, so it did not finish."));
+}
+
 void CommonCode::showReadError (const juce::File& file)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("File Error"),

@@ -173,6 +173,9 @@ public:
     /** Tells the user that a file could not be written, in an alert naming it. */
     void showWriteError (const juce::File& file) override;
 
+    /** Tells the user that the device stopped answering during an operation, naming it. */
+    void showTransferFailed (const juce::String& operation) override;
+
     /** Tells the user that a file could not be read, in an alert naming it. */
     void showReadError (const juce::File& file);
 

@@ -15,10 +15,16 @@
 //
 // Threads: the loads may be called from any thread, but not while a ".nam" render is still
 // running (its end callback marks the end); ".nam" callbacks arrive on "Nam File Thread".
+//
+// Every loadNamFile that returned true ends with exactly one end callback. A render that
+// worked calls the info callback, then the end callback (gain 1). A render that failed (the
+// model's output is silent or not finite, or memory ran out) calls no info callback: the end
+// callback comes alone, with both filters all zero and a gain of 0.
 
 extern "C"
 {
-/** Loads a ".nam" model and starts rendering it; results through the ".nam" callbacks. */
+/** Loads a ".nam" model and starts rendering it; results through the ".nam" callbacks (true:
+    an end callback follows, after an info callback only when the render worked). */
 bool loadNamFile (const char16_t* path);
 /** Stores the ".nam" info callback. */
 void setNamInfoCallBack (ModelInfoCallback callback);

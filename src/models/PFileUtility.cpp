@@ -208,9 +208,19 @@ void PFileUtility::threadEnd()
                 callback (m.renderedFirstArray, m.renderedSecondArray, &gain);
             }
         }
-        else if (auto callback = m.renderFailedCallback.load())
+        else
         {
-            callback (&m.namModelInfo, kRenderFailedText);
+            if (auto callback = m.renderFailedCallback.load())
+                callback (&m.namModelInfo, kRenderFailedText);
+
+            // An outside caller knows only the exported callbacks: the end still comes, with
+            // no info call before it, zero filters and a gain of 0.
+            if (auto callback = m.namEndCallback.load())
+            {
+                static const float zeros[kToneImageLength] {};
+                const float noGain = 0.0f;
+                callback (zeros, zeros, &noGain);
+            }
         }
     }
     m.phase.store (PhaseIdle);

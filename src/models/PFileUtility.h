@@ -4,10 +4,10 @@
 
 #include <mutex>
 
-/** Called instead of the info and end callbacks when a ".nam" model could not be rendered into
-    a tone image (memory ran out, or the model's output is silent or not finite), so that a
-    caller waiting for the render learns that it ended. info is the load's record; both
-    pointers are valid only during the call. */
+/** Called instead of the info callback when a ".nam" model could not be rendered into a tone
+    image (memory ran out, or the model's output is silent or not finite), before the end
+    callback that then only marks the end. info is the load's record; both pointers are valid
+    only during the call. */
 typedef void (*NamRenderFailedCallback) (const ModelInfoRecord* info, const char* reason);
 
 /** The model-file loading module: turns ".nam" models (rendered into a tone image on the worker
@@ -19,7 +19,8 @@ typedef void (*NamRenderFailedCallback) (const ModelInfoRecord* info, const char
     register the callbacks of a kind, then call its load function. false means no callback will
     be called for that load. ".image" and deep-image callbacks run on the calling thread before
     the call returns, info first. ".nam" callbacks run later on "Nam File Thread": info, then
-    end; or, when the render fails, only the failure callback. A callback that touches the user
+    end; or, when the render fails, the failure callback and then the end callback alone (no
+    info before it; zero filters, gain 0). A callback that touches the user
     interface or a device hands that work to the message thread itself.
 
     Callback slots are atomic; set them before the load that uses them. */

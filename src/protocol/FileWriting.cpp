@@ -21,6 +21,7 @@ const char* toString (FileStatus status) noexcept
         case FileStatus::nothingToDo: return "nothing to do";
         case FileStatus::badName: return "bad name";
         case FileStatus::cancelled: return "cancelled";
+        case FileStatus::transferFailed: return "transfer failed";
     }
     return "?";
 }

@@ -13,7 +13,8 @@ enum class FileStatus
     badFolder,     ///< the chosen folder does not exist and cannot be made
     nothingToDo,   ///< no presets chosen, or a slot outside the model
     badName,       ///< a chosen file name the operation does not take (an export not named .wav)
-    cancelled      ///< the user cancelled the save dialog
+    cancelled,     ///< the user cancelled the save dialog
+    transferFailed ///< the device stopped answering the transfer the file needed
 };
 
 /** Short English text of a status, for logs and test messages. */

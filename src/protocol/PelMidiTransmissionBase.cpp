@@ -8,6 +8,7 @@
 #include "protocol/Bus.h"
 #include "protocol/ProtocolMessages.h"
 #include "protocol/ReplyChecks.h"
+#include "protocol/TransferReports.h"
 #include "spectrum/FFTHelper.h"
 #include "transport/NotificationId.h"
 
@@ -134,6 +135,33 @@ void PelMidiTransmissionBase::postAfter (int delayMs, std::vector<int> ids)
     });
 }
 
+PelMidiTransmissionBase::TransferPtr PelMidiTransmissionBase::transferFor (const juce::String& operation,
+                                                                         std::function<void (PelMidiTransmissionBase&)> onFailed)
+{
+    return transferreports::openOrReported (anchor, operation, std::move (onFailed));
+}
+
+PelMidiTransmissionBase::TransferPtr PelMidiTransmissionBase::newTransfer (const juce::String& operation,
+                                                                         std::function<void (PelMidiTransmissionBase&)> onFailed)
+{
+    return transferreports::reported (anchor, operation, std::move (onFailed));
+}
+
+bool PelMidiTransmissionBase::assemblePart (int key, int part, const uint8_t* wire)
+{
+    if (part == 0 || key != assemblyKey)
+    {
+        assemblyKey = key;
+        assemblyParts = 0;
+    }
+
+    wordsFrom7Bit (wire, presetAssemblyBuffer.data() + part * model.partSize, model.partSize);
+    assemblyParts |= 1u << part;
+
+    const uint32_t all = (1u << model.partsPerPreset) - 1;
+    return part == model.partsPerPreset - 1 && assemblyParts == all;
+}
+
 //==============================================================================
 void PelMidiTransmissionBase::registerListener()
 {
@@ -150,6 +178,11 @@ void PelMidiTransmissionBase::startUpReadOut (const juce::String& portName, Comp
     getUserData().initPresetData (portName);
 
     registerListener();
+
+    // One transfer: a device that stops answering ends the read-out at its first give-up
+    // with the engine's connection alert, instead of one alert per remaining request.
+    const TransferScope scope (transferreports::readOut (onCurrentPreset));
+
     getDeviceInfo();
     setMarovistaVersion();
     getSystemSet();
@@ -526,6 +559,7 @@ int PelMidiTransmissionBase::query7CCheck (const juce::MidiMessage& reply, const
 //==============================================================================
 void PelMidiTransmissionBase::getPreset (uint8_t n)
 {
+    const TransferScope scope (transferFor ("Preset read"));
     for (const auto& request : krmessages::getPreset (model, n))
         send (request, bindChecker (&PelMidiTransmissionBase::getPresetCheck));
 }
@@ -550,9 +584,7 @@ int PelMidiTransmissionBase::getPresetCheck (const juce::MidiMessage& reply, con
         || ! sameIndexes (reply, request, { b6, b7 }))
         return -1;
 
-    const int part = m[b7];
-    wordsFrom7Bit (m + b8, presetAssemblyBuffer.data() + part * model.partSize, model.partSize);
-    if (part == model.partsPerPreset - 1)
+    if (assemblePart (m[b6], m[b7], m + b8))
         getUserData().setPresetData (m[b6], presetAssemblyBuffer.data()); // refused out of range
     return 0;
 }
@@ -565,6 +597,8 @@ void PelMidiTransmissionBase::getAllPreset()
 
 void PelMidiTransmissionBase::getCurrentPreset (Completion completion)
 {
+    // Every part carries the completion: the engine tells it about the part it gives up.
+    const TransferScope scope (transferFor ("Preset read"));
     for (const auto& request : krmessages::getCurrentPreset (model))
         send (request, bindChecker (&PelMidiTransmissionBase::getCurrentPresetCheck), completion);
 }
@@ -591,9 +625,7 @@ int PelMidiTransmissionBase::getCurrentPresetCheck (const juce::MidiMessage& rep
             || ! sameIndexes (reply, request, { b7 }))
             return -1;
 
-        const int part = m[b7];
-        wordsFrom7Bit (m + b8, presetAssemblyBuffer.data() + part * model.partSize, model.partSize);
-        if (part == model.partsPerPreset - 1)
+        if (assemblePart (currentPresetKey, m[b7], m + b8))
         {
             getUserData().setCurrentPresetData (presetAssemblyBuffer.data());
             complete = true;
@@ -617,6 +649,7 @@ void PelMidiTransmissionBase::setCurrentPreset (const uint8_t* preset)
         return;
 
     const auto current = getUserData().getCurrentPresetIndex();
+    const TransferScope scope (transferFor ("Preset write"));
     for (const auto& message : krmessages::writePreset (model, CMD_CURRENT_PRESET, current, preset))
         send (message, bindChecker (&PelMidiTransmissionBase::setCurrentPresetCheck));
 }
@@ -635,6 +668,7 @@ void PelMidiTransmissionBase::sendSavePreset (const uint8_t* preset, uint8_t slo
 {
     if (preset == nullptr)
         return;
+    const TransferScope scope (transferFor ("Preset save"));
     for (const auto& message : krmessages::writePreset (model, CMD_PRESET, slot, preset))
         send (message, bindChecker (&PelMidiTransmissionBase::sendSavePresetCheck));
 }
@@ -659,6 +693,20 @@ void PelMidiTransmissionBase::sendLoadPreset (const uint8_t* preset, uint8_t slo
         return;
 
     auto& state = getUserData();
+
+    // What the slot and the current preset held, put back when the device never takes it.
+    auto previousSlot = state.getPresetCopy (slot);
+    auto previousCurrent = state.getCurrentPresetCopy();
+    const TransferScope scope (transferFor ("Preset load", [slot, previousSlot, previousCurrent] (PelMidiTransmissionBase& self) {
+        auto& s = self.getUserData();
+        if (! previousSlot.empty())
+            s.setPresetData (slot, previousSlot.data());
+        if (! previousCurrent.empty())
+            s.setCurrentPresetData (previousCurrent.data());
+        protocolbus::post (NOTIFY_PRESET_LIST_CHANGED);
+        protocolbus::post (NOTIFY_PRESET_REFRESH);
+    }));
+
     state.setCurrentPresetData (preset);
     state.setPresetData (slot, preset);
 
@@ -680,6 +728,9 @@ int PelMidiTransmissionBase::sendLoadPresetCheck (const juce::MidiMessage& reply
         setDeviceState (slot, getUserData().getSelectedModule());
 
     later (importStepDelayMs(), [slot] (PelMidiTransmissionBase& self) {
+        // The device has the record: a later failure leaves this slot as it is now.
+        self.importSnapshot.valid = false;
+
         if (slot < self.model.presetCount)
             self.getUserData().setCurrentPresetIndex (slot);
 
@@ -725,6 +776,7 @@ int PelMidiTransmissionBase::copyPresetCheck (const juce::MidiMessage& reply, co
 
 void PelMidiTransmissionBase::swapPreset (uint8_t a, uint8_t b, const Completion& completion)
 {
+    const TransferScope scope (transferFor ("Preset swap"));
     send (buildFixedRequest (CMD_SWAP_PRESET, SUB_SET, { a, b }), bindChecker (&PelMidiTransmissionBase::swapPresetCheck),
           completion);
 }
@@ -800,6 +852,7 @@ void PelMidiTransmissionBase::getAllIRCrcAndName()
 
 void PelMidiTransmissionBase::getIRCrcAndName (uint8_t n)
 {
+    const TransferScope scope (transferFor ("Impulse response read"));
     send (buildFixedRequest (CMD_IR_ENTRY, SUB_GET, { n }), bindChecker (&PelMidiTransmissionBase::getIRCrcAndNameCheck));
 }
 
@@ -840,6 +893,7 @@ void PelMidiTransmissionBase::getAllCollectionIRCrcAndName()
 
 void PelMidiTransmissionBase::getCollectionIRCrcAndName (uint8_t s)
 {
+    const TransferScope scope (transferFor ("Impulse response read"));
     send (buildFixedRequest (CMD_COLLECTION_ENTRY, SUB_GET, { s }),
           bindChecker (&PelMidiTransmissionBase::getCollectionIRCrcAndNameCheck));
 }
@@ -1067,7 +1121,7 @@ void PelMidiTransmissionBase::getBlackBoxGen()
         send (buildQuery (queryNeuralGeneration), bindChecker (&PelMidiTransmissionBase::getBlackBoxGen_Check));
 }
 
-int PelMidiTransmissionBase::getBlackBoxGen_Check (const juce::MidiMessage& reply, const SendData*)
+int PelMidiTransmissionBase::getBlackBoxGen_Check (const juce::MidiMessage& reply, const SendData* request)
 {
     if (! model.hasNeuralSlots || sizeOf (reply) != neuralGenerationReplyLength)
         return -1;
@@ -1075,8 +1129,9 @@ int PelMidiTransmissionBase::getBlackBoxGen_Check (const juce::MidiMessage& repl
     const auto* m = bytesOf (reply);
     getUserData().setBlackBoxCounts (m[generationSlotCountAt], m[generationSecondCountAt]);
 
-    protocolbus::async ([a = anchor] {
+    protocolbus::async ([a = anchor, transfer = request != nullptr ? request->transfer : TransferPtr()] {
         protocolbus::post (NOTIFY_BLACKBOX_GENERATION);
+        const TransferScope scope (transfer);
         if (a->object != nullptr)
             a->object->getAllBlackBoxInfo();
     });

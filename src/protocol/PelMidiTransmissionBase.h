@@ -38,6 +38,13 @@ class FFTHelper;
     - Bus posts happen only on the message thread, 1 ms (300 ms after a preset import
       acknowledgement) after the checker, or at once for the neural-model replies.
 
+    Transfers: every multi-request operation (read-out, preset read and write, import,
+    impulse-response download and upload, paste, neural-model and picture uploads) queues
+    its requests as one engine transfer. When the device stops answering one of them, the
+    rest is dropped, nothing partial is stored, the progress overlay closes and the user
+    gets one message naming the operation (the read-out: the connection alert instead).
+    Follow-ups a checker queues belong to the transfer of the request it checks.
+
     Indexes taken from the device (preset, part, slot, program numbers) are checked
     against the model's counts before they touch memory.
 */
@@ -47,6 +54,11 @@ public:
     using SendData = juce::PEL_MIDI_IO::SendData;
     using Checker = juce::PEL_MIDI_IO::Checker;
     using Completion = juce::PEL_MIDI_IO::Completion;
+    using TransferPtr = juce::PEL_MIDI_IO::TransferPtr;
+    using TransferScope = juce::PEL_MIDI_IO::TransferScope;
+
+    /** Completion status of an exchange the device stopped answering (its transfer failed). */
+    static constexpr int statusFailed = juce::PEL_MIDI_IO::completionTimedOut;
 
     /** Completion status of a finished exchange. */
     static constexpr int statusDone = juce::PEL_MIDI_IO::completionDone;
@@ -85,7 +97,10 @@ public:
         device state, controller table, looper and drum blocks, every impulse-response
         entry, every preset, every collection entry, (models with neural slots) the
         generation query and the slot names, and last the current preset, whose arrival
-        calls onCurrentPreset with status 2 on the MIDI input thread. Message thread. */
+        calls onCurrentPreset with status 2 on the MIDI input thread. The whole read-out is
+        one transfer: when a request of it is given up, the rest is dropped, the engine's
+        connection alert is posted once and onCurrentPreset gets statusFailed ("SendThread").
+        Message thread. */
     void startUpReadOut (const juce::String& portName, Completion onCurrentPreset);
 
     /** Completion of refreshCurrentPreset: on status 2, closes the overlay and posts 28,
@@ -138,7 +153,8 @@ public:
     int copyPresetCheck (const juce::MidiMessage& reply, const SendData* request);
     /** Asks the device to exchange presets a and b. completion (may be empty) runs with
         status 2 on the MIDI input thread once the device has confirmed, before the device
-        state is sent, so local copies can follow the device and only then. */
+        state is sent, so local copies can follow the device and only then; with
+        statusFailed on "SendThread" when the device never confirmed. */
     void swapPreset (uint8_t a, uint8_t b, const Completion& completion = {});
     int swapPresetCheck (const juce::MidiMessage& reply, const SendData* request);
     void setPresetName (const uint8_t* name, int length);
@@ -230,7 +246,8 @@ public:
     /** Downloads the samples of slot n. With exportAfter the last block opens the save
         dialog ("Save As IR File") for them and onExported gets the result; every export
         asked for runs, whatever downloads follow it. Without it, a model that reads no
-        curves stores the cached record. */
+        curves stores the cached record. A download the device stops answering stores and
+        writes nothing; onExported gets FileStatus::transferFailed (message thread). */
     void getIR (uint16_t n, bool exportAfter, ExportDone onExported = {});
 
     /** Downloads the curve of slot n; the last block stores the cached record with the
@@ -354,6 +371,15 @@ public:
     bool sendChunk (uint8_t* message, const sysex::ChunkHeader& header, const uint8_t* payload,
                     unsigned payloadLength, const Checker& checker);
 
+    /** The transfer open on this thread (a checker's follow-ups join the operation they
+        belong to), or a new one for `operation`. When it fails: on the message thread the
+        progress overlay closes, onFailed runs (when this object still exists) and the user
+        is told that `operation` failed. Any thread. */
+    TransferPtr transferFor (const juce::String& operation, std::function<void (PelMidiTransmissionBase&)> onFailed = {});
+
+    /** A new transfer with the failure handling of transferFor, whatever scope is open. */
+    TransferPtr newTransfer (const juce::String& operation, std::function<void (PelMidiTransmissionBase&)> onFailed = {});
+
 protected:
     explicit PelMidiTransmissionBase (const DeviceModel& model);
 
@@ -402,6 +428,12 @@ private:
 
     // Written and read by checkers only (MIDI input thread, serialised by the queue).
     std::vector<uint8_t> presetAssemblyBuffer;
+    int assemblyKey = -1;          // preset number, or currentPresetKey
+    uint32_t assemblyParts = 0;    // bit p: part p of that preset has arrived
+    static constexpr int currentPresetKey = 1000;
+    /** Stores one part; true when this was the last part and every part of the same preset
+        arrived since its first (a lost part never leaves an earlier preset's part behind). */
+    bool assemblePart (int key, int part, const uint8_t* wire);
 
     std::atomic<int> saveTargetPreset { 0 };
 
@@ -421,6 +453,23 @@ private:
     bool exportRunning = false;
     std::vector<uint8_t> importBuffer;
     int importRecordIndex = 0;
+    TransferPtr importTransfer;
+    void abandonImport();
+
+    /** What an imported slot held before its record was sent; put back when the device
+        never acknowledges the record. */
+    struct SlotSnapshot
+    {
+        bool valid = false;
+        uint8_t slot = 0;
+        std::vector<uint8_t> preset, current;
+        IREntry entry;
+        bool hadRecord = false;
+        IRFileRecord record;
+    };
+    SlotSnapshot importSnapshot;
+    void restoreImportedSlot();
+    TransferPtr newImportTransfer();
 
     // Impulse-response transfers. Each download carries its own buffers (IRDownload), so
     // downloads queued behind one another never share a buffer or an export step; the
@@ -445,6 +494,12 @@ private:
     void sendIREntry (uint8_t command, uint8_t slot, const IREntry& entry, const Checker& checker);
     juce::String importResponse (const juce::File& file, float* samples);
     bool irNeedsDownload (const IREntry& entry, const IRFileRecord& cached) const;
+
+    /** The transfer open on this thread, else the upload `last` names while it still runs
+        (the pieces of one upload queued by separate calls fail together), else a new one
+        that `last` then names. Message thread. */
+    TransferPtr uploadTransfer (std::weak_ptr<juce::PEL_MIDI_IO::Transfer>& last, const juce::String& operation);
+    std::weak_ptr<juce::PEL_MIDI_IO::Transfer> lastIRUpload, lastNeuralUpload;
 
     mutable juce::CriticalSection irLock;
     std::vector<float> irSamples;

@@ -129,13 +129,72 @@ FileStatus PelMidiTransmissionBase::importPreset (uint8_t slot, const juce::File
         return status;
 
     singleImport = true;
+    importTransfer = newImportTransfer();
+    const TransferScope scope (importTransfer);
     importRecord (*record, slot);
     return FileStatus::ok;
+}
+
+PelMidiTransmissionBase::TransferPtr PelMidiTransmissionBase::newImportTransfer()
+{
+    // A record the device never acknowledges ends the import and puts its slot back.
+    return newTransfer ("Preset import", [] (PelMidiTransmissionBase& self) {
+        self.restoreImportedSlot();
+        self.abandonImport();
+    });
+}
+
+void PelMidiTransmissionBase::restoreImportedSlot()
+{
+    auto snapshot = std::exchange (importSnapshot, SlotSnapshot {});
+    if (! snapshot.valid)
+        return;
+
+    auto& state = getUserData();
+    if (! snapshot.preset.empty())
+        state.setPresetData (snapshot.slot, snapshot.preset.data());
+    if (! snapshot.current.empty())
+        state.setCurrentPresetData (snapshot.current.data());
+    state.setPresetIREntry (snapshot.slot, &snapshot.entry);
+
+    if (snapshot.hadRecord)
+        state.writePresetIRFile (&snapshot.record);
+    else
+        state.deletePresetIRFile (snapshot.slot);
+
+    protocolbus::post (NOTIFY_PRESET_LIST_CHANGED);
+    protocolbus::post (NOTIFY_PRESET_REFRESH);
+}
+
+void PelMidiTransmissionBase::abandonImport()
+{
+    const bool allImport = ! singleImport && importRecordIndex >= 0 && importTransfer != nullptr;
+    importStep = nullptr;
+    importRecordIndex = -1;
+    importBuffer.clear();
+    importTransfer = nullptr;
+
+    // Leave the device's import state; quietly, the user has been told already.
+    if (allImport)
+    {
+        const TransferScope scope (std::make_shared<juce::PEL_MIDI_IO::Transfer> ([] {}));
+        setImportState (importStateOff);
+    }
 }
 
 void PelMidiTransmissionBase::importRecord (const PresetFileRecord& record, uint8_t slot)
 {
     auto& state = getUserData();
+
+    importSnapshot.valid = true;
+    importSnapshot.slot = slot;
+    importSnapshot.preset = state.getPresetCopy (slot);
+    importSnapshot.current = state.getCurrentPresetCopy();
+    importSnapshot.entry = state.getPresetIREntryCopy (slot);
+    importSnapshot.hadRecord = state.getPresetIRFilePath (slot).existsAsFile();
+    if (importSnapshot.hadRecord)
+        importSnapshot.record = state.readPresetIRFile (slot);
+
     state.deletePresetIRFile (slot);
 
     const auto stored = record.getEntry();
@@ -180,6 +239,9 @@ FileStatus PelMidiTransmissionBase::importAllPreset (const juce::File& file)
 
     importBuffer = std::move (image);
     importRecordIndex = 0;
+    singleImport = false;
+    importTransfer = newImportTransfer();
+    const TransferScope scope (importTransfer);
     setImportState (importStateOn);
     importAllPresetLogic();
     return FileStatus::ok;
@@ -189,6 +251,7 @@ void PelMidiTransmissionBase::importAllPresetLogic()
 {
     singleImport = false;
     importStep = [this] { importAllPresetLogic(); };
+    const TransferScope scope (importTransfer);
 
     const int size = presetfiles::recordSize (model);
     for (;;)
@@ -200,6 +263,7 @@ void PelMidiTransmissionBase::importAllPresetLogic()
             importRecordIndex = -1;
             importStep = nullptr;
             importBuffer.clear();
+            importTransfer = nullptr;
             return;
         }
 

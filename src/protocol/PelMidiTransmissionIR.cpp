@@ -105,6 +105,12 @@ void PelMidiTransmissionBase::startIRDownload (IRTarget target, uint8_t slot, bo
     d->onExported = std::move (onExported);
     d->recordAtSamples = ! (target == IRTarget::preset ? model.hasIRCurveDownload : model.hasCollectionCurveDownload);
 
+    // A download that fails stores nothing (the record is written after its last block)
+    // and tells a waiting export.
+    const TransferScope scope (transferFor ("Impulse response download", [d] (PelMidiTransmissionBase&) {
+        if (auto done = std::exchange (d->onExported, nullptr))
+            done (FileStatus::transferFailed);
+    }));
     queueSampleRequests (d);
     if (withCurve)
         queueCurveRequests (d);
@@ -116,6 +122,7 @@ void PelMidiTransmissionBase::startCurveDownload (IRTarget target, uint8_t slot)
     d->target = target;
     d->slot = slot;
     d->samplesFromLast = true;
+    const TransferScope scope (transferFor ("Impulse response download"));
     queueCurveRequests (d);
 }
 
@@ -241,10 +248,27 @@ void PelMidiTransmissionBase::sendIREntry (uint8_t command, uint8_t slot, const 
     send (buildPayloadMessage (command, SUB_SET, payload, sizeof (payload)), checker);
 }
 
+PelMidiTransmissionBase::TransferPtr PelMidiTransmissionBase::uploadTransfer (std::weak_ptr<juce::PEL_MIDI_IO::Transfer>& last,
+                                                                            const juce::String& operation)
+{
+    if (auto open = TransferScope::current())
+        return open;
+
+    if (auto running = last.lock())
+        if (! running->hasFailed())
+            return running;
+
+    auto transfer = newTransfer (operation);
+    last = transfer;
+    return transfer;
+}
+
 void PelMidiTransmissionBase::uploadSamples (uint8_t command, uint8_t slot, const float* samples, const Checker& checker)
 {
     if (samples == nullptr)
         return;
+
+    const TransferScope scope (uploadTransfer (lastIRUpload, "Impulse response upload"));
 
     for (int offset = 0; offset <= lastSampleOffset; offset += samplesPerBlock)
     {
@@ -262,6 +286,9 @@ void PelMidiTransmissionBase::uploadCurve (uint8_t command, uint8_t slot, const 
     if (curve == nullptr)
         return;
 
+    // The curve of an upload still running goes with its samples: after a lost sample block
+    // it is not sent.
+    const TransferScope scope (uploadTransfer (lastIRUpload, "Impulse response upload"));
     for (int offset = 0; offset < irdata::curveCount; offset += curvePerBlock)
     {
         uint8_t block[blockSize] {};
@@ -314,6 +341,7 @@ int PelMidiTransmissionBase::deleteIRCheck (const juce::MidiMessage& reply, cons
 
 void PelMidiTransmissionBase::pasteToIR (uint8_t src, uint8_t dst)
 {
+    const TransferScope scope (transferFor ("Impulse response paste"));
     send (buildFixedRequest (CMD_PASTE_IR, SUB_SET, { src, dst }), bindChecker (&PelMidiTransmissionBase::pasteToIRCheck));
 }
 

@@ -58,6 +58,7 @@ void PelMidiTransmissionBase::setBlackBoxInfo (uint8_t bank, uint8_t slot, std::
     header.bank = bank;
     header.slot = slot;
     header.kind = alternate ? kindInfoWriteAlternate : kindInfoWrite;
+    const TransferScope scope (uploadTransfer (lastNeuralUpload, "Neural model upload"));
     sendChunk (message, header, info.data(), blackBoxInfoSize, bindChecker (&PelMidiTransmissionBase::setBlackBoxInfo_Check));
 }
 
@@ -89,6 +90,7 @@ void PelMidiTransmissionBase::loadBlackBox (uint8_t bank, uint8_t slot, uint8_t 
     header.subKind = modelKind;
     header.total = modelDataSize;
 
+    const TransferScope scope (uploadTransfer (lastNeuralUpload, "Neural model upload"));
     for (uint32_t offset = 0; offset < static_cast<uint32_t> (modelDataSize); offset += maxChunkData)
     {
         header.offset = offset;
@@ -142,6 +144,7 @@ void PelMidiTransmissionBase::loadBootUpPicture (const uint8_t* picture, int siz
 
     pictureAcknowledged = 0;
 
+    const TransferScope scope (transferFor ("Boot picture upload"));
     int offset = 0;
     for (; offset < size; offset += pictureBytesPerMessage)
     {

@@ -2,6 +2,8 @@
 
 #include "transport/PelMessageManager.h"
 
+#include <cmath>
+
 namespace juce
 {
 namespace
@@ -34,6 +36,8 @@ bool isControlChange (const MidiMessage& m) noexcept
     return m.getRawDataSize() == controlChangeSize && (m.getRawData()[0] & 0xF0) == controlChangeStatus;
 }
 
+thread_local PEL_MIDI_IO::TransferPtr currentTransfer;
+
 int clampTimerInterval (int64 ms) noexcept
 {
     return (int) jlimit<int64> (0, std::numeric_limits<int>::max(), ms);
@@ -49,6 +53,22 @@ public:
 private:
     PEL_MIDI_IO& engine;
 };
+
+//==============================================================================
+PEL_MIDI_IO::TransferScope::TransferScope (TransferPtr transfer) : previous (std::move (currentTransfer))
+{
+    currentTransfer = std::move (transfer);
+}
+
+PEL_MIDI_IO::TransferScope::~TransferScope()
+{
+    currentTransfer = std::move (previous);
+}
+
+PEL_MIDI_IO::TransferPtr PEL_MIDI_IO::TransferScope::current()
+{
+    return currentTransfer;
+}
 
 //==============================================================================
 PEL_MIDI_IO::PEL_MIDI_IO (int pollPeriodMs, int startDelayMs, int pollWindowMs, int closeDelayMs,
@@ -590,9 +610,13 @@ void PEL_MIDI_IO::enqueue (SendData* item, bool wake)
     if (owned == nullptr)
         return;
 
+    if (owned->transfer == nullptr)
+        owned->transfer = currentTransfer;
+
     const ScopedLock sl (queueLock);
 
-    if (! isConnected())
+    // A failed operation sends nothing more.
+    if (! isConnected() || (owned->transfer != nullptr && owned->transfer->hasFailed()))
         return;
 
     const bool wasEmpty = sendQueue.isEmpty();
@@ -621,6 +645,37 @@ void PEL_MIDI_IO::dropHeadIfSerial (uint64 serial)
         sendQueue.remove (0);
 
     wakeEvent.signal();
+}
+
+bool PEL_MIDI_IO::giveUpHead (std::unique_ptr<SendData>& expired)
+{
+    // Queue lock held. Called under it like a checker's completion, so that clearing the
+    // queue (an owner detaching before it is deleted) waits for the callbacks.
+    expired.reset (sendQueue.removeAndReturn (0));
+    const auto transfer = expired->transfer;
+    bool alert = true;
+
+    if (transfer != nullptr)
+    {
+        // The rest of the operation goes with it: nothing it still asks for is sent.
+        for (int i = sendQueue.size(); --i >= 0;)
+            if (sendQueue.getUnchecked (i)->transfer == transfer)
+                sendQueue.remove (i);
+
+        alert = transfer->alert || ! transfer->failureHandler;
+    }
+
+    // Marked first: whatever the callbacks queue for it is dropped.
+    const bool firstFailure = transfer != nullptr && ! transfer->failed.exchange (true);
+    const TransferScope scope (transfer);
+
+    if (expired->completion)
+        expired->completion (completionTimedOut, nullptr, 0);
+
+    if (firstFailure && transfer->failureHandler)
+        transfer->failureHandler();
+
+    return alert;
 }
 
 void PEL_MIDI_IO::clearQueue()
@@ -671,6 +726,7 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
         int waitMs = idleWaitMs;
         bool awaitsReply = false;
         std::unique_ptr<SendData> expired;
+        bool alert = false;
 
         {
             const ScopedLock sl (queueLock);
@@ -685,13 +741,8 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
 
                 if (head->awaitsReply() && timing.giveUpMs > 0 && now - head->firstAttemptMs >= timing.giveUpMs)
                 {
-                    // Nobody answered in time: end the exchange with a failure. Called under
-                    // the queue lock like a checker's completion, so that clearing the queue
-                    // (an owner detaching before it is deleted) waits for it.
-                    expired.reset (sendQueue.removeAndReturn (0));
-
-                    if (expired->completion)
-                        expired->completion (completionTimedOut, nullptr, 0);
+                    // Nobody answered in time: end the exchange (and its operation) with a failure.
+                    alert = giveUpHead (expired);
                 }
                 else
                 {
@@ -705,14 +756,21 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
                     serial = head->serial;
                     awaitsReply = head->awaitsReply();
                     waitMs = sent ? jmax (1, head->timeoutMs) : noOutputWaitMs;
+
+                    // A resend interval longer than the give-up time must not delay the give-up.
+                    if (sent && awaitsReply && timing.giveUpMs > 0)
+                        waitMs = jmax (1, jmin (waitMs, (int) std::ceil (head->firstAttemptMs + timing.giveUpMs - now)));
                 }
             }
         }
 
         if (expired != nullptr)
         {
-            // Tell the user.
             expired.reset();
+            if (! alert)
+                continue;
+
+            // Tell the user.
             MessageManager::callAsync ([]
                                        {
                                            if (auto* bus = PelMessageManager::getInstanceWithoutCreating())
@@ -750,6 +808,7 @@ void PEL_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessag
         {
             auto* head = sendQueue.getUnchecked (0);
             const auto serial = head->serial;
+            const TransferScope scope (head->transfer);
             result = head->checker (message, head);
 
             // Acting under the same lock: the head cannot change between the checker's

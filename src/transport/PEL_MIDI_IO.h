@@ -31,6 +31,15 @@ namespace juce
     completionTimedOut on "SendThread" (under the queue lock, like a checker, so
     clearQueue waits for it), and "PEL_MIDI_IO_WaitDataTimeout" is posted on the message
     thread.
+
+    Transfers: a multi-request operation fails as a whole. Its requests carry one Transfer
+    (set explicitly, or taken from the TransferScope open on the queuing thread; a checker
+    runs inside the scope of its request's transfer, so follow-ups it queues belong to the
+    same operation). When one of them is given up, every other queued request of that
+    transfer is dropped without callbacks, the transfer is marked failed (later requests
+    queued for it are dropped at once) and its failure handler runs once, on "SendThread"
+    under the queue lock. The generic time-out notification is posted only for requests of
+    no transfer, or of one that asks for it.
 */
 class PEL_MIDI_IO : public MidiInputCallback,
                     public PelLibUSBManager::Listener,
@@ -63,6 +72,46 @@ public:
     /** Completion status of a request dropped after the give-up time without an accepted reply. */
     static constexpr int completionTimedOut = -1;
 
+    /** One multi-request operation; shared by its requests and its owner. Any thread. */
+    class Transfer
+    {
+    public:
+        /** onFailed runs once when one of its requests is given up (on "SendThread", under
+            the queue lock: hand user-interface work to the message thread). With
+            connectionAlert the generic time-out notification is posted as well. */
+        explicit Transfer (std::function<void()> onFailed = {}, bool connectionAlert = false)
+            : failureHandler (std::move (onFailed)), alert (connectionAlert)
+        {
+        }
+
+        /** True once one of its requests was given up. */
+        bool hasFailed() const noexcept { return failed.load(); }
+
+    private:
+        friend class PEL_MIDI_IO;
+        std::function<void()> failureHandler;
+        bool alert = false;
+        std::atomic<bool> failed { false };
+    };
+
+    using TransferPtr = std::shared_ptr<Transfer>;
+
+    /** While alive, items queued on this thread without a transfer of their own belong to
+        `transfer` (scopes nest; the innermost wins, a null one means none). */
+    class TransferScope
+    {
+    public:
+        explicit TransferScope (TransferPtr transfer);
+        ~TransferScope();
+
+        /** The transfer of the innermost scope open on this thread, or null. */
+        static TransferPtr current();
+
+    private:
+        TransferPtr previous;
+        JUCE_DECLARE_NON_COPYABLE (TransferScope)
+    };
+
     /** One queued item, owned by the queue from the moment it is queued. */
     struct SendData
     {
@@ -71,6 +120,7 @@ public:
         Completion completion;    ///< may be empty; called by the checker
         int timeoutMs = 0;        ///< resend interval when awaiting a reply, else the hold time
         bool coalesce = false;    ///< a newer CC for the same controller may replace this one
+        TransferPtr transfer;     ///< the operation it belongs to; may be null
 
         /** True when the item waits for a reply (checker or completion set). */
         bool awaitsReply() const noexcept { return checker != nullptr || completion != nullptr; }
@@ -273,6 +323,7 @@ private:
     void callListeners (const std::function<void (Listener&)>& call);
     void replaceOutput (std::unique_ptr<MidiPortLayer::OutputPort> newOutput);
     void dropHeadIfSerial (uint64 serial);
+    bool giveUpHead (std::unique_ptr<SendData>& expired);
     void runSendLoop (Thread& thread);
 
     PelLibUSBManager* usbManager = nullptr;

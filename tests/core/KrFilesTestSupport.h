@@ -163,12 +163,13 @@ inline std::vector<sysex::Bytes> sentWith (sim::KrHarness& h, uint8_t command, i
 /** A started device of the model: storage cleaned first (unless kept), the start-up
     read-out run and every follow-up (impulse-response downloads) finished, logs cleared. */
 inline std::unique_ptr<sim::KrHarness> startDevice (const sim::KrModelCase& c, bool keepStorage = false,
-                                                    const std::function<void (sim::KrFamilyProfile&)>& prepare = {})
+                                                    const std::function<void (sim::KrFamilyProfile&)>& prepare = {},
+                                                    const juce::PEL_MIDI_IO::Timing& timing = sim::shortTiming())
 {
     if (! keepStorage)
         cleanStorage();
 
-    auto h = std::make_unique<sim::KrHarness> (c);
+    auto h = std::make_unique<sim::KrHarness> (c, 7, true, timing);
     EXPECT_TRUE (h->connected);
     if (prepare)
     {

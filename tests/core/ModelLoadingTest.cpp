@@ -179,8 +179,9 @@ TEST_F (ModelLoading, FailedRenderDeliversNoFiltersAndReportsTheFailure)
     ASSERT_TRUE (load (folder.file ("Silent.nam")));
     finish();
     auto events = CallbackLog::get().snapshot();
-    ASSERT_EQ (modeltest::kinds (events), (std::vector<CallbackEvent::Kind> { CallbackEvent::NamFailed }));
+    ASSERT_EQ (modeltest::kinds (events), (std::vector<CallbackEvent::Kind> { CallbackEvent::NamFailed, CallbackEvent::NamEnd }));
     EXPECT_EQ (std::string (events[0].record.name), "Silent");
+    EXPECT_EQ (events[1].first, std::vector<float> (kToneImageLength, 0.0f));
     EXPECT_FALSE (events[0].reason.empty());
     EXPECT_EQ (events[0].threadName, "Nam File Thread");
 
@@ -190,14 +191,17 @@ TEST_F (ModelLoading, FailedRenderDeliversNoFiltersAndReportsTheFailure)
     ASSERT_TRUE (load (folder.file ("Clean.nam")));
     finish();
     capture::setWorkAllocationLimit (-1);
-    EXPECT_EQ (modeltest::kinds (CallbackLog::get().snapshot()), (std::vector<CallbackEvent::Kind> { CallbackEvent::NamFailed }));
+    EXPECT_EQ (modeltest::kinds (CallbackLog::get().snapshot()),
+               (std::vector<CallbackEvent::Kind> { CallbackEvent::NamFailed, CallbackEvent::NamEnd }));
 
-    // Without a failure callback nothing is called, and the module is ready again.
+    // Without a failure callback only the end comes (no info before it), and the module is
+    // ready again.
     CallbackLog::get().clear();
     PFileUtility::setNamRenderFailedCallBack (nullptr);
     ASSERT_TRUE (load (folder.file ("Silent.nam")));
     finish();
-    EXPECT_TRUE (CallbackLog::get().snapshot().empty());
+    EXPECT_EQ (modeltest::kinds (CallbackLog::get().snapshot()), (std::vector<CallbackEvent::Kind> { CallbackEvent::NamEnd }));
+    CallbackLog::get().clear();
     ASSERT_TRUE (load (folder.file ("Clean.nam")));
     finish();
     EXPECT_EQ (CallbackLog::get().snapshot().size(), 2u);

@@ -259,3 +259,30 @@ TEST (ModelExportsDlopen, NamModelRendersOnTheWorkerThread)
     for (float v : log().lastFirst)
         ASSERT_TRUE (std::isfinite (v));
 }
+
+TEST (ModelExportsDlopen, FailedNamRenderEndsWithTheEndCallbackAlone)
+{
+    // A model whose output is silent cannot be rendered: the caller still gets its end,
+    // with no info call before it, zero filters and a gain of 0.
+    ASSERT_NE (library(), nullptr);
+    Folder folder;
+    const std::string silent = R"({"version":"0.5.4","architecture":"Linear","config":{"receptive_field":1,"bias":false},)"
+                               R"("weights":[0.0],"sample_rate":48000.0})";
+    writeBytes (folder.file ("Silent.nam"), std::vector<uint8_t> (silent.begin(), silent.end()));
+
+    log().clear();
+    EXPORTED (setNamInfoCallBack) (&onInfo);
+    EXPORTED (setLoadNamEndCallBack) (&onToneEnd);
+    ASSERT_TRUE (EXPORTED (loadNamFile) (wide (folder.file ("Silent.nam")).c_str()));
+
+    {
+        std::unique_lock<std::mutex> lock (log().mutex);
+        ASSERT_TRUE (log().changed.wait_for (lock, std::chrono::minutes (5), [] { return ! log().calls.empty(); }));
+    }
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    const std::lock_guard<std::mutex> lock (log().mutex);
+    EXPECT_EQ (log().calls, (std::vector<std::string> { "end gain 0.000000" }));
+    EXPECT_EQ (log().threads, (std::vector<std::string> { "Nam File Thread" }));
+    for (float v : log().lastFirst)
+        ASSERT_EQ (v, 0.0f);
+}

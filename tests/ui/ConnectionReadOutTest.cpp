@@ -246,3 +246,45 @@ TEST (ConnectionReadOutToolbar, SecondGenerationTempoAndAllPresetImportGoThrough
         odd.deleteFile();
     }
 }
+
+TEST (ConnectionReadOutSilence, ADeviceThatStopsAnsweringEndsTheReadOutWithOneWarningAndReplugReadsItAll)
+{
+    const auto timing = sim::shortGiveUpTiming();
+    ShellHarness shell (timing);
+    auto profile = kr58.makeProfile();
+    profile->fillTestData (5);
+    auto device = shell.ports().addDevice (profile);
+    device->stopAnsweringAfter (40);
+    auto& w = shell.open();
+
+    const auto alerts = openAlertWindows;
+
+    // The read-out ends at the first give-up: the hundreds of requests left are not each
+    // given up in turn, and the connection warning comes once.
+    ASSERT_TRUE (shell.bus.waitForText (NotificationText::waitDataTimeout, readOutMs));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 3 * timing.giveUpMs));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! alerts().empty(); }, 5000));
+    sim::pumpFor (3 * timing.giveUpMs);
+    EXPECT_EQ (shell.bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
+    ASSERT_EQ (alerts().size(), 1u);
+    EXPECT_EQ (alerts().front()->getName(), juce::translate ("connectFailWarningTitle"));
+    EXPECT_FALSE (shell.sawConnectionState (1));
+    alerts().front()->exitModalState (0);
+    sim::pumpFor (50);
+
+    // Re-plugged, the device is read out in full and shown connected.
+    device->answerEverything();
+    device->unplug();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! shell.engine().isConnected(); }, readOutMs));
+    shell.bus.clear();
+    device->plug();
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+    EXPECT_TRUE (w.isConnected());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    auto& state = PelMidiTransmissionKR58::getInstance()->getUserData();
+    const auto lock = device->lockState();
+    for (int n = 0; n < 128; ++n)
+        ASSERT_EQ (state.getPresetCopy (static_cast<uint32_t> (n)),
+                   std::vector<uint8_t> (profile->preset (n), profile->preset (n) + profile->getModel().presetSize()))
+            << n;
+}

@@ -5,6 +5,7 @@
 #include "panels/editor/PelSidePanelKR58.h"
 #include "panels/editor/PelSidePanelKR58MK2.h"
 #include "support/sim/BusRecorder.h"
+#include "support/sim/RecordingUi.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
 
@@ -133,6 +134,44 @@ TEST (PresetSideList, DroppedRowSwapsThePresetsOnlyOnceTheDeviceConfirms)
 
     const auto lock = h.kr.device->lockState();
     EXPECT_TRUE (std::equal (preset3.begin(), preset3.end(), h.kr.profile().preset (5)));
+}
+
+TEST (PresetSideList, UnconfirmedSwapPutsTheDroppedRowBackAndSaysSo)
+{
+    const auto timing = sim::shortGiveUpTiming();
+    EditorHarness h (sim::krKr58(), 7, true, timing);
+    ASSERT_TRUE (h.connected);
+    auto& list = h.makeSideList<PelSidePanelKR58>();
+    auto& root = list.getRoot();
+
+    const auto preset3 = h.state().getPresetCopy (3);
+    const auto preset5 = h.state().getPresetCopy (5);
+    const auto id3 = root.getCells()[3]->getIdLabel().getText();
+    const auto name3 = root.getCells()[3]->getNameLabel().getText();
+
+    const auto p = rowCentre (root, 3);
+    root.mouseDown (mouse (root, p, p));
+    ASSERT_TRUE (h.flush());
+    root.mouseDrag (mouse (root, p.translated (0, 50), p, true));
+    EXPECT_NE (root.getCells()[3]->getIdLabel().getText(), id3);
+
+    // The device never confirms the swap.
+    sim::RecordingUi ui;
+    h.kr.device->stopAnsweringRequest ([] (const juce::MidiMessage& m) {
+        return m.getRawDataSize() > 6 && m.getRawData()[4] == sysex::CMD_SWAP_PRESET && m.getRawData()[5] == sysex::SUB_SET;
+    });
+    root.mouseUp (mouse (root, p.translated (0, 50), p, true));
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("transferFailed Preset swap"); }, 5000));
+    sim::pumpFor (50);
+    EXPECT_EQ (root.getCells()[3]->getIdLabel().getText(), id3);
+    EXPECT_EQ (root.getCells()[3]->getNameLabel().getText(), name3);
+    EXPECT_EQ (h.state().getPresetCopy (3), preset3);
+    EXPECT_EQ (h.state().getPresetCopy (5), preset5);
+    int failures = 0;
+    for (const auto& call : ui.calls)
+        failures += call.startsWith ("transferFailed") ? 1 : 0;
+    EXPECT_EQ (failures, 1);
 }
 
 TEST (PresetSideList, FloatingRowStopsAtTheTopAndAtTheLastRow)

@@ -193,13 +193,7 @@ TEST (WindowToolbar, AnAllPresetFileThatCannotBeReadIsReported)
     ChooserAnswers chooser;
     SizedFile all ("all.kr916patch", 1113088);
 
-    auto alerts = [] {
-        std::vector<juce::AlertWindow*> found;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* a = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                found.push_back (a);
-        return found;
-    };
+    const auto alerts = openAlertWindows;
 
     chooser.next = all.file;
     click (w, Widget::importButton);

@@ -37,6 +37,10 @@ public:
         response); whatever was at that path before is unchanged. */
     virtual void showWriteError (const juce::File& file) {}
 
+    /** Tells the user that the device stopped answering during an operation, naming it
+        ("Preset import", ...); nothing partial of it was kept. */
+    virtual void showTransferFailed (const juce::String& operation) {}
+
     /** Asks the user for a file to save to; calls done with the chosen file, or with a
         default-constructed File when cancelled. The default answers "cancelled". */
     virtual void chooseFileToSave (const juce::String& title,

@@ -385,13 +385,20 @@ void swap (UserDataBase& state, PelMidiTransmissionBase& protocol, int origin, i
     const auto destination = (uint8_t) target;
     auto* s = &state;
     protocol.swapPreset (source, destination, [s, source, destination] (int status, void*, unsigned int) {
-        if (status != PelMidiTransmissionBase::statusDone)
-            return;
-
-        s->swapPresetIREntries (source, destination);
-        s->swapPresetIRFiles (source, destination);
-        s->setCurrentPresetIndex (destination);
-        s->swapPresets (source, destination);
+        // Device answers arrive on the MIDI input thread; the copies change on the message thread.
+        juce::MessageManager::callAsync ([s, source, destination, status] {
+            if (status != PelMidiTransmissionBase::statusDone)
+            {
+                // Unconfirmed: redraw the rows as stored, which puts the dropped row back
+                // (the protocol tells the user).
+                krstate::post (NOTIFY_PRESET_LIST_CHANGED);
+                return;
+            }
+            s->swapPresetIREntries (source, destination);
+            s->swapPresetIRFiles (source, destination);
+            s->setCurrentPresetIndex (destination);
+            s->swapPresets (source, destination);
+        });
     });
 }
 } // namespace krside

@@ -9,6 +9,7 @@
 #include "app/core/UiServices.h"
 #include "protocol/Bus.h"
 #include "protocol/IRWavFile.h"
+#include "protocol/TransferReports.h"
 #include "protocol/tvb550/IRPacketBuilder.h"
 #include "protocol/tvb550/Tvb550Sysex.h"
 #include "protocol/tvb550/UserData.h"
@@ -181,6 +182,18 @@ void PelMidiTransmission::postAfter (int delayMs, std::vector<int> ids)
     });
 }
 
+PelMidiTransmission::TransferPtr PelMidiTransmission::transferFor (const juce::String& operation,
+                                                                 std::function<void (PelMidiTransmission&)> onFailed)
+{
+    return transferreports::openOrReported (anchor, operation, std::move (onFailed));
+}
+
+PelMidiTransmission::TransferPtr PelMidiTransmission::newTransfer (const juce::String& operation,
+                                                                 std::function<void (PelMidiTransmission&)> onFailed)
+{
+    return transferreports::reported (anchor, operation, std::move (onFailed));
+}
+
 void PelMidiTransmission::setPendingStep (Step step)
 {
     const juce::ScopedLock sl (transferLock);
@@ -219,6 +232,9 @@ void PelMidiTransmission::startUpReadOut (const juce::String& portName, Completi
     UserData::getInstance()->initPresetData (portName);
 
     registerListener();
+
+    // One transfer: a device that stops answering ends the read-out at its first give-up.
+    const TransferScope scope (transferreports::readOut (onCurrentPreset));
     getDeviceInfo ({});
     getDeviceState ({});
     getAllPreset();
@@ -306,6 +322,7 @@ void PelMidiTransmission::switchPreset (int a, int b, Completion completion)
     if (! isPresetSlot (a) || ! isPresetSlot (b))
         return;
 
+    const TransferScope scope (transferFor ("Preset swap"));
     send (swapPresetsRequest (a, b), bindChecker (&PelMidiTransmission::switchPresetCheck), completion);
 }
 
@@ -326,6 +343,7 @@ void PelMidiTransmission::sendSavePreset (const uint8_t* preset, int slot, bool 
     if (preset == nullptr || ! isPresetSlot (slot))
         return;
 
+    const TransferScope scope (transferFor ("Preset save"));
     send (writePresetRequest (slot, preset), bindChecker (&PelMidiTransmission::sendSavePresetCheck), completion);
 
     auto* state = UserData::getInstance();
@@ -350,20 +368,16 @@ void PelMidiTransmission::sendLoadPreset (const uint8_t* preset, int slot)
     if (preset == nullptr || ! isPresetSlot (slot))
         return;
 
-    UserData::getInstance()->setCurrentPresetData (preset);
+    auto* state = UserData::getInstance();
 
-    // A preset the device never acknowledges is dropped by the engine after its give-up
-    // time; the import it belongs to ends there instead of staying armed.
-    Completion onGiveUp = [a = anchor] (int status, void*, unsigned int) {
-        if (status == statusDone)
-            return;
-        protocolbus::later (handOverMs, [a] {
-            if (a->object != nullptr)
-                a->object->abandonImport();
-        });
-    };
-
-    send (writePresetRequest (slot, preset), bindChecker (&PelMidiTransmission::sendLoadPresetCheck), onGiveUp);
+    // The current preset goes back when the device never takes this one (an import puts
+    // back its whole slot instead).
+    const TransferScope scope (transferFor ("Preset load", [previous = state->getCurrentPresetCopy()] (PelMidiTransmission&) {
+        UserData::getInstance()->setCurrentPresetData (previous.data());
+        protocolbus::post (NOTIFY_PRESET_REFRESH);
+    }));
+    state->setCurrentPresetData (preset);
+    send (writePresetRequest (slot, preset), bindChecker (&PelMidiTransmission::sendLoadPresetCheck), {});
 }
 
 int PelMidiTransmission::sendLoadPresetCheck (const juce::MidiMessage& reply, const SendData*)
@@ -377,6 +391,9 @@ int PelMidiTransmission::sendLoadPresetCheck (const juce::MidiMessage& reply, co
 
 void PelMidiTransmission::afterPresetLoaded()
 {
+    // The device has the record: a later failure leaves this slot as it is now.
+    importSnapshot.valid = false;
+
     for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED, NOTIFY_PRESET_LIST_SCROLL })
         protocolbus::post (id);
 
@@ -647,6 +664,7 @@ void PelMidiTransmission::queueTransfer (const float* samples, int slot, const C
     if (samples == nullptr || ! isPresetSlot (slot))
         return;
 
+    const TransferScope scope (transferFor ("Impulse response upload"));
     std::vector<uint8_t> transfer;
     IRPacketBuilder::getInstance()->buildTransfer (transfer, {}, samples, slot, IRPacketBuilder::sampleCount);
 
@@ -712,7 +730,20 @@ void PelMidiTransmission::requestDownload (int slot, Step afterDownload)
         irSlot = slot;
     }
 
-    send (IRPacketBuilder::buildDownloadRequest (slot), {}, {});
+    // The request waits for the end packet: a device that stops sending ends the download
+    // at the give-up time (the resend interval is no shorter, so the request goes out once).
+    const TransferScope scope (transferFor ("Impulse response download", [] (PelMidiTransmission& self) { self.setPendingStep ({}); }));
+    send (IRPacketBuilder::buildDownloadRequest (slot), bindChecker (&PelMidiTransmission::downloadCheck), {},
+          endPacketTimeoutMs);
+}
+
+int PelMidiTransmission::downloadCheck (const juce::MidiMessage& reply, const SendData*)
+{
+    if (IRPacketBuilder::classify (bytesOf (reply), sizeOf (reply)) != IRPacketBuilder::PacketKind::end)
+        return -1;
+
+    handleIRPacket (reply);
+    return 0;
 }
 
 void PelMidiTransmission::handleIRPacket (const juce::MidiMessage& message)
@@ -842,6 +873,7 @@ void PelMidiTransmission::exportAllPresetLogic()
 
     if (state->isPresetShortNameValid (currentSlot))
     {
+        const TransferScope scope (transferFor ("Preset export", [] (PelMidiTransmission& self) { self.abandonExport(); }));
         requestDownload (currentSlot, [this] { exportAllPresetAndIRFile(); });
         return;
     }
@@ -892,6 +924,7 @@ void PelMidiTransmission::exportPresetLogic()
     {
         if (UserData::getInstance()->isPresetShortNameValid (currentSlot))
         {
+            const TransferScope scope (transferFor ("Preset export", [] (PelMidiTransmission& self) { self.abandonExport(); }));
             requestDownload (currentSlot, [this] { exportPresetAndIRFile(); });
             return;
         }
@@ -933,6 +966,14 @@ void PelMidiTransmission::writeExportedPreset (int slot, const uint8_t* samples)
         reportWriteFailure (file);
 }
 
+void PelMidiTransmission::abandonExport()
+{
+    // Files of slots finished before stay; the all-preset file is not written.
+    setPendingStep ({});
+    exportSlots.clear();
+    currentSlot = -1;
+}
+
 //==============================================================================
 void PelMidiTransmission::importPreset (int slot, const juce::File& file)
 {
@@ -945,6 +986,8 @@ void PelMidiTransmission::importPreset (int slot, const juce::File& file)
     if (! acceptRead (read.status))
         return;
 
+    importTransfer = newImportTransfer();
+    const TransferScope scope (importTransfer);
     loadRecord (read.record.data(), slot);
 }
 
@@ -956,6 +999,7 @@ void PelMidiTransmission::importAllPreset (const juce::File& file)
 
     allPresetImage = std::move (read.data);
     currentSlot = 0;
+    importTransfer = newImportTransfer();
     UiServices::get().showPresetProgressPanel (UserData::userPresetCount, 1);
     importAllPresetLogic();
 }
@@ -972,6 +1016,7 @@ void PelMidiTransmission::importAllPresetLogic()
     }
 
     setPendingStep ([this] { importAllPresetLogic(); });
+    const TransferScope scope (importTransfer);
 
     while (currentSlot < pelpreset::userSlots)
     {
@@ -994,6 +1039,12 @@ void PelMidiTransmission::importAllPresetLogic()
 
 void PelMidiTransmission::loadRecord (const uint8_t* record, int slot)
 {
+    auto* state = UserData::getInstance();
+    importSnapshot.valid = true;
+    importSnapshot.slot = slot;
+    importSnapshot.preset = state->getPresetDataCopy (slot);
+    importSnapshot.current = state->getCurrentPresetCopy();
+
     UserData::getInstance()->setPresetData (slot, pelpreset::recordPreset (record));
 
     if (pelpreset::recordHasIR (record))
@@ -1017,5 +1068,29 @@ void PelMidiTransmission::abandonImport()
 void PelMidiTransmission::endImport()
 {
     currentSlot = -1;
+    importTransfer = nullptr;
     setPendingStep ({});
+}
+
+PelMidiTransmission::TransferPtr PelMidiTransmission::newImportTransfer()
+{
+    // A record the device never acknowledges ends the import and puts its slot back.
+    return newTransfer ("Preset import", [] (PelMidiTransmission& self) {
+        self.restoreImportedSlot();
+        self.abandonImport();
+    });
+}
+
+void PelMidiTransmission::restoreImportedSlot()
+{
+    auto snapshot = std::exchange (importSnapshot, SlotSnapshot {});
+    if (! snapshot.valid)
+        return;
+
+    auto* state = UserData::getInstance();
+    if (snapshot.preset)
+        state->setPresetData (snapshot.slot, snapshot.preset->data());
+    state->setCurrentPresetData (snapshot.current.data());
+    protocolbus::post (NOTIFY_PRESET_LIST_CHANGED);
+    protocolbus::post (NOTIFY_PRESET_REFRESH);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/core/Singleton.h"
@@ -35,6 +36,12 @@
     setter replaces it; the runner takes it out first, so the step may set the next one.
     Steps always run on the message thread: the end packet of a download hands its step
     there together with a copy of the downloaded block.
+
+    Transfers: the read-out, a preset write, an import, an impulse-response upload and a
+    download (its request waits for the end packet) are each one engine transfer. When the
+    device stops answering, the rest is dropped, nothing partial is stored or written, the
+    armed step is disarmed, the progress overlay closes and the user gets one message naming
+    the operation (the read-out: the engine's connection alert).
 */
 class PelMidiTransmission : public PelMidi::Listener,
                             public Singleton<PelMidiTransmission>
@@ -43,6 +50,11 @@ public:
     using SendData = juce::PEL_MIDI_IO::SendData;
     using Checker = juce::PEL_MIDI_IO::Checker;
     using Completion = juce::PEL_MIDI_IO::Completion;
+    using TransferPtr = juce::PEL_MIDI_IO::TransferPtr;
+    using TransferScope = juce::PEL_MIDI_IO::TransferScope;
+
+    /** Completion status of an exchange the device stopped answering. */
+    static constexpr int statusFailed = juce::PEL_MIDI_IO::completionTimedOut;
 
     /** Completion status of a finished exchange. */
     static constexpr int statusDone = juce::PEL_MIDI_IO::completionDone;
@@ -155,9 +167,14 @@ public:
     int loadIR_Check (const juce::MidiMessage& reply, const SendData* request);
 
     /** Downloads the impulse response of slot; when the end packet arrives the WAV export
-        (or whatever step replaced it) runs. The completion is not used: the request has no
-        reply to wait for. */
+        (or whatever step replaced it) runs. The completion is not used. The request waits
+        for the end packet (the data packets go to handleIRPacket); a device that stops
+        sending ends the download at the give-up time with nothing written. */
     void getIR (Completion completion, int slot);
+
+    /** The download request's checker: takes the end packet (and runs what handleIRPacket
+        runs for it); data packets go on to handleIRPacket. MIDI input thread. */
+    int downloadCheck (const juce::MidiMessage& reply, const SendData* request);
 
     /** One packet of a download: data packets whose sum matches and whose 98 bytes fit in
         the buffer are stored at their offset; the end packet runs the pending step. MIDI
@@ -214,6 +231,12 @@ private:
     void later (int delayMs, std::function<void (PelMidiTransmission&)> task);
     void postAfter (int delayMs, std::vector<int> ids);
 
+    TransferPtr transferFor (const juce::String& operation, std::function<void (PelMidiTransmission&)> onFailed = {});
+    TransferPtr newTransfer (const juce::String& operation, std::function<void (PelMidiTransmission&)> onFailed);
+    void abandonExport();
+    void restoreImportedSlot();
+    TransferPtr newImportTransfer();
+
     void setPendingStep (Step step);
     Step takePendingStep();
 
@@ -256,6 +279,15 @@ private:
     bool singleImport = false;
     std::vector<uint8_t> allPresetImage;
     std::array<uint8_t, pelpreset::sampleBlockBytes> downloadedBlock {};
+    TransferPtr importTransfer;
+    struct SlotSnapshot
+    {
+        bool valid = false;
+        int slot = 0;
+        std::optional<std::array<uint8_t, 103>> preset;
+        std::array<uint8_t, 103> current {};
+    };
+    SlotSnapshot importSnapshot;
     std::unique_ptr<FFTHelper> fft;
 
     JUCE_DECLARE_NON_COPYABLE (PelMidiTransmission)

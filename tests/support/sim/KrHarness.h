@@ -75,7 +75,9 @@ inline std::vector<juce::MidiMessage> requestsWithoutResends (const SimDevice& d
 class KrHarness
 {
 public:
-    explicit KrHarness (const KrModelCase& c, int seed = 7, bool fill = true) : modelCase (c)
+    explicit KrHarness (const KrModelCase& c, int seed = 7, bool fill = true,
+                        const juce::PEL_MIDI_IO::Timing& timing = shortTiming())
+        : modelCase (c), engine (timing)
     {
         modelCase.deleteObjects();
         UiServices::setConnectError (false);

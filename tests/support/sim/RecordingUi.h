@@ -23,6 +23,7 @@ public:
     void showRestorePanel() override { calls.add ("showRestorePanel"); }
     void finishRestorePanel() override { calls.add ("finishRestorePanel"); }
     void suppressTips() override { calls.add ("suppressTips"); }
+    void showTransferFailed (const juce::String& operation) override { calls.add ("transferFailed " + operation); }
 
     juce::StringArray calls;
 };

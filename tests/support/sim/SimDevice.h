@@ -42,6 +42,12 @@
     dropNextReplies (n)             the next n replies are lost
     mangleNextReplies (n, f)        the next n replies are replaced by f (reply); see sim::mangle
     setIgnoreRequests (true)        receives everything, answers nothing
+    stopAnsweringRequest (f)        the first later request f matches, and every resend of
+                                    it (same bytes), is never answered: a request lost for good
+    stopAnsweringNthRequest (n)     the same for the n-th later request (1 = the next; a
+                                    resend of the request before is not counted)
+    stopAnsweringAfter (n)          after the next n requests nothing is answered any more
+    answerEverything()              ends the three knobs above
     setRefuseOpen (true)            opening its ports fails
     setPortHidden (isInput, true)   one port is not listed (no USB event): a port that
                                     shows up late or vanishes silently
@@ -270,6 +276,43 @@ public:
     /** While set, requests are received and logged but the profile is not asked. */
     void setIgnoreRequests (bool ignore) { ignoring = ignore; }
 
+    /** The first later request `chosen` matches, and its resends, are never answered. */
+    void stopAnsweringRequest (std::function<bool (const juce::MidiMessage&)> chosen)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        silenceChooser = std::move (chosen);
+        silenceAtCount = 0;
+        silencedBytes.clear();
+    }
+
+    /** The n-th later request (resends not counted), and its resends, are never answered. */
+    void stopAnsweringNthRequest (int n)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        silenceChooser = nullptr;
+        silenceAtCount = std::max (1, n);
+        requestsCounted = 0;
+        silencedBytes.clear();
+    }
+
+    /** After the next n requests (resends not counted) the device answers nothing more. */
+    void stopAnsweringAfter (int n)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        quietAfter = std::max (0, n);
+        quietCounted = 0;
+    }
+
+    /** Ends every stopAnswering knob: the device answers again. */
+    void answerEverything()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        silenceChooser = nullptr;
+        silenceAtCount = 0;
+        silencedBytes.clear();
+        quietAfter = -1;
+    }
+
     /** While set, opening the device's ports fails. */
     void setRefuseOpen (bool refuse) { refusingOpen = refuse; }
 
@@ -397,6 +440,42 @@ private:
         outbox.insert (pos, std::move (p));
     }
 
+    static std::vector<juce::uint8> bytesOf (const juce::MidiMessage& m)
+    {
+        return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
+    }
+
+    bool isSilenced (const juce::MidiMessage& message)   // mutex held
+    {
+        auto bytes = bytesOf (message);
+        const bool resend = bytes == lastRequest;
+        lastRequest = bytes;
+
+        if (! silencedBytes.empty() && bytes == silencedBytes)
+            return true;
+
+        if (! resend)
+        {
+            ++requestsCounted;
+            ++quietCounted;
+        }
+
+        if (quietAfter >= 0 && quietCounted > quietAfter)
+            return true;
+
+        const bool chosen = silencedBytes.empty()
+                            && ((silenceChooser && silenceChooser (message))
+                                || (silenceAtCount > 0 && ! resend && requestsCounted == silenceAtCount));
+        if (chosen)
+        {
+            silencedBytes = std::move (bytes);
+            silenceChooser = nullptr;
+            silenceAtCount = 0;
+            return true;
+        }
+        return false;
+    }
+
     void run()
     {
         std::unique_lock<std::mutex> lock (mutex);
@@ -407,9 +486,10 @@ private:
             {
                 auto message = inbox.front();
                 inbox.pop_front();
+                const bool silenced = isSilenced (message);   // mutex held
                 lock.unlock();
 
-                if (! ignoring)
+                if (! ignoring && ! silenced)
                 {
                     const std::lock_guard<std::recursive_mutex> state (stateMutex);
                     profilePtr->handleMessage (message, *this);
@@ -474,6 +554,9 @@ private:
     juce::uint64 nextOrder = 0;
     int latencyMs = 0, dropCount = 0, mangleCount = 0;
     std::function<juce::MidiMessage (const juce::MidiMessage&)> mangler;
+    std::function<bool (const juce::MidiMessage&)> silenceChooser;
+    int silenceAtCount = 0, requestsCounted = 0, quietAfter = -1, quietCounted = 0;
+    std::vector<juce::uint8> silencedBytes, lastRequest;
     std::vector<TimedMessage> receivedLog, deliveredLog;
     SimPortLayer* layer = nullptr;
 

@@ -84,6 +84,14 @@ inline juce::PEL_MIDI_IO::Timing shortTiming()
     return t;
 }
 
+/** The short timing block with a short give-up time, for tests of requests that go unanswered. */
+inline juce::PEL_MIDI_IO::Timing shortGiveUpTiming (int giveUpMs = 300)
+{
+    auto t = shortTiming();
+    t.giveUpMs = giveUpMs;
+    return t;
+}
+
 /** Owns a test engine over a SimPortLayer and installs it process-wide. */
 class TestEngine
 {

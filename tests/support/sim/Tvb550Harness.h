@@ -64,7 +64,8 @@ public:
 class Tvb550Harness
 {
 public:
-    explicit Tvb550Harness (int seed = 7, bool fill = true)
+    explicit Tvb550Harness (int seed = 7, bool fill = true, const juce::PEL_MIDI_IO::Timing& timing = shortTiming())
+        : engine (timing)
     {
         deleteObjects();
         UiServices::setConnectError (false);

@@ -373,8 +373,10 @@ void Tvb550Profile::handleIRPacket (const uint8_t* p, SimDevice& device)
         const int slot = p[11];
         auto found = irBlocks.find (slot);
         const Bytes block = found != irBlocks.end() ? found->second : Bytes ((size_t) irBlockBytes, 0);
+        int sent = 0;
         for (const auto& packet : transferPackets (block, slot))
-            device.reply (packet);
+            if (downloadPacketsBeforeSilence < 0 || sent++ < downloadPacketsBeforeSilence)
+                device.reply (packet);
         return;
     }
 

@@ -63,6 +63,10 @@ public:
     /** Answers the application version with byte 7 = 0 (refused) when set. */
     bool refuseVersion = false;
 
+    /** Fault knob: when not negative, a download sends only this many of its packets and
+        then goes quiet (the end packet never comes). */
+    int downloadPacketsBeforeSilence = -1;
+
     //==============================================================================
     // What the program did.
     std::vector<std::pair<int, int>> controlChanges;   ///< (controller, value) on channel 1

@@ -128,7 +128,9 @@ inline std::vector<uint8_t> laterModelPart (int size, int orderByte, int nameByt
 class EditorHarness
 {
 public:
-    explicit EditorHarness (const sim::KrModelCase& c, int seed = 7, bool allModules = true) : kr (c, seed)
+    explicit EditorHarness (const sim::KrModelCase& c, int seed = 7, bool allModules = true,
+                            const juce::PEL_MIDI_IO::Timing& timing = sim::shortTiming())
+        : kr (c, seed, true, timing)
     {
         testsupport::ignoreXErrorsLikeTheApplication();
         LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);

@@ -1,0 +1,28 @@
+// Every UI test ends with no modal window left behind: an alert a test provoked (a transfer
+// that failed, a file error) would otherwise stay open and take the clicks of the tests after it.
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+class ModalWindowsClose : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd (const ::testing::TestInfo&) override
+    {
+        auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating();
+        if (modal == nullptr || modal->getNumModalComponents() == 0)
+            return;
+
+        modal->cancelAllModalComponents();
+        constexpr int settleMs = 20;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
+    }
+};
+
+const bool registered = []
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append (new ModalWindowsClose());
+    return true;
+}();
+} // namespace
