@@ -2,12 +2,14 @@
 
 #include "transport/PelMessageManager.h"
 
+#include <cmath>
+
 namespace juce
 {
 namespace
 {
 constexpr int sendThreadStopTimeoutMs = 500;
-constexpr int idleWaitMs = 1;
+constexpr int waitForSignal = -1;
 constexpr int noOutputWaitMs = 1;
 constexpr uint8 sysexStart = 0xF0;
 constexpr uint8 sysexEnd = 0xF7;
@@ -226,6 +228,10 @@ void PEL_MIDI_IO::replaceOutput (std::unique_ptr<MidiPortLayer::OutputPort> newO
 
     output = std::move (newOutput);
     outputOpen = output != nullptr;
+
+    // A request the send thread could not send sleeps until its give-up time: wake it.
+    if (output != nullptr && sendWaitsForOutput)
+        wakeEvent.signal();
 }
 
 bool PEL_MIDI_IO::openOutput (String identifier)
@@ -599,7 +605,10 @@ void PEL_MIDI_IO::enqueue (SendData* item, bool wake)
     owned->serial = nextSerial++;
     sendQueue.add (owned.release());
 
-    if (wasEmpty && wake)
+    // The send thread sleeps while the queue is empty, so the first item wakes it whatever
+    // `wake` says; otherwise it would wait for the next item that does.
+    ignoreUnused (wake);
+    if (wasEmpty)
         wakeEvent.signal();
 }
 
@@ -629,6 +638,9 @@ void PEL_MIDI_IO::clearQueue()
 
     for (int i = sendQueue.size(); --i >= 0;)
         sendQueue.remove (i);
+
+    // The send thread need not sit out the wait of an item that is gone.
+    wakeEvent.signal();
 }
 
 int PEL_MIDI_IO::getQueueLength() const
@@ -668,12 +680,13 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
     while (! thread.threadShouldExit())
     {
         uint64 serial = 0;
-        int waitMs = idleWaitMs;
+        int waitMs = waitForSignal;
         bool awaitsReply = false;
         std::unique_ptr<SendData> expired;
 
         {
             const ScopedLock sl (queueLock);
+            sendWaitsForOutput = false;
 
             if (! sendQueue.isEmpty())
             {
@@ -704,7 +717,14 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
                     head = sendQueue.getUnchecked (0);   // coalescing may have replaced it
                     serial = head->serial;
                     awaitsReply = head->awaitsReply();
-                    waitMs = sent ? jmax (1, head->timeoutMs) : noOutputWaitMs;
+                    sendWaitsForOutput = ! sent;
+
+                    if (sent)
+                        waitMs = jmax (1, head->timeoutMs);
+                    else if (! awaitsReply)
+                        waitMs = noOutputWaitMs;
+                    else if (timing.giveUpMs > 0)
+                        waitMs = jmax (1, (int) std::ceil (head->firstAttemptMs + timing.giveUpMs - now));
                 }
             }
         }
@@ -721,9 +741,14 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
             continue;
         }
 
+        // The destructor's signal may have come just before the reset above: look at the
+        // exit flag again before a wait that may be long.
+        if (thread.threadShouldExit())
+            break;
+
         if (serial == 0)
         {
-            wakeEvent.wait (idleWaitMs);
+            wakeEvent.wait (waitForSignal);
             continue;
         }
 
