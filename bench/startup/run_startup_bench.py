@@ -3,8 +3,9 @@
 
 For each program and run: the time from process start to the first paint of its top
 window, the resident memory once it is ready (the program: connected to a simulated KR58
-and read out; the empty window: at once), and the processor time it uses in the following
-seconds of idling. Prints medians and the program/empty ratios.
+and read out; the empty window: at once), the processor time it uses in the following
+seconds of idling (the program's read-out may still be ending) and in the seconds after
+those ("quiet": nothing left to do). Prints medians and the program/empty ratios.
 
     bench/startup/run_startup_bench.py [--build build] [--runs 7] [--device KR58]
 
@@ -47,6 +48,7 @@ def run_once(command, timeout):
         "ready_ms": report["ready-ms"] - start,
         "rss_mb": report["ready-rss-kb"] / 1024.0,
         "idle_cpu": report.get("idle-cpu-percent", float("nan")),
+        "quiet_cpu": report.get("quiet-cpu-percent", float("nan")),
     }
 
 
@@ -77,10 +79,12 @@ def main():
         return statistics.median(r[key] for r in results[name])
 
     print("%d runs each, medians" % args.runs)
-    print("%-14s %14s %14s %12s %14s" % ("program", "first paint ms", "ready ms", "RSS MB", "idle CPU %"))
+    print("%-14s %14s %14s %12s %14s %14s" % ("program", "first paint ms", "ready ms", "RSS MB", "idle CPU %",
+                                              "quiet CPU %"))
     for name in programs:
-        print("%-14s %14.1f %14.1f %12.1f %14.2f" % (name, median(name, "paint_ms"), median(name, "ready_ms"),
-                                                    median(name, "rss_mb"), median(name, "idle_cpu")))
+        print("%-14s %14.1f %14.1f %12.1f %14.2f %14.2f" % (name, median(name, "paint_ms"), median(name, "ready_ms"),
+                                                           median(name, "rss_mb"), median(name, "idle_cpu"),
+                                                           median(name, "quiet_cpu")))
     print("ratio first paint %.2f, ratio RSS %.2f" % (
         median("Marovista", "paint_ms") / median("empty window", "paint_ms"),
         median("Marovista", "rss_mb") / median("empty window", "rss_mb")))

@@ -25,7 +25,7 @@ public:
     /** Chooses the language, installs the test-tool MIDI ports named on the command line
         (--midi-socket, --simulated-device), sets the default typeface and opens the window.
         With --report-startup (benchmark) it reports the first paint and, once a device is
-        connected, memory and idle processor time, then quits. */
+        connected, memory and idle processor time (twice 3 s), then quits. */
     void initialise (const juce::String& commandLine) override;
 
     /** Stops a model render that still runs, before the window goes. */

@@ -3,8 +3,9 @@
 // Test tool for the start-up benchmark (bench/startup): a one-pixel child of a top window
 // that reports, on standard output, the monotonic time of the window's first paint, and
 // once the program says it is ready, its resident memory and the processor time it used
-// while idle for a few seconds; then it ends the application. Only programs started with
-// --report-startup create one.
+// while idle for a few seconds (which still holds the tail of the device read-out), then
+// the same for a few seconds more with everything settled ("quiet"); then it ends the
+// application. Only programs started with --report-startup create one.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +20,7 @@ public:
     /** The command-line option that asks for a report. */
     static constexpr const char* option = "--report-startup";
 
-    /** Seconds the program is watched while idle. */
+    /** Seconds the program is watched while idle, and then once more while quiet. */
     static constexpr int idleSeconds = 3;
 
     /** Seconds to wait for readiness before reporting a time-out. */
@@ -45,10 +46,8 @@ public:
         phase = Phase::idle;
         std::printf ("ready-ms %.1f\n", monotonicMs());
         std::printf ("ready-rss-kb %ld\n", residentKb());
-        idleStartCpu = cpuSeconds();
-        idleStartMs = monotonicMs();
         std::fflush (stdout);
-        startTimer (idleSeconds * 1000);
+        startInterval();
     }
 
     void paint (juce::Graphics&) override
@@ -83,18 +82,39 @@ private:
     {
         waiting,
         idle,
+        quiet,
         done
     };
+
+    void startInterval()
+    {
+        idleStartCpu = cpuSeconds();
+        idleStartMs = monotonicMs();
+        startTimer (idleSeconds * 1000);
+    }
+
+    double intervalCpuPercent() const
+    {
+        return 100.0 * (cpuSeconds() - idleStartCpu) / ((monotonicMs() - idleStartMs) / 1000.0);
+    }
 
     void timerCallback() override
     {
         stopTimer();
 
+        if (phase == Phase::idle)
+        {
+            std::printf ("idle-cpu-percent %.2f\n", intervalCpuPercent());
+            std::fflush (stdout);
+            phase = Phase::quiet;
+            startInterval();
+            return;
+        }
+
         if (phase == Phase::waiting)
             std::printf ("ready-timeout\n");
-        else if (phase == Phase::idle)
-            std::printf ("idle-cpu-percent %.2f\n",
-                         100.0 * (cpuSeconds() - idleStartCpu) / ((monotonicMs() - idleStartMs) / 1000.0));
+        else if (phase == Phase::quiet)
+            std::printf ("quiet-cpu-percent %.2f\n", intervalCpuPercent());
 
         phase = Phase::done;
         std::fflush (stdout);

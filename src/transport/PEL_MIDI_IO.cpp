@@ -9,7 +9,7 @@ namespace juce
 namespace
 {
 constexpr int sendThreadStopTimeoutMs = 500;
-constexpr int idleWaitMs = 1;
+constexpr int waitForSignal = -1;
 constexpr int noOutputWaitMs = 1;
 constexpr uint8 sysexStart = 0xF0;
 constexpr uint8 sysexEnd = 0xF7;
@@ -246,6 +246,10 @@ void PEL_MIDI_IO::replaceOutput (std::unique_ptr<MidiPortLayer::OutputPort> newO
 
     output = std::move (newOutput);
     outputOpen = output != nullptr;
+
+    // A request the send thread could not send sleeps until its give-up time: wake it.
+    if (output != nullptr && sendWaitsForOutput)
+        wakeEvent.signal();
 }
 
 bool PEL_MIDI_IO::openOutput (String identifier)
@@ -623,7 +627,10 @@ void PEL_MIDI_IO::enqueue (SendData* item, bool wake)
     owned->serial = nextSerial++;
     sendQueue.add (owned.release());
 
-    if (wasEmpty && wake)
+    // The send thread sleeps while the queue is empty, so the first item wakes it whatever
+    // `wake` says; otherwise it would wait for the next item that does.
+    ignoreUnused (wake);
+    if (wasEmpty)
         wakeEvent.signal();
 }
 
@@ -684,6 +691,9 @@ void PEL_MIDI_IO::clearQueue()
 
     for (int i = sendQueue.size(); --i >= 0;)
         sendQueue.remove (i);
+
+    // The send thread need not sit out the wait of an item that is gone.
+    wakeEvent.signal();
 }
 
 int PEL_MIDI_IO::getQueueLength() const
@@ -723,13 +733,14 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
     while (! thread.threadShouldExit())
     {
         uint64 serial = 0;
-        int waitMs = idleWaitMs;
+        int waitMs = waitForSignal;
         bool awaitsReply = false;
         std::unique_ptr<SendData> expired;
         bool alert = false;
 
         {
             const ScopedLock sl (queueLock);
+            sendWaitsForOutput = false;
 
             if (! sendQueue.isEmpty())
             {
@@ -755,11 +766,22 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
                     head = sendQueue.getUnchecked (0);   // coalescing may have replaced it
                     serial = head->serial;
                     awaitsReply = head->awaitsReply();
-                    waitMs = sent ? jmax (1, head->timeoutMs) : noOutputWaitMs;
+                    sendWaitsForOutput = ! sent;
 
-                    // A resend interval longer than the give-up time must not delay the give-up.
-                    if (sent && awaitsReply && timing.giveUpMs > 0)
-                        waitMs = jmax (1, jmin (waitMs, (int) std::ceil (head->firstAttemptMs + timing.giveUpMs - now)));
+                    const int untilGiveUp = jmax (1, (int) std::ceil (head->firstAttemptMs + timing.giveUpMs - now));
+
+                    if (sent)
+                    {
+                        waitMs = jmax (1, head->timeoutMs);
+
+                        // A resend interval longer than the give-up time must not delay the give-up.
+                        if (awaitsReply && timing.giveUpMs > 0)
+                            waitMs = jmin (waitMs, untilGiveUp);
+                    }
+                    else if (! awaitsReply)
+                        waitMs = noOutputWaitMs;
+                    else if (timing.giveUpMs > 0)
+                        waitMs = untilGiveUp;
                 }
             }
         }
@@ -779,9 +801,14 @@ void PEL_MIDI_IO::runSendLoop (Thread& thread)
             continue;
         }
 
+        // The destructor's signal may have come just before the reset above: look at the
+        // exit flag again before a wait that may be long.
+        if (thread.threadShouldExit())
+            break;
+
         if (serial == 0)
         {
-            wakeEvent.wait (idleWaitMs);
+            wakeEvent.wait (waitForSignal);
             continue;
         }
 

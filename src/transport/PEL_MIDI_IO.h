@@ -18,7 +18,9 @@ namespace juce
     Threads
     - Message thread: timers, USB changes, port opening and closing, the sends of the
       user interface, every bus post.
-    - "SendThread": sends the head of the queue, waits for its reply or holds it.
+    - "SendThread": sends the head of the queue, waits for its reply or holds it; with
+      nothing to send it sleeps until wakeEvent is signalled (an item queued into the empty
+      queue, an output opened, a reply, the queue cleared, the engine deleted).
     - MIDI input thread (the port layer's): reply checkers run there inside
       handleIncomingMidiMessage, holding the re-entrant queue lock; unclaimed messages go
       on to the engine's listeners after the lock is released. A checker may queue more
@@ -265,7 +267,8 @@ public:
     void sendProgramChange (int channel, int program, bool wake, int holdMs);
 
     /** Takes ownership of an item and queues it while connected; otherwise deletes it
-        without callbacks. Wakes the send thread when the queue was empty and `wake` is set. */
+        without callbacks. Wakes the send thread when the queue was empty: it sleeps until
+        then, so `wake` makes no difference. */
     void enqueue (SendData* item, bool wake);
 
     /** Deletes the head (without callbacks) and wakes the send thread. */
@@ -342,6 +345,7 @@ private:
 
     std::unique_ptr<SendThread> sendThread;
     WaitableEvent wakeEvent;
+    bool sendWaitsForOutput = false;   // queueLock: the head could not be sent, no output open
 
     std::unique_ptr<MidiPortLayer> portLayer;
     std::unique_ptr<MidiPortLayer::OutputPort> output;
