@@ -15,11 +15,11 @@ function(marovista_glob_sources out_var)
     set(${out_var} ${result} PARENT_SCOPE)
 endfunction()
 
-# A long test program runs as several ctest entries side by side (name_1of4, name_2of4, ...),
-# each process running every fourth test through GoogleTest's sharding; each keeps its own
+# A long test program runs as several ctest entries side by side (name_1of8, name_2of8, ...),
+# each process running every eighth test through GoogleTest's sharding; each keeps its own
 # private HOME (tests/support/TestMain.cpp). COST lets ctest start the longest programs first.
 #   marovista_add_sharded_test(name label cost COMMAND program args... [ENVIRONMENT VAR=value...])
-set(MAROVISTA_TEST_SHARDS 4 CACHE STRING "ctest entries each long test program is split into")
+set(MAROVISTA_TEST_SHARDS 8 CACHE STRING "ctest entries each long test program is split into")
 function(marovista_add_sharded_test name label cost)
     cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "COMMAND;ENVIRONMENT")
     set(shards ${MAROVISTA_TEST_SHARDS})

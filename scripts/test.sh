@@ -35,6 +35,6 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAROVISTA_
       "-DMAROVISTA_TEST_FILTER=${MAROVISTA_TSAN_FILTER:-Bus*:Engine*:Transport*:SimDevice*:Protocol*:Startup*:ModelLoading*:ExportFunctions*:Tvb550*}"
 cmake --build build-tsan -j "$jobs" --target marovista_core_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan -j "$jobs" -R '^core_tests'
+  ctest --test-dir build-tsan -j "$test_jobs" -R '^core_tests'
 
 echo "== all tests passed"
