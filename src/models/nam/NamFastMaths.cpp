@@ -1,0 +1,319 @@
+#include "models/nam/NamFastKernels.h"
+
+#include <cstring>
+
+// Fast block forms of the neural core: single precision throughout, a whole vector of values per
+// instruction through the compilers' generic vector types, and (this file only) multiply and add
+// contracted to one fused operation wherever the instruction set has it. Each value's result still
+// comes from a fixed sequence of operations that depends neither on its neighbours nor on how
+// many values a call gets, so a model's output does not depend on how its signal is cut into
+// blocks. Vector values never cross a call between functions of different instruction sets
+// (everything below the per-set entry points is inlined), so the ABI notes about them do not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace nam::maths::fast
+{
+
+namespace
+{
+#define NAM_FAST_INLINE inline __attribute__ ((always_inline))
+
+template <int N>
+struct Vector
+{
+    typedef float Float __attribute__ ((vector_size (N * sizeof (float))));
+    typedef int Int __attribute__ ((vector_size (N * sizeof (int))));
+    typedef unsigned Bits __attribute__ ((vector_size (N * sizeof (unsigned))));
+};
+
+template <int N>
+NAM_FAST_INLINE typename Vector<N>::Float load (const float* source)
+{
+    typename Vector<N>::Float value;
+    std::memcpy (&value, source, sizeof (value));
+    return value;
+}
+
+template <int N>
+NAM_FAST_INLINE void store (float* target, typename Vector<N>::Float value)
+{
+    std::memcpy (target, &value, sizeof (value));
+}
+
+// y = k ln2 + r with |r| <= ln2 / 2; ln2 split so that k ln2Hi is exact for the k used here.
+constexpr float invLn2 = 1.44269504088896341f;
+constexpr float ln2Hi = 0.693359375f;
+constexpr float ln2Lo = -2.12194440e-4f;
+constexpr float roundingShift = 0x1.8p23f; // adding it rounds a float of moderate size to an integer
+constexpr int exponentBias = 127;
+constexpr int mantissaBits = 23;
+
+// exp (r) - 1 = r + r^2 P (r) on |r| <= ln2 / 2, P the classic single-precision minimax fit
+// (under one unit in the last place).
+constexpr float expCoefficients[] = { 1.9875691500e-4f, 1.3981999507e-3f, 8.3334519073e-3f,
+                                      4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f };
+
+// tanh: below -2|x| = -20 the float result is 1 already. Sigmoid: exp (-104) rounds to 0, so
+// clamping there keeps the exponent arithmetic in range without changing a result.
+constexpr float tanhExponentFloor = -20.0f;
+constexpr float sigmoidExponentFloor = -104.0f;
+
+constexpr unsigned signBit = 0x80000000u;
+
+template <int N>
+NAM_FAST_INLINE void reduce (typename Vector<N>::Float y, typename Vector<N>::Float& r, typename Vector<N>::Int& k)
+{
+    using F = typename Vector<N>::Float;
+    using I = typename Vector<N>::Int;
+    const F shift = F {} + roundingShift;
+    const F shifted = y * invLn2 + shift;
+    const F kFloat = shifted - shift;
+    r = (y - kFloat * ln2Hi) - kFloat * ln2Lo;
+    k = (I) shifted - (I) shift;
+}
+
+template <int N>
+NAM_FAST_INLINE typename Vector<N>::Float expm1Reduced (typename Vector<N>::Float r)
+{
+    using F = typename Vector<N>::Float;
+    F q = F {} + expCoefficients[0];
+    for (int i = 1; i < (int) (sizeof (expCoefficients) / sizeof (expCoefficients[0])); ++i)
+        q = q * r + expCoefficients[i];
+    return (r * r) * q + r;
+}
+
+/** 2^k for k in the normal exponent range. */
+template <int N>
+NAM_FAST_INLINE typename Vector<N>::Float powerOfTwo (typename Vector<N>::Int k)
+{
+    return (typename Vector<N>::Float) ((k + exponentBias) << mantissaBits);
+}
+
+/** tanh |x| = -expm1 (-2|x|) / (expm1 (-2|x|) + 2), the sign put back: no cancellation anywhere,
+    tiny values come out as themselves, infinities as +-1 and NaN as NaN. */
+template <int N>
+NAM_FAST_INLINE typename Vector<N>::Float tanhOf (typename Vector<N>::Float x)
+{
+    using F = typename Vector<N>::Float;
+    using I = typename Vector<N>::Int;
+    using B = typename Vector<N>::Bits;
+
+    const B sign = (B) x & signBit;
+    const F magnitude = (F) ((B) x & ~signBit);
+    F y = magnitude * -2.0f;
+    y = y < tanhExponentFloor ? F {} + tanhExponentFloor : y; // NaN passes
+
+    F r;
+    I k;
+    reduce<N> (y, r, k);
+    const F scale = powerOfTwo<N> (k);
+    const F expm1 = scale * expm1Reduced<N> (r) + (scale - 1.0f);
+    const F t = -expm1 / (expm1 + 2.0f);
+    return (F) (((B) t & ~signBit) | sign);
+}
+
+/** e = exp (-|x|) in (0, 1]; 1 / (1 + e) for x >= 0, e / (1 + e) otherwise (NaN too). The scale
+    is applied in two halves so that results below the normal range come out right. */
+template <int N>
+NAM_FAST_INLINE typename Vector<N>::Float sigmoidOf (typename Vector<N>::Float x)
+{
+    using F = typename Vector<N>::Float;
+    using I = typename Vector<N>::Int;
+    using B = typename Vector<N>::Bits;
+
+    F y = (F) ((B) x | signBit);
+    y = y < sigmoidExponentFloor ? F {} + sigmoidExponentFloor : y;
+
+    F r;
+    I k;
+    reduce<N> (y, r, k);
+    const I half = k >> 1;
+    const F e = ((expm1Reduced<N> (r) + 1.0f) * powerOfTwo<N> (half)) * powerOfTwo<N> (k - half);
+    const F positive = 1.0f / (e + 1.0f);
+    return x >= 0.0f ? positive : e * positive;
+}
+
+enum class Function
+{
+    tanh,
+    tanhAccumulating,
+    sigmoid
+};
+
+template <int N, Function function>
+NAM_FAST_INLINE void applyToVector (float* io, float* sums)
+{
+    const auto x = load<N> (io);
+    if constexpr (function == Function::sigmoid)
+    {
+        store<N> (io, sigmoidOf<N> (x));
+    }
+    else
+    {
+        const auto t = tanhOf<N> (x);
+        store<N> (io, t);
+        if constexpr (function == Function::tanhAccumulating)
+            store<N> (sums, load<N> (sums) + t);
+    }
+}
+
+/** Two vectors per step for independent chains; the tail through a padded copy. */
+template <int N, Function function>
+NAM_FAST_INLINE void applyToArray (float* data, float* sums, long count)
+{
+    long i = 0;
+    for (; i + 2 * N <= count; i += 2 * N)
+    {
+        applyToVector<N, function> (data + i, sums + i);
+        applyToVector<N, function> (data + i + N, sums + i + N);
+    }
+    for (; i + N <= count; i += N)
+        applyToVector<N, function> (data + i, sums + i);
+
+    if (i < count)
+    {
+        float values[N] = {}, sumValues[N] = {};
+        const auto rest = (size_t) (count - i) * sizeof (float);
+        std::memcpy (values, data + i, rest);
+        if constexpr (function == Function::tanhAccumulating)
+            std::memcpy (sumValues, sums + i, rest);
+        applyToVector<N, function> (values, sumValues);
+        std::memcpy (data + i, values, rest);
+        if constexpr (function == Function::tanhAccumulating)
+            std::memcpy (sums + i, sumValues, rest);
+    }
+}
+
+//==============================================================================
+// Block products, in the order blockProduct defines (bias, then each term's depth in order, the
+// residual last), each multiply and its add fused where the instruction set allows.
+
+/** T columns of one N-row chunk. */
+template <int N, int T>
+NAM_FAST_INLINE void productColumns (int rows, int row, long t, const float* bias, const ProductTerm* terms,
+                                     int termCount, const float* residual, long residualStride, float* output,
+                                     long outputStride)
+{
+    using F = typename Vector<N>::Float;
+    F sum[T];
+    const F start = bias != nullptr ? load<N> (bias + row) : F {};
+#pragma GCC unroll 16
+    for (int c = 0; c < T; ++c)
+        sum[c] = start;
+
+    for (int k = 0; k < termCount; ++k)
+    {
+        const ProductTerm& term = terms[k];
+        const float* weights = term.weights + row;
+        const float* input = term.input + t * term.inputStride;
+        for (int j = 0; j < term.depth; ++j)
+        {
+            const F w = load<N> (weights + (long) j * rows);
+#pragma GCC unroll 16
+            for (int c = 0; c < T; ++c)
+                sum[c] += w * input[(long) c * term.inputStride + j];
+        }
+    }
+
+#pragma GCC unroll 16
+    for (int c = 0; c < T; ++c)
+    {
+        F value = sum[c];
+        if (residual != nullptr)
+            value = load<N> (residual + (t + c) * residualStride + row) + value;
+        store<N> (output + (t + c) * outputStride + row, value);
+    }
+}
+
+/** Every column of rows [row, row + N): T at a time, then four, then one. */
+template <int N, int T>
+NAM_FAST_INLINE void productRows (int rows, int row, int frames, const float* bias, const ProductTerm* terms,
+                                  int termCount, const float* residual, long residualStride, float* output,
+                                  long outputStride)
+{
+    long t = 0;
+    for (; t + T <= frames; t += T)
+        productColumns<N, T> (rows, row, t, bias, terms, termCount, residual, residualStride, output, outputStride);
+    for (; t + 4 <= frames; t += 4)
+        productColumns<N, 4> (rows, row, t, bias, terms, termCount, residual, residualStride, output, outputStride);
+    for (; t < frames; ++t)
+        productColumns<N, 1> (rows, row, t, bias, terms, termCount, residual, residualStride, output, outputStride);
+}
+
+/** One row at a time, for the rows no vector covers. */
+NAM_FAST_INLINE void productRow (int rows, int row, int frames, const float* bias, const ProductTerm* terms,
+                                 int termCount, const float* residual, long residualStride, float* output,
+                                 long outputStride)
+{
+    for (long t = 0; t < frames; ++t)
+    {
+        float sum = bias != nullptr ? bias[row] : 0.0f;
+        for (int k = 0; k < termCount; ++k)
+        {
+            const float* input = terms[k].input + t * terms[k].inputStride;
+            for (int j = 0; j < terms[k].depth; ++j)
+                sum += terms[k].weights[(long) j * rows + row] * input[j];
+        }
+        if (residual != nullptr)
+            sum = residual[t * residualStride + row] + sum;
+        output[t * outputStride + row] = sum;
+    }
+}
+
+// Columns per pass: enough independent sums to keep both fused units busy through their latency.
+constexpr int columnsPerPass = 8;
+
+/** The rows in chunks of the widest vector that fits, down to four, then one by one. */
+template <int widest>
+NAM_FAST_INLINE void product (int rows, int frames, const float* bias, const ProductTerm* terms, int termCount,
+                              const float* residual, long residualStride, float* output, long outputStride)
+{
+    int row = 0;
+    if constexpr (widest >= 16)
+        for (; row + 16 <= rows; row += 16)
+            productRows<16, columnsPerPass> (rows, row, frames, bias, terms, termCount, residual, residualStride,
+                                             output, outputStride);
+    if constexpr (widest >= 8)
+        for (; row + 8 <= rows; row += 8)
+            productRows<8, columnsPerPass> (rows, row, frames, bias, terms, termCount, residual, residualStride,
+                                            output, outputStride);
+    for (; row + 4 <= rows; row += 4)
+        productRows<4, columnsPerPass> (rows, row, frames, bias, terms, termCount, residual, residualStride, output,
+                                        outputStride);
+    for (; row < rows; ++row)
+        productRow (rows, row, frames, bias, terms, termCount, residual, residualStride, output, outputStride);
+}
+
+#define NAM_PRODUCT_PARAMETERS                                                                                         \
+    int rows, int frames, const float *bias, const ProductTerm *terms, int termCount, const float *residual,           \
+        long residualStride, float *output, long outputStride
+#define NAM_PRODUCT_ARGUMENTS rows, frames, bias, terms, termCount, residual, residualStride, output, outputStride
+
+// The entry points of each instruction set: doubles the width of the vectors in the elementwise
+// functions where the set has them, the widest row chunk in the products.
+#define NAM_FAST_KERNELS(suffix, target, lanes)                                                                       \
+    target void tanh##suffix (float* data, long count)                                                                \
+    {                                                                                                                  \
+        applyToArray<lanes, Function::tanh> (data, data, count);                                                       \
+    }                                                                                                                  \
+    target void tanhAccumulating##suffix (float* data, float* sums, long count)                                       \
+    {                                                                                                                  \
+        applyToArray<lanes, Function::tanhAccumulating> (data, sums, count);                                           \
+    }                                                                                                                  \
+    target void sigmoid##suffix (float* data, long count)                                                             \
+    {                                                                                                                  \
+        applyToArray<lanes, Function::sigmoid> (data, data, count);                                                    \
+    }                                                                                                                  \
+    target void product##suffix (NAM_PRODUCT_PARAMETERS) { product<lanes> (NAM_PRODUCT_ARGUMENTS); }
+
+NAM_FAST_KERNELS (Sse2, , 4)
+NAM_FAST_KERNELS (Avx2, __attribute__ ((target ("avx2,fma"))), 8)
+NAM_FAST_KERNELS (Avx512, __attribute__ ((target ("avx512f"))), 16)
+
+} // namespace
+
+const Kernels sse2Kernels { tanhSse2, tanhAccumulatingSse2, sigmoidSse2, productSse2 };
+const Kernels avx2Kernels { tanhAvx2, tanhAccumulatingAvx2, sigmoidAvx2, productAvx2 };
+const Kernels avx512Kernels { tanhAvx512, tanhAccumulatingAvx512, sigmoidAvx512, productAvx512 };
+
+} // namespace nam::maths::fast
