@@ -19,6 +19,6 @@ struct Kernels
 
 extern const Kernels sse2Kernels;
 extern const Kernels avx2Kernels;   // needs FMA besides AVX2
-extern const Kernels avx512Kernels; // AVX-512F
+extern const Kernels avx512Kernels; // AVX-512F and VL, with FMA
 
 } // namespace nam::maths::fast

@@ -188,6 +188,24 @@ NAM_FAST_INLINE void applyToArray (float* data, float* sums, long count)
 // Block products, in the order blockProduct defines (bias, then each term's depth in order, the
 // residual last), each multiply and its add fused where the instruction set allows.
 
+/** One term's products added to T column sums of an N-row chunk. A column stride known when
+    compiling (S > 0) leaves every input address a constant offset, sparing the registers that T
+    run-time offsets would take. */
+template <int N, int T, int S>
+NAM_FAST_INLINE void addTerm (typename Vector<N>::Float (&sum)[T], const float* weights, int rows, const float* input,
+                              long inputStride, int depth)
+{
+    using F = typename Vector<N>::Float;
+    const long stride = S > 0 ? S : inputStride;
+    for (int j = 0; j < depth; ++j)
+    {
+        const F w = load<N> (weights + (long) j * rows);
+#pragma GCC unroll 16
+        for (int c = 0; c < T; ++c)
+            sum[c] += w * input[(long) c * stride + j];
+    }
+}
+
 /** T columns of one N-row chunk. */
 template <int N, int T>
 NAM_FAST_INLINE void productColumns (int rows, int row, long t, const float* bias, const ProductTerm* terms,
@@ -206,13 +224,11 @@ NAM_FAST_INLINE void productColumns (int rows, int row, long t, const float* bia
         const ProductTerm& term = terms[k];
         const float* weights = term.weights + row;
         const float* input = term.input + t * term.inputStride;
-        for (int j = 0; j < term.depth; ++j)
-        {
-            const F w = load<N> (weights + (long) j * rows);
-#pragma GCC unroll 16
-            for (int c = 0; c < T; ++c)
-                sum[c] += w * input[(long) c * term.inputStride + j];
-        }
+        // The layers' signals have as many rows as the chunk (16 or 8 channels).
+        if (term.inputStride == N)
+            addTerm<N, T, N> (sum, weights, rows, input, N, term.depth);
+        else
+            addTerm<N, T, 0> (sum, weights, rows, input, term.inputStride, term.depth);
     }
 
 #pragma GCC unroll 16
@@ -260,26 +276,25 @@ NAM_FAST_INLINE void productRow (int rows, int row, int frames, const float* bia
     }
 }
 
-// Columns per pass: enough independent sums to keep both fused units busy through their latency.
-constexpr int columnsPerPass = 8;
-
-/** The rows in chunks of the widest vector that fits, down to four, then one by one. */
-template <int widest>
+/** The rows in chunks of the widest vector that fits, down to four, then one by one; each chunk
+    over columns as many at a time as give the fused units enough independent sums to work on
+    through their latency without running out of registers. */
+template <int widest, int columns>
 NAM_FAST_INLINE void product (int rows, int frames, const float* bias, const ProductTerm* terms, int termCount,
                               const float* residual, long residualStride, float* output, long outputStride)
 {
     int row = 0;
     if constexpr (widest >= 16)
         for (; row + 16 <= rows; row += 16)
-            productRows<16, columnsPerPass> (rows, row, frames, bias, terms, termCount, residual, residualStride,
-                                             output, outputStride);
+            productRows<16, columns> (rows, row, frames, bias, terms, termCount, residual, residualStride, output,
+                                      outputStride);
     if constexpr (widest >= 8)
         for (; row + 8 <= rows; row += 8)
-            productRows<8, columnsPerPass> (rows, row, frames, bias, terms, termCount, residual, residualStride,
-                                            output, outputStride);
+            productRows<8, columns> (rows, row, frames, bias, terms, termCount, residual, residualStride, output,
+                                     outputStride);
     for (; row + 4 <= rows; row += 4)
-        productRows<4, columnsPerPass> (rows, row, frames, bias, terms, termCount, residual, residualStride, output,
-                                        outputStride);
+        productRows<4, columns> (rows, row, frames, bias, terms, termCount, residual, residualStride, output,
+                                 outputStride);
     for (; row < rows; ++row)
         productRow (rows, row, frames, bias, terms, termCount, residual, residualStride, output, outputStride);
 }
@@ -289,9 +304,9 @@ NAM_FAST_INLINE void product (int rows, int frames, const float* bias, const Pro
         long residualStride, float *output, long outputStride
 #define NAM_PRODUCT_ARGUMENTS rows, frames, bias, terms, termCount, residual, residualStride, output, outputStride
 
-// The entry points of each instruction set: doubles the width of the vectors in the elementwise
-// functions where the set has them, the widest row chunk in the products.
-#define NAM_FAST_KERNELS(suffix, target, lanes)                                                                       \
+// The entry points of each instruction set: its vector width, and the columns per pass its
+// register count allows (16 vector registers below AVX-512, 32 with it).
+#define NAM_FAST_KERNELS(suffix, target, lanes, columns)                                                              \
     target void tanh##suffix (float* data, long count)                                                                \
     {                                                                                                                  \
         applyToArray<lanes, Function::tanh> (data, data, count);                                                       \
@@ -304,11 +319,11 @@ NAM_FAST_INLINE void product (int rows, int frames, const float* bias, const Pro
     {                                                                                                                  \
         applyToArray<lanes, Function::sigmoid> (data, data, count);                                                    \
     }                                                                                                                  \
-    target void product##suffix (NAM_PRODUCT_PARAMETERS) { product<lanes> (NAM_PRODUCT_ARGUMENTS); }
+    target void product##suffix (NAM_PRODUCT_PARAMETERS) { product<lanes, columns> (NAM_PRODUCT_ARGUMENTS); }
 
-NAM_FAST_KERNELS (Sse2, , 4)
-NAM_FAST_KERNELS (Avx2, __attribute__ ((target ("avx2,fma"))), 8)
-NAM_FAST_KERNELS (Avx512, __attribute__ ((target ("avx512f"))), 16)
+NAM_FAST_KERNELS (Sse2, , 4, 8)
+NAM_FAST_KERNELS (Avx2, __attribute__ ((target ("avx2,fma"))), 8, 12)
+NAM_FAST_KERNELS (Avx512, __attribute__ ((target ("avx512f,avx512vl,fma"))), 16, 16)
 
 } // namespace
 

@@ -383,9 +383,10 @@ bool supports (const Kernels& candidate)
 {
     __builtin_cpu_init();
     if (&candidate == &avx512Kernels)
-        return __builtin_cpu_supports ("avx512f");
+        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
+               && __builtin_cpu_supports ("fma"); // the fast forms fuse, also on narrower vectors
     if (&candidate == &avx2Kernels)
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"); // the fast forms fuse
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     return true;
 }
 
