@@ -224,9 +224,11 @@ NAM_FAST_INLINE void productColumns (int rows, int row, long t, const float* bia
         const ProductTerm& term = terms[k];
         const float* weights = term.weights + row;
         const float* input = term.input + t * term.inputStride;
-        // The layers' signals have as many rows as the chunk (16 or 8 channels).
+        // The layers' signals have as many rows as the chunk (16 or 8 channels); the condition one.
         if (term.inputStride == N)
             addTerm<N, T, N> (sum, weights, rows, input, N, term.depth);
+        else if (term.inputStride == 1)
+            addTerm<N, T, 1> (sum, weights, rows, input, 1, term.depth);
         else
             addTerm<N, T, 0> (sum, weights, rows, input, term.inputStride, term.depth);
     }
@@ -276,6 +278,173 @@ NAM_FAST_INLINE void productRow (int rows, int row, int frames, const float* bia
     }
 }
 
+//==============================================================================
+// Eight rows on sixteen lanes: lane 2r sums row r's products of even depth, lane 2r + 1 those of
+// odd depth, so that one 64-bit broadcast of two neighbouring inputs feeds two depths at once and
+// the 8-channel layers use whole vectors too. Each row's result is (bias + its even products in
+// order) + (its odd products in order): still one fixed order per element.
+
+using Sixteen = Vector<16>::Float;
+typedef unsigned long long Pairs __attribute__ ((vector_size (64)));
+typedef float Eight __attribute__ ((vector_size (32)));
+
+// Interleaved weights are prepared per call on the stack; longer sums take the eight-lane path.
+constexpr int maxPairedDepth = 64;
+
+/** Input values j and j + 1 in every even and odd lane. */
+NAM_FAST_INLINE Sixteen inputPair (const float* values)
+{
+    unsigned long long bits;
+    std::memcpy (&bits, values, sizeof (bits));
+    return (Sixteen) (Pairs {} + bits);
+}
+
+/** Input value j in every even lane, zero in the odd ones (the last of an odd depth). */
+NAM_FAST_INLINE Sixteen inputSingle (const float* value)
+{
+    unsigned bits;
+    std::memcpy (&bits, value, sizeof (bits));
+    return (Sixteen) (Pairs {} + (unsigned long long) bits);
+}
+
+/** Writes even[0], odd[0], even[1], odd[1], ... (sixteen floats). */
+NAM_FAST_INLINE void storeInterleaved (float* target, Eight even, Eight odd)
+{
+#if defined(__clang__)
+    const Eight low = __builtin_shufflevector (even, odd, 0, 8, 1, 9, 2, 10, 3, 11);
+    const Eight high = __builtin_shufflevector (even, odd, 4, 12, 5, 13, 6, 14, 7, 15);
+#else
+    typedef int Indices __attribute__ ((vector_size (32)));
+    const Eight low = __builtin_shuffle (even, odd, Indices { 0, 8, 1, 9, 2, 10, 3, 11 });
+    const Eight high = __builtin_shuffle (even, odd, Indices { 4, 12, 5, 13, 6, 14, 7, 15 });
+#endif
+    std::memcpy (target, &low, sizeof (low));
+    std::memcpy (target + 8, &high, sizeof (high));
+}
+
+/** Row r's even and odd sums added, as eight lanes. */
+NAM_FAST_INLINE Eight addPairs (Sixteen sum)
+{
+#if defined(__clang__)
+    const Eight even = __builtin_shufflevector (sum, sum, 0, 2, 4, 6, 8, 10, 12, 14);
+    const Eight odd = __builtin_shufflevector (sum, sum, 1, 3, 5, 7, 9, 11, 13, 15);
+    return even + odd;
+#else
+    typedef int Indices __attribute__ ((vector_size (64)));
+    const Sixteen even = __builtin_shuffle (sum, Indices { 0, 2, 4, 6, 8, 10, 12, 14, 0, 2, 4, 6, 8, 10, 12, 14 });
+    const Sixteen odd = __builtin_shuffle (sum, Indices { 1, 3, 5, 7, 9, 11, 13, 15, 1, 3, 5, 7, 9, 11, 13, 15 });
+    const Sixteen total = even + odd;
+    Eight low;
+    std::memcpy (&low, &total, sizeof (low));
+    return low;
+#endif
+}
+
+/** One term added to the sums; returns the next term's weights. S as in addTerm. */
+template <int T, int S>
+NAM_FAST_INLINE const float* addPairedTerm (Sixteen (&sum)[T], const float* weights, const float* input,
+                                            long inputStride, int depth)
+{
+    const long stride = S > 0 ? S : inputStride;
+    int j = 0;
+    for (; j + 2 <= depth; j += 2, weights += 16)
+    {
+        const Sixteen w = load<16> (weights);
+#pragma GCC unroll 16
+        for (int c = 0; c < T; ++c)
+            sum[c] += w * inputPair (input + c * stride + j);
+    }
+    if (j < depth)
+    {
+        const Sixteen w = load<16> (weights);
+        weights += 16;
+#pragma GCC unroll 16
+        for (int c = 0; c < T; ++c)
+            sum[c] += w * inputSingle (input + c * stride + j);
+    }
+    return weights;
+}
+
+/** T columns of the eight rows from row on; pairedWeights holds every term's interleaved weights. */
+template <int T>
+NAM_FAST_INLINE void pairedColumns (const float* pairedWeights, Sixteen start, int row, long t,
+                                    const ProductTerm* terms, int termCount, const float* residual,
+                                    long residualStride, float* output, long outputStride)
+{
+    Sixteen sum[T];
+#pragma GCC unroll 16
+    for (int c = 0; c < T; ++c)
+        sum[c] = start;
+
+    const float* weights = pairedWeights;
+    for (int k = 0; k < termCount; ++k)
+    {
+        const ProductTerm& term = terms[k];
+        const float* input = term.input + t * term.inputStride;
+        if (term.inputStride == 8)
+            weights = addPairedTerm<T, 8> (sum, weights, input, 8, term.depth);
+        else if (term.inputStride == 1)
+            weights = addPairedTerm<T, 1> (sum, weights, input, 1, term.depth);
+        else
+            weights = addPairedTerm<T, 0> (sum, weights, input, term.inputStride, term.depth);
+    }
+
+#pragma GCC unroll 16
+    for (int c = 0; c < T; ++c)
+    {
+        Eight value = addPairs (sum[c]);
+        if (residual != nullptr)
+        {
+            Eight before;
+            std::memcpy (&before, residual + (t + c) * residualStride + row, sizeof (before));
+            value = before + value;
+        }
+        std::memcpy (output + (t + c) * outputStride + row, &value, sizeof (value));
+    }
+}
+
+/** Rows [row, row + 8) through pairedColumns; false (nothing done) when the terms are too deep. */
+template <int T>
+NAM_FAST_INLINE bool pairedRows (int rows, int row, int frames, const float* bias, const ProductTerm* terms,
+                                 int termCount, const float* residual, long residualStride, float* output,
+                                 long outputStride)
+{
+    int pairs = 0;
+    for (int k = 0; k < termCount; ++k)
+        pairs += (terms[k].depth + 1) / 2;
+    if (pairs > maxPairedDepth)
+        return false;
+
+    float paired[maxPairedDepth * 16];
+    float* target = paired;
+    const Eight zeros {};
+    for (int k = 0; k < termCount; ++k)
+        for (int j = 0; j < terms[k].depth; j += 2, target += 16)
+        {
+            const float* even = terms[k].weights + (long) j * rows + row;
+            Eight evenWeights, oddWeights = zeros;
+            std::memcpy (&evenWeights, even, sizeof (evenWeights));
+            if (j + 1 < terms[k].depth)
+                std::memcpy (&oddWeights, even + rows, sizeof (oddWeights));
+            storeInterleaved (target, evenWeights, oddWeights);
+        }
+
+    float first[16] = {};
+    if (bias != nullptr)
+        for (int r = 0; r < 8; ++r)
+            first[2 * r] = bias[row + r];
+    const Sixteen start = load<16> (first);
+
+    long t = 0;
+    for (; t + T <= frames; t += T)
+        pairedColumns<T> (paired, start, row, t, terms, termCount, residual, residualStride, output, outputStride);
+    for (; t + 4 <= frames; t += 4)
+        pairedColumns<4> (paired, start, row, t, terms, termCount, residual, residualStride, output, outputStride);
+    for (; t < frames; ++t)
+        pairedColumns<1> (paired, start, row, t, terms, termCount, residual, residualStride, output, outputStride);
+    return true;
+}
+
 /** The rows in chunks of the widest vector that fits, down to four, then one by one; each chunk
     over columns as many at a time as give the fused units enough independent sums to work on
     through their latency without running out of registers. */
@@ -288,6 +457,11 @@ NAM_FAST_INLINE void product (int rows, int frames, const float* bias, const Pro
         for (; row + 16 <= rows; row += 16)
             productRows<16, columns> (rows, row, frames, bias, terms, termCount, residual, residualStride, output,
                                       outputStride);
+    if constexpr (widest >= 16)
+        if (row + 8 <= rows
+            && pairedRows<columns> (rows, row, frames, bias, terms, termCount, residual, residualStride, output,
+                                    outputStride))
+            row += 8;
     if constexpr (widest >= 8)
         for (; row + 8 <= rows; row += 8)
             productRows<8, columns> (rows, row, frames, bias, terms, termCount, residual, residualStride, output,
