@@ -429,11 +429,13 @@ NAM_FAST_INLINE bool pairedRows (int rows, int row, int frames, const float* bia
             storeInterleaved (target, evenWeights, oddWeights);
         }
 
-    float first[16] = {};
+    // Built in registers: eight scalar stores read back as one vector would stall the load.
+    Sixteen start {};
     if (bias != nullptr)
-        for (int r = 0; r < 8; ++r)
-            first[2 * r] = bias[row + r];
-    const Sixteen start = load<16> (first);
+    {
+        const float* b = bias + row;
+        start = Sixteen { b[0], 0.0f, b[1], 0.0f, b[2], 0.0f, b[3], 0.0f, b[4], 0.0f, b[5], 0.0f, b[6], 0.0f, b[7], 0.0f };
+    }
 
     long t = 0;
     for (; t + T <= frames; t += T)
