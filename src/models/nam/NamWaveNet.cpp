@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace nam::wavenet
 {
@@ -70,6 +73,17 @@ long long layerBufferBytes (const WaveNetLayerGroupConfig& config)
 {
     return (long long) config.dilations.size() * config.channels
            * (groupReceptiveField (config) - 1 + layerBufferBlockLength) * (long long) sizeof (float);
+}
+
+/** The layer buffers are megabytes long and every block moves on through them: large pages
+    spare the address translations. A hint only (before the first touch). */
+void adviseLargePages (Eigen::MatrixXf& buffer)
+{
+    constexpr uintptr_t largePage = 2u << 20;
+    const auto begin = (reinterpret_cast<uintptr_t> (buffer.data()) + largePage - 1) & ~(largePage - 1);
+    const auto end = reinterpret_cast<uintptr_t> (buffer.data() + buffer.size()) & ~(largePage - 1);
+    if (end > begin)
+        madvise (reinterpret_cast<void*> (begin), end - begin, MADV_HUGEPAGE);
 }
 
 int checkedSize (const char* what, int value)
@@ -194,7 +208,11 @@ WaveNetLayerGroup::WaveNetLayerGroup (int inputSize, int conditionSize, int head
     const int columns = receptiveField() - 1 + layerBufferBlockLength;
     layerBuffers.reserve (dilations.size());
     for (size_t l = 0; l < dilations.size(); ++l)
-        layerBuffers.emplace_back (Eigen::MatrixXf::Zero (channels, columns));
+    {
+        layerBuffers.emplace_back (channels, columns);
+        adviseLargePages (layerBuffers.back());
+        layerBuffers.back().setZero();
+    }
 
     bufferStart = receptiveField() - 1;
 }
