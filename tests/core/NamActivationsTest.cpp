@@ -120,13 +120,38 @@ void forEachInstructionSet (const std::function<void (const char*)>& check)
     nam::maths::useInstructionSet (original.c_str());
 }
 
+/** count values from noise. */
+std::vector<float> draw (namtest::Noise& noise, size_t count)
+{
+    std::vector<float> values (count);
+    for (auto& v : values)
+        v = (float) noise.next();
+    return values;
+}
+
+/** An even spread over every float bit pattern (both signs, subnormals, infinities, NaNs), in runs
+    of 256 values. */
+void forSpreadOfFloats (const std::function<void (const std::vector<float>&)>& check)
+{
+    const uint32_t stride = NAM_TEST_SLOW_BUILD ? 40009u : 1031u;
+    constexpr int run = 256;
+    for (uint64_t start = 0; start + run < 0x100000000ull; start += (uint64_t) stride * run)
+    {
+        std::vector<float> values (run);
+        for (int i = 0; i < run; ++i)
+        {
+            const uint32_t bits = (uint32_t) (start + (uint64_t) i * 7919u);
+            std::memcpy (&values[(size_t) i], &bits, sizeof (float));
+        }
+        check (values);
+    }
+}
+
 TEST (NamActivations, ArrayFormsGiveTheLibraryResultsBitForBit)
 {
     forEachInstructionSet ([] (const char* instructionSet) {
     // The fast paths must agree with (float) tanh ((double) x) and the sigmoid definition for
     // every float; check an even spread over the whole float range plus awkward values.
-    const uint32_t stride = NAM_TEST_SLOW_BUILD ? 40009u : 1031u;
-    constexpr int run = 256;
     long checked = 0, differing = 0;
 
     auto check = [&] (std::vector<float> values)
@@ -147,16 +172,7 @@ TEST (NamActivations, ArrayFormsGiveTheLibraryResultsBitForBit)
         }
     };
 
-    for (uint64_t start = 0; start + run < 0x100000000ull; start += (uint64_t) stride * run)
-    {
-        std::vector<float> values (run);
-        for (int i = 0; i < run; ++i)
-        {
-            const uint32_t bits = (uint32_t) (start + (uint64_t) i * 7919u);
-            std::memcpy (&values[(size_t) i], &bits, sizeof (float));
-        }
-        check (values);
-    }
+    forSpreadOfFloats (check);
 
     std::vector<float> awkward { 0.0f, -0.0f, FLT_MIN, -FLT_MIN, 1e-45f, -1e-45f, FLT_MAX, -FLT_MAX,
                                  infinity, -infinity, notANumber,
@@ -182,12 +198,7 @@ TEST (NamActivations, BlockProductSumsInOneOrderOnEveryInstructionSet)
 {
     // Every lane width, rows left over for the one-value path, columns not a multiple of the pass width.
     namtest::Noise noise (5);
-    auto fill = [&] (size_t count) {
-        std::vector<float> values (count);
-        for (auto& v : values)
-            v = (float) noise.next();
-        return values;
-    };
+    auto fill = [&] (size_t count) { return draw (noise, count); };
 
     for (int rows : { 1, 3, 4, 5, 8, 12, 16, 24, 27 })
     {
@@ -266,19 +277,7 @@ TEST (NamActivations, FastFormsStayWithinFourUnitsOfTheDoublePrecisionFunctionsE
             }
         };
 
-        // An even spread over every float bit pattern (both signs, subnormals, infinities, NaNs).
-        const uint32_t stride = NAM_TEST_SLOW_BUILD ? 40009u : 1031u;
-        constexpr int run = 256;
-        for (uint64_t start = 0; start + run < 0x100000000ull; start += (uint64_t) stride * run)
-        {
-            std::vector<float> values (run);
-            for (int i = 0; i < run; ++i)
-            {
-                const uint32_t bits = (uint32_t) (start + (uint64_t) i * 7919u);
-                std::memcpy (&values[(size_t) i], &bits, sizeof (float));
-            }
-            check (values);
-        }
+        forSpreadOfFloats (check);
 
         // Densely where the functions bend, then the edges of the ranges and the odd values.
         std::vector<float> dense;
@@ -333,12 +332,7 @@ TEST (NamActivations, FastTanhAccumulatingAddsExactlyTheFastTanhToTheSums)
 TEST (NamActivations, FusedBlockProductKeepsEachColumnIndependentOfTheFrameCount)
 {
     namtest::Noise noise (7);
-    auto fill = [&] (size_t count) {
-        std::vector<float> values (count);
-        for (auto& v : values)
-            v = (float) noise.next();
-        return values;
-    };
+    auto fill = [&] (size_t count) { return draw (noise, count); };
 
     // Every chunk width, rows left over, strides equal to the rows (the layers' case) and not.
     for (int rows : { 1, 3, 4, 8, 12, 16, 24, 27 })
