@@ -1,7 +1,8 @@
 // Real-time factor of the neural amp model core: 10 seconds of 48 kHz audio in blocks of 64 on
 // one thread, for the common "standard" WaveNet (deterministic weights, exact Tanh; once per
 // instruction set the processor has; the program itself picks the widest) and the
-// example LSTM. Each also reports its largest difference from a plain double-precision loop.
+// example LSTM. Each also reports its largest and its relative RMS difference from a plain
+// double-precision loop.
 
 #include "core/NamTestSupport.h"
 
@@ -20,18 +21,23 @@ void processAll (nam::DSP& model, const std::vector<float>& input, std::vector<f
         model.processBlock (input.data() + i, output.data() + i, blockLength);
 }
 
-/** Real-time factor, and the largest difference from the reference next to the output's peak. */
+/** Real-time factor, and the largest difference from the reference next to the output's peak and
+    the relative RMS difference (RMS of the difference over RMS of the reference). */
 void report (benchmark::State& state, const std::vector<float>& output, const std::vector<double>& reference)
 {
-    double worst = 0.0, peak = 0.0;
+    double worst = 0.0, peak = 0.0, differenceEnergy = 0.0, referenceEnergy = 0.0;
     for (size_t i = 0; i < reference.size(); ++i)
     {
-        worst = std::max (worst, std::fabs ((double) output[i] - reference[i]));
+        const double difference = (double) output[i] - reference[i];
+        worst = std::max (worst, std::fabs (difference));
         peak = std::max (peak, std::fabs (reference[i]));
+        differenceEnergy += difference * difference;
+        referenceEnergy += reference[i] * reference[i];
     }
     state.counters["realtime_factor"] = benchmark::Counter ((double) seconds * (double) state.iterations(),
                                                             benchmark::Counter::kIsRate);
     state.counters["max_error_vs_double"] = worst;
+    state.counters["rms_error_relative"] = referenceEnergy > 0.0 ? std::sqrt (differenceEnergy / referenceEnergy) : 0.0;
     state.counters["output_peak"] = peak;
     state.SetLabel (nam::maths::vectorInstructionSet());
 }
@@ -108,7 +114,7 @@ void NamExampleLstm (benchmark::State& state)
             namtest::referenceLstm (config["num_layers"], config["hidden_size"], description.weights, input));
 }
 
-void NamExactTanhArray (benchmark::State& state)
+void tanhArray (benchmark::State& state, void (*tanhOfArray) (float*, long))
 {
     auto values = namtest::testSignal (4096);
     for (auto& v : values)
@@ -117,12 +123,17 @@ void NamExactTanhArray (benchmark::State& state)
     for (auto _ : state)
     {
         work = values;
-        nam::maths::exactTanh (work.data(), (long) work.size());
+        tanhOfArray (work.data(), (long) work.size());
         benchmark::DoNotOptimize (work.data());
     }
     state.SetItemsProcessed ((int64_t) state.iterations() * (int64_t) values.size());
     state.SetLabel (nam::maths::vectorInstructionSet());
 }
+
+void NamExactTanhArray (benchmark::State& state) { tanhArray (state, nam::maths::exactTanh); }
+
+/** The form the WaveNet's layers use. */
+void NamFastTanhArray (benchmark::State& state) { tanhArray (state, nam::maths::fastTanh); }
 } // namespace
 
 BENCHMARK_CAPTURE (NamStandardWaveNet, avx512f, "avx512f")
@@ -133,3 +144,4 @@ BENCHMARK_CAPTURE (NamStandardWaveNet, avx2, "avx2")->Unit (benchmark::kMillisec
 BENCHMARK_CAPTURE (NamStandardWaveNet, sse2, "sse2")->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 BENCHMARK (NamExampleLstm)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
 BENCHMARK (NamExactTanhArray);
+BENCHMARK (NamFastTanhArray);

@@ -40,7 +40,23 @@ void Activation::applyToMatrix (Eigen::MatrixXf& matrix)
     applyInPlace (matrix.data(), (long) matrix.rows() * (long) matrix.cols());
 }
 
+void Activation::applyFast (float* data, long count) { applyInPlace (data, count); }
+
+void Activation::applyFastAccumulating (float* data, float* sums, long count)
+{
+    applyFast (data, count);
+    for (long i = 0; i < count; ++i)
+        sums[i] += data[i];
+}
+
 void ActivationTanh::applyInPlace (float* data, long count) { maths::exactTanh (data, count); }
+
+void ActivationTanh::applyFast (float* data, long count) { maths::fastTanh (data, count); }
+
+void ActivationTanh::applyFastAccumulating (float* data, float* sums, long count)
+{
+    maths::fastTanhAccumulating (data, sums, count);
+}
 
 void ActivationHardTanh::applyInPlace (float* data, long count)
 {
@@ -67,6 +83,8 @@ void ActivationLeakyReLU::applyInPlace (float* data, long count)
 }
 
 void ActivationSigmoid::applyInPlace (float* data, long count) { maths::exactSigmoid (data, count); }
+
+void ActivationSigmoid::applyFast (float* data, long count) { maths::fastSigmoid (data, count); }
 
 //==============================================================================
 std::map<std::string, Activation*>& activationRegistry()

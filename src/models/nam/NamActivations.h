@@ -27,13 +27,22 @@ public:
 
     /** Applies the function to every element of a matrix. */
     virtual void applyToMatrix (Eigen::MatrixXf& matrix);
+
+    /** For whole blocks of a model's signals: applyInPlace, or where a function has one, a fast
+        vectorised form within a few units in the last place of it. */
+    virtual void applyFast (float* data, long count);
+
+    /** applyFast, and each result added to sums[i] (sums must not overlap data). */
+    virtual void applyFastAccumulating (float* data, float* sums, long count);
 };
 
-/** tanh computed in double precision and rounded to float. */
+/** tanh computed in double precision and rounded to float; the fast form in float. */
 class ActivationTanh : public Activation
 {
 public:
     void applyInPlace (float* data, long count) override;
+    void applyFast (float* data, long count) override;
+    void applyFastAccumulating (float* data, float* sums, long count) override;
 };
 
 /** x limited to [-1, 1]; NaN stays NaN. */
@@ -64,11 +73,12 @@ public:
     void applyInPlace (float* data, long count) override;
 };
 
-/** 1 / (e + 1) with e = exp (-x) computed in double and rounded to float. */
+/** 1 / (e + 1) with e = exp (-x) computed in double and rounded to float; the fast form in float. */
 class ActivationSigmoid : public Activation
 {
 public:
     void applyInPlace (float* data, long count) override;
+    void applyFast (float* data, long count) override;
 };
 
 /** The process-wide map from activation name (case-sensitive) to its shared object:

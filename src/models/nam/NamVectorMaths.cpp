@@ -1,5 +1,7 @@
 #include "models/nam/NamVectorMaths.h"
 
+#include "models/nam/NamFastKernels.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -376,20 +378,22 @@ struct Kernels
     void (*tanh) (float*, long);
     void (*sigmoid) (float*, long);
     ProductFunction product;
+    const fast::Kernels* fast;
     const char* name;
 };
 
-const Kernels sse2Kernels { tanhSse2, sigmoidSse2, productSse2, "sse2" };
-const Kernels avx2Kernels { tanhAvx2, sigmoidAvx2, productAvx2, "avx2" };
-const Kernels avx512Kernels { tanhAvx512, sigmoidAvx512, productAvx512, "avx512f" };
+const Kernels sse2Kernels { tanhSse2, sigmoidSse2, productSse2, &fast::sse2Kernels, "sse2" };
+const Kernels avx2Kernels { tanhAvx2, sigmoidAvx2, productAvx2, &fast::avx2Kernels, "avx2" };
+const Kernels avx512Kernels { tanhAvx512, sigmoidAvx512, productAvx512, &fast::avx512Kernels, "avx512f" };
 
 bool supports (const Kernels& candidate)
 {
     __builtin_cpu_init();
     if (&candidate == &avx512Kernels)
-        return __builtin_cpu_supports ("avx512f");
+        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
+               && __builtin_cpu_supports ("fma"); // the fast forms fuse, also on narrower vectors
     if (&candidate == &avx2Kernels)
-        return __builtin_cpu_supports ("avx2");
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     return true;
 }
 
@@ -476,6 +480,32 @@ void blockProduct (int rows, int frames, const float* bias, const ProductTerm* t
                 sum = residual[t * residualStride + row] + sum;
             output[t * outputStride + row] = sum;
         }
+}
+
+void fastTanh (float* data, long count)
+{
+    if (count > 0)
+        kernels().fast->tanh (data, count);
+}
+
+void fastTanhAccumulating (float* data, float* sums, long count)
+{
+    if (count > 0)
+        kernels().fast->tanhAccumulating (data, sums, count);
+}
+
+void fastSigmoid (float* data, long count)
+{
+    if (count > 0)
+        kernels().fast->sigmoid (data, count);
+}
+
+void fusedBlockProduct (int rows, int frames, const float* bias, const ProductTerm* terms, int termCount,
+                        const float* residual, long residualStride, float* output, long outputStride)
+{
+    if (rows > 0 && frames > 0)
+        kernels().fast->product (rows, frames, bias, terms, termCount, residual, residualStride, output,
+                                 outputStride);
 }
 
 const char* vectorInstructionSet() { return kernels().name; }

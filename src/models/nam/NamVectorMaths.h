@@ -58,7 +58,27 @@ struct ProductTerm
 void blockProduct (int rows, int frames, const float* bias, const ProductTerm* terms, int termCount,
                    const float* residual, long residualStride, float* output, long outputStride);
 
-/** Name of the instruction set the array forms use ("avx512f", "avx2" or "sse2"). */
+/** Fast block forms for the models' own signals, in single precision. Each value's result depends
+    only on that value (not on its neighbours nor the count), so outputs do not depend on how a
+    signal is cut into blocks; the last bits may differ between instruction sets.
+    fastTanh: within 4 units in the last place of tanh (x) (at most 2^-149 apart below the normal
+    range); -0 stays -0, +-infinity gives +-1, NaN stays NaN. */
+void fastTanh (float* data, long count);
+
+/** fastTanh, and each result added to sums[i] (sums must not overlap data). */
+void fastTanhAccumulating (float* data, float* sums, long count);
+
+/** Within 4 units in the last place of 1 / (1 + exp (-x)) (at most 2^-149 apart below the normal
+    range); +infinity gives 1, -infinity 0, NaN stays NaN. */
+void fastSigmoid (float* data, long count);
+
+/** blockProduct with each multiply and its add fused where the instruction set has fused
+    operations (AVX2 with FMA, AVX-512), in the same fixed order per element: the result does not
+    depend on the frame count, but may differ from blockProduct's in the last bits. */
+void fusedBlockProduct (int rows, int frames, const float* bias, const ProductTerm* terms, int termCount,
+                        const float* residual, long residualStride, float* output, long outputStride);
+
+/** Name of the instruction set the array forms use ("avx512f", "avx2" (with FMA) or "sse2"). */
 const char* vectorInstructionSet();
 
 /** For tests and benchmarks: makes the array forms use the named instruction set from now on;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace nam::wavenet
 {
@@ -72,6 +75,17 @@ long long layerBufferBytes (const WaveNetLayerGroupConfig& config)
            * (groupReceptiveField (config) - 1 + layerBufferBlockLength) * (long long) sizeof (float);
 }
 
+/** The layer buffers are megabytes long and every block moves on through them: large pages
+    spare the address translations. A hint only (before the first touch). */
+void adviseLargePages (Eigen::MatrixXf& buffer)
+{
+    constexpr uintptr_t largePage = 2u << 20;
+    const auto begin = (reinterpret_cast<uintptr_t> (buffer.data()) + largePage - 1) & ~(largePage - 1);
+    const auto end = reinterpret_cast<uintptr_t> (buffer.data() + buffer.size()) & ~(largePage - 1);
+    if (end > begin)
+        madvise (reinterpret_cast<void*> (begin), end - begin, MADV_HUGEPAGE);
+}
+
 int checkedSize (const char* what, int value)
 {
     checkModelSize (what, value, 1, NamLimits::maxChannels);
@@ -137,39 +151,36 @@ void WaveNetLayer::processBlock (const Eigen::MatrixXf& input, const Eigen::Matr
     terms[(size_t) kernelSize] = { inputMixin.weights.data(), conditionSize, conditionMatrix.data(),
                                    conditionMatrix.rows() };
 
-    maths::blockProduct ((int) scratch.rows(), frames, convolution.bias.data(), terms.data(), kernelSize + 1, nullptr,
-                         0, scratch.data(), scratch.rows());
+    maths::fusedBlockProduct ((int) scratch.rows(), frames, convolution.bias.data(), terms.data(), kernelSize + 1,
+                              nullptr, 0, scratch.data(), scratch.rows());
 
-    if (! gated)
+    if (! gated && headInput.rows() == scratch.rows())
     {
-        activation->applyInPlace (active.data(), (long) active.size());
+        // Both are whole columns: one contiguous run, activated and added to the head in one pass.
+        activation->applyFastAccumulating (active.data(), headInput.data(), (long) active.size());
     }
     else
     {
-        for (int t = 0; t < frames; ++t)
+        if (! gated)
         {
-            activation->applyInPlace (&scratch (0, t), channels);
-            gateActivation->applyInPlace (&scratch (channels, t), channels);
+            activation->applyFast (active.data(), (long) active.size());
         }
-        active.topRows (channels).array() *= active.middleRows (channels, channels).array();
-    }
-
-    if (headInput.rows() == scratch.rows())
-    {
-        // Both are whole columns: one contiguous run.
-        const auto count = headInput.rows() * frames;
-        Eigen::Map<Eigen::VectorXf> (headInput.data(), count) +=
-            Eigen::Map<const Eigen::VectorXf> (scratch.data(), count);
-    }
-    else
-    {
+        else
+        {
+            for (int t = 0; t < frames; ++t)
+            {
+                activation->applyFast (&scratch (0, t), channels);
+                gateActivation->applyFast (&scratch (channels, t), channels);
+            }
+            active.topRows (channels).array() *= active.middleRows (channels, channels).array();
+        }
         headInput.leftCols (frames) += active.topRows (headInput.rows());
     }
 
     // Residual output = input + channel mixer (with its bias).
     const maths::ProductTerm mixer { channelMixer.weights.data(), channels, scratch.data(), scratch.rows() };
-    maths::blockProduct (channels, frames, channelMixer.bias.data(), &mixer, 1, &input (0, inputStart), input.rows(),
-                         &output (0, outputStart), output.rows());
+    maths::fusedBlockProduct (channels, frames, channelMixer.bias.data(), &mixer, 1, &input (0, inputStart),
+                              input.rows(), &output (0, outputStart), output.rows());
 }
 
 int WaveNetLayer::historyNeeded() const { return ((int) convolution.taps.size() - 1) * convolution.dilation; }
@@ -197,7 +208,11 @@ WaveNetLayerGroup::WaveNetLayerGroup (int inputSize, int conditionSize, int head
     const int columns = receptiveField() - 1 + layerBufferBlockLength;
     layerBuffers.reserve (dilations.size());
     for (size_t l = 0; l < dilations.size(); ++l)
-        layerBuffers.emplace_back (Eigen::MatrixXf::Zero (channels, columns));
+    {
+        layerBuffers.emplace_back (channels, columns);
+        adviseLargePages (layerBuffers.back());
+        layerBuffers.back().setZero();
+    }
 
     bufferStart = receptiveField() - 1;
 }
@@ -208,8 +223,8 @@ void WaveNetLayerGroup::processBlock (const Eigen::MatrixXf& layerInput, const E
 {
     const maths::ProductTerm input { rechannel.weights.data(), (int) rechannel.weights.cols(), layerInput.data(),
                                      layerInput.rows() };
-    maths::blockProduct ((int) rechannel.weights.rows(), frames, nullptr, &input, 1, nullptr, 0,
-                         &layerBuffers[0] (0, bufferStart), layerBuffers[0].rows());
+    maths::fusedBlockProduct ((int) rechannel.weights.rows(), frames, nullptr, &input, 1, nullptr, 0,
+                              &layerBuffers[0] (0, bufferStart), layerBuffers[0].rows());
 
     for (size_t l = 0; l < layers.size(); ++l)
     {
@@ -220,9 +235,9 @@ void WaveNetLayerGroup::processBlock (const Eigen::MatrixXf& layerInput, const E
 
     const maths::ProductTerm head { headRechannel.weights.data(), (int) headRechannel.weights.cols(),
                                     headInput.data(), headInput.rows() };
-    maths::blockProduct ((int) headRechannel.weights.rows(), frames,
-                         headRechannel.withBias ? headRechannel.bias.data() : nullptr, &head, 1, nullptr, 0,
-                         headOutput.data(), headOutput.rows());
+    maths::fusedBlockProduct ((int) headRechannel.weights.rows(), frames,
+                              headRechannel.withBias ? headRechannel.bias.data() : nullptr, &head, 1, nullptr, 0,
+                              headOutput.data(), headOutput.rows());
 }
 
 void WaveNetLayerGroup::rewindLayerBuffers()
