@@ -136,9 +136,10 @@ void PelMidiTransmissionBase::postAfter (int delayMs, std::vector<int> ids)
 }
 
 PelMidiTransmissionBase::TransferPtr PelMidiTransmissionBase::transferFor (const juce::String& operation,
-                                                                         std::function<void (PelMidiTransmissionBase&)> onFailed)
+                                                                         std::function<void (PelMidiTransmissionBase&)> onFailed,
+                                                                         bool pageReports)
 {
-    return transferreports::openOrReported (anchor, operation, std::move (onFailed));
+    return transferreports::openOrReported (anchor, operation, std::move (onFailed), pageReports);
 }
 
 PelMidiTransmissionBase::TransferPtr PelMidiTransmissionBase::newTransfer (const juce::String& operation,

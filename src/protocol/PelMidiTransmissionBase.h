@@ -374,8 +374,10 @@ public:
     /** The transfer open on this thread (a checker's follow-ups join the operation they
         belong to), or a new one for `operation`. When it fails: on the message thread the
         progress overlay closes, onFailed runs (when this object still exists) and the user
-        is told that `operation` failed. Any thread. */
-    TransferPtr transferFor (const juce::String& operation, std::function<void (PelMidiTransmissionBase&)> onFailed = {});
+        is told that `operation` failed. A page that shows the transfer's progress and its
+        failure itself passes pageReports (it hears "PEL_MIDI_IO_TransferFailed"). Any thread. */
+    TransferPtr transferFor (const juce::String& operation, std::function<void (PelMidiTransmissionBase&)> onFailed = {},
+                             bool pageReports = false);
 
     /** A new transfer with the failure handling of transferFor, whatever scope is open. */
     TransferPtr newTransfer (const juce::String& operation, std::function<void (PelMidiTransmissionBase&)> onFailed = {});

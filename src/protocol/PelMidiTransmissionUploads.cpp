@@ -144,7 +144,8 @@ void PelMidiTransmissionBase::loadBootUpPicture (const uint8_t* picture, int siz
 
     pictureAcknowledged = 0;
 
-    const TransferScope scope (transferFor ("Boot picture upload"));
+    // The boot-picture page shows the upload's progress and its failure itself.
+    const TransferScope scope (transferFor ("Boot picture upload", {}, true));
     int offset = 0;
     for (; offset < size; offset += pictureBytesPerMessage)
     {

@@ -6,25 +6,33 @@
 
 #include "app/core/UiServices.h"
 #include "protocol/Bus.h"
+#include "transport/NotificationId.h"
 #include "transport/PEL_MIDI_IO.h"
+#include "transport/PelMessageManager.h"
 
 /** How the protocol objects end an operation the device stopped answering. */
 namespace transferreports
 {
 /** A transfer whose failure closes the progress overlay, runs onFailed on the object the
     anchor still points at and tells the user that `operation` failed, all on the message
-    thread. Anchor is a struct with a member `object` (null once the object is gone). */
+    thread; then "PEL_MIDI_IO_TransferFailed" is posted. A page that shows the transfer's
+    progress and its failure itself (pageReports) keeps its overlay and gets no second
+    message. Anchor is a struct with a member `object` (null once the object is gone). */
 template <typename Object, typename Anchor>
 juce::PEL_MIDI_IO::TransferPtr reported (std::shared_ptr<Anchor> anchor, juce::String operation,
-                                         std::function<void (Object&)> onFailed)
+                                         std::function<void (Object&)> onFailed, bool pageReports = false)
 {
     // The handler runs on "SendThread" under the queue lock: everything else is handed on.
-    return std::make_shared<juce::PEL_MIDI_IO::Transfer> ([anchor, operation, onFailed] {
-        protocolbus::later (protocolbus::handOverMs, [anchor, operation, onFailed] {
-            UiServices::get().closeOverlay();
+    return std::make_shared<juce::PEL_MIDI_IO::Transfer> ([anchor, operation, onFailed, pageReports] {
+        protocolbus::later (protocolbus::handOverMs, [anchor, operation, onFailed, pageReports] {
+            if (! pageReports)
+                UiServices::get().closeOverlay();
             if (onFailed && anchor->object != nullptr)
                 onFailed (*anchor->object);
-            UiServices::get().showTransferFailed (operation);
+            if (! pageReports)
+                UiServices::get().showTransferFailed (operation);
+            if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating())
+                bus->postNotification (juce::String (NotificationText::transferFailed), nullptr, 0);
         });
     });
 }
@@ -33,11 +41,11 @@ juce::PEL_MIDI_IO::TransferPtr reported (std::shared_ptr<Anchor> anchor, juce::S
     to), else a new reported one. */
 template <typename Object, typename Anchor>
 juce::PEL_MIDI_IO::TransferPtr openOrReported (std::shared_ptr<Anchor> anchor, juce::String operation,
-                                               std::function<void (Object&)> onFailed)
+                                               std::function<void (Object&)> onFailed, bool pageReports = false)
 {
     if (auto open = juce::PEL_MIDI_IO::TransferScope::current())
         return open;
-    return reported (std::move (anchor), std::move (operation), std::move (onFailed));
+    return reported (std::move (anchor), std::move (operation), std::move (onFailed), pageReports);
 }
 
 /** The transfer of a start-up read-out: a request given up ends it with the engine's

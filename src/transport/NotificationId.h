@@ -59,6 +59,11 @@ inline constexpr const char* midiDeviceChange = "MIDI Device Change";
     give-up time and was dropped; no data. */
 inline constexpr const char* waitDataTimeout = "PEL_MIDI_IO_WaitDataTimeout";
 
+/** Posted on the message thread when a multi-request operation ended because the device
+    stopped answering one of its requests (after its requests were dropped and the user was
+    told); no data. */
+inline constexpr const char* transferFailed = "PEL_MIDI_IO_TransferFailed";
+
 /** Size of the payload of "MIDI Device Change". */
 inline constexpr int midiDeviceChangeSize = 2;
 } // namespace NotificationText

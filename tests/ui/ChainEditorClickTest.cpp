@@ -81,7 +81,12 @@ bool clickEveryModelOpenAndCloseOutside (const editortest::EditorCase& c)
     sim::pumpFor (20);
 
     auto& s = h.state();
-    const auto selectedController = h.controllerAt (krstate::selectedModuleEntry);
+    const auto& quirks = editor.getEditorModel().quirks;
+    const auto selectedController = h.controllerAt (quirks.selectedModuleEntry);
+
+    // Later models store the selection as a row position, which their own tests check.
+    const bool selectionIsModule = ! quirks.selectionIsChainPosition;
+    const auto selects = [&] (int module) { return ! selectionIsModule || s.getSelectedModule() == module; };
     auto* shade = child (editor, "editorShade");
     auto* page = child (editor, "blockEditorBackground");
     auto* ampPage = child (editor, "ampEditorBackground");
@@ -101,7 +106,7 @@ bool clickEveryModelOpenAndCloseOutside (const editortest::EditorCase& c)
             peerClick (editor, editor.getBlock (m)->getBounds().getCentre());
             ++opened;
             const bool open = m == iMODULE_AMP ? ampPage->isVisible() : page->isVisible() && shade->isVisible();
-            if (! open || s.getSelectedModule() != m)
+            if (! open || ! selects (m))
             {
                 ADD_FAILURE() << "module " << m << " type " << t << " \"" << name << "\": no editor after a click";
                 ++reported;
@@ -141,7 +146,7 @@ bool clickEveryModelOpenAndCloseOutside (const editortest::EditorCase& c)
         peerClick (editor, { 8, editor.getHeight() - 8 });
         peerClick (editor, editor.getBlock (module)->getBounds().getCentre());
         EXPECT_TRUE (expectedPage->isVisible()) << "module " << module;
-        EXPECT_EQ (s.getSelectedModule(), module);
+        EXPECT_TRUE (selects (module)) << "module " << module;
         if (expectedPage == page)
             EXPECT_FALSE (editor.getElementControls().isEmpty()) << "module " << module;
     }

@@ -294,8 +294,9 @@ void BootPicturePage::handleNotification (int id, void* data, int size)
 
 void BootPicturePage::handleNotification (juce::String message, void*, int)
 {
-    // The engine dropped an unanswered request: during an upload only picture pieces wait.
-    if (message == NotificationText::waitDataTimeout)
+    // The engine dropped an unanswered request, or ended the upload's transfer: during an
+    // upload only picture pieces wait.
+    if (message == NotificationText::waitDataTimeout || message == NotificationText::transferFailed)
         uploadFailed();
 }
 
