@@ -339,6 +339,7 @@ TEST_F (ProtocolTransferFailure, WritesAndUploadsWithALostPieceSendNoMoreAndPost
         int lostPiece;          ///< 1 = the first piece sent
         void (*start) (PelMidiTransmissionBase&);
         int successId;
+        bool pageReports = false;   ///< the page that starts it tells the user itself
     };
 
     static const std::vector<uint8_t> modelData (4096, 3);
@@ -352,7 +353,7 @@ TEST_F (ProtocolTransferFailure, WritesAndUploadsWithALostPieceSendNoMoreAndPost
           NOTIFY_BLACKBOX_LOADED },
         { "Boot picture upload", CMD_BOOT_PICTURE, 4,
           [] (PelMidiTransmissionBase& p) { p.loadBootUpPicture (picture.data(), static_cast<int> (picture.size())); },
-          NOTIFY_BOOT_PICTURE_UPLOAD_DONE },
+          NOTIFY_BOOT_PICTURE_UPLOAD_DONE, true },
     };
 
     for (const auto& c : cases)
@@ -362,7 +363,19 @@ TEST_F (ProtocolTransferFailure, WritesAndUploadsWithALostPieceSendNoMoreAndPost
         h->device->stopAnsweringNthRequest (c.lostPiece);
         c.start (h->protocol());
 
-        expectFailedOnce (*h, ui, c.operation, requestOf (c.command, SUB_SET));
+        if (c.pageReports)
+        {
+            // No alert and no closed overlay: the page hears the failure and says it once.
+            const juce::String failed (NotificationText::transferFailed);
+            ASSERT_TRUE (sim::pumpUntil ([&] { return h->bus.count (failed) == 1; }, waitMs)) << c.operation;
+            ASSERT_TRUE (h->engine.waitQueueEmpty (waitMs));
+            sim::pumpFor (50);
+            EXPECT_TRUE (ui.failures.isEmpty()) << c.operation;
+            EXPECT_EQ (ui.overlaysClosed, 0) << c.operation;
+            EXPECT_EQ (h->bus.count (juce::String (NotificationText::waitDataTimeout)), 0) << c.operation;
+        }
+        else
+            expectFailedOnce (*h, ui, c.operation, requestOf (c.command, SUB_SET));
         EXPECT_EQ (krfiles::sentWith (*h, c.command, SUB_SET).size(), static_cast<size_t> (c.lostPiece)) << c.operation;
         EXPECT_EQ (h->bus.count (c.successId), 0) << c.operation;
     }
