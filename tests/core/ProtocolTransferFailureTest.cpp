@@ -47,6 +47,13 @@ int blockOffsetOf (const uint8_t* m)
     return address[2] | (address[3] << 8);
 }
 
+/** Byte equality that also holds for two empty blocks (JUCE's operator== then hands memcmp
+    null pointers). */
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
+
 std::unique_ptr<sim::KrHarness> started (const sim::KrModelCase& c)
 {
     return krfiles::startDevice (c, false, {}, sim::shortGiveUpTiming (giveUpMs));
@@ -309,7 +316,7 @@ TEST_F (ProtocolTransferFailure, SinglePresetImportWhoseAcknowledgementIsLostPut
     EXPECT_EQ (h->state().getPresetCopy (6), before);
     juce::MemoryBlock recordAfter;
     EXPECT_EQ (recordFile.loadFileAsData (recordAfter), hadRecord);
-    EXPECT_TRUE (recordAfter == recordBefore);
+    EXPECT_TRUE (sameBytes (recordAfter, recordBefore));
     EXPECT_FALSE (ui.calls.contains ("hint " + juce::String (static_cast<int> (HINT_LOAD_PRESET))));
 }
 
@@ -419,7 +426,7 @@ TEST_F (ProtocolTransferFailure, AllPresetImportWhoseFlaggedAcknowledgementIsLos
 
         juce::MemoryBlock recordAfter;
         EXPECT_EQ (recordFile.loadFileAsData (recordAfter), hadRecord) << model.name;
-        EXPECT_TRUE (recordAfter == recordBefore) << model.name;
+        EXPECT_TRUE (sameBytes (recordAfter, recordBefore)) << model.name;
         EXPECT_LT (ui.progress, 3) << model.name;
         krfiles::cleanStorage();
     }
