@@ -53,7 +53,9 @@ TEST (ChainModelRules, Kr212SelectedModuleValuesFollowThePatchLevelPosition)
         const auto row = chainrules::kr212Chain (c.patchLevelFirst);
         EXPECT_EQ (chainrules::moduleAt (row, c.value), c.module) << c.value;
         if (c.module >= 0)
+        {
             EXPECT_EQ (chainrules::positionOf (row, c.module), c.value);
+        }
     }
     EXPECT_EQ (chainrules::positionOf (chainrules::kr212Chain (false), 0), -1) << "no WAH";
 }

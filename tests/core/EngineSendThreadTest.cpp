@@ -184,7 +184,9 @@ TEST_F (EngineSendThreadTest, ChangesQueuedDuringAHoldStillCollapseToTheNewest)
     EXPECT_EQ (bytesOf (got[got.size() - 2].message), (std::vector<uint8> { 0xB0, 20, 3 }));
     EXPECT_EQ (bytesOf (got.back().message), (std::vector<uint8> { 0xB0, 21, 5 }));
     if (got.size() == 3)
+    {
         EXPECT_EQ (got[0].message.getControllerNumber(), 20);
+    }
 }
 
 // Clearing the queue ends the wait for an item that is gone: what is queued next does not

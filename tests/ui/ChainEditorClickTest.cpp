@@ -148,7 +148,9 @@ bool clickEveryModelOpenAndCloseOutside (const editortest::EditorCase& c)
         EXPECT_TRUE (expectedPage->isVisible()) << "module " << module;
         EXPECT_TRUE (selects (module)) << "module " << module;
         if (expectedPage == page)
+        {
             EXPECT_FALSE (editor.getElementControls().isEmpty()) << "module " << module;
+        }
     }
     peerClick (editor, { 8, editor.getHeight() - 8 });
 

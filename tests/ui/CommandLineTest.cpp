@@ -62,13 +62,17 @@ TEST (CommandLine, Cases)
         const auto outcome = commandline::apply (c.arguments, "Marovista");
         EXPECT_EQ (outcome.exitNow, c.exitNow);
         if (c.exitNow)
+        {
             EXPECT_EQ (outcome.status, c.status);
+        }
         for (const auto& text : c.inOutput)
             EXPECT_TRUE (outcome.output.contains (text)) << outcome.output;
         for (const auto& text : c.inError)
             EXPECT_TRUE (outcome.error.contains (text)) << outcome.error;
         if (! c.exitNow)
+        {
             EXPECT_TRUE (outcome.output.isEmpty() && outcome.error.isEmpty());
+        }
         juce::MidiPortLayer::setDefaultFactory ({});
     }
 }

@@ -48,7 +48,9 @@ TEST (MidiRows, SecondDesignNamesAndFixedRangesPerModel)
     // KR580MK2 differs from KR212 only at the pedal.
     for (int e = 0; e < 92; ++e)
         if (e != 79)
+        {
             EXPECT_EQ (secondDesignRange (RowTable::kr212, e, config), secondDesignRange (RowTable::kr580Mk2, e, config)) << e;
+        }
 }
 
 TEST (MidiRows, ModuleRangesCountTheCatalogueListLessOne)

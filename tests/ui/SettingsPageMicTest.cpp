@@ -76,7 +76,9 @@ TEST_P (MicLineSettings, LevelSlidersStoreAndSendTheirValue)
         ASSERT_TRUE (h.flush());
         EXPECT_EQ (deviceBlock (h)[(size_t) byte], GetParam().levelsAsBlock ? v : 20);
         if (! GetParam().levelsAsBlock)
+        {
             EXPECT_EQ (h.controlChanges().back(), std::make_pair ((int) h.controllerAt (entry), v));
+        }
     }
     EXPECT_EQ (labelText (*page, Ctl::recordingValue), settingsrules::levelText100 (slider (*page, Ctl::recordingSlider)->getValue()));
     if (GetParam().levelsAsBlock)
