@@ -283,6 +283,9 @@ private:
         and sends the selection. */
     void selectModule (int module);
 
+    /** Stores and sends a selected-module value as it stands. */
+    void selectPosition (int value);
+
     /** True when a hold on the module's block swaps its list. */
     bool canHoldSwap (int module) const;
     void showElement (int module, const juce::String& name);

@@ -9,6 +9,7 @@
 #include "app/core/ChainEditorMath.h"
 #include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
+#include "panels/editor/ChainEditorCommon.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
 #include "protocol/PelMidiTransmissionBase.h"
@@ -141,8 +142,7 @@ void KrChainEditor::showCurrentBlockElement()
 
     if (name == "BYPASS")
     {
-        editorShade->setVisible (false);
-        blockEditorBackground->setVisible (false);
+        chainui::hideBlockShade (*editorShade, *blockEditorBackground);
         clearElementControls (elementControls);
         return;
     }
@@ -184,17 +184,9 @@ void KrChainEditor::showElement (int module, const juce::String& name)
             return;
         }
 
-        editorShade->setVisible (true);
-        editorShade->toFront (false);
-        blockEditorBackground->setVisible (true);
-        blockEditorBackground->toFront (false);
+        chainui::showBlockShade (*editorShade, *blockEditorBackground);
         clearElementControls (elementControls);
-
-        for (auto* control : ampControls)
-        {
-            control->setEnabled (false);
-            control->setInterceptsMouseClicks (false, false);
-        }
+        chainui::setControlsUsable (ampControls, false);
     }
 
     auto& target = amp ? ampControls : elementControls;
@@ -203,20 +195,12 @@ void KrChainEditor::showElement (int module, const juce::String& name)
 
     if (const auto* entry = common().getDisplayConfig (name))
     {
-        const auto backgroundPicture = picture (entry->image);
-        background.setImage (backgroundPicture);
-        background.setSize (backgroundPicture.getWidth() / 2, backgroundPicture.getHeight() / 2);
-
-        if (entry->pointType == 1)
-            background.setCentrePosition (proportionOfWidth (entry->x), proportionOfHeight (entry->y));
-        else
-            background.setTopLeftPosition (proportionOfWidth (entry->x) - background.getWidth() / 2,
-                                           proportionOfHeight (entry->y));
+        chainui::placeEditorBackground (background, *entry, *this);
 
         if (module >= iMODULE_CMP && module <= iMODULE_RVB)
             placeBlockIcon (getBlock (module), picture (entry->icon), entry->name);
 
-        const int knobMode = (int) (juce::int8) state().getAppPreferences()->bytes[0];
+        const int knobMode = chainui::knobDragMode (state().getAppPreferences()->bytes[0]);
 
         for (const auto* element : entry->elements)
         {
@@ -277,17 +261,7 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
         {
             if (! picture1.isValid())
                 return;
-            auto knob = std::make_unique<PelKnob> (e.languageKey);
-            knob->setDisplayMode (PelKnob::filmstripDisplay);
-            knob->setDragMode (knobMode);
-            knob->setStartAngle (e.startAngle);
-            knob->setEndAngle (e.endAngle);
-            knob->setDefaultValue (0);
-            knob->setRangeLimits (0, 100, 1);
-            knob->setRange (e.parameter1, e.parameter2, 1);
-            knob->setFilmstripImage (picture1);
-            knob->setBounds (at.x, at.y, e.width, e.height);
-            knob->addListener (this);
+            auto knob = chainui::makeElementKnob (e, picture1, at, knobMode, this);
             if (midiCC != noParameter)
             {
                 knob->setComponentID (controlId (module, midiCC));
@@ -538,17 +512,7 @@ void KrChainEditor::refreshElementControls()
 
 void KrChainEditor::clearElementControls (juce::Array<juce::Component*>& list)
 {
-    for (auto* control : list)
-    {
-        // Hidden first: removing a visible child asks the window system whether the window
-        // is minimised, a round trip per control when a burst of device changes rebuilds
-        // the editor again and again.
-        control->setVisible (false);
-        removeChildComponent (control);
-        delete control;
-    }
-    list.clear();
-    list.minimiseStorageOverheads();
+    chainui::deleteControls (*this, list);
 }
 
 //==============================================================================
