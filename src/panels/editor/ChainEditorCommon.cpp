@@ -22,6 +22,14 @@ bool showFirstHitTip (std::initializer_list<KeyedChild> children, juce::Point<in
     return false;
 }
 
+void showAmpEditorViews (juce::Component& ampBackground, juce::Component& ampHeadBack, juce::Component& ampPicture,
+                         juce::Component& shade, juce::Component& blockBackground)
+{
+    ampBackground.setVisible (true);
+    for (auto* view : { &ampHeadBack, &ampPicture, &shade, &blockBackground })
+        view->setVisible (false);
+}
+
 void showBlockShade (juce::Component& shade, juce::Component& background)
 {
     shade.setVisible (true);

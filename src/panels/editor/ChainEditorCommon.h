@@ -25,6 +25,11 @@ struct KeyedChild
     it; true when one did. Null children are passed over. */
 bool showFirstHitTip (std::initializer_list<KeyedChild> children, juce::Point<int> p);
 
+/** Shows the amplifier editor's background and hides the amplifier head's backing and
+    picture, the shade and the block editor's background: the amplifier editor is rebuilt. */
+void showAmpEditorViews (juce::Component& ampBackground, juce::Component& ampHeadBack, juce::Component& ampPicture,
+                         juce::Component& shade, juce::Component& blockBackground);
+
 /** Shows the shade and the block editor's background in front of the chain. */
 void showBlockShade (juce::Component& shade, juce::Component& background);
 

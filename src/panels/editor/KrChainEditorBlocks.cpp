@@ -156,11 +156,7 @@ void KrChainEditor::showElement (int module, const juce::String& name)
 
     if (amp)
     {
-        ampEditorBackground->setVisible (true);
-        ampHeadBackImage->setVisible (false);
-        ampImage->setVisible (false);
-        editorShade->setVisible (false);
-        blockEditorBackground->setVisible (false);
+        chainui::showAmpEditorViews (*ampEditorBackground, *ampHeadBackImage, *ampImage, *editorShade, *blockEditorBackground);
         updateAmpCabinetImages();
         clearElementControls (elementControls);
         clearElementControls (ampControls);

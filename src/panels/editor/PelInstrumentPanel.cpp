@@ -563,9 +563,7 @@ void PelInstrumentPanel::showElement (int module, const juce::String& effectName
     const bool amp = module == ampModule;
     if (amp)
     {
-        ampEditorBackground->setVisible (true);
-        for (auto* view : { ampHeadBackImage.get(), ampImage.get(), editorShade.get(), blockEditorBackground.get() })
-            view->setVisible (false);
+        chainui::showAmpEditorViews (*ampEditorBackground, *ampHeadBackImage, *ampImage, *editorShade, *blockEditorBackground);
         updateAmpCabinetImages();
         clearElementControls (elementControls);
         clearElementControls (ampControls);
