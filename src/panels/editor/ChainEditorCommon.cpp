@@ -1,6 +1,7 @@
 #include "panels/editor/ChainEditorCommon.h"
 
 #include "app/CommonCode.h"
+#include "app/LanguageManager.h"
 
 #include <cstring>
 
@@ -20,6 +21,19 @@ bool showFirstHitTip (std::initializer_list<KeyedChild> children, juce::Point<in
             return true;
         }
     return false;
+}
+
+bool namedBubbleApplies (const juce::Component& control)
+{
+    return LanguageManager::getInstance()->getLanguage() != LANGUAGE_ENGLISH && control.getName().isNotEmpty();
+}
+
+bool showNamedBubble (juce::Component* control, const juce::String& value, int placement)
+{
+    if (! namedBubbleApplies (*control))
+        return false;
+    CommonCode::getInstance()->showTips (control, juce::translate (control->getName()) + ":" + value, placement);
+    return true;
 }
 
 void showAmpEditorViews (juce::Component& ampBackground, juce::Component& ampHeadBack, juce::Component& ampPicture,

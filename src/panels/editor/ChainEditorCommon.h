@@ -25,6 +25,13 @@ struct KeyedChild
     it; true when one did. Null children are passed over. */
 bool showFirstHitTip (std::initializer_list<KeyedChild> children, juce::Point<int> p);
 
+/** A widget's bubble names its parameter: the language is not English and the widget has a
+    name (its language key). */
+bool namedBubbleApplies (const juce::Component& control);
+
+/** Shows "name:value" beside the widget when its bubble is named; false when it is not. */
+bool showNamedBubble (juce::Component* control, const juce::String& value, int placement);
+
 /** Shows the amplifier editor's background and hides the amplifier head's backing and
     picture, the shade and the block editor's background: the amplifier editor is rebuilt. */
 void showAmpEditorViews (juce::Component& ampBackground, juce::Component& ampHeadBack, juce::Component& ampPicture,

@@ -77,26 +77,27 @@ void KrChainEditor::applyValue (uint8_t controller, int value)
     krstate::sendControlChange (controller, value);
 }
 
-bool KrChainEditor::namedBubbleApplies (const juce::Component& control) const
-{
-    return LanguageManager::getInstance()->getLanguage() != LANGUAGE_ENGLISH && control.getName().isNotEmpty();
-}
-
 void KrChainEditor::showNamedOrPlainBubble (juce::Component* control, const juce::String& value, int placement)
 {
-    if (namedBubbleApplies (*control))
-        common().showTips (control, juce::translate (control->getName()) + ":" + value, placement);
-    else
+    if (! chainui::showNamedBubble (control, value, placement))
         common().showTips (control, value, placement);
 }
 
 void KrChainEditor::showNamedOrParameterBubble (juce::Component* control, const juce::String& value, uint8_t controller,
                                                 int placement)
 {
-    if (namedBubbleApplies (*control))
-        common().showTips (control, juce::translate (control->getName()) + ":" + value, placement);
-    else
+    if (! chainui::showNamedBubble (control, value, placement))
         common().showParameterTip (control, controller, placement);
+}
+
+void KrChainEditor::showKnobBubble (PelKnob* knob, const juce::String& value, uint8_t controller)
+{
+    if (chainui::showNamedBubble (knob, value, belowPlacement))
+        return;
+    if (selectedModuleNumber() == iMODULE_EQ)
+        common().showParameterTip (knob, controller, belowPlacement);
+    else
+        common().showTips (knob, value, belowPlacement);
 }
 
 //==============================================================================
@@ -526,13 +527,7 @@ void KrChainEditor::knobValueChanged (PelKnob* knob)
 
 void KrChainEditor::knobMouseEnter (PelKnob* knob)
 {
-    const auto text = chainmath::formatKnobValue (knob->getValue());
-    if (namedBubbleApplies (*knob))
-        common().showTips (knob, juce::translate (knob->getName()) + ":" + text, belowPlacement);
-    else if (selectedModuleNumber() == iMODULE_EQ)
-        common().showParameterTip (knob, controllerOf (*knob), belowPlacement);
-    else
-        common().showTips (knob, text, belowPlacement);
+    showKnobBubble (knob, chainmath::formatKnobValue (knob->getValue()), controllerOf (*knob));
 }
 
 void KrChainEditor::faderValueChanged (PelFaderComponent* fader)
@@ -578,7 +573,7 @@ void KrChainEditor::wahValueChanged (PelWahComponent* wah)
 
 void KrChainEditor::toggleMouseEnter (PelToggle* toggle)
 {
-    if (namedBubbleApplies (*toggle))
+    if (chainui::namedBubbleApplies (*toggle))
         common().showTips (toggle, juce::translate (toggle->getName()), belowPlacement);
 }
 
@@ -850,12 +845,7 @@ void KrChainEditor::handleControlChangeFromDevice (uint8_t c, uint8_t v)
             if (auto* knob = dynamic_cast<PelKnob*> (control))
             {
                 knob->setValue (v, false);
-                if (namedBubbleApplies (*knob))
-                    common().showTips (knob, juce::translate (knob->getName()) + ":" + valueText, belowPlacement);
-                else if (selectedModuleNumber() == iMODULE_EQ)
-                    common().showParameterTip (knob, c, belowPlacement);
-                else
-                    common().showTips (knob, valueText, belowPlacement);
+                showKnobBubble (knob, valueText, c);
             }
             else if (auto* fader = dynamic_cast<PelFaderComponent*> (control))
             {
@@ -928,12 +918,7 @@ void KrChainEditor::handleControlChangeFromDevice (uint8_t c, uint8_t v)
         if (auto* knob = dynamic_cast<PelKnob*> (control))
         {
             knob->setValue (v, false);
-            if (namedBubbleApplies (*knob))
-                common().showTips (knob, juce::translate (knob->getName()) + ":" + valueText, belowPlacement);
-            else if (selectedModuleNumber() == iMODULE_EQ)
-                common().showParameterTip (knob, c, belowPlacement);
-            else
-                common().showTips (knob, valueText, belowPlacement);
+            showKnobBubble (knob, valueText, c);
         }
         else if (auto* toggle = dynamic_cast<PelToggle*> (control))
         {

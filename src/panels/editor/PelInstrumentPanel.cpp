@@ -112,10 +112,6 @@ void setUpLabel (juce::Label& label, const juce::Font& font)
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
 }
 
-bool namedBubble (const juce::Component& c)
-{
-    return LanguageManager::getInstance()->getLanguage() != LANGUAGE_ENGLISH && c.getName().isNotEmpty();
-}
 } // namespace
 
 std::unique_ptr<juce::Component> (*PelInstrumentPanel::makeCabinetPopup)() = [] () -> std::unique_ptr<juce::Component> {
@@ -768,9 +764,9 @@ void PelInstrumentPanel::storeAndSend (int c, int value, int hold)
 void PelInstrumentPanel::showNamedOrTip (juce::Component* c, const juce::String& value, int placement, bool parameterTip,
                                          int controller)
 {
-    if (namedBubble (*c))
-        common().showTips (c, juce::translate (c->getName()) + ":" + value, placement);
-    else if (parameterTip)
+    if (chainui::showNamedBubble (c, value, placement))
+        return;
+    if (parameterTip)
         common().showParameterTipTVB55 (c, controller, placement);
     else
         common().showTips (c, value, placement);
@@ -820,7 +816,7 @@ void PelInstrumentPanel::patchLevelChanged (PelPatchLevelComponent* level)
 
 void PelInstrumentPanel::toggleMouseEnter (PelToggle* toggle)
 {
-    if (namedBubble (*toggle))
+    if (chainui::namedBubbleApplies (*toggle))
         common().showTips (toggle, juce::translate (toggle->getName()), belowPlacement);
 }
 
