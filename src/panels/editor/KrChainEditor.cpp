@@ -7,6 +7,7 @@
 #include "app/core/ChainEditorMath.h"
 #include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
+#include "panels/editor/ChainEditorCommon.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
 #include "protocol/PelMidiTransmissionBase.h"
@@ -547,6 +548,12 @@ void KrChainEditor::selectModule (int module)
         if (value < 0)
             return;
     }
+    selectPosition (value);
+}
+
+void KrChainEditor::selectPosition (int value)
+{
+    auto& s = state();
     s.setSelectedModule ((uint8_t) value);
     krstate::sendControlChange (krstate::controllerAt (s, model.quirks.selectedModuleEntry), value);
 }
@@ -716,11 +723,8 @@ void KrChainEditor::handleNotification (int id, void* data, int size)
 
         case NOTIFY_KNOB_MODE_CHANGED:
         {
-            const auto mode = (int) (juce::int8) state().getAppPreferences()->bytes[0];
-            for (auto* list : { &ampControls, &elementControls })
-                for (auto* control : *list)
-                    if (auto* knob = dynamic_cast<PelKnob*> (control))
-                        knob->setDragMode (mode);
+            chainui::setKnobDragMode ({ &ampControls, &elementControls },
+                                      chainui::knobDragMode (state().getAppPreferences()->bytes[0]));
             break;
         }
 
@@ -769,12 +773,12 @@ void KrChainEditor::handleNotification (int id, void* data, int size)
         }
 
         case NOTIFY_MIDI_CC_RECEIVED:
-            if (data != nullptr && size >= (int) sizeof (int))
-            {
-                const int packed = *static_cast<const int*> (data);
-                handleControlChangeFromDevice ((uint8_t) (packed >> 8), (uint8_t) (packed & 0xff));
-            }
+        {
+            int controller = 0, value = 0;
+            if (chainui::unpackControlChange (data, size, controller, value))
+                handleControlChangeFromDevice ((uint8_t) controller, (uint8_t) value);
             break;
+        }
 
         case NOTIFY_BLACKBOX_INFO:
         {

@@ -283,6 +283,9 @@ private:
         and sends the selection. */
     void selectModule (int module);
 
+    /** Stores and sends a selected-module value as it stands. */
+    void selectPosition (int value);
+
     /** True when a hold on the module's block swaps its list. */
     bool canHoldSwap (int module) const;
     void showElement (int module, const juce::String& name);
@@ -293,7 +296,8 @@ private:
     juce::Component* blockAt (juce::Point<int> p, const std::vector<juce::Component*>& order) const;
     void showNamedOrPlainBubble (juce::Component* control, const juce::String& value, int placement);
     void showNamedOrParameterBubble (juce::Component* control, const juce::String& value, uint8_t controller, int placement);
-    bool namedBubbleApplies (const juce::Component& control) const;
+    /** A knob's bubble: named, the parameter bubble while the EQ block is selected, or the value. */
+    void showKnobBubble (PelKnob* knob, const juce::String& value, uint8_t controller);
     void applyValue (uint8_t controller, int value);
     void toggleModule (int module, const juce::Array<juce::Component*>* lights, bool setAllSameController);
     void handleControlChangeFromDevice (uint8_t controller, uint8_t value);

@@ -9,6 +9,7 @@
 #include "app/core/ChainEditorMath.h"
 #include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
+#include "panels/editor/ChainEditorCommon.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
 #include "protocol/PelMidiTransmissionBase.h"
@@ -76,26 +77,27 @@ void KrChainEditor::applyValue (uint8_t controller, int value)
     krstate::sendControlChange (controller, value);
 }
 
-bool KrChainEditor::namedBubbleApplies (const juce::Component& control) const
-{
-    return LanguageManager::getInstance()->getLanguage() != LANGUAGE_ENGLISH && control.getName().isNotEmpty();
-}
-
 void KrChainEditor::showNamedOrPlainBubble (juce::Component* control, const juce::String& value, int placement)
 {
-    if (namedBubbleApplies (*control))
-        common().showTips (control, juce::translate (control->getName()) + ":" + value, placement);
-    else
+    if (! chainui::showNamedBubble (control, value, placement))
         common().showTips (control, value, placement);
 }
 
 void KrChainEditor::showNamedOrParameterBubble (juce::Component* control, const juce::String& value, uint8_t controller,
                                                 int placement)
 {
-    if (namedBubbleApplies (*control))
-        common().showTips (control, juce::translate (control->getName()) + ":" + value, placement);
-    else
+    if (! chainui::showNamedBubble (control, value, placement))
         common().showParameterTip (control, controller, placement);
+}
+
+void KrChainEditor::showKnobBubble (PelKnob* knob, const juce::String& value, uint8_t controller)
+{
+    if (chainui::showNamedBubble (knob, value, belowPlacement))
+        return;
+    if (selectedModuleNumber() == iMODULE_EQ)
+        common().showParameterTip (knob, controller, belowPlacement);
+    else
+        common().showTips (knob, value, belowPlacement);
 }
 
 //==============================================================================
@@ -141,8 +143,7 @@ void KrChainEditor::showCurrentBlockElement()
 
     if (name == "BYPASS")
     {
-        editorShade->setVisible (false);
-        blockEditorBackground->setVisible (false);
+        chainui::hideBlockShade (*editorShade, *blockEditorBackground);
         clearElementControls (elementControls);
         return;
     }
@@ -156,11 +157,7 @@ void KrChainEditor::showElement (int module, const juce::String& name)
 
     if (amp)
     {
-        ampEditorBackground->setVisible (true);
-        ampHeadBackImage->setVisible (false);
-        ampImage->setVisible (false);
-        editorShade->setVisible (false);
-        blockEditorBackground->setVisible (false);
+        chainui::showAmpEditorViews (*ampEditorBackground, *ampHeadBackImage, *ampImage, *editorShade, *blockEditorBackground);
         updateAmpCabinetImages();
         clearElementControls (elementControls);
         clearElementControls (ampControls);
@@ -184,17 +181,9 @@ void KrChainEditor::showElement (int module, const juce::String& name)
             return;
         }
 
-        editorShade->setVisible (true);
-        editorShade->toFront (false);
-        blockEditorBackground->setVisible (true);
-        blockEditorBackground->toFront (false);
+        chainui::showBlockShade (*editorShade, *blockEditorBackground);
         clearElementControls (elementControls);
-
-        for (auto* control : ampControls)
-        {
-            control->setEnabled (false);
-            control->setInterceptsMouseClicks (false, false);
-        }
+        chainui::setControlsUsable (ampControls, false);
     }
 
     auto& target = amp ? ampControls : elementControls;
@@ -203,20 +192,12 @@ void KrChainEditor::showElement (int module, const juce::String& name)
 
     if (const auto* entry = common().getDisplayConfig (name))
     {
-        const auto backgroundPicture = picture (entry->image);
-        background.setImage (backgroundPicture);
-        background.setSize (backgroundPicture.getWidth() / 2, backgroundPicture.getHeight() / 2);
-
-        if (entry->pointType == 1)
-            background.setCentrePosition (proportionOfWidth (entry->x), proportionOfHeight (entry->y));
-        else
-            background.setTopLeftPosition (proportionOfWidth (entry->x) - background.getWidth() / 2,
-                                           proportionOfHeight (entry->y));
+        chainui::placeEditorBackground (background, *entry, *this);
 
         if (module >= iMODULE_CMP && module <= iMODULE_RVB)
             placeBlockIcon (getBlock (module), picture (entry->icon), entry->name);
 
-        const int knobMode = (int) (juce::int8) state().getAppPreferences()->bytes[0];
+        const int knobMode = chainui::knobDragMode (state().getAppPreferences()->bytes[0]);
 
         for (const auto* element : entry->elements)
         {
@@ -277,17 +258,7 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
         {
             if (! picture1.isValid())
                 return;
-            auto knob = std::make_unique<PelKnob> (e.languageKey);
-            knob->setDisplayMode (PelKnob::filmstripDisplay);
-            knob->setDragMode (knobMode);
-            knob->setStartAngle (e.startAngle);
-            knob->setEndAngle (e.endAngle);
-            knob->setDefaultValue (0);
-            knob->setRangeLimits (0, 100, 1);
-            knob->setRange (e.parameter1, e.parameter2, 1);
-            knob->setFilmstripImage (picture1);
-            knob->setBounds (at.x, at.y, e.width, e.height);
-            knob->addListener (this);
+            auto knob = chainui::makeElementKnob (e, picture1, at, knobMode, this);
             if (midiCC != noParameter)
             {
                 knob->setComponentID (controlId (module, midiCC));
@@ -538,17 +509,7 @@ void KrChainEditor::refreshElementControls()
 
 void KrChainEditor::clearElementControls (juce::Array<juce::Component*>& list)
 {
-    for (auto* control : list)
-    {
-        // Hidden first: removing a visible child asks the window system whether the window
-        // is minimised, a round trip per control when a burst of device changes rebuilds
-        // the editor again and again.
-        control->setVisible (false);
-        removeChildComponent (control);
-        delete control;
-    }
-    list.clear();
-    list.minimiseStorageOverheads();
+    chainui::deleteControls (*this, list);
 }
 
 //==============================================================================
@@ -566,13 +527,7 @@ void KrChainEditor::knobValueChanged (PelKnob* knob)
 
 void KrChainEditor::knobMouseEnter (PelKnob* knob)
 {
-    const auto text = chainmath::formatKnobValue (knob->getValue());
-    if (namedBubbleApplies (*knob))
-        common().showTips (knob, juce::translate (knob->getName()) + ":" + text, belowPlacement);
-    else if (selectedModuleNumber() == iMODULE_EQ)
-        common().showParameterTip (knob, controllerOf (*knob), belowPlacement);
-    else
-        common().showTips (knob, text, belowPlacement);
+    showKnobBubble (knob, chainmath::formatKnobValue (knob->getValue()), controllerOf (*knob));
 }
 
 void KrChainEditor::faderValueChanged (PelFaderComponent* fader)
@@ -618,7 +573,7 @@ void KrChainEditor::wahValueChanged (PelWahComponent* wah)
 
 void KrChainEditor::toggleMouseEnter (PelToggle* toggle)
 {
-    if (namedBubbleApplies (*toggle))
+    if (chainui::namedBubbleApplies (*toggle))
         common().showTips (toggle, juce::translate (toggle->getName()), belowPlacement);
 }
 
@@ -890,12 +845,7 @@ void KrChainEditor::handleControlChangeFromDevice (uint8_t c, uint8_t v)
             if (auto* knob = dynamic_cast<PelKnob*> (control))
             {
                 knob->setValue (v, false);
-                if (namedBubbleApplies (*knob))
-                    common().showTips (knob, juce::translate (knob->getName()) + ":" + valueText, belowPlacement);
-                else if (selectedModuleNumber() == iMODULE_EQ)
-                    common().showParameterTip (knob, c, belowPlacement);
-                else
-                    common().showTips (knob, valueText, belowPlacement);
+                showKnobBubble (knob, valueText, c);
             }
             else if (auto* fader = dynamic_cast<PelFaderComponent*> (control))
             {
@@ -968,12 +918,7 @@ void KrChainEditor::handleControlChangeFromDevice (uint8_t c, uint8_t v)
         if (auto* knob = dynamic_cast<PelKnob*> (control))
         {
             knob->setValue (v, false);
-            if (namedBubbleApplies (*knob))
-                common().showTips (knob, juce::translate (knob->getName()) + ":" + valueText, belowPlacement);
-            else if (selectedModuleNumber() == iMODULE_EQ)
-                common().showParameterTip (knob, c, belowPlacement);
-            else
-                common().showTips (knob, valueText, belowPlacement);
+            showKnobBubble (knob, valueText, c);
         }
         else if (auto* toggle = dynamic_cast<PelToggle*> (control))
         {

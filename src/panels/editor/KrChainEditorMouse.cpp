@@ -9,6 +9,7 @@
 #include "app/core/ChainEditorMath.h"
 #include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
+#include "panels/editor/ChainEditorCommon.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
 #include "protocol/PelMidiTransmissionBase.h"
@@ -49,30 +50,16 @@ void KrChainEditor::mouseMove (const juce::MouseEvent& e)
 
     if (LanguageManager::getInstance()->getLanguage() != LANGUAGE_ENGLISH)
     {
-        const std::pair<juce::Component*, const char*> blocks[] = {
-            { nrBlock.get(), "ICON_NG" },  { eqBlock.get(), "ICON_EQ" },   { srBlock.get(), "ICON_SR" },
-            { irBlock.get(), "ICON_IR" },  { wahBlock.get(), "ICON_WAH" }, { ampBlock.get(), "ICON_AMP" },
-            { dlyBlock.get(), "ICON_DLY" }, { volBlock.get(), "ICON_VOL" },
-        };
-        for (const auto& [child, key] : blocks)
-            if (hits (child, p))
-            {
-                common().showTips (child, juce::translate (key), belowPlacement);
-                break;
-            }
+        chainui::showFirstHitTip ({ { nrBlock.get(), "ICON_NG" },   { eqBlock.get(), "ICON_EQ" },   { srBlock.get(), "ICON_SR" },
+                                    { irBlock.get(), "ICON_IR" },   { wahBlock.get(), "ICON_WAH" }, { ampBlock.get(), "ICON_AMP" },
+                                    { dlyBlock.get(), "ICON_DLY" }, { volBlock.get(), "ICON_VOL" } },
+                                  p);
 
-        const std::pair<juce::Component*, const char*> labels[] = {
-            { gateLabel.get(), "ICON_NG" }, { eqLabel.get(), "ICON_EQ" },   { srLabel.get(), "ICON_SR" },
-            { irLabel.get(), "ICON_IR" },   { wahLabel.get(), "ICON_WAH" }, { ampLabel.get(), "ICON_AMP" },
-            { dlyLabel.get(), "ICON_DLY" }, { rvbLabel.get(), "ICON_RVB" }, { volLabel.get(), "ICON_VOL" },
-            { cmpLabel.get(), "ICON_CMP" }, { efxLabel.get(), "ICON_EFX" }, { modLabel.get(), "ICON_MOD" },
-        };
-        for (const auto& [child, key] : labels)
-            if (hits (child, p))
-            {
-                common().showTips (child, juce::translate (key), belowPlacement);
-                break;
-            }
+        chainui::showFirstHitTip ({ { gateLabel.get(), "ICON_NG" }, { eqLabel.get(), "ICON_EQ" },   { srLabel.get(), "ICON_SR" },
+                                    { irLabel.get(), "ICON_IR" },   { wahLabel.get(), "ICON_WAH" }, { ampLabel.get(), "ICON_AMP" },
+                                    { dlyLabel.get(), "ICON_DLY" }, { rvbLabel.get(), "ICON_RVB" }, { volLabel.get(), "ICON_VOL" },
+                                    { cmpLabel.get(), "ICON_CMP" }, { efxLabel.get(), "ICON_EFX" }, { modLabel.get(), "ICON_MOD" } },
+                                  p);
 
         const std::tuple<juce::Component*, const char*, int> switches[] = {
             { userFactoryToggle.get(), "USER <--> FACTORY", belowPlacement },
@@ -379,7 +366,10 @@ void KrChainEditor::mouseUp (const juce::MouseEvent& e)
         if (self == nullptr)
             return;
 
-        selectModule (module);
+        if (model.quirks.fixedChain)
+            selectPosition (block->getComponentID().getIntValue());
+        else
+            selectModule (module);
         break;
     }
 
@@ -406,14 +396,9 @@ void KrChainEditor::mouseUp (const juce::MouseEvent& e)
 
 void KrChainEditor::hideBlockEditor()
 {
-    editorShade->setVisible (false);
-    blockEditorBackground->setVisible (false);
+    chainui::hideBlockShade (*editorShade, *blockEditorBackground);
     clearElementControls (elementControls);
-    for (auto* control : ampControls)
-    {
-        control->setEnabled (true);
-        control->setInterceptsMouseClicks (true, true);
-    }
+    chainui::setControlsUsable (ampControls, true);
 }
 
 void KrChainEditor::closeBlockEditor()

@@ -167,6 +167,12 @@ void KrChainEditor::applyChainOrder()
     for (int module : row)
         chainBlocks.add (getBlock (module));
 
+    // On the fixed row a block's ID is its place, the value the device knows as the
+    // selected module.
+    if (model.quirks.fixedChain)
+        for (int i = 0; i < chainBlocks.size(); ++i)
+            chainBlocks[i]->setComponentID (juce::String (i));
+
     layoutChain (nullptr, ampBlock.get());
 }
 

@@ -5,6 +5,7 @@
 #include "app/StandaloneFilterWindow.h"
 #include "app/UiConstants.h"
 #include "app/core/ModelerConfig.h"
+#include "panels/editor/ChainEditorCommon.h"
 #include "panels/editor/KrCabinetPageHook.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/PelPopupMenu.h"
@@ -111,10 +112,6 @@ void setUpLabel (juce::Label& label, const juce::Font& font)
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
 }
 
-bool namedBubble (const juce::Component& c)
-{
-    return LanguageManager::getInstance()->getLanguage() != LANGUAGE_ENGLISH && c.getName().isNotEmpty();
-}
 } // namespace
 
 std::unique_ptr<juce::Component> (*PelInstrumentPanel::makeCabinetPopup)() = [] () -> std::unique_ptr<juce::Component> {
@@ -550,8 +547,7 @@ void PelInstrumentPanel::showCurrentBlockElement()
 
     if (name == "BYPASS")
     {
-        editorShade->setVisible (false);
-        blockEditorBackground->setVisible (false);
+        chainui::hideBlockShade (*editorShade, *blockEditorBackground);
         clearElementControls (elementControls);
         return;
     }
@@ -563,9 +559,7 @@ void PelInstrumentPanel::showElement (int module, const juce::String& effectName
     const bool amp = module == ampModule;
     if (amp)
     {
-        ampEditorBackground->setVisible (true);
-        for (auto* view : { ampHeadBackImage.get(), ampImage.get(), editorShade.get(), blockEditorBackground.get() })
-            view->setVisible (false);
+        chainui::showAmpEditorViews (*ampEditorBackground, *ampHeadBackImage, *ampImage, *editorShade, *blockEditorBackground);
         updateAmpCabinetImages();
         clearElementControls (elementControls);
         clearElementControls (ampControls);
@@ -580,16 +574,9 @@ void PelInstrumentPanel::showElement (int module, const juce::String& effectName
     {
         if (effectName == "BYPASS")
             return;
-        editorShade->setVisible (true);
-        editorShade->toFront (false);
-        blockEditorBackground->setVisible (true);
-        blockEditorBackground->toFront (false);
+        chainui::showBlockShade (*editorShade, *blockEditorBackground);
         clearElementControls (elementControls);
-        for (auto* control : ampControls)
-        {
-            control->setEnabled (false);
-            control->setInterceptsMouseClicks (false, false);
-        }
+        chainui::setControlsUsable (ampControls, false);
     }
 
     const auto* entry = common().getDisplayConfig (effectName);
@@ -597,13 +584,7 @@ void PelInstrumentPanel::showElement (int module, const juce::String& effectName
         return;
 
     auto& bg = amp ? *ampEditorBackground : *blockEditorBackground;
-    const auto p = picture (entry->image);
-    bg.setImage (p);
-    bg.setSize (p.getWidth() / 2, p.getHeight() / 2);
-    if (entry->pointType == 1)
-        bg.setCentrePosition (proportionOfWidth (entry->x), proportionOfHeight (entry->y));
-    else
-        bg.setTopLeftPosition (proportionOfWidth (entry->x) - bg.getWidth() / 2, proportionOfHeight (entry->y));
+    chainui::placeEditorBackground (bg, *entry, *this);
 
     if (module >= 1 && module <= 8)
         for (int slot = 0; slot < tvbchain::slotCount; ++slot)
@@ -626,7 +607,7 @@ void PelInstrumentPanel::buildElement (const DisplayElement& e, int module, juce
     const int value = s.getParameterValue (c);
     const double defaultValue = e.parameter3 == -1.0 ? (double) value : e.parameter3;
     const auto at = origin + juce::Point<int> (e.x, e.y);
-    const int knobMode = (int) (juce::int8) s.getAppPreferences()[0];
+    const int knobMode = chainui::knobDragMode (s.getAppPreferences()[0]);
 
     std::unique_ptr<juce::Component> control;
     switch (e.type)
@@ -646,17 +627,7 @@ void PelInstrumentPanel::buildElement (const DisplayElement& e, int module, juce
         {
             if (! image1.isValid())
                 return;
-            auto knob = std::make_unique<PelKnob> (e.languageKey);
-            knob->setDisplayMode (PelKnob::filmstripDisplay);
-            knob->setDragMode (knobMode);
-            knob->setStartAngle (e.startAngle);
-            knob->setEndAngle (e.endAngle);
-            knob->setDefaultValue (0);
-            knob->setRangeLimits (0, 100, 1);
-            knob->setRange (e.parameter1, e.parameter2, 1);
-            knob->setFilmstripImage (image1);
-            knob->setBounds (at.x, at.y, e.width, e.height);
-            knob->addListener (this);
+            auto knob = chainui::makeElementKnob (e, image1, at, knobMode, this);
             if (c != 0)
             {
                 knob->setValue ((float) value, false);
@@ -769,24 +740,14 @@ void PelInstrumentPanel::buildElement (const DisplayElement& e, int module, juce
 
 void PelInstrumentPanel::clearElementControls (juce::Array<juce::Component*>& list)
 {
-    for (auto* control : list)
-    {
-        removeChildComponent (control);
-        delete control;
-    }
-    list.clear();
+    chainui::deleteControls (*this, list);
 }
 
 void PelInstrumentPanel::closeBlockEditor()
 {
-    editorShade->setVisible (false);
-    blockEditorBackground->setVisible (false);
+    chainui::hideBlockShade (*editorShade, *blockEditorBackground);
     clearElementControls (elementControls);
-    for (auto* control : ampControls)
-    {
-        control->setEnabled (true);
-        control->setInterceptsMouseClicks (true, true);
-    }
+    chainui::setControlsUsable (ampControls, true);
     state().setSelectedModule (ampModule);
     krstate::sendControlChange (selectedModuleController, ampModule, switchHoldMs);
 }
@@ -803,9 +764,9 @@ void PelInstrumentPanel::storeAndSend (int c, int value, int hold)
 void PelInstrumentPanel::showNamedOrTip (juce::Component* c, const juce::String& value, int placement, bool parameterTip,
                                          int controller)
 {
-    if (namedBubble (*c))
-        common().showTips (c, juce::translate (c->getName()) + ":" + value, placement);
-    else if (parameterTip)
+    if (chainui::showNamedBubble (c, value, placement))
+        return;
+    if (parameterTip)
         common().showParameterTipTVB55 (c, controller, placement);
     else
         common().showTips (c, value, placement);
@@ -855,7 +816,7 @@ void PelInstrumentPanel::patchLevelChanged (PelPatchLevelComponent* level)
 
 void PelInstrumentPanel::toggleMouseEnter (PelToggle* toggle)
 {
-    if (namedBubble (*toggle))
+    if (chainui::namedBubbleApplies (*toggle))
         common().showTips (toggle, juce::translate (toggle->getName()), belowPlacement);
 }
 
@@ -927,29 +888,15 @@ void PelInstrumentPanel::mouseMove (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     if (LanguageManager::getInstance()->getLanguage() != LANGUAGE_ENGLISH)
     {
-        const std::pair<juce::Component*, const char*> blockKeys[] = {
-            { nrBlock.get(), "ICON_NG" },   { plBlock.get(), "ICON_PL" },   { eqBlock.get(), "ICON_EQ" },
-            { cmpBlock.get(), "ICON_CMP" }, { efxBlock.get(), "ICON_EFX" }, { ampBlock.get(), "ICON_AMP" },
-            { modBlock.get(), "ICON_MOD" }, { dlyBlock.get(), "ICON_DLY" }, { rvbBlock.get(), "ICON_RVB" },
-        };
-        for (const auto& [c, key] : blockKeys)
-            if (hits (c, p))
-            {
-                common().showTips (c, juce::translate (key), belowPlacement);
-                break;
-            }
-        const std::pair<juce::Component*, const char*> labelKeys[] = {
-            { nrLabel.get(), "ICON_NG" },   { plLabel.get(), "ICON_PL" },   { eqLabel.get(), "ICON_EQ" },
-            { wahLabel.get(), "ICON_WAH" }, { ampLabel.get(), "ICON_AMP" }, { dlyLabel.get(), "ICON_DLY" },
-            { rvbLabel.get(), "ICON_RVB" }, { cmpLabel.get(), "ICON_CMP" }, { efxLabel.get(), "ICON_EFX" },
-            { modLabel.get(), "ICON_MOD" },
-        };
-        for (const auto& [c, key] : labelKeys)
-            if (hits (c, p))
-            {
-                common().showTips (c, juce::translate (key), belowPlacement);
-                break;
-            }
+        chainui::showFirstHitTip ({ { nrBlock.get(), "ICON_NG" },   { plBlock.get(), "ICON_PL" },   { eqBlock.get(), "ICON_EQ" },
+                                    { cmpBlock.get(), "ICON_CMP" }, { efxBlock.get(), "ICON_EFX" }, { ampBlock.get(), "ICON_AMP" },
+                                    { modBlock.get(), "ICON_MOD" }, { dlyBlock.get(), "ICON_DLY" }, { rvbBlock.get(), "ICON_RVB" } },
+                                  p);
+        chainui::showFirstHitTip ({ { nrLabel.get(), "ICON_NG" },   { plLabel.get(), "ICON_PL" },   { eqLabel.get(), "ICON_EQ" },
+                                    { wahLabel.get(), "ICON_WAH" }, { ampLabel.get(), "ICON_AMP" }, { dlyLabel.get(), "ICON_DLY" },
+                                    { rvbLabel.get(), "ICON_RVB" }, { cmpLabel.get(), "ICON_CMP" }, { efxLabel.get(), "ICON_EFX" },
+                                    { modLabel.get(), "ICON_MOD" } },
+                                  p);
     }
 
     const int position = state().getCurrentPresetCabMicPosition();
@@ -1162,11 +1109,7 @@ void PelInstrumentPanel::handleNotification (int id, void* data, int size)
 
         case NOTIFY_KNOB_MODE_CHANGED:
         {
-            const int mode = (int) (juce::int8) s.getAppPreferences()[0];
-            for (auto* list : { &ampControls, &elementControls })
-                for (auto* c : *list)
-                    if (auto* knob = dynamic_cast<PelKnob*> (c))
-                        knob->setDragMode (mode);
+            chainui::setKnobDragMode ({ &ampControls, &elementControls }, chainui::knobDragMode (s.getAppPreferences()[0]));
             break;
         }
 
@@ -1206,12 +1149,12 @@ void PelInstrumentPanel::handleNotification (int id, void* data, int size)
             break;
 
         case NOTIFY_MIDI_CC_RECEIVED:
-            if (data != nullptr && size >= (int) sizeof (int))
-            {
-                const int packed = *static_cast<const int*> (data);
-                handleControlChange ((packed >> 8) & 0xff, packed & 0xff);
-            }
+        {
+            int controller = 0, value = 0;
+            if (chainui::unpackControlChange (data, size, controller, value))
+                handleControlChange (controller, value);
             break;
+        }
 
         default:
             break;

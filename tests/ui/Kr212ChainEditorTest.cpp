@@ -1,0 +1,107 @@
+// The KR212 editor's fixed row: each block carries its place as its ID, and a click sends
+// that place as the selected module, the cabinet block included.
+
+#include <gtest/gtest.h>
+
+#include "app/core/ChainModelRules.h"
+#include "panels/editor/PelInstrumentPanelKR212.h"
+#include "protocol/UserDataKR212.h"
+#include "support/ui/EditorHarness.h"
+#include "support/ui/ControlChecks.h"
+#include "support/ui/MouseEvents.h"
+
+using editortest::EditorHarness;
+using testsupport::centreOf;
+using testsupport::click;
+using testsupport::lastValueOf;
+
+namespace
+{
+constexpr int selectedModuleEntry = 78;
+
+void placePatchLevel (EditorHarness& h, bool first)
+{
+    {
+        const juce::ScopedLock lock (h.state().getLock());
+        h.state().getCurrentPresetPart()[h.state().getModel().layout.chainLayout] = first ? 1 : 0;
+    }
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+    sim::pumpFor (20);
+}
+} // namespace
+
+TEST (Kr212ChainEditor, BlocksCarryTheirPlaceAsIdAndAClickSendsThatPlace)
+{
+    struct Case
+    {
+        bool patchLevelFirst;
+        int module;         // the block clicked
+        int place;          // its place in the row: the ID and the value sent
+        int editorModule;   // whose editor opens; -1 the block editor stays as it was
+    };
+    const Case cases[] = {
+        { false, iMODULE_NR, 0, iMODULE_NR },
+        { false, iMODULE_AMP, 3, iMODULE_AMP },
+        { false, iMODULE_IR, 4, iMODULE_AMP },   // the cabinet block edits the amplifier
+        { false, iMODULE_RVB, 8, iMODULE_RVB },
+        { false, chainrules::patchLevelModule, 9, chainrules::patchLevelModule },
+        { true, chainrules::patchLevelModule, 0, chainrules::patchLevelModule },
+        { true, iMODULE_NR, 1, iMODULE_NR },
+        { true, iMODULE_IR, 5, iMODULE_AMP },
+        { true, iMODULE_RVB, 9, iMODULE_RVB },
+    };
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (juce::String (t.patchLevelFirst ? "PL first, " : "PL last, ") + "module " + juce::String (t.module));
+        EditorHarness h (sim::krKr212());
+        ASSERT_TRUE (h.connected);
+        auto& editor = h.makeEditor<PelInstrumentPanelKR212>();
+        placePatchLevel (h, t.patchLevelFirst);
+
+        const auto& row = editor.getChainBlocks();
+        ASSERT_EQ (row.size(), 10);
+        for (int i = 0; i < row.size(); ++i)
+            EXPECT_EQ (row[i]->getComponentID(), juce::String (i));
+        EXPECT_EQ (editor.getBlock (t.module)->getComponentID(), juce::String (t.place));
+
+        ASSERT_TRUE (h.flush());
+        const auto changesBefore = h.controlChanges().size();
+        click (editor, centreOf (editor.getBlock (t.module)));
+        EXPECT_EQ (h.state().getSelectedModule(), t.place);
+        ASSERT_TRUE (h.flush());
+        EXPECT_GT (h.controlChanges().size(), changesBefore);
+        EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (selectedModuleEntry)), t.place);
+
+        if (t.editorModule == iMODULE_AMP)
+        {
+            EXPECT_FALSE (editor.getAmpControls().isEmpty());
+        }
+        else if (t.editorModule != chainrules::patchLevelModule)
+        {
+            EXPECT_FALSE (editor.getElementControls().isEmpty()) << "the block's editor is open";
+        }
+    }
+}
+
+TEST (Kr212ChainEditor, ShowElementIfNamedOpensAnEditorOnlyForANamedModel)
+{
+    EditorHarness h (sim::krKr212());
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor<PelInstrumentPanelKR212>();
+    auto* shade = editor.getChildByMember ("editorShade");
+
+    // Closed first (a click on the shade), so an empty name visibly leaves it closed.
+    click (editor, { 20, 700 });
+    ASSERT_FALSE (shade->isVisible());
+
+    editor.showElementIfNamed (iMODULE_DLY, {});
+    sim::pumpFor (3);
+    EXPECT_FALSE (shade->isVisible());
+    EXPECT_TRUE (editor.getElementControls().isEmpty());
+
+    editor.showElementIfNamed (iMODULE_DLY, editor.getBlock (iMODULE_DLY)->getName());
+    sim::pumpFor (3);
+    EXPECT_TRUE (shade->isVisible());
+    EXPECT_NE (testsupport::findControl<PelKnob> (editor.getElementControls(), "7 1"), nullptr);
+}
