@@ -215,8 +215,8 @@ public:
     // Impulse responses of the preset slots. Requests run on the caller's thread, checkers
     // on the MIDI input thread; posts go to the message thread after 1 ms.
 
-    /** Called when an export after a download ends (message thread): ok, cancelled,
-        badName (no ".wav" in the chosen path) or unwritable. */
+    /** Called when an export after a download ends (message thread): ok, cancelled or
+        unwritable. A chosen name without ".wav" (in any case) is written with it added. */
     using ExportDone = std::function<void (FileStatus)>;
 
     /** Entry {1, name} for slot n (name cut at a character boundary to 32 bytes); posts 30. */

@@ -528,14 +528,12 @@ void PelMidiTransmissionBase::exportSamples (std::vector<float> samples, const j
                                                     return;
                                                 }
 
-                                                if (! chosen.getFullPathName().contains (exportExtension))
-                                                {
-                                                    finish (FileStatus::badName);
-                                                    return;
-                                                }
-
+                                                // Any case of ".wav" is taken as typed; a name without it gets it.
+                                                const auto target = chosen.hasFileExtension (exportExtension)
+                                                                        ? chosen
+                                                                        : chosen.getSiblingFile (chosen.getFileName() + exportExtension);
                                                 const auto wav = irdata::makeWavFile (samples.data());
-                                                const bool written = fileio::replaceFile (chosen, wav.getData(), wav.getSize());
+                                                const bool written = fileio::replaceFile (target, wav.getData(), wav.getSize());
                                                 protocolbus::post (NOTIFY_CABINET_REFRESH);
                                                 finish (written ? FileStatus::ok : FileStatus::unwritable);
                                             });

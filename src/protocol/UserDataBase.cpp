@@ -745,7 +745,10 @@ void UserDataBase::setCurrentPresetMidiCCValue (uint8_t controller, uint8_t valu
         if (switched)
             rebuildModuleOnMasks();
 
-        // Parameters: a tagged parameter gets its tag again with every change.
+        // Parameters: a tagged parameter gets its tag again with every change. The tag owns
+        // the high four bits, so only a value that fits the low four carries it; a larger
+        // one (a collection slot of 16 or more in the cabinet's first parameter, kept there
+        // while a built-in cabinet is chosen) is stored whole rather than cut.
         for (const auto& block : model.parameterBlocks)
         {
             for (int j = 0; j < block.count; ++j)
@@ -754,7 +757,7 @@ void UserDataBase::setCurrentPresetMidiCCValue (uint8_t controller, uint8_t valu
                     continue;
 
                 uint8_t stored = value;
-                if (model.hasParameterTags)
+                if (model.hasParameterTags && value <= valueNibbleMask)
                 {
                     const auto type = static_cast<uint8_t> (part[block.module] & moduleTypeMask);
                     if (const auto tag = parameterTag (block.module, type, static_cast<uint8_t> (j)))

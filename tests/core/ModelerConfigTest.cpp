@@ -234,12 +234,20 @@ TEST_F (ModelerConfigTest, PortNamesWithSuffixesMatchByContainment)
     EXPECT_EQ (c.getDeviceType(), 7) << "matching is case-sensitive";
 }
 
-TEST_F (ModelerConfigTest, CabinetOrderTableSurvivesOtherModels)
+TEST_F (ModelerConfigTest, CabinetOrderTableGoesWithItsModel)
 {
+    // A later model indexes its cabinet list by the type itself: the KR58 table left in
+    // place would name its USER and COLLECTION cabinets "BYPASS".
     auto& c = config();
     c.setDevice ("PEL KR-58");
     c.setDevice ("PEL KR-916");
+    EXPECT_TRUE (c.cabNumbers.isEmpty());
+    c.setDevice ("PEL KR-58 MKII");
     EXPECT_EQ (c.cabNumbers.size(), 26);
+    c.setDevice ("PEL KR-212");
+    EXPECT_TRUE (c.cabNumbers.isEmpty());
+    EXPECT_EQ (c.cabNames[26], "USER");
+    EXPECT_EQ (c.cabNames[27], "COLLECTION");
 }
 
 TEST_F (ModelerConfigTest, SetDeviceTypeStoresAnyNumber)

@@ -344,7 +344,7 @@ TEST_F (ProtocolIR, ReadingAWavImageKeepsBufferOrderAndTellsWhatIsWrong)
 }
 
 //==============================================================================
-TEST_F (ProtocolIR, ExportReportsACancelledDialogAPathWithoutWavAndAFailedWrite)
+TEST_F (ProtocolIR, ExportReportsACancelledDialogAndAFailedWrite)
 {
     krfiles::RecordingUi ui;
     auto h = krfiles::startDevice (sim::krKr58());
@@ -359,8 +359,6 @@ TEST_F (ProtocolIR, ExportReportsACancelledDialogAPathWithoutWavAndAFailedWrite)
     };
 
     for (const auto& c : { Case { {}, FileStatus::cancelled, 1 },
-                           Case { krfiles::documents().getChildFile ("export.WAV"), FileStatus::badName, 0 },
-                           Case { krfiles::documents().getChildFile ("export"), FileStatus::badName, 0 },
                            Case { folderInTheWay.getChildFile ("export.wav"), FileStatus::unwritable, 1 } })
     {
         h->bus.clear();
@@ -376,6 +374,36 @@ TEST_F (ProtocolIR, ExportReportsACancelledDialogAPathWithoutWavAndAFailedWrite)
         {
             EXPECT_FALSE (c.chosen.existsAsFile());
         }
+    }
+}
+
+TEST_F (ProtocolIR, ExportTakesWavInAnyCaseAndAddsItWhenMissing)
+{
+    krfiles::RecordingUi ui;
+    auto h = krfiles::startDevice (sim::krKr58());
+    const auto docs = krfiles::documents();
+
+    struct Case
+    {
+        const char* typed;
+        const char* written;
+    };
+
+    for (const auto& c : { Case { "upper.WAV", "upper.WAV" }, Case { "mixed.Wav", "mixed.Wav" }, Case { "plain.wav", "plain.wav" },
+                           Case { "bare", "bare.wav" }, Case { "room.v2", "room.v2.wav" } })
+    {
+        const auto typed = docs.getChildFile (c.typed);
+        const auto written = docs.getChildFile (c.written);
+        ui.saveAs = typed;
+        FileStatus result = FileStatus::missing;
+        h->protocol().getIR (3, true, [&result] (FileStatus s) { result = s; });
+        ASSERT_TRUE (sim::pumpUntil ([&] { return result != FileStatus::missing; }, 5000));
+
+        EXPECT_EQ (result, FileStatus::ok) << c.typed;
+        ASSERT_TRUE (written.existsAsFile()) << c.typed;
+        EXPECT_EQ (written.getSize(), 6188) << c.typed;
+        if (typed != written)
+            EXPECT_FALSE (typed.exists()) << c.typed;
     }
 }
 

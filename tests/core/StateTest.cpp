@@ -228,6 +228,10 @@ INSTANTIATE_TEST_SUITE_P (
                        TagCase { MODULE_IR, 0x14, 66, 3, 76, 0x03, 3 },    // own IR (type 20): untagged
                        TagCase { MODULE_IR, 0x19, 66, 3, 76, 0x03, 3 },    // collection IR (type 25): untagged
                        TagCase { MODULE_IR, 0x41, 66, 3, 76, 0xA3, 3 },    // off bit does not change the type
+                       TagCase { MODULE_IR, 0x01, 66, 15, 76, 0xAF, 15 },  // the largest value the tag leaves room for
+                       TagCase { MODULE_IR, 0x01, 66, 16, 76, 0x10, 16 },  // collection slot 16 under a built-in cabinet: whole
+                       TagCase { MODULE_IR, 0x01, 66, 23, 76, 0x17, 23 },  // the last of 24 collection slots
+                       TagCase { MODULE_IR, 0x01, 67, 20, 77, 0x14, 20 },  // second parameter, value beyond the tag's room
                        TagCase { MODULE_WAH, 0x04, 13, 5, 14, 0xE5, 5 },   // WAH type 4, second parameter
                        TagCase { MODULE_EQ, 0x02, 32, 1, 37, 0x91, 1 },    // EQ type 2, first parameter
                        TagCase { MODULE_EFX, 0x21, 20, 6, 23, 0xB6, 6 },   // EFX type 33, third parameter
@@ -298,6 +302,24 @@ TEST_F (StateTest, KR58MK2ExtraControllersAddressTheLastPartBytesSilently)
     EXPECT_EQ (s.getCurrentPartByte (133), 13);
     EXPECT_EQ (s.getCurrentPresetValueByMidiCC (87, false), 12);
     EXPECT_EQ (bus.count (NOTIFY_PARAMETER_CC_CHANGED), 0);
+}
+
+TEST_F (StateTest, CollectionSlotChosenUnderABuiltInCabinetSurvivesTheSwitchToTheCollection)
+{
+    for (auto* s : std::initializer_list<UserDataBase*> { UserDataKR58::getInstance(), UserDataKR58MK2::getInstance() })
+    {
+        const auto slotController = s->getMidiCCNumber (MODULE_IR, 0);
+        const auto cabinetController = s->getMidiCCNumber (101, MODULE_IR);
+        for (const uint8_t slot : { 5, 16, 21, 23 })
+        {
+            s->setCurrentPresetMidiCCValue (cabinetController, 0x01); // a built-in cabinet
+            s->setCurrentPresetMidiCCValue (slotController, slot);
+            s->setCurrentPresetMidiCCValue (cabinetController, 25);   // the collection
+            EXPECT_EQ (s->getModuleType (MODULE_IR), 25);
+            EXPECT_EQ (s->getCurrentPresetValueByMidiCC (slotController, false), slot) << s->getModel().name;
+            EXPECT_EQ (s->getCurrentPartByte (76), slot < 16 ? (0xA0 | slot) : slot) << s->getModel().name; // small ones keep their tag
+        }
+    }
 }
 
 TEST_F (StateTest, KR212StoresPlainValuesWithItsOwnBlocksAndNo24)

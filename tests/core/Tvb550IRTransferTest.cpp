@@ -267,6 +267,18 @@ TEST_F (Tvb550IRTransfers, FilesThatAreNoAudioSendNothing)
     EXPECT_EQ (h.device->receivedCount(), 0);
 }
 
+TEST_F (Tvb550IRTransfers, ExportTakesWavInAnyCaseAndAddsItWhenMissing)
+{
+    const std::pair<const char*, const char*> cases[] = { { "Upper.WAV", "Upper.WAV" }, { "bare", "bare.wav" }, { "room.v2", "room.v2.wav" } };
+    for (const auto& [typed, written] : cases)
+    {
+        const auto target = outFile (written);
+        ASSERT_TRUE (download (1, outFile (typed))) << typed;
+        ASSERT_TRUE (target.existsAsFile()) << typed;
+        EXPECT_EQ (target.getSize(), 6188) << typed;
+    }
+}
+
 TEST_F (Tvb550IRTransfers, DownloadIsExportedAsAWavFileInItsOwnOrder)
 {
     const auto target = outFile ("downloaded.wav");
@@ -336,18 +348,15 @@ TEST_F (Tvb550IRTransfers, UploadThenDownloadGivesTheFileBack)
         ASSERT_NEAR (back.getSample (0, i), juce::jlimit (-1.0f, 1.0f, expected[(size_t) (2047 - i)]), 1e-4f) << i;
 }
 
-TEST_F (Tvb550IRTransfers, CancelledOrExtensionlessSaveWritesNothing)
+TEST_F (Tvb550IRTransfers, CancelledSaveWritesNothingAndAnotherExtensionGetsWav)
 {
     ASSERT_TRUE (download (1, {}));   // cancelled: 17 all the same
 
-    const auto noExtension = outFile ("downloaded.bin");
-    ui.answer = noExtension;
-    h.bus.clear();
-    h.protocol().getIR ({}, 1);
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
-    sim::pumpFor (100);
-    EXPECT_FALSE (noExtension.exists());
-    EXPECT_EQ (h.bus.count (NOTIFY_CABINET_REFRESH), 0);
+    const auto otherExtension = outFile ("downloaded.bin");
+    const auto written = outFile ("downloaded.bin.wav");
+    ASSERT_TRUE (download (1, otherExtension));
+    EXPECT_FALSE (otherExtension.exists());
+    EXPECT_EQ (written.getSize(), 6188);
 }
 
 TEST_F (Tvb550IRTransfers, AFailedWriteIsReportedAndLeavesTheOldFile)

@@ -8,6 +8,16 @@
 #include "app/PelHintPanel.h"
 #include "panels/cabinet/CabinetPageFactory.h"
 #include "panels/cabinet/CabinetPages.h"
+#include "panels/cabinet/PelCustomCabinetExportPanelKR212.h"
+#include "panels/cabinet/PelCustomCabinetExportPanelKR58.h"
+#include "panels/cabinet/PelCustomCabinetExportPanelKR580MK2.h"
+#include "panels/cabinet/PelCustomCabinetExportPanelKR58MK2.h"
+#include "panels/cabinet/PelCustomCabinetExportPanelKR916.h"
+#include "panels/cabinet/PelCustomCabinetPasteToPanelKR212.h"
+#include "panels/cabinet/PelCustomCabinetPasteToPanelKR58.h"
+#include "panels/cabinet/PelCustomCabinetPasteToPanelKR580MK2.h"
+#include "panels/cabinet/PelCustomCabinetPasteToPanelKR58MK2.h"
+#include "panels/cabinet/PelCustomCabinetPasteToPanelKR916.h"
 #include "protocol/IRFileRecord.h"
 #include "support/sim/MessagePump.h"
 #include "ui/CabinetTestSupport.h"
@@ -18,6 +28,31 @@ using editortest::EditorHarness;
 namespace
 {
 constexpr int waitMs = 5000;
+
+/** Whether c is of the class, among the five given, that belongs to the model. */
+template <typename KR58, typename KR58MK2, typename KR212, typename KR580MK2, typename KR916>
+bool isModelsOwn (const CabinetModel& m, juce::Component* c)
+{
+    const juce::String name (m.name);
+    return name == "KR58"       ? dynamic_cast<KR58*> (c) != nullptr
+           : name == "KR58MK2"  ? dynamic_cast<KR58MK2*> (c) != nullptr
+           : name == "KR212"    ? dynamic_cast<KR212*> (c) != nullptr
+           : name == "KR580MK2" ? dynamic_cast<KR580MK2*> (c) != nullptr
+           : name == "KR916"    ? dynamic_cast<KR916*> (c) != nullptr
+                                : false;
+}
+
+bool isModelsPastePanel (const CabinetModel& m, juce::Component* c)
+{
+    return isModelsOwn<PelCustomCabinetPasteToPanelKR58, PelCustomCabinetPasteToPanelKR58MK2, PelCustomCabinetPasteToPanelKR212,
+                       PelCustomCabinetPasteToPanelKR580MK2, PelCustomCabinetPasteToPanelKR916> (m, c);
+}
+
+bool isModelsExportPanel (const CabinetModel& m, juce::Component* c)
+{
+    return isModelsOwn<PelCustomCabinetExportPanelKR58, PelCustomCabinetExportPanelKR58MK2, PelCustomCabinetExportPanelKR212,
+                       PelCustomCabinetExportPanelKR580MK2, PelCustomCabinetExportPanelKR916> (m, c);
+}
 
 /** Offset of an upload block message. */
 int blockOffset (const juce::MidiMessage& m)
@@ -305,6 +340,7 @@ TEST_P (CabinetPages, PasteSendsItsRequestsAndClosesOnlyOnItsOwnAnswer)
     click (page.getButton (UserIRPage::pasteIndex));
     auto* panel = dynamic_cast<PasteToPanel*> (page.getPastePanel());
     ASSERT_NE (panel, nullptr);
+    EXPECT_TRUE (isModelsPastePanel (model(), panel)) << model().name;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_PASTED, nullptr, 0);
     sim::pumpFor (10);
     ASSERT_NE (page.getPastePanel(), nullptr);
@@ -422,6 +458,7 @@ TEST_P (CabinetPages, CollectionImportExportAndDelete)
     click (page.getExportButton());
     auto* exportPanel = page.getExportPanel();
     ASSERT_NE (exportPanel, nullptr);
+    EXPECT_TRUE (isModelsExportPanel (model(), exportPanel)) << model().name;
     EXPECT_FALSE (exportPanel->getExportButton().isEnabled());
     const auto at = exportPanel->getSlotLabel (slot).getBounds().getCentre();
     clickAt (*exportPanel, at, at);

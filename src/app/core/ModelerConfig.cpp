@@ -335,6 +335,8 @@ void ModelerConfig::clearLists()
                         &eqNames, &nrNames, &modNames, &modNames2, &dlyNames, &dlyNames2, &rvbNames, &srNames,
                         &volNames })
         list->clear();
+    // Only some models number their cabinets; another model's numbers would misname these.
+    cabNumbers.clear();
 }
 
 bool ModelerConfig::setDevice (const juce::String& newPortName)

@@ -1,5 +1,15 @@
 #include "panels/cabinet/CabinetModel.h"
 
+#include "panels/cabinet/PelCustomCabinetExportPanelKR212.h"
+#include "panels/cabinet/PelCustomCabinetExportPanelKR58.h"
+#include "panels/cabinet/PelCustomCabinetExportPanelKR580MK2.h"
+#include "panels/cabinet/PelCustomCabinetExportPanelKR58MK2.h"
+#include "panels/cabinet/PelCustomCabinetExportPanelKR916.h"
+#include "panels/cabinet/PelCustomCabinetPasteToPanelKR212.h"
+#include "panels/cabinet/PelCustomCabinetPasteToPanelKR58.h"
+#include "panels/cabinet/PelCustomCabinetPasteToPanelKR580MK2.h"
+#include "panels/cabinet/PelCustomCabinetPasteToPanelKR58MK2.h"
+#include "panels/cabinet/PelCustomCabinetPasteToPanelKR916.h"
 #include "protocol/PelMidiTransmissionKR212.h"
 #include "protocol/PelMidiTransmissionKR58.h"
 #include "protocol/PelMidiTransmissionKR580MK2.h"
@@ -19,6 +29,15 @@ constexpr UserDataBase& (*stateOf())() { return [] () -> UserDataBase& { return 
 template <typename Protocol>
 constexpr PelMidiTransmissionBase& (*protocolOf())() { return [] () -> PelMidiTransmissionBase& { return *Protocol::getInstance(); }; }
 
+template <typename Panel>
+constexpr std::unique_ptr<PasteToPanel> (*pastePanelOf())() { return [] () -> std::unique_ptr<PasteToPanel> { return std::make_unique<Panel>(); }; }
+
+template <typename Panel>
+constexpr std::unique_ptr<CollectionExportPanel> (*exportPanelOf())(CollectionPage&)
+{
+    return [] (CollectionPage& parent) -> std::unique_ptr<CollectionExportPanel> { return std::make_unique<Panel> (parent); };
+}
+
 constexpr int firstGenButtonX = 235;
 constexpr int secondGenButtonX = 234;
 
@@ -37,7 +56,8 @@ const CabinetModel& cabinetModelKR58()
 {
     static const CabinetModel m { "KR58", stateOf<UserDataKR58, void>(), protocolOf<PelMidiTransmissionKR58>(),
                                   true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX,
-                                  firstGenPaste (128) };
+                                  firstGenPaste (128),
+                                  pastePanelOf<PelCustomCabinetPasteToPanelKR58>(), exportPanelOf<PelCustomCabinetExportPanelKR58>() };
     return m;
 }
 
@@ -45,7 +65,8 @@ const CabinetModel& cabinetModelKR58MK2()
 {
     static const CabinetModel m { "KR58MK2", stateOf<UserDataKR58MK2, void>(), protocolOf<PelMidiTransmissionKR58MK2>(),
                                   true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX,
-                                  firstGenPaste (126) };
+                                  firstGenPaste (126),
+                                  pastePanelOf<PelCustomCabinetPasteToPanelKR58MK2>(), exportPanelOf<PelCustomCabinetExportPanelKR58MK2>() };
     return m;
 }
 
@@ -53,7 +74,8 @@ const CabinetModel& cabinetModelKR212()
 {
     static const CabinetModel m { "KR212", stateOf<UserDataKR212, void>(), protocolOf<PelMidiTransmissionKR212>(),
                                   true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
-                                  userPresetPaste };
+                                  userPresetPaste,
+                                  pastePanelOf<PelCustomCabinetPasteToPanelKR212>(), exportPanelOf<PelCustomCabinetExportPanelKR212>() };
     return m;
 }
 
@@ -61,7 +83,8 @@ const CabinetModel& cabinetModelKR580MK2()
 {
     static const CabinetModel m { "KR580MK2", stateOf<UserDataKR580MK2, void>(), protocolOf<PelMidiTransmissionKR580MK2>(),
                                   true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
-                                  userPresetPaste };
+                                  userPresetPaste,
+                                  pastePanelOf<PelCustomCabinetPasteToPanelKR580MK2>(), exportPanelOf<PelCustomCabinetExportPanelKR580MK2>() };
     return m;
 }
 
@@ -69,6 +92,7 @@ const CabinetModel& cabinetModelKR916()
 {
     static const CabinetModel m { "KR916", stateOf<UserDataKR916, void>(), protocolOf<PelMidiTransmissionKR916>(),
                                   false, true, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
-                                  { { 165, 110, 650, 430 }, 129, { 64, 16, { 208, 352, 496, 642 }, 180, 20, 140, 18 }, false, false } };
+                                  { { 165, 110, 650, 430 }, 129, { 64, 16, { 208, 352, 496, 642 }, 180, 20, 140, 18 }, false, false },
+                                  pastePanelOf<PelCustomCabinetPasteToPanelKR916>(), exportPanelOf<PelCustomCabinetExportPanelKR916>() };
     return m;
 }

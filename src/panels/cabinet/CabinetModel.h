@@ -4,6 +4,10 @@
 #include "protocol/PelMidiTransmissionBase.h"
 #include "protocol/UserDataBase.h"
 
+class CollectionExportPanel;
+class CollectionPage;
+class PasteToPanel;
+
 /** What the cabinet pages of one KR-family model differ in, as data. Counts, IR types and
     the folder come from the model's DeviceModel; this adds what only the pages know. */
 struct CabinetModel
@@ -34,6 +38,10 @@ struct CabinetModel
     UserTitle userTitle;
     int userButtonX;             ///< x of the first of the user page's four buttons
     PasteLayout paste;
+
+    /** The model's own paste-to and collection-export pages. */
+    std::unique_ptr<PasteToPanel> (*makePastePanel)();
+    std::unique_ptr<CollectionExportPanel> (*makeExportPanel) (CollectionPage& parent);
 
     /** Counts and types from the device description. */
     const DeviceModel& device() const { return state().getModel(); }

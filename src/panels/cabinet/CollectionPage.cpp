@@ -331,7 +331,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
 
 void CollectionPage::showExportPanel()
 {
-    exportPanel = std::make_unique<CollectionExportPanel> (model, *this);
+    exportPanel = model.makeExportPanel (*this);
     addAndMakeVisible (*exportPanel);
 }
 

@@ -195,7 +195,7 @@ void UserIRPage::buttonClicked (juce::Button* button)
     }
     else if (button == buttons[pasteIndex])
     {
-        auto panel = std::make_unique<PasteToPanel> (model);
+        auto panel = model.makePastePanel();
         panel->onClose = [safe = juce::Component::SafePointer<UserIRPage> (this)] {
             // Deleted after the event or notification that closed it has finished.
             juce::MessageManager::callAsync ([safe] {

@@ -5,8 +5,9 @@
 #include "app/StandaloneFilterWindow.h"
 #include "app/UiConstants.h"
 #include "app/core/ModelerConfig.h"
+#include "panels/PlaceholderPanel.h"
+#include "panels/cabinet/PelCabinetPopupMenu.h"
 #include "panels/editor/ChainEditorCommon.h"
-#include "panels/editor/KrCabinetPageHook.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/PelPopupMenu.h"
 #include "protocol/tvb550/PelMidiTransmission.h"
@@ -56,8 +57,6 @@ const char* const micHolders[] = { "_Mic_Holder_1_png", "_Mic_Holder_2_png", "_M
 const char* const micKeys[] = { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" };
 const juce::Identifier xDragStart ("xDragStart");
 const juce::Identifier xDragStartMic ("xDragStart_mic");
-
-constexpr const char tvbCabinetPopup[] = "PelCabinetPopupMenu";
 
 juce::Image picture (const juce::String& name)
 {
@@ -115,7 +114,7 @@ void setUpLabel (juce::Label& label, const juce::Font& font)
 } // namespace
 
 std::unique_ptr<juce::Component> (*PelInstrumentPanel::makeCabinetPopup)() = [] () -> std::unique_ptr<juce::Component> {
-    return std::make_unique<KrPendingCabinetPage<tvbCabinetPopup>>();
+    return std::make_unique<PelCabinetPopupMenu>();
 };
 
 PelInstrumentPanel::PelInstrumentPanel()

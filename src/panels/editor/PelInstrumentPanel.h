@@ -46,8 +46,8 @@ public:
     static constexpr int editorWidth = 734;
     static constexpr int editorHeight = 735;
 
-    /** Makes the page the cabinet picture opens for the preset's own impulse response; the
-        cabinet panels replace the stand-in here. */
+    /** Makes the page the cabinet picture opens for the preset's own impulse response
+        (the cabinet pop-up; tests may put a page of their own here). */
     static std::unique_ptr<juce::Component> (*makeCabinetPopup)();
 
     void paint (juce::Graphics&) override;

@@ -1,7 +1,9 @@
 #include "panels/editor/PelInstrumentPanelKR212.h"
 
 #include "app/core/ChainModelRules.h"
-#include "panels/editor/KrCabinetPageHook.h"
+#include "panels/cabinet/PelCabinetParameterPanelKR212.h"
+#include "panels/cabinet/PelCustomCabinetCollectionPanelKR212.h"
+#include "panels/cabinet/PelCustomCabinetParameterPanelKR212.h"
 #include "panels/editor/KrEditorModelOf.h"
 #include "panels/editor/PelPopupMenuKR212.h"
 #include "protocol/PelMidiTransmissionKR212.h"
@@ -17,9 +19,9 @@ struct Parts
     using State = UserDataKR212;
     using Protocol = PelMidiTransmissionKR212;
     using Popup = PelPopupMenuKR212;
-    using CabinetPage = KrPendingCabinetPage<krcabinet::kr212Cabinet>;
-    using CustomCabinetPage = KrPendingCabinetPage<krcabinet::kr212Custom>;
-    using CollectionPage = KrPendingCabinetPage<krcabinet::kr212Collection>;
+    using CabinetPage = PelCabinetParameterPanelKR212;
+    using CustomCabinetPage = PelCustomCabinetParameterPanelKR212;
+    using CollectionPage = PelCustomCabinetCollectionPanelKR212;
     using SendReturn = PelSendReturnComponent;
     using PatchLevel = PelPatchLevelComponentKR212;
 };

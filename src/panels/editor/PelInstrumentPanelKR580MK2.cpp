@@ -1,7 +1,9 @@
 #include "panels/editor/PelInstrumentPanelKR580MK2.h"
 
 #include "app/core/ChainModelRules.h"
-#include "panels/editor/KrCabinetPageHook.h"
+#include "panels/cabinet/PelCabinetParameterPanelKR580MK2.h"
+#include "panels/cabinet/PelCustomCabinetCollectionPanelKR580MK2.h"
+#include "panels/cabinet/PelCustomCabinetParameterPanelKR580MK2.h"
 #include "panels/editor/KrEditorModelOf.h"
 #include "panels/editor/PelPopupMenuKR580MK2.h"
 #include "protocol/PelMidiTransmissionKR580MK2.h"
@@ -16,9 +18,9 @@ struct Parts
     using State = UserDataKR580MK2;
     using Protocol = PelMidiTransmissionKR580MK2;
     using Popup = PelPopupMenuKR580MK2;
-    using CabinetPage = KrPendingCabinetPage<krcabinet::kr580mk2Cabinet>;
-    using CustomCabinetPage = KrPendingCabinetPage<krcabinet::kr580mk2Custom>;
-    using CollectionPage = KrPendingCabinetPage<krcabinet::kr580mk2Collection>;
+    using CabinetPage = PelCabinetParameterPanelKR580MK2;
+    using CustomCabinetPage = PelCustomCabinetParameterPanelKR580MK2;
+    using CollectionPage = PelCustomCabinetCollectionPanelKR580MK2;
     using SendReturn = PelSendReturnComponent;
     using PatchLevel = PelPatchLevelComponentKR580MK2;
 };

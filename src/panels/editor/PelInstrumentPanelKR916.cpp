@@ -1,7 +1,9 @@
 #include "panels/editor/PelInstrumentPanelKR916.h"
 
 #include "app/core/ChainModelRules.h"
-#include "panels/editor/KrCabinetPageHook.h"
+#include "panels/cabinet/PelCabinetParameterPanelKR916.h"
+#include "panels/cabinet/PelCustomCabinetCollectionPanelKR916.h"
+#include "panels/cabinet/PelCustomCabinetParameterPanelKR916.h"
 #include "panels/editor/KrEditorModelOf.h"
 #include "panels/editor/PelPopupMenuKR916.h"
 #include "protocol/PelMidiTransmissionKR916.h"
@@ -16,9 +18,9 @@ struct Parts
     using State = UserDataKR916;
     using Protocol = PelMidiTransmissionKR916;
     using Popup = PelPopupMenuKR916;
-    using CabinetPage = KrPendingCabinetPage<krcabinet::kr916Cabinet>;
-    using CustomCabinetPage = KrPendingCabinetPage<krcabinet::kr916Custom>;
-    using CollectionPage = KrPendingCabinetPage<krcabinet::kr916Collection>;
+    using CabinetPage = PelCabinetParameterPanelKR916;
+    using CustomCabinetPage = PelCustomCabinetParameterPanelKR916;
+    using CollectionPage = PelCustomCabinetCollectionPanelKR916;
     using SendReturn = PelSendReturnComponent;
     using PatchLevel = PelPatchLevelComponentKR916;
 };

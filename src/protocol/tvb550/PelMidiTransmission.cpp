@@ -810,13 +810,12 @@ void PelMidiTransmission::exportIRWavFile()
 
         if (chosen != juce::File())
         {
-            if (! chosen.getFullPathName().contains (".wav"))
-                return;
-
+            // Any case of ".wav" is taken as typed; a name without it gets it.
+            const auto target = chosen.hasFileExtension (".wav") ? chosen : chosen.getSiblingFile (chosen.getFileName() + ".wav");
             std::array<float, irwav::sampleCount> samples {};
             irwav::samplesFromBytes (block.data(), samples.data());
-            if (! irwav::writeUserIRWavFile (chosen, samples.data()))
-                a->object->reportWriteFailure (chosen);
+            if (! irwav::writeUserIRWavFile (target, samples.data()))
+                a->object->reportWriteFailure (target);
         }
 
         protocolbus::post (NOTIFY_CABINET_REFRESH);
