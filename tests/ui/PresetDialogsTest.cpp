@@ -881,7 +881,8 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
         exporter->getExportButton().triggerClick();
         sim::pumpFor (10);
     };
-    const auto progressOpen = [] { return dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay()) != nullptr; };
+    const auto progress = [] { return dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay()); };
+    const auto progressOpen = [&] { return progress() != nullptr && ! progress()->isFinished(); };
     if (m.tvb)
     {
         const auto before = s.requestCount();
@@ -895,9 +896,10 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
                 downloads = downloads || (msg.isSysEx() && msg.getRawDataSize() > 8 && msg.getRawData()[7] == 0x59);
             return downloads;
         }, 3000);
+        EXPECT_TRUE (downloads) << "no preset of the simulated device has an impulse response to read";
         if (downloads)
         {
-            ASSERT_TRUE (sim::pumpUntil ([&] { return ! progressOpen() && openAlerts() > 0; }, 8000));
+            ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr && openAlerts() > 0; }, 8000));
             sim::pumpFor (400);
             EXPECT_EQ (openAlerts(), 1);
             EXPECT_FALSE (allFile.existsAsFile());
@@ -911,6 +913,7 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     ASSERT_TRUE (sim::pumpUntil ([&] { return allFile.existsAsFile() && ! progressOpen(); }, 20000));
     sim::pumpFor (50);
     ASSERT_EQ (openAlerts(), 0);
+    CommonCode::getInstance()->closeOverlay();
 
     // The import stops at a preset the device never acknowledges.
     const auto bannerBefore = s.banner();
@@ -918,7 +921,7 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     s.device->stopAnsweringNthRequest (3);
     s.click (Widget::importButton);
     ASSERT_TRUE (sim::pumpUntil (progressOpen, 3000));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! progressOpen(); }, 10000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr; }, 10000));   // closed, not finished
     sim::pumpFor (400);
     EXPECT_EQ (openAlerts(), 1);
     EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
