@@ -720,12 +720,33 @@ TEST_P (PresetDialogsOnDevice, ASaveTheDeviceNeverAcknowledgesShowsAnErrorNotSuc
 
 namespace
 {
+/** The short timing with a request given up after 300 ms. */
+juce::PEL_MIDI_IO::Timing quickGiveUp()
+{
+    auto timing = sim::shortTiming();
+    timing.giveUpMs = 300;
+    return timing;
+}
+
 int openAlerts()
 {
     int n = 0;
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
         n += dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr ? 1 : 0;
     return n;
+}
+
+/** One message: the dialog's banner ("not stored"); neither the transfer's alert nor the
+    connection warning, nothing posted for them since bus entry `from`. */
+void expectTheBannerAlone (DialogShell& s, size_t from)
+{
+    EXPECT_EQ (openAlerts(), 0);
+    int failures = 0;
+    const auto entries = s.shell.bus.entries();
+    for (size_t i = from; i < entries.size(); ++i)
+        failures += entries[i].isText && (entries[i].text == NotificationText::transferFailed || entries[i].text == NotificationText::waitDataTimeout) ? 1 : 0;
+    EXPECT_EQ (failures, 0);
+    EXPECT_EQ (s.banner(), notStoredText);
 }
 
 UserDataBase& krState (int type)
@@ -749,9 +770,7 @@ juce::String currentPresetName (const DialogModel& m)
 TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopiesBackWithOneMessage)
 {
     const auto& m = GetParam();
-    auto timing = sim::shortTiming();
-    timing.giveUpMs = 300;
-    DialogShell s (m, timing);
+    DialogShell s (m, quickGiveUp());
     ASSERT_TRUE (s.connected);
     const int source = s.adapter().currentIndex();
     const int target = source == 1 ? 4 : 1;
@@ -790,14 +809,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
         ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
         sim::pumpFor (400);
 
-        // One message: the dialog's banner; neither the transfer's alert nor the connection warning.
-        EXPECT_EQ (openAlerts(), 0);
-        int failures = 0;
-        const auto entries = s.shell.bus.entries();
-        for (size_t i = bus; i < entries.size(); ++i)
-            failures += entries[i].isText && (entries[i].text == NotificationText::transferFailed || entries[i].text == NotificationText::waitDataTimeout) ? 1 : 0;
-        EXPECT_EQ (failures, 0);
-        EXPECT_NE (s.banner(), savedText);
+        expectTheBannerAlone (s, bus);
 
         // The program holds what the device holds: the old target (or the device's copy of the
         // source), the source current, the old name; the selection never went.
@@ -820,9 +832,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
 TEST_P (PresetDialogsOnDevice, ASaveInPlaceTheDeviceStopsAnsweringPutsTheStoredPresetBack)
 {
     const auto& m = GetParam();
-    auto timing = sim::shortTiming();
-    timing.giveUpMs = 300;
-    DialogShell s (m, timing);
+    DialogShell s (m, quickGiveUp());
     ASSERT_TRUE (s.connected);
     const int current = s.adapter().currentIndex();
     const auto kept = m.kept (current);
@@ -847,12 +857,7 @@ TEST_P (PresetDialogsOnDevice, ASaveInPlaceTheDeviceStopsAnsweringPutsTheStoredP
     ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
     sim::pumpFor (400);
 
-    EXPECT_EQ (openAlerts(), 0);
-    int failures = 0;
-    const auto entries = s.shell.bus.entries();
-    for (size_t i = bus; i < entries.size(); ++i)
-        failures += entries[i].isText && (entries[i].text == NotificationText::transferFailed || entries[i].text == NotificationText::waitDataTimeout) ? 1 : 0;
-    EXPECT_EQ (failures, 0);
+    expectTheBannerAlone (s, bus);
     EXPECT_EQ (m.kept (current), kept);
     EXPECT_EQ (s.devicePreset (current), kept);
     EXPECT_EQ (currentPresetName (m), "Edited");   // the edit stays in the current preset
@@ -861,9 +866,7 @@ TEST_P (PresetDialogsOnDevice, ASaveInPlaceTheDeviceStopsAnsweringPutsTheStoredP
 TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesItsProgressWithOneMessage)
 {
     const auto& m = GetParam();
-    auto timing = sim::shortTiming();
-    timing.giveUpMs = 300;
-    DialogShell s (m, timing);
+    DialogShell s (m, quickGiveUp());
     ASSERT_TRUE (s.connected);
     const auto folder = s.exportFolder();
     ASSERT_TRUE (folder.isDirectory());
