@@ -298,6 +298,9 @@ private:
                 if (kept.getEntry().hasResponse())
                     st.writePresetIRFile (&kept);
             }
+            // Unless the user has chosen another preset meanwhile (the device went there too).
+            if (st.getCurrentPresetIndex() != t)
+                return;
             st.setCurrentPresetIndex (source);
             if (! name.empty())
                 st.setCurrentPresetName (name.data(), static_cast<uint8_t> (name.size()));
@@ -385,6 +388,8 @@ public:
             auto& s = state();
             if (kept)
                 s.setPresetData (target, kept->data());
+            if (s.getCurrentPresetIndex() != target)
+                return;   // the user has chosen another preset meanwhile
             s.setCurrentPresetIndex (source);
             s.setCurrentPresetName (current.data() + UserData::NAME_COUNT);
         };
