@@ -749,6 +749,21 @@ void expectTheBannerAlone (DialogShell& s, size_t from)
     EXPECT_EQ (s.banner(), notStoredText);
 }
 
+/** Save As, a click on the target's row, and the name typed into the save dialog; null when
+    a step did not open what it should. */
+PresetSavePanelBase* openSaveDialog (DialogShell& s, int target, const juce::String& name)
+{
+    CommonCode::getInstance()->openPresetSaveAsPanel();
+    auto* saveAs = s.openPanel<PresetSaveAsPanelBase>();
+    if (saveAs == nullptr)
+        return nullptr;
+    clickAt (*saveAs, saveAs->getRow (target).getBounds().getCentre());
+    auto* dialog = dynamic_cast<PresetSavePanelBase*> (CommonCode::getInstance()->getOverlay());
+    if (dialog != nullptr)
+        dialog->getNameEditor().setText (name, juce::sendNotificationSync);
+    return dialog;
+}
+
 UserDataBase& krState (int type)
 {
     switch (type)
@@ -795,13 +810,8 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
         const auto deviceTarget = s.devicePreset (target);
         const auto bus = s.shell.bus.entries().size();
 
-        CommonCode::getInstance()->openPresetSaveAsPanel();
-        auto* saveAs = s.openPanel<PresetSaveAsPanelBase>();
-        ASSERT_NE (saveAs, nullptr);
-        clickAt (*saveAs, saveAs->getRow (target).getBounds().getCentre());
-        auto* dialog = dynamic_cast<PresetSavePanelBase*> (CommonCode::getInstance()->getOverlay());
+        auto* dialog = openSaveDialog (s, target, "Never Stored");
         ASSERT_NE (dialog, nullptr);
-        dialog->getNameEditor().setText ("Never Stored", juce::sendNotificationSync);
 
         s.device->stopAnsweringRequest (c.lost);
         const auto before = s.requestCount();
@@ -827,6 +837,34 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
         s.top().closePanels();
         sim::pumpFor (20);
     }
+}
+
+TEST_P (PresetDialogsOnDevice, AFailedSaveAsKeepsThePresetTheUserChoseMeanwhile)
+{
+    const auto& m = GetParam();
+    DialogShell s (m, quickGiveUp());
+    ASSERT_TRUE (s.connected);
+    const int source = s.adapter().currentIndex();
+    const int target = source == 1 ? 4 : 1;
+    const int chosen = source == 3 ? 6 : 3;
+
+    auto* dialog = openSaveDialog (s, target, "Saved Tone");
+    ASSERT_NE (dialog, nullptr);
+    s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isCopyMessage (msg, source, target) || isSaveMessage (m, msg, target); });
+    dialog->getOkButton().triggerClick();
+    sim::pumpFor (10);
+
+    // While the device keeps silent the user picks another preset.
+    s.click (Widget::presetButton);
+    auto* chooser = s.openPanel<PresetChooserPanel>();
+    ASSERT_NE (chooser, nullptr);
+    clickAt (*chooser, chooser->getRow (chosen).getBounds().getCentre());
+    ASSERT_EQ (s.adapter().currentIndex(), chosen);
+
+    ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
+    sim::pumpFor (100);
+    EXPECT_EQ (s.adapter().currentIndex(), chosen);
+    EXPECT_NE (s.adapter().presetName (target), "Saved Tone");
 }
 
 TEST_P (PresetDialogsOnDevice, ASaveInPlaceTheDeviceStopsAnsweringPutsTheStoredPresetBack)
