@@ -762,17 +762,21 @@ void PelMidiTransmissionBase::setSingleImport (bool single)
     singleImport = single;
 }
 
-void PelMidiTransmissionBase::copyPreset (uint8_t source, uint8_t target)
+void PelMidiTransmissionBase::copyPreset (uint8_t source, uint8_t target, const Completion& completion)
 {
     if (! model.hasCopyPreset)
         return;
     send (buildFixedRequest (CMD_COPY_PRESET, SUB_SET, { source, target }),
-          bindChecker (&PelMidiTransmissionBase::copyPresetCheck));
+          bindChecker (&PelMidiTransmissionBase::copyPresetCheck), completion);
 }
 
-int PelMidiTransmissionBase::copyPresetCheck (const juce::MidiMessage& reply, const SendData*)
+int PelMidiTransmissionBase::copyPresetCheck (const juce::MidiMessage& reply, const SendData* request)
 {
-    return isReply (reply, CMD_COPY_PRESET, SUB_ACK, 0) ? 0 : -1;
+    if (! isReply (reply, CMD_COPY_PRESET, SUB_ACK, 0))
+        return -1;
+    if (request != nullptr && request->completion)
+        request->completion (statusDone, nullptr, 0);
+    return 0;
 }
 
 void PelMidiTransmissionBase::swapPreset (uint8_t a, uint8_t b, const Completion& completion)

@@ -149,7 +149,9 @@ public:
     int sendSavePresetCheck (const juce::MidiMessage& reply, const SendData* request);
     void sendLoadPreset (const uint8_t* preset, uint8_t slot);
     int sendLoadPresetCheck (const juce::MidiMessage& reply, const SendData* request);
-    void copyPreset (uint8_t source, uint8_t target);
+    /** Asks the device to copy preset source to target; completion (may be empty) runs
+        with status 2 on the MIDI input thread once the device has confirmed. */
+    void copyPreset (uint8_t source, uint8_t target, const Completion& completion = {});
     int copyPresetCheck (const juce::MidiMessage& reply, const SendData* request);
     /** Asks the device to exchange presets a and b. completion (may be empty) runs with
         status 2 on the MIDI input thread once the device has confirmed, before the device

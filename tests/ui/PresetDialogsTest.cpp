@@ -718,6 +718,258 @@ TEST_P (PresetDialogsOnDevice, ASaveTheDeviceNeverAcknowledgesShowsAnErrorNotSuc
     EXPECT_NE (s.banner(), savedText);
 }
 
+namespace
+{
+/** The short timing with a request given up after 300 ms. */
+juce::PEL_MIDI_IO::Timing quickGiveUp()
+{
+    auto timing = sim::shortTiming();
+    timing.giveUpMs = 300;
+    return timing;
+}
+
+int openAlerts()
+{
+    int n = 0;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        n += dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr ? 1 : 0;
+    return n;
+}
+
+/** One message: the dialog's banner ("not stored"); neither the transfer's alert nor the
+    connection warning, nothing posted for them since bus entry `from`. */
+void expectTheBannerAlone (DialogShell& s, size_t from)
+{
+    EXPECT_EQ (openAlerts(), 0);
+    int failures = 0;
+    const auto entries = s.shell.bus.entries();
+    for (size_t i = from; i < entries.size(); ++i)
+        failures += entries[i].isText && (entries[i].text == NotificationText::transferFailed || entries[i].text == NotificationText::waitDataTimeout) ? 1 : 0;
+    EXPECT_EQ (failures, 0);
+    EXPECT_EQ (s.banner(), notStoredText);
+}
+
+/** Save As, a click on the target's row, and the name typed into the save dialog; null when
+    a step did not open what it should. */
+PresetSavePanelBase* openSaveDialog (DialogShell& s, int target, const juce::String& name)
+{
+    CommonCode::getInstance()->openPresetSaveAsPanel();
+    auto* saveAs = s.openPanel<PresetSaveAsPanelBase>();
+    if (saveAs == nullptr)
+        return nullptr;
+    clickAt (*saveAs, saveAs->getRow (target).getBounds().getCentre());
+    auto* dialog = dynamic_cast<PresetSavePanelBase*> (CommonCode::getInstance()->getOverlay());
+    if (dialog != nullptr)
+        dialog->getNameEditor().setText (name, juce::sendNotificationSync);
+    return dialog;
+}
+
+UserDataBase& krState (int type)
+{
+    switch (type)
+    {
+        case DEVICE_TYPE_KR58: return PelMidiTransmissionKR58::getInstance()->getUserData();
+        case DEVICE_TYPE_KR58MK2: return PelMidiTransmissionKR58MK2::getInstance()->getUserData();
+        case DEVICE_TYPE_KR212: return PelMidiTransmissionKR212::getInstance()->getUserData();
+        case DEVICE_TYPE_KR580MK2: return PelMidiTransmissionKR580MK2::getInstance()->getUserData();
+        default: return PelMidiTransmissionKR916::getInstance()->getUserData();
+    }
+}
+
+juce::String currentPresetName (const DialogModel& m)
+{
+    return m.tvb ? UserData::getInstance()->getCurrentPresetName().trimEnd() : findModelDevice (m.deviceType)->getCurrentPresetName().trimEnd();
+}
+} // namespace
+
+TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopiesBackWithOneMessage)
+{
+    const auto& m = GetParam();
+    DialogShell s (m, quickGiveUp());
+    ASSERT_TRUE (s.connected);
+    const int source = s.adapter().currentIndex();
+    const int target = source == 1 ? 4 : 1;
+    const auto currentName = currentPresetName (m);
+    const auto sourceKept = m.kept (source);
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::MidiMessage&)> lost;
+        bool copied;   ///< the device has copied source to target before the loss
+    };
+    const std::vector<Case> cases {
+        { "the first request", [&] (const juce::MidiMessage& msg) { return isCopyMessage (msg, source, target) || isSaveMessage (m, msg, target); }, false },
+        { "the preset write", [&] (const juce::MidiMessage& msg) { return isSaveMessage (m, msg, target); }, m.copiesOnSaveAs },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto targetKept = m.kept (target);
+        const auto deviceTarget = s.devicePreset (target);
+        const auto bus = s.shell.bus.entries().size();
+
+        auto* dialog = openSaveDialog (s, target, "Never Stored");
+        ASSERT_NE (dialog, nullptr);
+
+        s.device->stopAnsweringRequest (c.lost);
+        const auto before = s.requestCount();
+        dialog->getOkButton().triggerClick();
+        ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
+        sim::pumpFor (400);
+
+        expectTheBannerAlone (s, bus);
+
+        // The program holds what the device holds: the old target (or the device's copy of the
+        // source), the source current, the old name; the selection never went.
+        EXPECT_EQ (s.adapter().currentIndex(), source);
+        EXPECT_EQ (currentPresetName (m), currentName);
+        EXPECT_EQ (m.kept (target), c.copied ? sourceKept : targetKept);
+        EXPECT_EQ (s.devicePreset (target), c.copied ? s.devicePreset (source) : deviceTarget);
+        if (! c.copied)
+        {
+            EXPECT_EQ (s.devicePreset (target), m.kept (target));
+        }
+        EXPECT_NE (s.adapter().presetName (target), "Never Stored");
+        for (const auto& msg : s.requestsSince (before))
+            EXPECT_FALSE (isSelectMessage (m, msg, target)) << describe ({ msg });
+        s.top().closePanels();
+        sim::pumpFor (20);
+    }
+}
+
+TEST_P (PresetDialogsOnDevice, AFailedSaveAsKeepsThePresetTheUserChoseMeanwhile)
+{
+    const auto& m = GetParam();
+    DialogShell s (m, quickGiveUp());
+    ASSERT_TRUE (s.connected);
+    const int source = s.adapter().currentIndex();
+    const int target = source == 1 ? 4 : 1;
+    const int chosen = source == 3 ? 6 : 3;
+
+    auto* dialog = openSaveDialog (s, target, "Saved Tone");
+    ASSERT_NE (dialog, nullptr);
+    s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isCopyMessage (msg, source, target) || isSaveMessage (m, msg, target); });
+    dialog->getOkButton().triggerClick();
+    sim::pumpFor (10);
+
+    // While the device keeps silent the user picks another preset.
+    s.click (Widget::presetButton);
+    auto* chooser = s.openPanel<PresetChooserPanel>();
+    ASSERT_NE (chooser, nullptr);
+    clickAt (*chooser, chooser->getRow (chosen).getBounds().getCentre());
+    ASSERT_EQ (s.adapter().currentIndex(), chosen);
+
+    ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
+    sim::pumpFor (100);
+    EXPECT_EQ (s.adapter().currentIndex(), chosen);
+    EXPECT_NE (s.adapter().presetName (target), "Saved Tone");
+}
+
+TEST_P (PresetDialogsOnDevice, ASaveInPlaceTheDeviceStopsAnsweringPutsTheStoredPresetBack)
+{
+    const auto& m = GetParam();
+    DialogShell s (m, quickGiveUp());
+    ASSERT_TRUE (s.connected);
+    const int current = s.adapter().currentIndex();
+    const auto kept = m.kept (current);
+    const auto bus = s.shell.bus.entries().size();
+
+    // An edit the save would store.
+    if (m.tvb)
+        UserData::getInstance()->setCurrentPresetName ([] {
+            static uint8_t encoded[UserData::encodedPresetNameSize] {};
+            UserData::encodePresetName ("Edited", encoded);
+            return encoded;
+        }());
+    else
+        krState (m.deviceType).setCurrentPresetName (reinterpret_cast<const uint8_t*> ("Edited"), 6);
+    ASSERT_EQ (currentPresetName (m), "Edited");
+
+    s.click (Widget::saveButton);
+    auto* select = s.openPanel<PresetSaveSelectPanelBase>();
+    ASSERT_NE (select, nullptr);
+    s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isSaveMessage (m, msg, current); });
+    clickAt (*select, select->getSaveLabel().getBounds().getCentre());
+    ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
+    sim::pumpFor (400);
+
+    expectTheBannerAlone (s, bus);
+    EXPECT_EQ (m.kept (current), kept);
+    EXPECT_EQ (s.devicePreset (current), kept);
+    EXPECT_EQ (currentPresetName (m), "Edited");   // the edit stays in the current preset
+}
+
+TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesItsProgressWithOneMessage)
+{
+    const auto& m = GetParam();
+    DialogShell s (m, quickGiveUp());
+    ASSERT_TRUE (s.connected);
+    const auto folder = s.exportFolder();
+    ASSERT_TRUE (folder.isDirectory());
+    FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder.getChildFile ("x")); });
+
+    // The TVB-550's export reads impulse responses from the device: one it never sends ends
+    // the export without a file.
+    const auto allFile = folder.getChildFile (m.allFileName);
+    const auto exportAll = [&] {
+        s.click (Widget::exportButton);
+        auto* exporter = s.openPanel<PresetExportPanelBase>();
+        ASSERT_NE (exporter, nullptr);
+        exporter->getSelectAll().triggerClick();
+        sim::pumpFor (10);
+        exporter->getExportButton().triggerClick();
+        sim::pumpFor (10);
+    };
+    const auto progress = [] { return dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay()); };
+    const auto progressOpen = [&] { return progress() != nullptr && ! progress()->isFinished(); };
+    if (m.tvb)
+    {
+        const auto before = s.requestCount();
+        s.device->stopAnsweringRequest ([] (const juce::MidiMessage& msg) {
+            return msg.isSysEx() && msg.getRawDataSize() > 8 && msg.getRawData()[6] == 0x70 && msg.getRawData()[7] == 0x59;
+        });
+        exportAll();
+        bool downloads = false;
+        sim::pumpUntil ([&] {
+            for (const auto& msg : s.requestsSince (before))
+                downloads = downloads || (msg.isSysEx() && msg.getRawDataSize() > 8 && msg.getRawData()[7] == 0x59);
+            return downloads;
+        }, 3000);
+        EXPECT_TRUE (downloads) << "no preset of the simulated device has an impulse response to read";
+        if (downloads)
+        {
+            ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr && openAlerts() > 0; }, 8000));
+            sim::pumpFor (400);
+            EXPECT_EQ (openAlerts(), 1);
+            EXPECT_FALSE (allFile.existsAsFile());
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            sim::pumpFor (20);
+        }
+        s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return false; });
+    }
+
+    exportAll();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return allFile.existsAsFile() && ! progressOpen(); }, 20000));
+    sim::pumpFor (50);
+    ASSERT_EQ (openAlerts(), 0);
+    CommonCode::getInstance()->closeOverlay();
+
+    // The import stops at a preset the device never acknowledges.
+    const auto bannerBefore = s.banner();
+    FileChoosers::setHandler ([allFile] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (allFile); });
+    s.device->stopAnsweringNthRequest (3);
+    s.click (Widget::importButton);
+    ASSERT_TRUE (sim::pumpUntil (progressOpen, 3000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr; }, 10000));   // closed, not finished
+    sim::pumpFor (400);
+    EXPECT_EQ (openAlerts(), 1);
+    EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    sim::pumpFor (20);
+}
+
 TEST_P (PresetDialogsOnDevice, NothingIsSavedOrImportedWithoutADevice)
 {
     const auto& m = GetParam();

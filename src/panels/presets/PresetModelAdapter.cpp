@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <map>
 
 #include "app/core/ModelerConfig.h"
@@ -97,6 +98,28 @@ void sendTracked (const std::vector<uint8_t>& message, std::function<int (const 
     e->sendSysEx (message.data(), static_cast<int> (message.size()), checker, onGiveUp, true, timeoutMs);
 }
 
+/** The transfer of one save: every request queued while its scope is open belongs to it,
+    so a request given up drops the rest (the selection that follows a save-as among them)
+    and tells the tracker. It raises no alert of its own: the dialog reports the failure. */
+juce::PEL_MIDI_IO::TransferPtr saveTransfer (const std::shared_ptr<AckTracker>& tracker)
+{
+    return std::make_shared<juce::PEL_MIDI_IO::Transfer> ([tracker] { tracker->failed(); });
+}
+
+/** Done that first puts the program's copies back when the save did not happen. */
+PresetModelAdapter::Done undoneOnFailure (std::function<void()> rollBack, PresetModelAdapter::Done done)
+{
+    return [rollBack = std::move (rollBack), done = std::move (done)] (bool stored) {
+        if (! stored)
+        {
+            rollBack();
+            postAll ({ NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_REFRESH, NOTIFY_CURRENT_PRESET_CHANGED, NOTIFY_PRESET_LIST_SCROLL });
+        }
+        if (done)
+            done (stored);
+    };
+}
+
 //==============================================================================
 /** The KR family: the shared protocol and device-state design, one per model. */
 template <typename Protocol>
@@ -150,8 +173,9 @@ public:
         if (current >= model().presetCount)
             return false;
 
+        const auto kept = state().getPresetCopy (current);
         state().saveCurrentPreset (current);
-        sendSave (current, std::move (done));
+        sendSave (current, undoneOnFailure ([this, current, kept] { state().setPresetData (current, kept.data()); }, std::move (done)));
         return true;
     }
 
@@ -167,6 +191,9 @@ public:
         const auto source = s.getCurrentPresetIndex();
         const auto t = static_cast<uint8_t> (target);
         const auto bytes = name.toStdString();
+        // Set on the MIDI thread once the device has copied source to target.
+        auto copied = std::make_shared<std::atomic<bool>> (false);
+        auto rollBack = keepForRollBack (source, t, copied);
 
         s.setCurrentPresetName (reinterpret_cast<const uint8_t*> (bytes.data()),
                                 static_cast<uint8_t> (juce::jmin ((int) bytes.size(), model().nameLength)));
@@ -177,9 +204,15 @@ public:
         }
         s.saveCurrentPreset (t);
 
+        // One operation: the copy, the save and the selection go, or none of what is left.
+        auto tracker = AckTracker::create (saveMessageCount(), undoneOnFailure (std::move (rollBack), std::move (done)));
+        const juce::PEL_MIDI_IO::TransferScope scope (saveTransfer (tracker));
         if (t != source)
-            protocol().copyPreset (source, t);
-        sendSave (t, std::move (done));   // to the target, whatever the current index says
+            protocol().copyPreset (source, t, [copied] (int status, void*, unsigned int) {
+                if (status == juce::PEL_MIDI_IO::completionDone)
+                    copied->store (true);
+            });
+        sendSave (t, tracker);   // to the target, whatever the current index says
         if (auto* e = engine())
             e->sendProgramChange (midiChannel, t, false, programChangeHoldMs);
 
@@ -230,13 +263,63 @@ public:
     }
 
 private:
-    /** The save messages of the current preset to slot, each acknowledgement counted. */
+    int saveMessageCount() const
+    {
+        const auto preset = state().getCurrentPresetCopy();
+        return static_cast<int> (krmessages::writePreset (model(), sysex::CMD_PRESET, 0, preset.data()).size());
+    }
+
+    /** What a save-as to t changes here, and how to put it back: the target's stored preset,
+        impulse-response entry and record, the current index and the current preset's name.
+        Once the device has copied source to target, the target is put back as that copy
+        (what the device then holds), else as it was. */
+    std::function<void()> keepForRollBack (uint8_t source, uint8_t t, std::shared_ptr<std::atomic<bool>> copied)
+    {
+        auto& s = state();
+        const auto part = s.getCurrentPartCopy();
+        const auto nameAt = static_cast<size_t> (juce::jmax (0, model().layout.name));
+        std::vector<uint8_t> name;
+        if (model().layout.name >= 0 && part.size() >= nameAt + static_cast<size_t> (model().nameLength))
+            name.assign (part.begin() + (std::ptrdiff_t) nameAt, part.begin() + (std::ptrdiff_t) nameAt + model().nameLength);
+
+        auto sourceRecord = s.readPresetIRFile (source);
+        sourceRecord.setSlot (t);
+        return [this, source, t, name, copied, stored = s.getPresetCopy (t), entry = s.getPresetIREntryCopy (t),
+                record = s.readPresetIRFile (t), sourceStored = s.getPresetCopy (source),
+                sourceEntry = s.getPresetIREntryCopy (source), sourceRecord] {
+            auto& st = state();
+            const bool asCopy = t != source && copied->load();
+            st.setPresetData (t, (asCopy ? sourceStored : stored).data());
+            if (t != source)
+            {
+                st.setPresetIREntry (t, asCopy ? &sourceEntry : &entry);
+                st.deletePresetIRFile (t);
+                const auto& kept = asCopy ? sourceRecord : record;
+                if (kept.getEntry().hasResponse())
+                    st.writePresetIRFile (&kept);
+            }
+            // Unless the user has chosen another preset meanwhile (the device went there too).
+            if (st.getCurrentPresetIndex() != t)
+                return;
+            st.setCurrentPresetIndex (source);
+            if (! name.empty())
+                st.setCurrentPresetName (name.data(), static_cast<uint8_t> (name.size()));
+        };
+    }
+
     void sendSave (uint8_t slot, Done done)
+    {
+        auto tracker = AckTracker::create (saveMessageCount(), std::move (done));
+        const juce::PEL_MIDI_IO::TransferScope scope (saveTransfer (tracker));
+        sendSave (slot, tracker);
+    }
+
+    /** The save messages of the current preset to slot, each acknowledgement counted. */
+    void sendSave (uint8_t slot, const std::shared_ptr<AckTracker>& tracker)
     {
         auto& p = protocol();
         const auto preset = state().getCurrentPresetCopy();
         const auto messages = krmessages::writePreset (model(), sysex::CMD_PRESET, slot, preset.data());
-        auto tracker = AckTracker::create (static_cast<int> (messages.size()), std::move (done));
 
         for (const auto& m : messages)
             sendTracked (
@@ -283,8 +366,12 @@ public:
         if (! isConnected() || current < 0 || current >= UserData::presetCount)
             return false;
 
+        const auto kept = state().getPresetDataCopy (current);
         state().saveCurrentPreset (current);
-        sendSave (current, true, std::move (done));
+        sendSave (current, true, undoneOnFailure ([current, kept] {
+                      if (kept)
+                          state().setPresetData (current, kept->data());
+                  }, std::move (done)));
         postAll ({ NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_REFRESH });
         return true;
     }
@@ -295,13 +382,25 @@ public:
             return false;
 
         const int source = state().getCurrentPresetIndex();
+        const auto current = state().getCurrentPresetCopy();
+        const auto kept = state().getPresetDataCopy (target);
+        auto rollBack = [source, target, current, kept] {
+            auto& s = state();
+            if (kept)
+                s.setPresetData (target, kept->data());
+            if (s.getCurrentPresetIndex() != target)
+                return;   // the user has chosen another preset meanwhile
+            s.setCurrentPresetIndex (source);
+            s.setCurrentPresetName (current.data() + UserData::NAME_COUNT);
+        };
+
         uint8_t encoded[UserData::encodedPresetNameSize] {};
         UserData::encodePresetName (name, encoded);
         state().setCurrentPresetName (encoded);
 
         // Stored (and cleaned of absent modules) first, so the device gets the very bytes kept here.
         state().saveCurrentPreset (target);
-        sendSave (target, target == source, std::move (done));
+        sendSave (target, target == source, undoneOnFailure (std::move (rollBack), std::move (done)));
         return true;
     }
 
@@ -332,6 +431,7 @@ private:
     {
         const auto preset = state().getCurrentPresetCopy();
         auto tracker = AckTracker::create (1, std::move (done));
+        const juce::PEL_MIDI_IO::TransferScope scope (saveTransfer (tracker));
         sendTracked (
             tvb550::writePresetRequest (slot, preset.data()),
             [] (const juce::MidiMessage& r, const juce::PEL_MIDI_IO::SendData* q) { return protocol().sendSavePresetCheck (r, q); },
