@@ -35,6 +35,8 @@ void checkDefaultPresets (const sim::KrModelCase& modelCase, const PresetCheck& 
     const auto* shell = findShellModel (deviceType);
     ASSERT_NE (shell, nullptr);
 
+    // The edit buffer as read out differs from its stored preset but stays in range too.
+    EXPECT_NE (toolbarTempoText (*shell, s.getCurrentPresetBpm()), "--") << s.getCurrentPresetBpm();
     const auto saved = s.getCurrentPresetCopy();
     const int presetCount = h.kr.profile().getModel().presetCount;
     const int partSize = h.kr.profile().getModel().partSize;

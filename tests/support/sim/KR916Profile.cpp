@@ -21,11 +21,10 @@ const KrSimCatalogue& krLaterSimCatalogue (KrLaterModel which)
         return own;
     };
 
-    // Guitar cabinets 1..25 (the bass ones of the later lists stay out); no combo brings
-    // its own; the preset's own response is the entry after the microphone cabinets.
-    std::vector<int> cabinets;
-    for (int c = 1; c <= 25; ++c)
-        cabinets.push_back (c);
+    // The guitar 4x12 cabinets: a head over a combo's own cabinet draws both amplifiers
+    // on the stage, which a player would not choose. The preset's own response is the
+    // entry after the microphone cabinets.
+    const std::vector<int> cabinets { 6, 10, 11, 12, 13, 14, 15, 16, 17, 24, 25 };
     constexpr int microphones = 4;
 
     const auto make = [&] (std::array<int, 9> counts, int userIR, Narrow narrow) {

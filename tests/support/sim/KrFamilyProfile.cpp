@@ -349,7 +349,11 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
         if (cat.masterVolumeOffset >= 0)
             p[cat.masterVolumeOffset] += 5;
         else
-            p[model.tempoHighOffset + 1] = static_cast<uint8_t> ((p[model.tempoHighOffset + 1] + 1) & 0x7F);
+        {
+            const int bpm = (p[model.tempoHighOffset] << 7) + p[model.tempoHighOffset + 1] + 1;
+            p[model.tempoHighOffset] = static_cast<uint8_t> (bpm >> 7);
+            p[model.tempoHighOffset + 1] = static_cast<uint8_t> (bpm & 0x7F);
+        }
     }
 
     for (int n = 0; n < model.presetCount; ++n)
