@@ -296,6 +296,10 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
 
         // Device order, with the effects after the amplifier shuffled now and then.
         std::array<int, 12> order { 0, 1, 5, 2, 3, 9, 4, 10, 6, 7, 8, 11 };
+        // Order positions swapped: reverb before modulation, modulation before the
+        // equaliser, drive before the compressor.
+        std::array<std::pair<int, int>, 3> swaps { { { 8, 10 }, { 6, 8 }, { 1, 3 } } };
+        bool shuffled = true;
         if (cat.secondLayout)
         {
             // No WAH; a row of ten blocks ending with the patch level (module 10).
@@ -305,25 +309,15 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
             if (! cat.twelveModules)
                 types[volModule] = 0;
             order = { 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 0, 0 };
-            if (! cat.fixedChain)
-            {
-                if (n % 3 == 1)
-                    std::swap (order[6], order[8]);   // reverb before modulation
-                if (n % 4 == 2)
-                    std::swap (order[5], order[6]);   // modulation before the equaliser
-                if (n % 5 == 3)
-                    std::swap (order[0], order[1]);   // drive before the compressor
-            }
+            swaps = { { { 6, 8 }, { 5, 6 }, { 0, 1 } } };
+            shuffled = ! cat.fixedChain;
         }
-        else
-        {
-            if (n % 3 == 1)
-                std::swap (order[8], order[10]);   // reverb before modulation
-            if (n % 4 == 2)
-                std::swap (order[6], order[8]);    // modulation before the equaliser
-            if (n % 5 == 3)
-                std::swap (order[1], order[3]);    // drive before the compressor
-        }
+        if (shuffled && n % 3 == 1)
+            std::swap (order[(size_t) swaps[0].first], order[(size_t) swaps[0].second]);
+        if (shuffled && n % 4 == 2)
+            std::swap (order[(size_t) swaps[1].first], order[(size_t) swaps[1].second]);
+        if (shuffled && n % 5 == 3)
+            std::swap (order[(size_t) swaps[2].first], order[(size_t) swaps[2].second]);
 
         const auto name = plausiblePresetName (n);
         const int bpm = between (60, 180);
