@@ -1,4 +1,4 @@
-// The simulated KR58 and KR58MK2 start with presets the program takes as a real device's:
+// The simulated KR-family devices start with presets the program takes as a real device's:
 // known effect models with a page, parameter values inside their controls' ranges, tempos
 // inside the model's range, printable names, known cabinets.
 
@@ -15,8 +15,18 @@ using editortest::EditorHarness;
 
 namespace
 {
-void checkDefaultPresets (const sim::KrModelCase& modelCase, int deviceType, int lastBuiltInAmpType)
+/** What differs per model: the later models have no WAH in their chain. */
+struct PresetCheck
 {
+    int deviceType;
+    int lastBuiltInAmpType;
+    int firstModule;
+    int modelsAtLeast;
+};
+
+void checkDefaultPresets (const sim::KrModelCase& modelCase, const PresetCheck& check)
+{
+    const int deviceType = check.deviceType, lastBuiltInAmpType = check.lastBuiltInAmpType;
     EditorHarness h (modelCase, 7, false);
     ASSERT_TRUE (h.connected);
     auto& s = h.state();
@@ -25,9 +35,12 @@ void checkDefaultPresets (const sim::KrModelCase& modelCase, int deviceType, int
     const auto* shell = findShellModel (deviceType);
     ASSERT_NE (shell, nullptr);
 
+    // The edit buffer as read out differs from its stored preset but stays in range too.
+    EXPECT_NE (toolbarTempoText (*shell, s.getCurrentPresetBpm()), "--") << s.getCurrentPresetBpm();
     const auto saved = s.getCurrentPresetCopy();
     const int presetCount = h.kr.profile().getModel().presetCount;
     const int partSize = h.kr.profile().getModel().partSize;
+    const int parts = h.kr.profile().getModel().partsPerPreset;
     int reported = 0;
     juce::StringArray modelsSeen;
     const auto fault = [&reported] (const juce::String& text) {
@@ -38,17 +51,18 @@ void checkDefaultPresets (const sim::KrModelCase& modelCase, int deviceType, int
     for (int n = 0; n < presetCount; ++n)
     {
         const auto stored = s.getPresetCopy ((uint32_t) n);
-        ASSERT_EQ ((int) stored.size(), 3 * partSize);
-        for (int scene = 0; scene < 3; ++scene)
+        ASSERT_EQ ((int) stored.size(), parts * partSize);
+        for (int scene = 0; scene < parts; ++scene)
         {
             {
                 const juce::ScopedLock lock (s.getLock());
                 std::copy (stored.begin(), stored.end(), s.getCurrentPreset());
             }
-            s.setCurrentSceneIndex ((uint8_t) scene);
+            if (parts > 1)
+                s.setCurrentSceneIndex ((uint8_t) scene);
             const auto where = "preset " + juce::String (n) + " scene " + juce::String (scene);
 
-            for (int m = 0; m <= iMODULE_RVB; ++m)
+            for (int m = check.firstModule; m <= iMODULE_RVB; ++m)
             {
                 const auto name = krstate::effectModelName (s, config, m, lastBuiltInAmpType);
                 const auto* entry = common.getDisplayConfig (name);
@@ -71,7 +85,11 @@ void checkDefaultPresets (const sim::KrModelCase& modelCase, int deviceType, int
             }
 
             const int irType = s.getModuleType (iMODULE_IR);
-            if (! config.cabNumbers.contains (irType) || irType == 0)
+            // The KR58's number table outlives it in the lists; the later models index by type.
+            const bool numbered = deviceType == DEVICE_TYPE_KR58 || deviceType == DEVICE_TYPE_KR58MK2;
+            const bool knownCabinet = numbered ? config.cabNumbers.contains (irType)
+                                               : irType < config.cabNames.size() && config.cabNames[irType] != "BYPASS";
+            if (! knownCabinet || irType == 0)
                 fault (where + ": cabinet type " + juce::String (irType));
 
             const int bpm = s.getCurrentPresetBpm();
@@ -86,7 +104,7 @@ void checkDefaultPresets (const sim::KrModelCase& modelCase, int deviceType, int
     }
 
     // Varied: many different models across the presets.
-    EXPECT_GT (modelsSeen.size(), 60);
+    EXPECT_GT (modelsSeen.size(), check.modelsAtLeast);
 
     const juce::ScopedLock lock (s.getLock());
     std::copy (saved.begin(), saved.end(), s.getCurrentPreset());
@@ -95,12 +113,27 @@ void checkDefaultPresets (const sim::KrModelCase& modelCase, int deviceType, int
 
 TEST (SimulatedPresets, Kr58DefaultPresetsPassTheProgramsRangeChecks)
 {
-    checkDefaultPresets (sim::krKr58(), DEVICE_TYPE_KR58, 38);
+    checkDefaultPresets (sim::krKr58(), { DEVICE_TYPE_KR58, 38, 0, 60 });
 }
 
 TEST (SimulatedPresets, Kr58Mk2DefaultPresetsPassTheProgramsRangeChecks)
 {
-    checkDefaultPresets (sim::krKr58Mk2(), DEVICE_TYPE_KR58MK2, 44);
+    checkDefaultPresets (sim::krKr58Mk2(), { DEVICE_TYPE_KR58MK2, 44, 0, 60 });
+}
+
+TEST (SimulatedPresets, Kr212DefaultPresetsPassTheProgramsRangeChecks)
+{
+    checkDefaultPresets (sim::krKr212(), { DEVICE_TYPE_KR212, 25, 1, 50 });
+}
+
+TEST (SimulatedPresets, Kr916DefaultPresetsPassTheProgramsRangeChecks)
+{
+    checkDefaultPresets (sim::krKr916(), { DEVICE_TYPE_KR916, 32, 1, 60 });
+}
+
+TEST (SimulatedPresets, Kr580Mk2DefaultPresetsPassTheProgramsRangeChecks)
+{
+    checkDefaultPresets (sim::krKr580Mk2(), { DEVICE_TYPE_KR580MK2, 30, 1, 50 });
 }
 
 TEST (SimulatedPresets, ArbitraryBytesCanStillBeLoaded)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/sim/KrFamilyProfile.h"
+#include "support/sim/Tvb550Profile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 
@@ -96,10 +97,12 @@ TEST (WindowScreenshot, OverlaysOverTheWindow)
     EXPECT_EQ (read (snapshot (w, "window-error-banner")).getHeight(), 768);
 }
 
-TEST (WindowScreenshot, SimulatedKr58AndKr58Mk2AsStartedFromTheCommandLine)
+TEST (WindowScreenshot, SimulatedDevicesAsStartedFromTheCommandLine)
 {
-    const std::pair<const char*, std::shared_ptr<sim::KrFamilyProfile>> devices[] = {
-        { "kr58", sim::makeKrProfile ("KR58") }, { "kr58mk2", sim::makeKrProfile ("KR58MK2") } };
+    const std::pair<const char*, std::shared_ptr<sim::SimDeviceProfile>> devices[] = {
+        { "kr58", sim::makeKrProfile ("KR58") },         { "kr58mk2", sim::makeKrProfile ("KR58MK2") },
+        { "kr212", sim::makeKrProfile ("KR212") },       { "kr916", sim::makeKrProfile ("KR916") },
+        { "kr580mk2", sim::makeKrProfile ("KR580MK2") }, { "tvb550", sim::makeTvb550Profile() } };
     const std::pair<int, juce::String> zooms[] = { { 1, "80" }, { 3, "100" }, { 8, "150" } };
 
     for (const auto& [name, profile] : devices)

@@ -7,25 +7,29 @@ namespace sim
 {
 const KrSimModel& kr212SimModel()
 {
-    static const KrSimModel model {
-        /* portName */ "PEL KR-212",
-        /* presetCount */ 72,
-        /* partSize */ 126,
-        /* partsPerPreset */ 1,
-        /* systemSize */ 22,
-        /* deviceStateSize */ 3,
-        /* midiTableSize */ 92,
-        /* collectionSlots */ 12,
-        /* neuralSlots */ false,
-        /* pedalAndLink */ false,
-        /* cpuLoad */ false,
-        /* currentPresetSet */ false,
-        /* nameOffset */ 105,
-        /* tempoHighOffset */ 91,
-        /* pedalGroupOffset */ -1,
-        /* moduleOrderOffset */ 93,
-        /* linkFlagsOffset */ -1,
-    };
+    static const KrSimModel model = [] {
+        KrSimModel m {
+            /* portName */ "PEL KR-212",
+            /* presetCount */ 72,
+            /* partSize */ 126,
+            /* partsPerPreset */ 1,
+            /* systemSize */ 22,
+            /* deviceStateSize */ 3,
+            /* midiTableSize */ 92,
+            /* collectionSlots */ 12,
+            /* neuralSlots */ false,
+            /* pedalAndLink */ false,
+            /* cpuLoad */ false,
+            /* currentPresetSet */ false,
+            /* nameOffset */ 105,
+            /* tempoHighOffset */ 91,
+            /* pedalGroupOffset */ -1,
+            /* moduleOrderOffset */ 93,
+            /* linkFlagsOffset */ -1,
+        };
+        m.catalogue = &krLaterSimCatalogue (KrLaterModel::kr212);
+        return m;
+    }();
     return model;
 }
 

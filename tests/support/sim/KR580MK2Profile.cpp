@@ -20,6 +20,7 @@ const KrSimModel& kr580mk2SimModel()
         m.tempoHighOffset = 91;
         m.pedalGroupOffset = -1;
         m.pedalBytes = 0;
+        m.catalogue = &krLaterSimCatalogue (KrLaterModel::kr580mk2);
         return m;
     }();
     return model;

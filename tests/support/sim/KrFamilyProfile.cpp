@@ -196,7 +196,7 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
     constexpr int parameterBytes[12][2] = { { 13, 2 }, { 16, 4 }, { 21, 6 }, { 28, 8 },  { 37, 12 }, { 50, 4 },
                                             { 55, 6 }, { 62, 8 }, { 71, 4 }, { 76, 6 }, { 83, 3 },  { 87, 2 } };
     constexpr int irModule = 9, srModule = 10, volModule = 11, offBit = 0x40;
-    constexpr int masterVolume = 89, tempoMode = 90, linkFlags = 93, firstStomp = 131;
+    constexpr int firstStomp = 131;
     constexpr int stompAssignments = 10, parameterTop = 100;
 
     const auto typeFor = [&] (int module) {
@@ -230,19 +230,35 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
         ir[1] = static_cast<uint8_t> (between (0, 2));
         for (int j = 2; j < parameterBytes[irModule][1]; ++j)
             ir[j] = static_cast<uint8_t> (between (30, 70));
-        auto* sr = part + parameterBytes[srModule][0];
-        sr[0] = static_cast<uint8_t> (between (40, 80));
-        sr[1] = static_cast<uint8_t> (between (40, 80));
-        sr[2] = static_cast<uint8_t> (between (0, 1));
-        auto* vol = part + parameterBytes[volModule][0];
-        vol[0] = static_cast<uint8_t> (between (0, 20));
-        vol[1] = static_cast<uint8_t> (between (80, 100));
+            if (cat.secondLayout)
+        {
+            // Send/return or patch-level bytes: levels, a position switch, minimum and maximum.
+            constexpr int firstTailByte = 83;
+            const int tail[] = { between (40, 80), between (40, 80), between (0, 1), between (0, 20), between (80, 100), between (50, 90) };
+            for (int i = 0; i < (int) std::size (tail); ++i)
+                part[firstTailByte + i] = static_cast<uint8_t> (tail[i]);
+        }
+        else
+        {
+            auto* sr = part + parameterBytes[srModule][0];
+            sr[0] = static_cast<uint8_t> (between (40, 80));
+            sr[1] = static_cast<uint8_t> (between (40, 80));
+            sr[2] = static_cast<uint8_t> (between (0, 1));
+            auto* vol = part + parameterBytes[volModule][0];
+            vol[0] = static_cast<uint8_t> (between (0, 20));
+            vol[1] = static_cast<uint8_t> (between (80, 100));
+        }
 
-        part[masterVolume] = static_cast<uint8_t> (between (50, 90));
-        part[tempoMode] = 0;
+        if (model.linkFlagsOffset >= 0)
+            part[model.linkFlagsOffset] = static_cast<uint8_t> (cat.secondLayout ? 0 : random.nextInt (4));
+        if (cat.masterVolumeOffset >= 0)
+            part[cat.masterVolumeOffset] = static_cast<uint8_t> (between (50, 90));
+        if (cat.tempoModeOffset >= 0)
+            part[cat.tempoModeOffset] = 0;
+        if (cat.chainLayoutOffset >= 0)
+            part[cat.chainLayoutOffset] = static_cast<uint8_t> (random.nextInt (2));
         part[model.tempoHighOffset] = static_cast<uint8_t> (bpm >> 7);
         part[model.tempoHighOffset + 1] = static_cast<uint8_t> (bpm & 0x7F);
-        part[linkFlags] = static_cast<uint8_t> (random.nextInt (4));
         for (int i = 0; i < 12; ++i)
             part[model.moduleOrderOffset + i] = static_cast<uint8_t> (order[(size_t) i]);
 
@@ -280,12 +296,28 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
 
         // Device order, with the effects after the amplifier shuffled now and then.
         std::array<int, 12> order { 0, 1, 5, 2, 3, 9, 4, 10, 6, 7, 8, 11 };
-        if (n % 3 == 1)
-            std::swap (order[8], order[10]);       // reverb before modulation
-        if (n % 4 == 2)
-            std::swap (order[6], order[8]);        // modulation before the equaliser
-        if (n % 5 == 3)
-            std::swap (order[1], order[3]);        // drive before the compressor
+        // Order positions swapped: reverb before modulation, modulation before the
+        // equaliser, drive before the compressor.
+        std::array<std::pair<int, int>, 3> swaps { { { 8, 10 }, { 6, 8 }, { 1, 3 } } };
+        bool shuffled = true;
+        if (cat.secondLayout)
+        {
+            // No WAH; a row of ten blocks ending with the patch level (module 10).
+            types[0] = 0;
+            on[0] = true;
+            on[srModule] = true;
+            if (! cat.twelveModules)
+                types[volModule] = 0;
+            order = { 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 0, 0 };
+            swaps = { { { 6, 8 }, { 5, 6 }, { 0, 1 } } };
+            shuffled = ! cat.fixedChain;
+        }
+        if (shuffled && n % 3 == 1)
+            std::swap (order[(size_t) swaps[0].first], order[(size_t) swaps[0].second]);
+        if (shuffled && n % 4 == 2)
+            std::swap (order[(size_t) swaps[1].first], order[(size_t) swaps[1].second]);
+        if (shuffled && n % 5 == 3)
+            std::swap (order[(size_t) swaps[2].first], order[(size_t) swaps[2].second]);
 
         const auto name = plausiblePresetName (n);
         const int bpm = between (60, 180);
@@ -298,12 +330,25 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
                 sceneOn[(size_t) (part == 1 ? 2 : 7)] = ! sceneOn[(size_t) (part == 1 ? 2 : 7)];
             makePart (preset (n) + part * model.partSize, types, sceneOn, name, bpm, order);
         }
+        if (cat.moduleOnMasksOffset >= 0)
+            writeModuleOnMasks (preset (n), cat.moduleOnMasksOffset);
     }
 
-    // The edit buffer differs from the stored preset by a turned master volume.
+    // The edit buffer differs from the stored preset by a turned master volume (or, without
+    // one, by its tempo).
     std::copy_n (preset (deviceState[0]), model.presetSize(), currentPreset.begin());
     for (int part = 0; part < model.partsPerPreset; ++part)
-        currentPreset[static_cast<size_t> (part * model.partSize + masterVolume)] += 5;
+    {
+        auto* p = currentPreset.data() + part * model.partSize;
+        if (cat.masterVolumeOffset >= 0)
+            p[cat.masterVolumeOffset] += 5;
+        else
+        {
+            const int bpm = (p[model.tempoHighOffset] << 7) + p[model.tempoHighOffset + 1] + 1;
+            p[model.tempoHighOffset] = static_cast<uint8_t> (bpm >> 7);
+            p[model.tempoHighOffset + 1] = static_cast<uint8_t> (bpm & 0x7F);
+        }
+    }
 
     for (int n = 0; n < model.presetCount; ++n)
     {
@@ -313,6 +358,28 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
         {
             e[0] = 1;
             std::memcpy (e.data() + 4, name.toRawUTF8(), static_cast<size_t> (name.getNumBytesAsUTF8()));
+        }
+    }
+}
+
+void KrFamilyProfile::writeModuleOnMasks (uint8_t* stored, int at) const
+{
+    // Every part holds a word per scene: bits 1-10 the modules of that scene that are on,
+    // bit 0 module 0.
+    constexpr int firstMasked = 1, lastMasked = 10, maskBytes = 2;
+    const auto isOn = [] (const uint8_t* part, int module) { return (part[module] & 0x40) == 0; };
+    for (int scene = 0; scene < model.partsPerPreset; ++scene)
+    {
+        const auto* source = stored + scene * model.partSize;
+        unsigned mask = isOn (source, 0) ? 1u : 0u;
+        for (int m = firstMasked; m <= lastMasked; ++m)
+            if (isOn (source, m))
+                mask |= 1u << m;
+        for (int part = 0; part < model.partsPerPreset; ++part)
+        {
+            auto* p = stored + part * model.partSize + at + maskBytes * scene;
+            p[0] = static_cast<uint8_t> (mask & 0xFF);
+            p[1] = static_cast<uint8_t> (mask >> 8);
         }
     }
 }

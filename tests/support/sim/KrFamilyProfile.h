@@ -43,6 +43,15 @@ struct KrSimCatalogue
     int microphoneCount;
     std::vector<NarrowParameter> narrowParameters;
     bool stompSwitches;                         ///< bytes 131..133 hold the stomp assignments
+
+    // Where the later models keep what the KR58 keeps elsewhere (-1: not in the part).
+    bool secondLayout = false;    ///< KR212, KR916, KR580MK2: no WAH, a ten-block row, no link flags
+    int masterVolumeOffset = 89;
+    int tempoModeOffset = 90;
+    int chainLayoutOffset = -1;   ///< KR212: the patch level's position (0 or 1)
+    int moduleOnMasksOffset = -1; ///< KR916: a word of module-on bits per scene
+    bool fixedChain = false;      ///< KR212: the row never changes order
+    bool twelveModules = false;   ///< KR212: module 11 (the patch level's own switch) is in use
 };
 
 /** What the simulated device knows about its model. */
@@ -160,6 +169,7 @@ private:
     void replyNeuralInfo (SimDevice& device, uint8_t bank, uint8_t slot, uint8_t kind);
     void handleNeuralChunk (SimDevice& device, const uint8_t* m, int size);
     std::vector<float>& samplesFor (bool collection, int slot);
+    void writeModuleOnMasks (uint8_t* stored, int at) const;
     std::vector<int16_t>& curveFor (bool collection, int slot);
 };
 
@@ -169,6 +179,15 @@ const KrSimModel& kr58SimModel();
 
 /** What a KR58 (or, mk2, a KR58MK2) holds in its presets. */
 const KrSimCatalogue& kr58SimCatalogue (bool mk2);
+
+/** What a KR212, KR916 or KR580MK2 holds in its presets. */
+enum class KrLaterModel
+{
+    kr212,
+    kr916,
+    kr580mk2
+};
+const KrSimCatalogue& krLaterSimCatalogue (KrLaterModel which);
 const KrSimModel& kr58mk2SimModel();
 const KrSimModel& kr212SimModel();
 const KrSimModel& kr916SimModel();
