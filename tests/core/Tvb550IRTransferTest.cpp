@@ -285,7 +285,7 @@ TEST_F (Tvb550IRTransfers, DownloadIsExportedAsAWavFileInItsOwnOrder)
     ASSERT_TRUE (download (1, target));
 
     EXPECT_TRUE (ui.calls.contains ("choose Save As IR File"));
-    EXPECT_EQ (ui.proposed.getFileName(), "CAB 1.wav");
+    EXPECT_EQ (ui.proposed.getFileName(), sim::Tvb550Profile::irNameOf (1) + ".wav");
     EXPECT_EQ (ui.askedPatterns, "");
 
     juce::MemoryBlock file;

@@ -102,7 +102,7 @@ TEST_F (Tvb550Incoming, PresetMessagesChangeTheCurrentAndStoredPresets)
     auto reply = sim::Tvb550Profile::currentPresetMessage (21, preset);
     reply[7] = 0x06;
     EXPECT_FALSE (deviceSends (reply));
-    EXPECT_EQ (state.getPresetName (21), "User 21");
+    EXPECT_EQ (state.getPresetName (21), "Crunch Rhythm 2");
 
     // A preset number beyond the store changes only the current preset.
     ASSERT_TRUE (deviceSends (sim::Tvb550Profile::storedPresetMessage (100, preset), NOTIFY_PRESET_LIST_SCROLL));
@@ -165,7 +165,7 @@ TEST_F (Tvb550Incoming, SelectingAPresetFromTheDevice)
                                                  NOTIFY_CURRENT_PRESET_CHANGED, NOTIFY_PRESET_LIST_SCROLL,
                                                  NOTIFY_MIDI_CC_RECEIVED }));
     EXPECT_EQ (state.getCurrentPresetIndex(), 40);
-    EXPECT_EQ (state.getCurrentPresetName(), "Factory 4");
+    EXPECT_EQ (state.getCurrentPresetName(), "Clean Chorus 3");
     EXPECT_EQ (state.getCurrentPresetBank(), 2);
 }
 
@@ -174,8 +174,8 @@ TEST_F (Tvb550Incoming, FactoryRestoreLeavesNoPresetMarked)
     auto& state = h.state();
     ASSERT_TRUE (controlChange (72, 0));
     EXPECT_EQ (state.getCurrentPresetIndex(), 255);
-    EXPECT_EQ (state.getPresetName (0), "Factory 0");
-    EXPECT_EQ (state.getPresetName (35), "Factory 35");
+    EXPECT_EQ (state.getPresetName (0), "Tape Echo Solo 2");
+    EXPECT_EQ (state.getPresetName (35), "Surf Spring 4");
 }
 
 TEST_F (Tvb550Incoming, MessagesOfAnyOtherLengthOrShapeAreIgnored)

@@ -224,8 +224,8 @@ TEST_F (Tvb550PresetFiles, SinglePresetsAreWrittenLastChosenFirstWithTheirImpuls
     ASSERT_TRUE (waitProgress (2));
     sim::pumpFor (20);
 
-    const auto five = folder.getChildFile ("User 5.pelpreset");
-    const auto three = folder.getChildFile ("User 3.pelpreset");
+    const auto five = folder.getChildFile ("Funk Wah.pelpreset");
+    const auto three = folder.getChildFile ("Hi-Gain Chug.pelpreset");
     ASSERT_TRUE (five.existsAsFile());
     ASSERT_TRUE (three.existsAsFile());
     EXPECT_LE (five.getCreationTime(), three.getCreationTime());
@@ -248,6 +248,8 @@ TEST_F (Tvb550PresetFiles, SinglePresetsAreWrittenLastChosenFirstWithTheirImpuls
 
 TEST_F (Tvb550PresetFiles, PresetsOfTheSameNameDoNotOverwriteEachOther)
 {
+    renameInProgram (10, "Twin");
+    renameInProgram (11, "Twin");
     const auto folder = freshFolder ("twins");
     h.protocol().exportPreset (pathOf (folder), { 10, 11 });
     ASSERT_TRUE (waitProgress (2));
@@ -291,12 +293,12 @@ TEST_F (Tvb550PresetFiles, ExportToAFolderThatCannotBeUsedIsReported)
     EXPECT_TRUE (ui.calls.contains ("closeOverlay"));
 
     // A preset file whose name is taken by a folder: that one is reported, the others written.
-    folder.getChildFile ("User 4.pelpreset").createDirectory();
+    folder.getChildFile ("Ambient Swell.pelpreset").createDirectory();
     ui.writeErrors.clear();
     h.protocol().exportPreset (pathOf (folder), { 3, 4 });
     ASSERT_TRUE (waitProgress (2));
-    EXPECT_EQ (ui.writeErrors, juce::StringArray (folder.getChildFile ("User 4.pelpreset").getFullPathName()));
-    EXPECT_TRUE (folder.getChildFile ("User 3.pelpreset").existsAsFile());
+    EXPECT_EQ (ui.writeErrors, juce::StringArray (folder.getChildFile ("Ambient Swell.pelpreset").getFullPathName()));
+    EXPECT_TRUE (folder.getChildFile ("Hi-Gain Chug.pelpreset").existsAsFile());
 }
 
 TEST_F (Tvb550PresetFiles, AllPresetsRoundTripThroughTheDevice)
@@ -359,7 +361,7 @@ TEST_F (Tvb550PresetFiles, SingleImportGoesToTheChosenSlotWithItsImpulseResponse
     const auto folder = freshFolder ("import");
     h.protocol().exportPreset (pathOf (folder), { 5 });
     ASSERT_TRUE (waitProgress (1));
-    const auto file = folder.getChildFile ("User 5.pelpreset");
+    const auto file = folder.getChildFile ("Funk Wah.pelpreset");
     ASSERT_TRUE (sim::pumpUntil ([&] { return file.existsAsFile(); }, 3000));
 
     const int currentBefore = h.state().getCurrentPresetIndex();

@@ -41,10 +41,12 @@ void expectStateEqualsDevice (sim::Tvb550Harness& h)
 
     const auto current = state.getCurrentPresetCopy();
     EXPECT_TRUE (std::equal (current.begin(), current.end(), device.currentPreset.begin()));
-    EXPECT_EQ (state.getPresetName (0), "User 0");
-    EXPECT_EQ (state.getPresetName (36), "Factory 0");
-    EXPECT_EQ (state.getPresetIRName (1), "CAB 1");
-    EXPECT_EQ (state.getCurrentPresetBpm(), 120);
+    EXPECT_EQ (state.getPresetName (0), "Clean Chorus");
+    EXPECT_EQ (state.getPresetName (36), "Tape Echo Solo 2");
+    EXPECT_EQ (state.getPresetIRName (1), sim::Tvb550Profile::irNameOf (1));
+    // Tempo nibbles, high first.
+    EXPECT_EQ (state.getCurrentPresetBpm(), device.currentPreset[100] * 16 + device.currentPreset[101]);
+    EXPECT_GE (state.getCurrentPresetBpm(), 60);
 }
 
 TEST (Tvb550Startup, FourRequestsBringTheDeviceStateOver)

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/CommonCode.h"
 #include "app/core/CommonText.h"
 #include "app/core/ModelerConfig.h"
 #include "app/core/ShellModels.h"
+#include "app/core/ChainModelRules.h"
 #include "panels/editor/KrEditorState.h"
+#include "panels/editor/PelPopupMenu.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/Tvb550EditorHarness.h"
 
 using editortest::EditorHarness;
 
@@ -134,6 +139,89 @@ TEST (SimulatedPresets, Kr916DefaultPresetsPassTheProgramsRangeChecks)
 TEST (SimulatedPresets, Kr580Mk2DefaultPresetsPassTheProgramsRangeChecks)
 {
     checkDefaultPresets (sim::krKr580Mk2(), { DEVICE_TYPE_KR580MK2, 30, 1, 50 });
+}
+
+TEST (SimulatedPresets, Tvb550DefaultPresetsPassTheProgramsRangeChecks)
+{
+    // The plain device (the editor harness rewrites its current preset).
+    sim::Tvb550Harness tvb;
+    ASSERT_TRUE (tvb.startAndSettle());
+    LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+    auto& common = *CommonCode::getInstance();
+    auto& config = *ModelerConfig::getInstance();
+    auto& s = tvb.state();
+    const auto* shell = findShellModel (DEVICE_TYPE_TVB550);
+    ASSERT_NE (shell, nullptr);
+    EXPECT_NE (toolbarTempoText (*shell, s.getCurrentPresetBpm()), "--") << s.getCurrentPresetBpm();
+
+    int reported = 0;
+    juce::StringArray modelsSeen;
+    std::set<int> layoutsSeen;
+    const auto fault = [&reported] (const juce::String& text) {
+        if (reported++ < 10)
+            ADD_FAILURE() << text;
+    };
+
+    for (int n = 0; n < UserData::presetCount; ++n)
+    {
+        const auto stored = s.getPresetDataCopy (n);
+        ASSERT_TRUE (stored.has_value());
+        s.setCurrentPresetData (stored->data());
+        const auto where = "preset " + juce::String (n);
+
+        for (int m = 1; m <= 8; ++m)
+        {
+            const auto* list = PelPopupMenu::listOf (m);
+            ASSERT_NE (list, nullptr);
+            const int model = s.getModuleState (m);
+            const auto name = model < list->size() ? (*list)[model] : juce::String();
+            if (name == "BYPASS" && m != UserData::AMP_MODULE)
+                continue;
+            const auto* entry = common.getDisplayConfig (name);
+            if (name.isEmpty() || name == "BYPASS" || entry == nullptr)
+            {
+                fault (where + " module " + juce::String (m) + ": model " + juce::String (model) + " \"" + name + "\"");
+                continue;
+            }
+            modelsSeen.addIfNotAlreadyThere (name);
+
+            for (const auto* e : entry->elements)
+            {
+                if (e->midiCC < UserData::firstParameterId || e->type == 1 || e->type == 4)
+                    continue;
+                const int value = s.getParameterValue (e->midiCC);
+                if (value < e->parameter1 || value > e->parameter2)
+                    fault (where + " " + name + " parameter " + juce::String (e->midiCC) + " = " + juce::String (value));
+            }
+        }
+
+        // The MOD and DLY position flags pick one of the four layouts.
+        const int modFlag = s.getParameterValue (tvbchain::positionFlagParameter (s.getModuleTypeByParameter (41), false));
+        const int dlyFlag = s.getParameterValue (tvbchain::positionFlagParameter (s.getModuleTypeByParameter (47), true));
+        const int layout = tvbchain::layoutOfFlags (modFlag, dlyFlag, 0);
+        if (layout == 0)
+            fault (where + ": position flags " + juce::String (modFlag) + " " + juce::String (dlyFlag));
+        layoutsSeen.insert (layout);
+
+        const int cabinet = s.getModuleState (UserData::CABINET_SELECTION);
+        const bool userResponse = cabinet == UserData::customCabinetValue;
+        if (userResponse ? s.getCurrentPresetShortName().trim().isEmpty()
+                         : cabinet >= config.cabNames.size() || config.cabNames[cabinet].isEmpty() || cabinet == 0)
+            fault (where + ": cabinet " + juce::String (cabinet));
+        if (s.getModuleState (UserData::MICROPHONE_SELECTION) >= config.micNames.size())
+            fault (where + ": microphone " + juce::String (s.getModuleState (UserData::MICROPHONE_SELECTION)));
+
+        if (toolbarTempoText (*shell, s.getCurrentPresetBpm()) == "--")
+            fault (where + ": tempo " + juce::String (s.getCurrentPresetBpm()));
+
+        const auto presetName = s.getCurrentPresetName().trim();
+        if (presetName.isEmpty() || presetName.containsOnly ("0123456789 "))
+            fault (where + ": name \"" + presetName + "\"");
+    }
+
+    EXPECT_GT (modelsSeen.size(), 40);
+    EXPECT_EQ (layoutsSeen.size(), 4u);
+    CommonCode::deleteInstance();
 }
 
 TEST (SimulatedPresets, ArbitraryBytesCanStillBeLoaded)

@@ -43,7 +43,7 @@ TEST (Tvb550Connection, IdentifiedDeviceIsReadOutAndConnected)
 
     const auto lock = device->lockState();
     EXPECT_EQ (UserData::getInstance()->getFirmwareVersion(), profile->firmware);
-    EXPECT_EQ (UserData::getInstance()->getPresetName (0), "User 0");
+    EXPECT_EQ (UserData::getInstance()->getPresetName (0), "Clean Chorus");
 }
 
 TEST (Tvb550Connection, ToolbarVolumeStoresTheMasterVolumeAndSendsItsController)

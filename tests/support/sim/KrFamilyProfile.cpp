@@ -24,17 +24,6 @@ constexpr int generationLength = 37;
 constexpr int deviceInfoLength = 45;
 constexpr int neuralBlock = 148;
 
-/** A preset name a player might give preset n ("Blues Lead", "Blues Lead 2", ...). */
-juce::String plausiblePresetName (int n)
-{
-    static const char* const names[] = { "Clean Chorus", "Crunch Rhythm", "Blues Lead", "Hi-Gain Chug", "Ambient Swell",
-                                         "Funk Wah", "Country Twang", "Jazz Box", "Metal Lead", "Slapback Rock",
-                                         "Shoegaze Wall", "Surf Spring", "Doom Fuzz", "Acoustic Sim", "Edge Delay",
-                                         "Plexi Stack", "Tape Echo Solo", "Bass DI", "Octave Drive", "Lush Hall" };
-    constexpr int count = (int) std::size (names);
-    return juce::String (names[n % count]) + (n >= count ? " " + juce::String (n / count + 1) : juce::String());
-}
-
 Bytes head (uint8_t command, uint8_t sub)
 {
     return { 0xF0, 0x43, 0x58, 0x70, command, sub };
@@ -51,6 +40,17 @@ int getU16 (const uint8_t* p)
     return p[0] | (p[1] << 8);
 }
 } // namespace
+
+/** A preset name a player might give preset n ("Blues Lead", "Blues Lead 2", ...). */
+juce::String plausiblePresetName (int n)
+{
+    static const char* const names[] = { "Clean Chorus", "Crunch Rhythm", "Blues Lead", "Hi-Gain Chug", "Ambient Swell",
+                                         "Funk Wah", "Country Twang", "Jazz Box", "Metal Lead", "Slapback Rock",
+                                         "Shoegaze Wall", "Surf Spring", "Doom Fuzz", "Acoustic Sim", "Edge Delay",
+                                         "Plexi Stack", "Tape Echo Solo", "Bass DI", "Octave Drive", "Lush Hall" };
+    constexpr int count = (int) std::size (names);
+    return juce::String (names[n % count]) + (n >= count ? " " + juce::String (n / count + 1) : juce::String());
+}
 
 KrFamilyProfile::KrFamilyProfile (const KrSimModel& m)
     : model (m),

@@ -26,6 +26,9 @@
 
 namespace sim
 {
+/** A preset name a player might give preset n ("Blues Lead", "Blues Lead 2", ...). */
+juce::String plausiblePresetName (int n);
+
 /** What a device of the model holds in a preset, for presets like a real device's: the
     number of effect models per module (without BYPASS), the impulse-response types, and
     the few parameters whose range is narrower than 0..100. */

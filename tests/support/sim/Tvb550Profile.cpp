@@ -1,5 +1,7 @@
 #include "support/sim/Tvb550Profile.h"
 
+#include "support/sim/KrFamilyProfile.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -36,17 +38,82 @@ Tvb550Profile::Bytes Tvb550Profile::frame (uint8_t command, const Bytes& payload
     return m;
 }
 
+namespace
+{
+// Models per effect module (index 0 is bypass) and the built-in amplifiers' device numbers.
+constexpr int modelCounts[9] = { 1, 1, 12, 0, 1, 1, 13, 6, 4 };
+constexpr int ampNumbers[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 40, 60 };
+constexpr int cabinetNumbers[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 40, 41, 60, 61, 62 };
+constexpr int modModule = 6, dlyModule = 7;
+
+// The parameter slot (1-6) of the MOD and DLY groups that holds the position flag: one no
+// MOD or DLY model uses for a control.
+constexpr int positionFlagSlot = 6;
+
+/** Controls narrower than 0-99: (module, model, parameter slot 1-6, highest). */
+struct NarrowParameter
+{
+    int module, model, slot, highest;
+};
+
+constexpr NarrowParameter narrowParameters[] = {
+    { 2, 12, 1, 4 },                                                  // PITCH BENDER mode
+    { 3, 1, 6, 1 },  { 3, 5, 6, 1 },  { 3, 21, 6, 1 },                // bright switches
+    { 6, 1, 4, 9 },  { 6, 2, 4, 9 },  { 6, 3, 4, 9 },  { 6, 4, 3, 9 }, // subdivisions
+    { 6, 6, 5, 9 },  { 6, 7, 2, 9 },  { 6, 8, 3, 9 },  { 6, 9, 3, 2 },  { 6, 9, 5, 9 },
+    { 6, 10, 4, 1 }, { 6, 10, 5, 9 }, { 6, 11, 3, 9 }, { 6, 12, 3, 9 }, { 6, 13, 2, 1 }, { 6, 13, 3, 5 },
+    { 7, 2, 4, 9 },  { 7, 4, 4, 9 },  { 7, 5, 4, 9 },  { 7, 6, 4, 9 },
+};
+
+int highestOf (int module, int model, int slot)
+{
+    if ((module == modModule || module == dlyModule) && slot == positionFlagSlot)
+        return 1;
+    for (const auto& n : narrowParameters)
+        if (n.module == module && n.model == model && n.slot == slot)
+            return n.highest;
+    return 99;
+}
+} // namespace
+
 Tvb550Profile::Preset Tvb550Profile::makePreset (int seed, const juce::String& name, const juce::String& irName)
 {
     juce::Random r (seed);
+    const auto between = [&r] (int lo, int hi) { return lo + r.nextInt (hi - lo + 1); };
     Preset p {};
 
+    // Effect models: most blocks in use, the amplifier always.
     for (int m = 0; m <= 8; ++m)
-        p[(size_t) m] = (uint8_t) (r.nextInt (3) == 0 ? 0 : 1 + r.nextInt (20));
-    p[9] = irName.isNotEmpty() ? 100 : (uint8_t) (1 + r.nextInt (25));
-    p[10] = (uint8_t) r.nextInt (8);
-    for (int i = 11; i <= 66; ++i)
-        p[(size_t) i] = (uint8_t) r.nextInt (100);
+        if (modelCounts[m] > 0)
+            p[(size_t) m] = (uint8_t) (r.nextInt (4) == 0 ? 0 : between (1, modelCounts[m]));
+    p[3] = (uint8_t) ampNumbers[r.nextInt ((int) std::size (ampNumbers))];
+
+    // The amplifier's own cabinet mostly, another now and then, the user response when named.
+    if (irName.isNotEmpty())
+        p[9] = 100;
+    else if (r.nextInt (3) == 0)
+        p[9] = (uint8_t) cabinetNumbers[r.nextInt ((int) std::size (cabinetNumbers))];
+    else
+        p[9] = p[3];
+    p[10] = (uint8_t) r.nextInt (4);
+
+    // Module groups: a type byte and six parameters each. MOD and DLY name the slot of their
+    // position flag; the flags pick one of the four chain layouts.
+    const int layout = r.nextInt (4);
+    for (int m = 1; m <= 8; ++m)
+    {
+        auto* group = p.data() + 11 + 7 * (m - 1);
+        const int model = p[(size_t) m];
+        const bool positioned = m == modModule || m == dlyModule;
+        group[0] = (uint8_t) (positioned ? positionFlagSlot : model);
+        for (int slot = 1; slot <= 6; ++slot)
+        {
+            const int highest = highestOf (m, model, slot);
+            group[slot] = (uint8_t) (highest < 99 ? between (0, highest) : between (20, 80));
+        }
+        if (positioned)
+            group[positionFlagSlot] = (uint8_t) (m == modModule ? (layout & 1) : (layout >> 1));
+    }
     p[67] = (uint8_t) r.nextInt (3);
 
     const int n = std::min (18, name.length());
@@ -66,10 +133,18 @@ Tvb550Profile::Preset Tvb550Profile::makePreset (int seed, const juce::String& n
 
     p[98] = 20;
     p[99] = 0;
-    p[100] = 7;   // 7 x 16 + 8 = 120
-    p[101] = 8;
-    p[102] = (uint8_t) r.nextInt (100);
+    const int bpm = between (60, 180);
+    p[100] = (uint8_t) (bpm / 16);
+    p[101] = (uint8_t) (bpm % 16);
+    p[102] = (uint8_t) between (40, 80);
     return p;
+}
+
+juce::String Tvb550Profile::irNameOf (int n)
+{
+    // At most ten of the device's impulse-response letters.
+    static const char* const names[] = { "V30 4X12", "GREEN 4X12", "BLUE 2X12", "OPEN 1X12", "TWEED 1X12", "RIBBON MIX" };
+    return names[n % (int) std::size (names)];
 }
 
 void Tvb550Profile::fillTestData (int seed)
@@ -79,15 +154,13 @@ void Tvb550Profile::fillTestData (int seed)
 
     for (int n = 0; n < presetCount; ++n)
     {
-        juce::String name = n < 36 ? "User " + juce::String (n) : "Factory " + juce::String (n - 36);
-        if (n == 10 || n == 11)
-            name = "Twin";
+        const auto name = plausiblePresetName (n);
 
         // Three user presets and two of the custom-cabinet factory presets hold a user
         // impulse response.
         juce::String irName;
         if (n == 1 || n == 5 || n == 9 || n == 36 || n == 38)
-            irName = "CAB " + juce::String (n);
+            irName = irNameOf (n);
 
         presets[(size_t) n] = makePreset (seed * 100 + n, name, irName);
 

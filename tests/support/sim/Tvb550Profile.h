@@ -48,8 +48,12 @@ public:
     juce::String getInputPortName() const override { return "PEL TVB-550"; }
     void handleMessage (const juce::MidiMessage& received, SimDevice& device) override;
 
-    /** Fills texts, state, presets (names, some with user impulse responses) and blocks from a seed. */
+    /** Fills texts, state, presets (the KR catalogue's names, some with user impulse
+        responses) and blocks from a seed. */
     void fillTestData (int seed);
+
+    /** The impulse-response name fillTestData gives a preset that holds one. */
+    static juce::String irNameOf (int n);
 
     //==============================================================================
     // The device's data.
@@ -93,8 +97,10 @@ public:
     /** The end packet of a download. */
     static Bytes endPacket();
 
-    /** A preset with a name (preset-name codes), a module layout from a seed, and (when irName is
-        not empty) a user impulse response named irName; tempo 120. */
+    /** A preset with a name (preset-name codes) and, from a seed, what a player would store:
+        valid effect models, amplifier and cabinet, parameters inside their controls' ranges,
+        one of the four chain layouts (MOD and DLY position flags) and a tempo of 60-180; when
+        irName is not empty, a user impulse response named irName. */
     static Preset makePreset (int seed, const juce::String& name, const juce::String& irName);
 
 private:
