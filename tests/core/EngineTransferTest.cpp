@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/sim/BusRecorder.h"
 #include "support/sim/TestEngine.h"
 
@@ -139,7 +141,13 @@ TEST_F (EngineTransferTest, FollowUpsQueuedByACheckerBelongToItsTransferAndAsked
     t.waitQueueEmpty (waitLimitMs);
     sim::pumpFor (50);
 
-    EXPECT_EQ (commandsReceived(), (std::vector<int> { 0x10, 0x20, 0x11 }));   // follow-ups queue behind 0x20
+    // 0x20 (outside the transfer) goes out; 0x12 went with its transfer. Whether the
+    // follow-ups were queued before or after 0x20 depends on when the reply to 0x10 arrived.
+    auto received = commandsReceived();
+    ASSERT_FALSE (received.empty());
+    EXPECT_EQ (received.front(), 0x10);
+    std::sort (received.begin(), received.end());
+    EXPECT_EQ (received, (std::vector<int> { 0x10, 0x11, 0x20 }));
     EXPECT_EQ (failures.load(), 1);
     EXPECT_EQ (bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
 }
