@@ -5,7 +5,6 @@
 #include "app/StandaloneFilterWindow.h"
 #include "app/UiConstants.h"
 #include "app/core/ModelerConfig.h"
-#include "panels/PlaceholderPanel.h"
 #include "panels/cabinet/PelCabinetPopupMenu.h"
 #include "panels/editor/ChainEditorCommon.h"
 #include "panels/editor/KrEditorState.h"
@@ -1014,7 +1013,7 @@ void PelInstrumentPanel::mouseUp (const juce::MouseEvent& e)
                 return endGesture();
         }
 
-        const int parentWidth = getParentComponent() != nullptr ? getParentWidth() : PlaceholderPanel::fullWidth;
+        const int parentWidth = getParentComponent() != nullptr ? getParentWidth() : StandaloneFilterWindow::baseWidth;
         if (x + popup->getMenuWidth() > parentWidth)
             x = parentWidth - popup->getMenuWidth();
         popup->showMenu (module, x, y);

@@ -66,7 +66,6 @@ KrSettingsPage::KrSettingsPage (const settingslayout::Profile& p, PelMidiTransmi
     : SettingsPage (p), protocol (protocolObject), state (protocolObject.getUserData())
 {
     build();
-    startTimer (krPendingTimerMs);
 }
 
 KrSettingsPage::~KrSettingsPage() { savePreferences(); }
@@ -119,7 +118,7 @@ void KrSettingsPage::levelMoved (PelSettingVolumeComponent*)
 {
     state.setUsbRecordingLevel ((uint8_t) slider (Ctl::recordingSlider)->getValue());
     state.setUsbPlaybackLevel ((uint8_t) slider (Ctl::playbackSlider)->getValue());
-    ++pendingSends;
+    schedulePending();
 }
 
 void KrSettingsPage::knobMoved (Ctl id, int value)
@@ -127,7 +126,7 @@ void KrSettingsPage::knobMoved (Ctl id, int value)
     if (id != Ctl::dryWetKnob)
         return;
     state.setSystemByte (dryWetByte, (uint8_t) value);
-    ++pendingSends;
+    schedulePending();
 }
 
 void KrSettingsPage::toggleClicked (Ctl id)
@@ -167,8 +166,17 @@ void KrSettingsPage::toggleClicked (Ctl id)
 
 void KrSettingsPage::tick() { sendPending(); }
 
+void KrSettingsPage::schedulePending()
+{
+    // Moves are gathered for one timer period; the page keeps no timer while nothing waits.
+    ++pendingSends;
+    if (! isTimerRunning())
+        startTimer (krPendingTimerMs);
+}
+
 void KrSettingsPage::sendPending()
 {
+    stopTimer();
     if (pendingSends == 0)
         return;
     pendingSends = 0;

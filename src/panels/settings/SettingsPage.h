@@ -151,6 +151,7 @@ private:
     void savePreferences() override;
     juce::String firmwareVersion() override;
 
+    void schedulePending();
     void sendPending();
 
     PelMidiTransmissionBase& protocol;
