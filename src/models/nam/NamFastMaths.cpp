@@ -108,8 +108,9 @@ NAM_FAST_INLINE typename Vector<N>::Float tanhOf (typename Vector<N>::Float x)
     reduce<N> (y, r, k);
     const F scale = powerOfTwo<N> (k);
     const F expm1 = scale * expm1Reduced<N> (r) + (scale - 1.0f);
-    const F t = -expm1 / (expm1 + 2.0f);
-    return (F) (((B) t & ~signBit) | sign);
+    // 0 - expm1 rather than -expm1: +0 for either zero, so t never carries a sign of its own.
+    const F t = (0.0f - expm1) / (expm1 + 2.0f);
+    return (F) ((B) t | sign);
 }
 
 /** e = exp (-|x|) in (0, 1]; 1 / (1 + e) for x >= 0, e / (1 + e) otherwise (NaN too). The scale

@@ -230,7 +230,7 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
         ir[1] = static_cast<uint8_t> (between (0, 2));
         for (int j = 2; j < parameterBytes[irModule][1]; ++j)
             ir[j] = static_cast<uint8_t> (between (30, 70));
-            if (cat.secondLayout)
+        if (cat.secondLayout)
         {
             // Send/return or patch-level bytes: levels, a position switch, minimum and maximum.
             constexpr int firstTailByte = 83;
