@@ -412,6 +412,18 @@ TEST_P (DrumLoopPage, DeviceDrumReportRefreshesAndAPatternOutsideTheListShowsDas
     EXPECT_TRUE (pictureIs (*page->drumPlayButton, "UI_Drum_Button_Drum_Pause_N_png", "UI_Drum_Button_Drum_Pause_D_png"));
 }
 
+TEST_P (DrumLoopPage, DeviceLevelControllersMoveTheDrumLevelKnobAndTheLoopLevelFaderWithoutAnEcho)
+{
+    open();
+    device->deviceSends (juce::MidiMessage::controllerEvent (1, cc (2), 87));
+    EXPECT_EQ ((int) page->drumVolumeKnob->getValue(), 87);
+    device->deviceSends (juce::MidiMessage::controllerEvent (1, cc (3), 12));
+    EXPECT_EQ (page->loopLevelFader->getValue(), 12);
+    EXPECT_TRUE (device->controlChanges().empty()) << "a device change is not sent back";
+    EXPECT_TRUE (device->sysex (0x19).empty());
+    EXPECT_TRUE (device->sysex (0x18).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P (AllModels, DrumLoopPage, ::testing::ValuesIn (pageCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 
