@@ -970,6 +970,42 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     sim::pumpFor (20);
 }
 
+TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShowsOneMessageAndNoSuccess)
+{
+    const auto& m = GetParam();
+    DialogShell s (m, quickGiveUp());
+    ASSERT_TRUE (s.connected);
+    const auto folder = s.exportFolder();
+    ASSERT_TRUE (folder.isDirectory());
+    const auto exported = s.exportRows (folder, { 0 });
+    ASSERT_EQ (exported.size(), 1);
+    sim::pumpFor (50);
+    ASSERT_EQ (openAlerts(), 0);
+
+    const int slot = 5;
+    const auto before = s.devicePreset (slot);
+    const auto* panels = findModelPanels (m.deviceType);
+    ASSERT_NE (panels, nullptr);
+    auto* panel = dynamic_cast<PresetImportPanelBase*> (panels->presetImport (exported[0]).release());
+    ASSERT_NE (panel, nullptr);
+    s.top().getMagnifierComponent()->addAndMakeVisible (panel);
+    juce::Component::SafePointer<juce::Component> alive (panel);
+    clickAt (*panel, panel->getRow (slot).getBounds().getCentre(), { 1, 1 });
+    ASSERT_EQ (panel->getChosenSlot(), slot);
+
+    s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return true; });
+    panel->getImportButton().triggerClick();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 2000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return openAlerts() > 0; }, 8000)) << "the failure is not shown";
+    sim::pumpFor (400);
+    EXPECT_EQ (openAlerts(), 1);
+    EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
+    s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return false; });
+    EXPECT_EQ (s.devicePreset (slot), before);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    sim::pumpFor (20);
+}
+
 TEST_P (PresetDialogsOnDevice, NothingIsSavedOrImportedWithoutADevice)
 {
     const auto& m = GetParam();
