@@ -20,8 +20,10 @@ public:
     /** The command-line option that asks for a report. */
     static constexpr const char* option = "--report-startup";
 
-    /** Seconds the program is watched while idle, and then once more while quiet. */
+    /** Seconds the program is watched while idle (the end of the read-out may still run), then
+        while quiet (long enough to average the toolkit's own timers). */
     static constexpr int idleSeconds = 3;
+    static constexpr int quietSeconds = 10;
 
     /** Seconds to wait for readiness before reporting a time-out. */
     static constexpr int readyTimeoutSeconds = 60;
@@ -47,7 +49,7 @@ public:
         std::printf ("ready-ms %.1f\n", monotonicMs());
         std::printf ("ready-rss-kb %ld\n", residentKb());
         std::fflush (stdout);
-        startInterval();
+        startInterval (idleSeconds);
     }
 
     void paint (juce::Graphics&) override
@@ -86,11 +88,11 @@ private:
         done
     };
 
-    void startInterval()
+    void startInterval (int seconds)
     {
         idleStartCpu = cpuSeconds();
         idleStartMs = monotonicMs();
-        startTimer (idleSeconds * 1000);
+        startTimer (seconds * 1000);
     }
 
     double intervalCpuPercent() const
@@ -107,7 +109,7 @@ private:
             std::printf ("idle-cpu-percent %.2f\n", intervalCpuPercent());
             std::fflush (stdout);
             phase = Phase::quiet;
-            startInterval();
+            startInterval (quietSeconds);
             return;
         }
 
