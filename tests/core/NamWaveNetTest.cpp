@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <numeric>
 
@@ -302,6 +303,24 @@ TEST (NamWaveNet, RewindKeepsEachLayersHistory)
     {
         const int history = group.layers[l].historyNeeded();
         EXPECT_EQ (group.layerBuffers[l].middleCols (14 - history, history), before[l]) << "layer " << l;
+    }
+}
+
+TEST (NamWaveNet, LayerMatricesStartOnACacheLine)
+{
+    // The kernels read and write 16-channel columns as whole 64-byte vectors: a column split
+    // over two cache lines costs a fifth of the model's speed.
+    const std::vector<WaveNetLayerGroupConfig> configs { { 1, 1, 1, 16, 3, { 1, 2 }, "Tanh", false, false } };
+    WaveNet model (configs, 0.0f, false, namtest::waveNetWeights (configs, 3), 48000.0);
+    model.prepareForRate (48000.0, 64);
+    const auto onALine = [] (const float* p) { return reinterpret_cast<std::uintptr_t> (p) % 64 == 0; };
+    for (const auto& buffer : model.layerGroups[0].layerBuffers)
+        EXPECT_TRUE (onALine (buffer.data()));
+    for (const auto& layer : model.layerGroups[0].layers)
+    {
+        EXPECT_TRUE (onALine (layer.scratch.data()));
+        EXPECT_TRUE (onALine (layer.convolution.taps[0].data()));
+        EXPECT_TRUE (onALine (layer.channelMixer.weights.data()));
     }
 }
 
