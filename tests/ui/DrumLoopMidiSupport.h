@@ -12,6 +12,7 @@
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "app/core/ModelerConfig.h"
+#include "support/sim/BusRecorder.h"
 #include "support/sim/KrHarness.h"
 #include "support/sim/MessagePump.h"
 #include "support/ui/XErrors.h"
@@ -100,10 +101,14 @@ public:
     }
 
     /** A message the device sends on its own; waits until the program has handled it. */
+    /** A message the device sends on its own, handled by the time this returns: it waits for
+        what the message posts on the bus (a fixed pause alone is too short on a loaded machine). */
     void deviceSends (const juce::MidiMessage& m)
     {
+        sim::BusRecorder bus;
         kr.device->sendUnsolicited (m);
-        sim::pumpFor (60);
+        sim::pumpUntil ([&bus] { return ! bus.entries().empty(); }, 3000);
+        sim::pumpFor (30);
     }
 
     void clear()
