@@ -510,7 +510,7 @@ void PelMidiTransmissionBase::exportSamples (std::vector<float> samples, const j
         if (! folder.isDirectory())
             folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
-        auto initial = fileio::legalChildFile (folder, name + exportExtension);
+        auto initial = fileio::legalChildFile (folder, name.trimEnd() + exportExtension);   // names are padded with spaces
         if (initial == juce::File())
             initial = folder;
 

@@ -321,7 +321,10 @@ bool writeAllPresetFile (const DeviceModel& model, const std::vector<uint8_t>& b
 juce::File singleFile (const DeviceModel& model, const juce::File& folder, const juce::String& numberText,
                        const juce::String& name)
 {
-    return fileio::legalChildFile (folder, numberText + " " + name + model.presetFiles.extension);
+    // Stored names are padded with spaces to their full length; a blank name leaves the number alone.
+    const auto shown = name.trimEnd();
+    const auto base = shown.trim().isEmpty() ? numberText : numberText + " " + shown;
+    return fileio::legalChildFile (folder, base + model.presetFiles.extension);
 }
 
 juce::File allFile (const DeviceModel& model, const juce::File& folder)

@@ -255,6 +255,20 @@ TEST (PresetFiles, NamesFromTheDeviceStayInsideTheChosenFolder)
     EXPECT_EQ (presetfiles::allFile (kr212Model(), folder).getFileName(), "KR212AllPatch.kr212patch");
 }
 
+TEST (PresetFiles, ExportedFileNamesLeaveOutTheNamesPadding)
+{
+    const auto folder = krfiles::documents().getChildFile ("export-names");
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+    };
+    for (const auto& c : { Case { "Clean Chorus    ", "1A Clean Chorus.kr58patch" }, Case { "Clean", "1A Clean.kr58patch" },
+                           Case { "  Lead  Solo   ", "1A   Lead  Solo.kr58patch" }, Case { "                ", "1A.kr58patch" },
+                           Case { "", "1A.kr58patch" } })
+        EXPECT_EQ (presetfiles::singleFile (kr58Model(), folder, "1A", c.name).getFileName(), juce::String (c.fileName)) << "[" << c.name << "]";
+}
+
 TEST (PresetFiles, FreshBuffersCarryHeaderFieldsOnlyWhereTheModelAsks)
 {
     const auto kr58 = presetfiles::newAllFileBuffer (kr58Model());

@@ -125,6 +125,31 @@ TEST (PresetDialogGrid, HitTestIsHalfOpenAndGapsHitNothing)
     EXPECT_EQ (hitRow (chooser, { 832, 8 + 20 * 26 }), 125);
 }
 
+TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
+{
+    const auto* kr58 = findProfile (DEVICE_TYPE_KR58);
+    const auto* kr58mk2 = findProfile (DEVICE_TYPE_KR58MK2);
+    ASSERT_TRUE (kr58 != nullptr && kr58mk2 != nullptr);
+    EXPECT_EQ (kr58->chooser.divider, juce::Rectangle<int> (675, 16, 1, 622));
+    EXPECT_EQ (kr58->exporter.divider, juce::Rectangle<int> (676, 49, 1, 622));
+    EXPECT_EQ (kr58->importer.divider, juce::Rectangle<int> (480, 55, 1, 622));
+    EXPECT_EQ (kr58->saveAs.divider, juce::Rectangle<int> (675, 16, 1, 622));
+    for (const auto& divider : { kr58mk2->chooser.divider, kr58mk2->exporter.divider, kr58mk2->importer.divider, kr58mk2->saveAs.divider })
+        EXPECT_TRUE (divider.isEmpty()) << divider.toString();
+    EXPECT_EQ (findProfile (DEVICE_TYPE_KR916)->importer.title, juce::Rectangle<int> (240, 145, 500, 25));
+    EXPECT_TRUE (findProfile (DEVICE_TYPE_KR916)->restore.centred);
+
+    // The first row of each column, and only those.
+    const auto& chooser = findProfile (DEVICE_TYPE_KR916)->chooser.grid;
+    juce::Array<int> firsts;
+    for (int i = 0; i < rowCount (chooser); ++i)
+        if (isColumnStart (chooser, i))
+            firsts.add (i);
+    EXPECT_EQ (firsts, juce::Array<int> ({ 0, 22, 44, 64, 86, 108 }));
+    EXPECT_FALSE (isColumnStart (chooser, -1));
+    EXPECT_FALSE (isColumnStart (chooser, rowCount (chooser)));
+}
+
 TEST (PresetDialogTicks, SelectAllMirrorsTheTicksAndTheListIsAscending)
 {
     for (const auto* p : allProfiles())
@@ -352,7 +377,7 @@ public:
         with a file there) and waits for their files. */
     juce::Array<juce::File> exportRows (const juce::File& folder, std::initializer_list<int> rowsToTick)
     {
-        FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder.getChildFile ("x")); });
+        FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder); });
         click (Widget::exportButton);
         auto* exporter = openPanel<PresetExportPanelBase>();
         if (exporter == nullptr)
@@ -436,7 +461,7 @@ juce::String describe (const std::vector<juce::MidiMessage>& messages)
 {
     juce::String s;
     for (const auto& m : messages)
-        s << juce::String::toHexString (m.getRawData(), juce::jmin (9, m.getRawDataSize())) << " (" << m.getRawDataSize() << ")\n";
+        s << juce::String::toHexString (m.getRawData(), juce::jmin (11, m.getRawDataSize())) << " (" << m.getRawDataSize() << ")\n";
     return s;
 }
 } // namespace
@@ -488,6 +513,52 @@ TEST_P (PresetDialogsOnDevice, ChoosingARowSelectsThatPresetOnTheDeviceAndCloses
     EXPECT_EQ (s.adapter().currentIndex(), target);
 }
 
+TEST_P (PresetDialogsOnDevice, TheChooserSelectsOnlyWhenThePressWasOnARow)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+
+    s.click (Widget::presetButton);
+    auto* chooser = s.openPanel<PresetChooserPanel>();
+    ASSERT_NE (chooser, nullptr);
+    const int current = s.adapter().currentIndex();
+    const int target = current == 1 ? 3 : 1;
+    const auto onTarget = chooser->getRow (target).getBounds().getCentre();
+    const auto belowFirstRow = chooser->getRow (0).getBounds().getBottomLeft().translated (2, 0);   // the gap under row 0
+    ASSERT_EQ (chooser->getRow (1).getBounds().getY() > belowFirstRow.y, true) << m.name;
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> press;
+    };
+    const auto before = s.requestCount();
+    for (const auto& c : { Case { "a press in the gap between rows", belowFirstRow },
+                           Case { "a press on the veil", { 5, 700 } },
+                           Case { "a press on the card beside the rows", chooser->getCard().getPosition().translated (2, 2) } })
+    {
+        ASSERT_EQ (hitRow (chooser->getProfile().chooser.grid, c.press), -1) << c.what;
+        clickAt (*chooser, c.press, onTarget);
+        ASSERT_EQ (s.top().getOpenPanel(), chooser) << c.what;
+        EXPECT_EQ (s.adapter().currentIndex(), current) << c.what;
+    }
+    sim::pumpFor (50);
+    for (const auto& msg : s.requestsSince (before))
+        EXPECT_FALSE (isSelectMessage (m, msg, target)) << describe ({ msg });
+
+    // A press on one row arms the choice; the release chooses the row it lands on.
+    clickAt (*chooser, chooser->getRow (current).getBounds().getCentre(), onTarget);
+    EXPECT_EQ (s.top().getOpenPanel(), nullptr);
+    EXPECT_EQ (s.adapter().currentIndex(), target);
+    ASSERT_TRUE (sim::pumpUntil ([&] {
+        for (const auto& msg : s.requestsSince (before))
+            if (isSelectMessage (m, msg, target))
+                return true;
+        return false;
+    }, 3000)) << describe (s.requestsSince (before));
+}
+
 TEST_P (PresetDialogsOnDevice, SaveAsSendsTheRenamedPresetToTheChosenSlotAndShowsSuccessOnTheAcknowledgement)
 {
     const auto& m = GetParam();
@@ -511,11 +582,17 @@ TEST_P (PresetDialogsOnDevice, SaveAsSendsTheRenamedPresetToTheChosenSlotAndShow
 
     // The KR916 and the TVB-550 propose the target slot's name, the others the current preset's.
     const bool proposesTarget = m.tvb || m.deviceType == DEVICE_TYPE_KR916;
-    EXPECT_EQ (dialog->getNameEditor().getText(),
-               proposesTarget ? s.adapter().presetName (target) : findModelDevice (m.deviceType)->getCurrentPresetName().trimEnd());
+    EXPECT_EQ (dialog->getNameEditor().getText(), s.adapter().presetName (proposesTarget ? target : source));
 
     auto& editor = dialog->getNameEditor();
     editor.setText ("Saved Tone", juce::sendNotificationSync);
+    if (m.tvb)
+    {
+        // The current preset uses a user impulse response, so the device is told whose it is.
+        uint8_t irName[UserData::encodedIRNameSize] {};
+        UserData::encodePresetIRName ("Room", irName);
+        UserData::getInstance()->setCurrentPresetShortName (irName);
+    }
     const auto before = s.requestCount();
     dialog->getOkButton().triggerClick();
     sim::pumpFor (5);
@@ -545,6 +622,15 @@ TEST_P (PresetDialogsOnDevice, SaveAsSendsTheRenamedPresetToTheChosenSlotAndShow
     if (! m.tvb)
         expected.push_back (2);
     EXPECT_EQ (kinds, expected) << describe (s.requestsSince (before));
+    if (m.tvb)
+    {
+        // "The impulse response of preset source is now slot target's": source first, the target second.
+        const std::vector<uint8_t> irSaved { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x29, (uint8_t) source, (uint8_t) target, 0xF7 };
+        int found = 0;
+        for (const auto& msg : s.requestsSince (before))
+            found += std::vector<uint8_t> (msg.getRawData(), msg.getRawData() + msg.getRawDataSize()) == irSaved ? 1 : 0;
+        EXPECT_EQ (found, 1) << describe (s.requestsSince (before));
+    }
 
     // The device holds exactly the bytes the program keeps for that slot.
     ASSERT_TRUE (sim::pumpUntil ([&] { return s.devicePreset (target) == m.kept (target); }, 3000));
@@ -580,10 +666,16 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     ASSERT_TRUE (s.connected);
     const auto folder = s.exportFolder();
     ASSERT_TRUE (folder.isDirectory());
-    FileChoosers::setHandler ([folder] (const FileChoosers::Request& request, FileChoosers::Answer answer) {
-        EXPECT_TRUE (request.saving);
-        answer (folder.getChildFile ("chosen"));
+    // The export asks for a folder (no file name to type), and writes into the folder chosen.
+    int asked = 0;
+    FileChoosers::setHandler ([folder, &asked] (const FileChoosers::Request& request, FileChoosers::Answer answer) {
+        ++asked;
+        EXPECT_TRUE (request.folder);
+        EXPECT_FALSE (request.saving);
+        answer (folder);
     });
+
+    m.rename (0, "Clean Chorus");   // stored padded to the full name length
 
     s.click (Widget::exportButton);
     auto* exporter = s.openPanel<PresetExportPanelBase>();
@@ -613,6 +705,7 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     sim::pumpFor (50);
     auto files = folder.findChildFiles (juce::File::findFiles, false);
     ASSERT_EQ (files.size(), 2);
+    EXPECT_EQ (asked, 1);
     for (const auto& f : files)
     {
         EXPECT_EQ (f.getFileExtension(), juce::String (m.extension)) << f.getFileName();
@@ -621,13 +714,9 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
             EXPECT_EQ (f.getSize(), m.singleFileSize) << f.getFileName();
         }
     }
-    if (! m.tvb)
-    {
-        // "<number> <name>": the first ticked preset's file starts with its number text.
-        const auto prefix = s.adapter().numberText (0) + " ";
-        EXPECT_TRUE (files[0].getFileName().startsWith (prefix) || files[1].getFileName().startsWith (prefix))
-            << files[0].getFileName() << " / " << files[1].getFileName();
-    }
+    // "<number> <name>" (the TVB-550: "<name>"), without the padding of the stored name.
+    const auto expectedName = (m.tvb ? juce::String() : s.adapter().numberText (0) + " ") + "Clean Chorus" + m.extension;
+    EXPECT_TRUE (folder.getChildFile (expectedName).existsAsFile()) << files[0].getFileName() << " / " << files[1].getFileName();
 
     // Select all: the all-preset file alone.
     for (const auto& f : files)
@@ -782,6 +871,89 @@ juce::String currentPresetName (const DialogModel& m)
 }
 } // namespace
 
+TEST_P (PresetDialogsOnDevice, TheSaveDialogProposesAStoredNameAndReadsTheNameAsTheModelDoes)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    const int source = s.adapter().currentIndex();
+    const int target = source == 1 ? 4 : 1;
+    const auto* profile = findProfile (m.deviceType);
+    ASSERT_NE (profile, nullptr);
+
+    // An edited (unsaved) name of the current preset is not what the dialog proposes.
+    if (m.tvb)
+    {
+        uint8_t encoded[UserData::encodedPresetNameSize] {};
+        UserData::encodePresetName ("Edited", encoded);
+        UserData::getInstance()->setCurrentPresetName (encoded);
+    }
+    else
+        krState (m.deviceType).setCurrentPresetName (reinterpret_cast<const uint8_t*> ("Edited"), 6);
+    ASSERT_EQ (currentPresetName (m), "Edited");
+
+    const bool proposesTarget = m.tvb || m.deviceType == DEVICE_TYPE_KR916;
+    auto* dialog = openSaveDialog (s, target, "A Name Of Twenty Chrs");
+    ASSERT_NE (dialog, nullptr);
+    const auto proposed = s.adapter().presetName (proposesTarget ? target : source);
+    auto& editor = dialog->getNameEditor();
+    EXPECT_EQ (editor.getJustificationType().getFlags(), juce::Justification::centred);
+
+    struct Rule
+    {
+        bool live;   // the field is corrected as it is edited
+        int length;
+    };
+    const Rule rule = m.tvb ? Rule { true, 18 } : Rule { profile->nameEditedLive, 16 };
+    EXPECT_EQ (rule.live, m.deviceType == DEVICE_TYPE_KR58 || m.deviceType == DEVICE_TYPE_KR58MK2 || m.tvb) << m.name;
+    if (rule.live)
+    {
+        EXPECT_EQ (editor.getText(), juce::String ("A Name Of Twenty Chrs").substring (0, rule.length));
+        editor.setText ("", juce::sendNotificationSync);   // an emptied field comes back
+        EXPECT_EQ (editor.getText(), juce::String ("A Name Of Twenty Chrs").substring (0, rule.length));
+    }
+    else
+    {
+        EXPECT_EQ (editor.getText(), "A Name Of Twenty Chrs");   // read only on OK
+        editor.setText (proposed, juce::sendNotificationSync);
+        EXPECT_EQ (editor.getText(), proposed);
+        editor.setText ("", juce::sendNotificationSync);
+        EXPECT_EQ (editor.getText(), "");
+    }
+
+    dialog->getOkButton().triggerClick();
+    ASSERT_TRUE (s.waitForBanner (savedText));
+    EXPECT_EQ (s.adapter().presetName (target), rule.live ? juce::String ("A Name Of Twenty Chrs").substring (0, rule.length) : juce::String())
+        << "an emptied field saves an empty name where the name is read only on OK";
+}
+
+TEST_P (PresetDialogsOnDevice, SaveAsIntoTheCurrentSlotCopiesItOntoItselfWhereTheModelCopies)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    const int current = s.adapter().currentIndex();
+    ASSERT_LT (current, findProfile (m.deviceType)->slotCount);
+
+    auto* dialog = openSaveDialog (s, current, "Own Slot");
+    ASSERT_NE (dialog, nullptr);
+    const auto before = s.requestCount();
+    dialog->getOkButton().triggerClick();
+    ASSERT_TRUE (s.waitForBanner (savedText));
+    EXPECT_EQ (s.adapter().presetName (current), "Own Slot");
+
+    int copies = 0, saves = 0, irNotes = 0;
+    for (const auto& msg : s.requestsSince (before))
+    {
+        copies += isCopyMessage (msg, current, current) ? 1 : 0;
+        saves += isSaveMessage (m, msg, current) ? 1 : 0;
+        irNotes += msg.isSysEx() && msg.getRawDataSize() == 11 && msg.getRawData()[7] == 0x29 ? 1 : 0;
+    }
+    EXPECT_EQ (copies, m.copiesOnSaveAs ? 1 : 0) << describe (s.requestsSince (before));
+    EXPECT_EQ (saves, m.saveMessages);
+    EXPECT_EQ (irNotes, 0);   // the TVB-550 is told of another slot only
+}
+
 TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopiesBackWithOneMessage)
 {
     const auto& m = GetParam();
@@ -908,7 +1080,7 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     ASSERT_TRUE (s.connected);
     const auto folder = s.exportFolder();
     ASSERT_TRUE (folder.isDirectory());
-    FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder.getChildFile ("x")); });
+    FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder); });
 
     // The TVB-550's export reads impulse responses from the device: one it never sends ends
     // the export without a file.

@@ -12,6 +12,18 @@ int rowCount (const RowGrid& grid) noexcept
     return n;
 }
 
+bool isColumnStart (const RowGrid& grid, int row) noexcept
+{
+    int start = 0;
+    for (auto rows : grid.rowsPerColumn)
+    {
+        if (row == start)
+            return rows > 0;
+        start += rows;
+    }
+    return false;
+}
+
 juce::Rectangle<int> rowBounds (const RowGrid& grid, int row) noexcept
 {
     if (row < 0)
@@ -57,6 +69,10 @@ constexpr int rowHeight = 18;
 constexpr int mediumRow = 125;
 constexpr int narrowRow = 110;
 
+// Rows 110 wide, 10 to 18 pixels apart: a smaller text, cut with an ellipsis rather than
+// squeezed until it touches the next column.
+constexpr RowText narrowRowText { 14.0f, 0.9f };
+
 RowGrid columns (std::vector<int> xs, std::vector<int> rows, int y0, int pitch, int width)
 {
     return { std::move (xs), std::move (rows), y0, pitch, width, rowHeight };
@@ -65,15 +81,17 @@ RowGrid columns (std::vector<int> xs, std::vector<int> rows, int y0, int pitch, 
 const PresetDialogProfile kr58 {
     DEVICE_TYPE_KR58, "KR58", 128, 128, 16, "*.kr58patch",
     { { 368, 0, 610, 654 }, columns ({ 387, 530, 689, 832 }, { 32, 32, 32, 32 }, 8, smallPitch, wideRow), {}, {}, { 675, 16, 1, 622 } },
-    { { 368, 0, 610, 690 }, columns ({ 388, 531, 690, 833 }, { 32, 32, 32, 32 }, 41, smallPitch, wideRow), { 394, 8 }, { 419, 6, 150, 30 } },
-    { { 163, 10, 655, 718 }, columns ({ 199, 342, 501, 644 }, { 32, 32, 32, 32 }, 45, smallPitch, wideRow), { 215, 14, 550, 25 }, 20.0f, { 330, 688 }, { 526, 688 } },
-    { { 368, 0, 610, 654 }, columns ({ 387, 530, 689, 832 }, { 32, 32, 32, 32 }, 8, smallPitch, wideRow), {} },
+    { { 368, 0, 610, 690 }, columns ({ 388, 531, 690, 833 }, { 32, 32, 32, 32 }, 41, smallPitch, wideRow), { 394, 8 }, { 419, 6, 150, 30 },
+      20.0f, { 917, 7, 30, 26 }, { 676, 49, 1, 622 } },
+    { { 163, 10, 655, 718 }, columns ({ 199, 342, 501, 644 }, { 32, 32, 32, 32 }, 45, smallPitch, wideRow), { 215, 14, 550, 25 }, 20.0f,
+      { 330, 688 }, { 526, 688 }, { 480, 55, 1, 622 } },
+    { { 368, 0, 610, 654 }, columns ({ 387, 530, 689, 832 }, { 32, 32, 32, 32 }, 8, smallPitch, wideRow), {}, { 675, 16, 1, 622 } },
     { { 290, 281, 400, 130 }, { 353, 281, 275, 130 }, false },
 };
 
 const PresetDialogProfile kr58mk2 {
     DEVICE_TYPE_KR58MK2, "KR58MK2", 126, 126, 16, "*.kr58mk2patch",
-    { { 368, 0, 610, 674 }, columns ({ 387, 530, 689, 832 }, { 33, 33, 33, 27 }, 8, smallPitch, wideRow), {}, {}, { 675, 16, 1, 642 } },
+    { { 368, 0, 610, 674 }, columns ({ 387, 530, 689, 832 }, { 33, 33, 33, 27 }, 8, smallPitch, wideRow), {}, {}, {} },
     { { 368, 0, 610, 710 }, columns ({ 388, 531, 690, 833 }, { 33, 33, 33, 27 }, 41, smallPitch, wideRow), { 394, 8 }, { 419, 6, 150, 30 } },
     { { 163, 4, 655, 726 }, columns ({ 199, 342, 501, 644 }, { 33, 33, 33, 27 }, 29, smallPitch, wideRow), { 215, 4, 550, 25 }, 20.0f, { 330, 692 }, { 526, 692 } },
     { { 368, 0, 610, 674 }, columns ({ 387, 530, 689, 832 }, { 33, 33, 33, 27 }, 8, smallPitch, wideRow), {} },
@@ -106,12 +124,14 @@ const PresetDialogProfile kr212 {
     DEVICE_TYPE_KR212, "KR212", 72, 36, 16, "*.kr212patch",
     kr212Chooser(), kr212Export(), kr212Import ({ 240, 228, 500, 25 }), kr212SaveAs(),
     { { 290, 281, 400, 130 }, { 290, 281, 400, 130 }, true },
+    {}, false,
 };
 
 const PresetDialogProfile kr580mk2 {
     DEVICE_TYPE_KR580MK2, "KR580MK2", 72, 36, 16, "*.kr580MK2patch",
     kr212Chooser(), kr212Export(), kr212Import ({ 215, 228, 550, 25 }), kr212SaveAs(),
     { { 290, 281, 400, 130 }, { 290, 281, 400, 130 }, true },
+    {}, false,
 };
 
 const PresetDialogProfile tvb550 {
@@ -122,6 +142,7 @@ const PresetDialogProfile tvb550 {
     { { 230, 234, 520, 300 }, uniformGrid (245, 128, 4, 9, 272, largePitch, narrowRow, rowHeight), { 240, 240, 500, 25 }, 18.0f, { 330, 492 }, { 526, 492 } },
     { { 695, 0, 280, 442 }, columns ({ 725, 845 }, { 18, 18 }, 8, largePitch, narrowRow), { 705, 8, 15, 14 } },
     { {}, {}, true },
+    narrowRowText,
 };
 
 const PresetDialogProfile kr916 {
@@ -129,9 +150,10 @@ const PresetDialogProfile kr916 {
     { { 170, 0, 805, 545 }, columns ({ 203, 323, 443, 608, 728, 848 }, { 22, 22, 20, 22, 22, 20 }, 8, largePitch, narrowRow),
       { 183, 8, 15, 14 }, { 591, 9, 13, 14 }, { 581, 16, 1, 510 } },
     { { 455, 0, 520, 440 }, uniformGrid (480, 120, 4, 16, 42, largePitch, narrowRow, rowHeight), { 484, 8 }, { 509, 6, 150, 30 } },
-    { { 220, 134, 540, 500 }, uniformGrid (243, 128, 4, 16, 189, largePitch, narrowRow, rowHeight), { 240, 150, 500, 25 }, 20.0f, { 330, 586 }, { 526, 586 } },
+    { { 220, 134, 540, 500 }, uniformGrid (243, 128, 4, 16, 189, largePitch, narrowRow, rowHeight), { 240, 145, 500, 25 }, 20.0f, { 330, 586 }, { 526, 586 } },
     { { 465, 0, 510, 400 }, uniformGrid (495, 120, 4, 16, 8, largePitch, narrowRow, rowHeight), { 475, 8, 15, 14 } },
-    { { 290, 281, 400, 130 }, { 353, 281, 275, 130 }, false },
+    { { 290, 281, 400, 130 }, { 353, 281, 275, 130 }, true },
+    narrowRowText, false,
 };
 } // namespace
 
@@ -187,5 +209,12 @@ juce::String commitName (const NameRule& rule, const juce::String& typed, const 
                                                     : CommonText::filterPrintableCharacters (typed);
     const auto cut = filtered.substring (0, rule.maxLength);
     return cut.trim().isEmpty() ? lastAccepted : cut;
+}
+
+juce::String cutName (const NameRule& rule, const juce::String& typed)
+{
+    const auto filtered = rule.presetCharactersOnly ? CommonText::filterPresetNameCharacters (typed)
+                                                    : CommonText::filterPrintableCharacters (typed);
+    return filtered.substring (0, rule.maxLength);
 }
 } // namespace presetdialogs

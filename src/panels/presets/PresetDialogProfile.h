@@ -30,6 +30,9 @@ struct RowGrid
 /** Number of rows of a grid. */
 int rowCount (const RowGrid& grid) noexcept;
 
+/** True for the first row of each column. */
+bool isColumnStart (const RowGrid& grid, int row) noexcept;
+
 /** Bounds of row i; empty for a row outside the grid. */
 juce::Rectangle<int> rowBounds (const RowGrid& grid, int row) noexcept;
 
@@ -56,6 +59,7 @@ struct ExportLayout
     juce::Rectangle<int> caption;
     float captionHeight = 20.0f;
     juce::Rectangle<int> exportButton { 917, 7, 30, 26 };
+    juce::Rectangle<int> divider {};   ///< empty where a model shows none
 };
 
 /** The import slot chooser: the user slots, a title and Import / Cancel. */
@@ -66,6 +70,7 @@ struct ImportLayout
     juce::Rectangle<int> title;
     float titleHeight = 20.0f;
     juce::Point<int> importButton, cancelButton;
+    juce::Rectangle<int> divider {};   ///< empty where a model shows none
 };
 
 /** The save-as slot chooser: the user slots. */
@@ -74,6 +79,7 @@ struct SaveAsLayout
     juce::Rectangle<int> card;
     RowGrid grid;
     juce::Rectangle<int> userIcon;
+    juce::Rectangle<int> divider {};   ///< empty where a model shows none
 };
 
 /** The factory-restore overlay (empty label: the model has none). */
@@ -82,6 +88,13 @@ struct RestoreLayout
     juce::Rectangle<int> card { 290, 281, 400, 130 };
     juce::Rectangle<int> label;
     bool centred = true;
+};
+
+/** How the rows of a model's lists draw their text. */
+struct RowText
+{
+    float height = 16.0f;
+    float minimumHorizontalScale = 0.0f;   ///< 0: the framework's default squeeze
 };
 
 /** The whole description of one model's preset dialogs. */
@@ -98,6 +111,8 @@ struct PresetDialogProfile
     ImportLayout importer;
     SaveAsLayout saveAs;
     RestoreLayout restore;
+    RowText rowText {};
+    bool nameEditedLive = true;   ///< the save dialog corrects the name as it is edited (else only OK reads it)
 
     bool hasRestore() const noexcept { return ! restore.label.isEmpty(); }
 };
@@ -145,4 +160,7 @@ struct NameRule
 /** The name that is stored: filtered, cut to the rule's length, and the last accepted name
     when nothing is left (an emptied field never saves an empty name). */
 juce::String commitName (const NameRule& rule, const juce::String& typed, const juce::String& lastAccepted);
+
+/** The typed name filtered and cut to the rule's length; may be empty. */
+juce::String cutName (const NameRule& rule, const juce::String& typed);
 } // namespace presetdialogs

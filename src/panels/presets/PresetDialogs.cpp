@@ -14,10 +14,9 @@ namespace
 constexpr int panelWidth = 980;
 constexpr int panelHeight = 768;
 constexpr float cornerRadius = 5.0f;
-constexpr float rowFontHeight = 16.0f;
-constexpr float titleFontHeight = 20.0f;
 constexpr float itemFontHeight = 18.0f;
 constexpr float editorFontHeight = 22.0f;
+constexpr float saveTextFontHeight = 22.0f;
 constexpr float restoreFontHeight = 25.0f;
 constexpr int buttonWidth = 124;
 constexpr int buttonHeight = 33;
@@ -31,7 +30,7 @@ const juce::Point<int> cancelButtonAt { 330, 418 };
 const juce::Point<int> okButtonAt { 526, 418 };
 const juce::Rectangle<int> saveItemBounds { 825, 8, 111, 18 };
 const juce::Rectangle<int> saveAsItemBounds { 825, 32, 111, 18 };
-constexpr float saveTitleFontHeight = 24.0f;
+constexpr float saveTitleFontHeight = 27.0f;
 const juce::Colour veilColour { 0x70000000 };
 const juce::Colour cardColour { 0xffebebeb };
 const juce::Colour questionColour { 0xffcc0a0a };
@@ -109,9 +108,10 @@ PresetListPanel::PresetListPanel (const juce::String& className, int deviceType,
     for (int i = 0; i < n; ++i)
     {
         auto* row = rows.add (new juce::Label ({}, juce::translate ("01 Preset Name")));
-        row->setFont (fontPlain.withHeight (rowFontHeight));
+        row->setFont (fontPlain.withHeight (profile.rowText.height));
+        row->setMinimumHorizontalScale (profile.rowText.minimumHorizontalScale);
         row->setJustificationType (juce::Justification::centredLeft);
-        row->setColour (juce::Label::textColourId, rowColour);
+        row->setColour (juce::Label::textColourId, isColumnStart (grid, i) ? firstRowColour : rowColour);
         row->setInterceptsMouseClicks (false, false);
         row->setBounds (rowBounds (grid, i));
         addAndMakeVisible (row);
@@ -134,8 +134,7 @@ void PresetListPanel::addImage (std::unique_ptr<juce::ImageComponent>& image, co
     image = std::make_unique<juce::ImageComponent>();
     image->setImage (CommonCode::loadResourceImage (resource),
                      stretched ? juce::RectanglePlacement::stretchToFit : juce::RectanglePlacement::centred);
-    image->setBounds (bounds);
-    image->setInterceptsMouseClicks (false, false);
+    image->setBounds (bounds);   // takes its own clicks: a press on it reaches no row
     addAndMakeVisible (*image);
 }
 
@@ -181,7 +180,7 @@ void PresetChooserPanel::fillRows()
     PresetListPanel::fillRows();
     const int current = adapter != nullptr ? adapter->currentIndex() : -1;
     for (int i = 0; i < rows.size(); ++i)
-        rows[i]->setFont ((i == current ? fontBold : fontPlain).withHeight (rowFontHeight));
+        rows[i]->setFont ((i == current ? fontBold : fontPlain).withHeight (profile.rowText.height));
 }
 
 void PresetChooserPanel::mouseMove (const juce::MouseEvent& e)
@@ -196,7 +195,8 @@ void PresetChooserPanel::mouseDown (const juce::MouseEvent& e)
 
 void PresetChooserPanel::mouseUp (const juce::MouseEvent& e)
 {
-    const int row = rowAt (e.getPosition());
+    // Only a press on a row arms a choice; the release picks the row it lands on.
+    const int row = pressedRow >= 0 ? rowAt (e.getPosition()) : -1;
     if (row >= 0)
     {
         if (adapter != nullptr && adapter->select (row))
@@ -238,6 +238,7 @@ PresetExportPanelBase::PresetExportPanelBase (const juce::String& className, int
     exportButton->setBounds (layout.exportButton);
     exportButton->addListener (this);
     addAndMakeVisible (*exportButton);
+    addImage (divider, "Preset_Ui_Line_png", layout.divider, true);
 
     refreshControls();
     LanguageManager::getInstance()->addLabels (this);
@@ -246,17 +247,18 @@ PresetExportPanelBase::PresetExportPanelBase (const juce::String& className, int
 
 void PresetExportPanelBase::fillRows()
 {
-    PresetListPanel::fillRows();
-    for (int i = 0; i < rows.size(); ++i)
-        rows[i]->setColour (juce::Label::textColourId, ticks.isTicked (i) ? highlightColour : rowColour);
+    PresetListPanel::fillRows();   // texts only: the colours show the ticks once there are any
 }
 
 void PresetExportPanelBase::refreshControls()
 {
     selectAll->setToggleState (ticks.allTicked(), juce::dontSendNotification);
     exportButton->setEnabled (ticks.anyTicked());
-    for (int i = 0; i < rows.size(); ++i)
-        rows[i]->setColour (juce::Label::textColourId, ticks.isTicked (i) ? highlightColour : rowColour);
+}
+
+void PresetExportPanelBase::colourTick (int row)
+{
+    rows[row]->setColour (juce::Label::textColourId, ticks.isTicked (row) ? highlightColour : rowColour);
 }
 
 void PresetExportPanelBase::mouseDown (const juce::MouseEvent& e)
@@ -268,7 +270,10 @@ void PresetExportPanelBase::mouseUp (const juce::MouseEvent& e)
 {
     const int row = rowAt (e.getPosition());
     if (row >= 0 && row == pressedRow)
+    {
         ticks.flip (row);
+        colourTick (row);
+    }
     refreshControls();
 
     if (! card.contains (e.getPosition()))
@@ -280,6 +285,8 @@ void PresetExportPanelBase::buttonClicked (juce::Button* button)
     if (button == selectAll.get())
     {
         ticks.setAll (selectAll->getToggleState());
+        for (int i = 0; i < rows.size(); ++i)
+            colourTick (i);
         refreshControls();
     }
     else if (button == exportButton.get())
@@ -295,16 +302,17 @@ void PresetExportPanelBase::startExport()
     const auto start = juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
     juce::Component::SafePointer<PresetExportPanelBase> self (this);
 
-    // The chosen file names the folder; the files themselves are named by the export.
-    FileChoosers::chooseFileToSave ("Export the Preset data.", start, profile.filePattern, [self] (const juce::File& chosen) {
-        if (self == nullptr || chosen == juce::File())
+    // A folder: the export names its files itself.
+    FileChoosers::chooseFolder ("Export the Preset data.", start, [self] (const juce::File& target) {
+        if (self == nullptr || target == juce::File())
             return;
 
         auto* a = self->adapter;
-        const auto target = chosen.isDirectory() ? chosen : chosen.getParentDirectory();
         const auto presets = self->ticks.ticked();
         const bool all = self->ticks.allTicked();
         self->ticks.setAll (false);
+        for (int i = 0; i < self->rows.size(); ++i)
+            self->colourTick (i);
         self->refreshControls();
 
         CommonCode::getInstance()->setText (target.getFullPathName());
@@ -342,8 +350,10 @@ PresetImportPanelBase::PresetImportPanelBase (const juce::String& className, int
     const auto& layout = profile.importer;
     titleLabel = makeLabel ("Please Choose The Slot For Patch Storage", fontBold.withHeight (layout.titleHeight).boldened(),
                             juce::Justification::centred);
+    titleLabel->setColour (juce::Label::textColourId, firstRowColour);
     titleLabel->setBounds (layout.title);
     addAndMakeVisible (*titleLabel);
+    addImage (divider, "Preset_Ui_Line_png", layout.divider, true);
 
     importButton = makeDialogButton ("Import", layout.importButton, this);
     cancelButton = makeDialogButton ("Cancel", layout.cancelButton, this);
@@ -356,7 +366,8 @@ PresetImportPanelBase::PresetImportPanelBase (const juce::String& className, int
 void PresetImportPanelBase::fillRows()
 {
     PresetListPanel::fillRows();
-    colourRows (chosen);
+    if (chosen >= 0)
+        colourRows (chosen);
 }
 
 void PresetImportPanelBase::mouseDown (const juce::MouseEvent& e)
@@ -369,7 +380,8 @@ void PresetImportPanelBase::mouseDown (const juce::MouseEvent& e)
 
 void PresetImportPanelBase::mouseUp (const juce::MouseEvent&)
 {
-    colourRows (chosen);
+    if (chosen >= 0)
+        colourRows (chosen);
 }
 
 void PresetImportPanelBase::buttonClicked (juce::Button* button)
@@ -415,6 +427,7 @@ PresetSaveAsPanelBase::PresetSaveAsPanelBase (const juce::String& className, int
                        profileOf (deviceType).slotCount)
 {
     addImage (userIcon, "Preset_Icon_User_png", profile.saveAs.userIcon, false);
+    addImage (divider, "Preset_Ui_Line_png", profile.saveAs.divider, true);
     protocolbus::post (NOTIFY_PRESET_LIST_CHANGED);
 }
 
@@ -458,14 +471,15 @@ PresetSavePanelBase::PresetSavePanelBase (const juce::String& className, int dev
     nameEditor->setColour (juce::TextEditor::textColourId, colourDarkGrey);
     nameEditor->setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
     nameEditor->setColour (juce::TextEditor::highlightColourId, PresetListPanel::highlightColour.withAlpha (0.5f));
+    nameEditor->setJustificationType (juce::Justification::centred);
     nameEditor->setBounds (nameEditorBounds);
     nameEditor->addListener (this);
 
-    titleLabel = makeLabel ("Save Preset", fontBold.withHeight (saveTitleFontHeight), juce::Justification::centred);
+    titleLabel = makeLabel ("Save Preset", fontPlain.withHeight (saveTitleFontHeight), juce::Justification::centred);
     titleLabel->setBounds (saveTitleBounds);
-    nameLabel = makeLabel ("name", fontPlain.withHeight (itemFontHeight), juce::Justification::centredRight);
+    nameLabel = makeLabel ("name", fontPlain.withHeight (saveTextFontHeight), juce::Justification::centredRight);
     nameLabel->setBounds (nameLabelBounds);
-    questionLabel = makeLabel ("Do you want to save the new preset", fontPlain.withHeight (itemFontHeight), juce::Justification::centred);
+    questionLabel = makeLabel ("Do you want to save the new preset", fontPlain.withHeight (saveTextFontHeight), juce::Justification::centred);
     questionLabel->setColour (juce::Label::textColourId, questionColour);
     questionLabel->setBounds (questionBounds);
 
@@ -500,7 +514,8 @@ void PresetSavePanelBase::paint (juce::Graphics& g)
 
 void PresetSavePanelBase::labelTextChanged (juce::Label* label)
 {
-    if (label != nameEditor.get() || adapter == nullptr)
+    // Some models read the name only when OK is clicked.
+    if (label != nameEditor.get() || adapter == nullptr || ! profile.nameEditedLive)
         return;
     acceptedName = commitName (adapter->nameRule(), nameEditor->getText(), acceptedName);
     nameEditor->setText (acceptedName, juce::dontSendNotification);
@@ -519,7 +534,8 @@ void PresetSavePanelBase::save()
     if (adapter == nullptr)
         return;
 
-    const auto name = commitName (adapter->nameRule(), nameEditor->getText(), acceptedName);
+    const auto name = profile.nameEditedLive ? commitName (adapter->nameRule(), nameEditor->getText(), acceptedName)
+                                             : cutName (adapter->nameRule(), nameEditor->getText());
     const bool started = adapter->isConnected() && adapter->saveAs (presetIndex, name, showSaveResult);
     if (! started)
         showNotStored();
@@ -557,8 +573,7 @@ PresetSaveSelectPanelBase::~PresetSaveSelectPanelBase()
 
 void PresetSaveSelectPanelBase::paint (juce::Graphics& g)
 {
-    g.setColour (cardColour);
-    g.fillRoundedRectangle (box.toFloat(), cornerRadius);
+    paintCard (g, box);
 }
 
 juce::Label* PresetSaveSelectPanelBase::itemAt (juce::Point<int> p) const

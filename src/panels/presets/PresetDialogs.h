@@ -46,7 +46,8 @@ protected:
     PresetListPanel (const juce::String& className, int deviceType, const RowGrid& grid, juce::Rectangle<int> card,
                      int rowCount);
 
-    /** Fills every row's text and look; the chooser marks the current preset. */
+    /** Fills every row's text; the chooser marks the current preset. Rows start in the row
+        colour, the first of each column in firstRowColour. */
     virtual void fillRows();
 
     /** The row under a point, or -1. */
@@ -102,6 +103,7 @@ protected:
 
 private:
     void refreshControls();
+    void colourTick (int row);
     void startExport();
 
     TickModel ticks;
@@ -188,7 +190,7 @@ private:
     std::unique_ptr<PelButtonLanguage> cancelButton, okButton;
 };
 
-/** The save or save-as choice (toolbar Save). */
+/** The save or save-as choice (toolbar Save): a small box over the veiled window. */
 class PresetSaveSelectPanelBase : public juce::Component
 {
 public:

@@ -16,7 +16,6 @@
 #include "protocol/ProtocolMessages.h"
 #include "protocol/ReplyChecks.h"
 #include "protocol/tvb550/PelMidiTransmission.h"
-#include "protocol/tvb550/Tvb550Sysex.h"
 #include "protocol/tvb550/UserData.h"
 #include "transport/NotificationId.h"
 #include "transport/PelMidi.h"
@@ -126,7 +125,8 @@ template <typename Protocol>
 class KrPresetAdapter final : public PresetModelAdapter
 {
 public:
-    /** proposesTargetName: the save dialog starts from the target slot's name (else the current preset's). */
+    /** proposesTargetName: the save dialog starts from the target slot's stored name (else the
+        current preset's stored name, not its edited one). */
     KrPresetAdapter (int modelType, bool proposeTarget) : type (modelType), proposesTargetName (proposeTarget) {}
 
     int deviceType() const override { return type; }
@@ -159,7 +159,7 @@ public:
 
     juce::String proposedSaveName (int target) const override
     {
-        return proposesTargetName ? presetName (target) : state().getCurrentPresetName().trimEnd();
+        return presetName (proposesTargetName ? target : currentIndex());
     }
 
     presetdialogs::NameRule nameRule() const override { return { model().nameLength, false }; }
@@ -204,14 +204,14 @@ public:
         }
         s.saveCurrentPreset (t);
 
-        // One operation: the copy, the save and the selection go, or none of what is left.
+        // One operation: the copy (onto itself too, when the target is the current slot), the
+        // save and the selection go, or none of what is left.
         auto tracker = AckTracker::create (saveMessageCount(), undoneOnFailure (std::move (rollBack), std::move (done)));
         const juce::PEL_MIDI_IO::TransferScope scope (saveTransfer (tracker));
-        if (t != source)
-            protocol().copyPreset (source, t, [copied] (int status, void*, unsigned int) {
-                if (status == juce::PEL_MIDI_IO::completionDone)
-                    copied->store (true);
-            });
+        protocol().copyPreset (source, t, [copied] (int status, void*, unsigned int) {
+            if (status == juce::PEL_MIDI_IO::completionDone)
+                copied->store (true);
+        });
         sendSave (t, tracker);   // to the target, whatever the current index says
         if (auto* e = engine())
             e->sendProgramChange (midiChannel, t, false, programChangeHoldMs);
@@ -368,7 +368,7 @@ public:
 
         const auto kept = state().getPresetDataCopy (current);
         state().saveCurrentPreset (current);
-        sendSave (current, true, undoneOnFailure ([current, kept] {
+        sendSave (state().getCurrentPresetCopy(), current, true, undoneOnFailure ([current, kept] {
                       if (kept)
                           state().setPresetData (current, kept->data());
                   }, std::move (done)));
@@ -381,6 +381,7 @@ public:
         if (! isConnected() || target < 0 || target >= UserData::userPresetCount)
             return false;
 
+        // Read before anything is stored: the device is told whose impulse response the target takes.
         const int source = state().getCurrentPresetIndex();
         const auto current = state().getCurrentPresetCopy();
         const auto kept = state().getPresetDataCopy (target);
@@ -398,9 +399,11 @@ public:
         UserData::encodePresetName (name, encoded);
         state().setCurrentPresetName (encoded);
 
-        // Stored (and cleaned of absent modules) first, so the device gets the very bytes kept here.
+        // Sent while the source is still current, with the very bytes the store below keeps
+        // (the modules the preset no longer holds dropped).
+        sendSave (state().getCurrentPresetAsStored(), target, target == source,
+                  undoneOnFailure (std::move (rollBack), std::move (done)));
         state().saveCurrentPreset (target);
-        sendSave (target, target == source, undoneOnFailure (std::move (rollBack), std::move (done)));
         return true;
     }
 
@@ -427,22 +430,23 @@ public:
     }
 
 private:
-    void sendSave (int slot, bool sameSlot, Done done)
+    /** The protocol's own save of preset to slot (with the impulse-response note to the device
+        when another slot takes the current preset's), its acknowledgement reported to done. */
+    static void sendSave (const std::array<uint8_t, UserData::presetSize>& preset, int slot, bool sameSlot, Done done)
     {
-        const auto preset = state().getCurrentPresetCopy();
         auto tracker = AckTracker::create (1, std::move (done));
+        if (engine() == nullptr)
+        {
+            tracker->failed();
+            return;
+        }
         const juce::PEL_MIDI_IO::TransferScope scope (saveTransfer (tracker));
-        sendTracked (
-            tvb550::writePresetRequest (slot, preset.data()),
-            [] (const juce::MidiMessage& r, const juce::PEL_MIDI_IO::SendData* q) { return protocol().sendSavePresetCheck (r, q); },
-            [] (const juce::MidiMessage&) { return true; }, tracker, PelMidiTransmission::requestTimeoutMs);
-
-        if (! sameSlot && (state().isCurrentPresetShortNameValid() || ModelerConfig::getInstance()->isCustomCabinet()))
-            if (auto* e = engine())
-            {
-                const auto m = tvb550::irSlotSavedRequest (state().getCurrentPresetIndex(), slot);
-                e->sendSysEx (m.data(), static_cast<int> (m.size()), {}, {}, true, PelMidiTransmission::requestTimeoutMs);
-            }
+        protocol().sendSavePreset (preset.data(), slot, sameSlot, [tracker] (int status, void*, unsigned int) {
+            if (status == juce::PEL_MIDI_IO::completionDone)
+                tracker->acknowledged (true);
+            else
+                tracker->failed();
+        });
     }
 };
 } // namespace

@@ -353,10 +353,14 @@ void PelMidiTransmission::sendSavePreset (const uint8_t* preset, int slot, bool 
         send (irSlotSavedRequest (state->getCurrentPresetIndex(), slot), {}, {});
 }
 
-int PelMidiTransmission::sendSavePresetCheck (const juce::MidiMessage& reply, const SendData*)
+int PelMidiTransmission::sendSavePresetCheck (const juce::MidiMessage& reply, const SendData* request)
 {
     if (! isReply (reply, requestLength, CMD_WRITE_PRESET))
         return -1;
+
+    // A caller that reports the save waits for this acknowledgement.
+    if (request != nullptr && request->completion)
+        request->completion (statusDone, nullptr, 0);
 
     postAfter (handOverMs, { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_REFRESH, NOTIFY_CURRENT_PRESET_CHANGED,
                              NOTIFY_PRESET_LIST_SCROLL });

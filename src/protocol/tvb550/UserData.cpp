@@ -361,6 +361,15 @@ bool UserData::selectPreset (int n)
     return true;
 }
 
+namespace
+{
+/** A module in slot state 0 or 1 is no longer held by the current preset. */
+bool isDropped (int slotState) noexcept
+{
+    return slotState == 0 || slotState == 1;
+}
+} // namespace
+
 void UserData::saveCurrentPreset (int n)
 {
     if (! isPresetNumber (n))
@@ -373,7 +382,7 @@ void UserData::saveCurrentPreset (int n)
         for (int m = 0; m < moduleCount; ++m)
         {
             auto& state = moduleSlotStates[static_cast<size_t> (m)];
-            if (state == 0 || state == 1)
+            if (isDropped (state))
             {
                 currentPreset[static_cast<size_t> (m)] = 0;
                 state = 0;
@@ -384,6 +393,16 @@ void UserData::saveCurrentPreset (int n)
     }
 
     refreshCustomCabinetName();
+}
+
+std::array<uint8_t, UserData::presetSize> UserData::getCurrentPresetAsStored() const
+{
+    const juce::ScopedLock sl (lock);
+    auto preset = currentPreset;
+    for (int m = 0; m < moduleCount; ++m)
+        if (isDropped (moduleSlotStates[static_cast<size_t> (m)]))
+            preset[static_cast<size_t> (m)] = 0;
+    return preset;
 }
 
 void UserData::swapPresets (int a, int b)

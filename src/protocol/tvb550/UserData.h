@@ -220,6 +220,10 @@ public:
     /** Makes n current, drops the modules the current preset no longer holds and stores it as n. */
     void saveCurrentPreset (int n);
 
+    /** The current preset as saveCurrentPreset would store it (the modules it no longer
+        holds dropped), changing nothing. */
+    std::array<uint8_t, presetSize> getCurrentPresetAsStored() const;
+
     void swapPresets (int a, int b);
 
     /** Copies the current preset's impulse-response name (bytes 87-97) into stored preset n. */
