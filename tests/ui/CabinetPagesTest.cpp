@@ -443,7 +443,9 @@ TEST_P (CabinetPages, PasteTitleFollowsTheLanguageAndRowsReadNumberSpaceName)
                                                       { LANGUAGE_ENGLISH, "Paste IR to Other Presets" } };
     for (const auto& [language, english] : languages)
     {
+        // As the settings page changes the language.
         LanguageManager::getInstance()->setLanguage (language);
+        LanguageManager::getInstance()->refresh();
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
         sim::pumpFor (5);
         if (english != nullptr)
@@ -1078,6 +1080,8 @@ TEST_P (CabinetPages, PasteRowsKeepToTheirColumnsAndEndInAnEllipsis)
         ASSERT_EQ (row.getMinimumHorizontalScale(), 1.0f) << "a long row is cut, not squeezed";
         ASSERT_EQ (row.getFont().getHeight(), fourColumns ? 14.0f : 16.0f);
         if (i + model().paste.rows.perColumn < panel->rowCount())
+        {
             ASSERT_FALSE (row.getBounds().intersects (panel->getRow (i + model().paste.rows.perColumn).getBounds())) << i;
+        }
     }
 }
