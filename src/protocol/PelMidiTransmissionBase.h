@@ -294,9 +294,11 @@ public:
     void deleteCollectionIR (uint8_t s);
     int deleteCollectionIRCheck (const juce::MidiMessage& reply, const SendData* request);
 
-    /** Makes the device load collection slot s into the current preset; the caller then
-        calls UserDataBase::copyCollectionIRToCurrentPreset. */
-    void applyCollectionIR (uint8_t s);
+    /** Makes the device load collection slot s into its current preset. completion (may be
+        empty) runs with status 2 on the MIDI input thread when the device acknowledges (6E 02),
+        with statusFailed on "SendThread" when it never does; the caller then gives the preset
+        the slot (UserDataBase::copyCollectionIRToCurrentPreset or alike). */
+    void applyCollectionIR (uint8_t s, const Completion& completion = {});
     int applyCollectionIRCheck (const juce::MidiMessage& reply, const SendData* request);
 
     /** importIR for collection slot s: posts 19 and uploads with 6A. */

@@ -609,15 +609,19 @@ int PelMidiTransmissionBase::deleteCollectionIRCheck (const juce::MidiMessage& r
     return 0;
 }
 
-void PelMidiTransmissionBase::applyCollectionIR (uint8_t s)
+void PelMidiTransmissionBase::applyCollectionIR (uint8_t s, const Completion& completion)
 {
     send (buildFixedRequest (CMD_APPLY_COLLECTION, SUB_SET, { s }),
-          bindChecker (&PelMidiTransmissionBase::applyCollectionIRCheck));
+          bindChecker (&PelMidiTransmissionBase::applyCollectionIRCheck), completion);
 }
 
-int PelMidiTransmissionBase::applyCollectionIRCheck (const juce::MidiMessage& reply, const SendData*)
+int PelMidiTransmissionBase::applyCollectionIRCheck (const juce::MidiMessage& reply, const SendData* request)
 {
-    return isReply (reply, CMD_APPLY_COLLECTION, SUB_DATA, 0) ? 0 : -1;
+    if (! isReply (reply, CMD_APPLY_COLLECTION, SUB_DATA, 0))
+        return -1;
+    if (request != nullptr && request->completion)
+        request->completion (statusDone, nullptr, 0);
+    return 0;
 }
 
 juce::String PelMidiTransmissionBase::importCollectionIR (uint8_t s, const juce::File& wavFile)

@@ -22,7 +22,8 @@ constexpr unsigned int mostInputChannels = 64;
 // The speaker positions a WAV channel mask can name; other bits are malformed.
 constexpr uint32 knownSpeakerBits = 0x3ffff;
 constexpr uint16 extensibleFormatTag = 0xfffe;
-constexpr int extensibleFmtBytes = 24;
+constexpr int64 pcmFmtBytes = 16;        // tag, channels, rate, byte rate, block align, bits
+constexpr int64 extensibleFmtBytes = 40; // and the extension the extensible tag announces
 constexpr int channelMaskOffset = 20;
 constexpr int64 headerScanBytes = 1 << 20;
 
@@ -31,8 +32,10 @@ bool isPcmFormat (const String& formatName)
     return formatName == wavFormatName || formatName == "AIFF file";
 }
 
-/** Walks the chunks of a RIFF WAVE file ahead of the reader and refuses a channel mask with
-    bits no speaker position has, which the reader would turn into an invalid channel layout.
+/** Walks the chunks of a RIFF WAVE file ahead of the reader and refuses a `fmt ` chunk the
+    file cannot hold or too short for the fields its format tag announces (the reader would
+    read past it and build the format from whatever lies there), and a channel mask with bits
+    no speaker position has, which the reader would turn into an invalid channel layout.
     Anything that is no RIFF WAVE file passes: the readers judge it. */
 bool wavHeaderIsSound (const File& file)
 {
@@ -57,14 +60,16 @@ bool wavHeaderIsSound (const File& file)
 
         if (memcmp (chunk, "fmt ", 4) == 0)
         {
+            if (size < pcmFmtBytes || start + size > in.getTotalLength())
+                return false;
             const auto formatTag = (uint16) in.readShort();
-            if (formatTag == extensibleFormatTag && size >= extensibleFmtBytes)
-            {
-                in.setPosition (start + channelMaskOffset);
-                const auto mask = (uint32) in.readInt();
-                return (mask & ~knownSpeakerBits) == 0;
-            }
-            return true;
+            if (formatTag != extensibleFormatTag)
+                return true;
+            if (size < extensibleFmtBytes)
+                return false;
+            in.setPosition (start + channelMaskOffset);
+            const auto mask = (uint32) in.readInt();
+            return (mask & ~knownSpeakerBits) == 0;
         }
         if (memcmp (chunk, "data", 4) == 0)
             return true;

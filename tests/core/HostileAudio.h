@@ -45,6 +45,40 @@ inline juce::MemoryBlock wav (juce::uint32 rate, int channels, juce::uint32 clai
     return out.getMemoryBlock();
 }
 
+/** A RIFF WAVE file whose `fmt ` chunk carries the format tag `formatTag` and claims
+    `claimedFmtBytes`, cut after `keptFmtBytes` of them (the tag and the channel count: 4
+    bytes make a 24-byte file); when `keptFmtBytes` covers the claim, a short data chunk follows. */
+inline juce::MemoryBlock cutFmt (int formatTag, juce::uint32 claimedFmtBytes, int keptFmtBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    le32 (out, 4 + 8 + claimedFmtBytes);
+    out.write ("WAVE", 4);
+    out.write ("fmt ", 4);
+    le32 (out, claimedFmtBytes);
+    juce::MemoryOutputStream fmt;
+    le16 (fmt, formatTag);
+    le16 (fmt, 2);          // channels
+    le32 (fmt, 48000);      // rate
+    le32 (fmt, 48000 * 4);  // bytes per second
+    le16 (fmt, 4);          // block align
+    le16 (fmt, 16);         // bits
+    le16 (fmt, 22);         // extension size
+    le16 (fmt, 16);         // valid bits
+    le32 (fmt, 3);          // channel mask: front left and right
+    while (fmt.getDataSize() < 40)
+        fmt.writeByte (0);
+    out.write (fmt.getData(), (size_t) juce::jmin (keptFmtBytes, (int) fmt.getDataSize()));
+    if ((juce::uint32) keptFmtBytes >= claimedFmtBytes)
+    {
+        out.write ("data", 4);
+        le32 (out, 400);
+        for (int i = 0; i < 200; ++i)
+            le16 (out, (int) (8000.0 * std::sin (i * 0.3)));
+    }
+    return out.getMemoryBlock();
+}
+
 /** A FLAC stream of one STREAMINFO block claiming `totalSamples` at `rate`, then no frames. */
 inline juce::MemoryBlock flac (juce::uint32 rate, juce::uint64 totalSamples)
 {

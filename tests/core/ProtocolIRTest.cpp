@@ -297,7 +297,12 @@ TEST_F (ProtocolIR, SilentTruncatedAndNonAudioFilesGiveTheFormatErrorAndChangeNo
     const auto hugeRateBytes = hostile::wav (1536000, 1, 0x7ffffff0u, 300);
     hugeRate.replaceWithData (hugeRateBytes.getData(), hugeRateBytes.getSize());
 
-    for (const auto& file : { silent, truncated, text, missing, longClaim, hugeRate })
+    // A format chunk that claims more than the 24-byte file holds.
+    const auto cutHeader = audioFile ("cut-header.wav");
+    const auto cutBytes = hostile::cutFmt (0xfffe, 40, 4);
+    cutHeader.replaceWithData (cutBytes.getData(), cutBytes.getSize());
+
+    for (const auto& file : { silent, truncated, text, missing, longClaim, hugeRate, cutHeader })
     {
         EXPECT_EQ (h->protocol().importIR (3, file), "file format error") << file.getFileName();
         EXPECT_EQ (h->protocol().importCollectionIR (2, file), "file format error") << file.getFileName();

@@ -251,8 +251,11 @@ TEST_F (Tvb550IRTransfers, FilesThatAreNoAudioSendNothing)
     auto longClaim = outFile ("long-claim.flac");
     const auto flac = hostile::flac (48000, ((juce::uint64) 1 << 36) - 1);
     longClaim.replaceWithData (flac.getData(), flac.getSize());
+    auto cutHeader = outFile ("cut-header.wav");
+    const auto cutBytes = hostile::cutFmt (0xfffe, 40, 4);
+    cutHeader.replaceWithData (cutBytes.getData(), cutBytes.getSize());
 
-    for (const auto& f : { text, silent, longClaim, juce::File ("/no/such/file.wav") })
+    for (const auto& f : { text, silent, longClaim, cutHeader, juce::File ("/no/such/file.wav") })
     {
         juce::String result;
         h.protocol().importIR (result, {}, 4, f);

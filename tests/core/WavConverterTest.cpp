@@ -295,6 +295,11 @@ TEST_F (WavConverterTest, HostileHeadersAreRefusedOrBoundedAndLeaveNothingBehind
         { "megahertz.wav", hostile::wav (1536000, 1, 0x7ffffff0u, 300), true, "impossible rate" },
         { "many-channels.wav", hostile::wav (48000, 1000, 4000, 4000), true },
         { "bad-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), true, "malformed header" },
+        // A format chunk the file cannot hold (24 bytes in all), or shorter than its fields.
+        { "cut-extensible.wav", hostile::cutFmt (0xfffe, 40, 4), true, "malformed header" },
+        { "cut-pcm.wav", hostile::cutFmt (1, 16, 4), true, "malformed header" },
+        { "short-extensible.wav", hostile::cutFmt (0xfffe, 24, 24), true, "malformed header" },
+        { "short-pcm.wav", hostile::cutFmt (1, 12, 12), true, "malformed header" },
         { "megahertz.flac", hostile::flac (1048575, (uint64) 1 << 36), true },
         // A rate that is plausible and a length of 2^36 samples: the claim cannot be checked
         // against compressed data, so the work is bounded instead.

@@ -93,6 +93,7 @@ void audioSeeds (const juce::File& scratch)
     seed ("AudioImportFuzz", "megahertz.flac", hostile::flac (1048575, (juce::uint64) 1 << 36), 2);
     seed ("AudioImportFuzz", "long-claim.wav", hostile::wav (48000, 1, 0x7ffffff0u, 300), 0);
     seed ("AudioImportFuzz", "bad-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), 0);
+    seed ("AudioImportFuzz", "cut-extensible.wav", hostile::cutFmt (0xfffe, 40, 4), 0);
 }
 
 void modelSeeds (const juce::File& namFolder)

@@ -6,8 +6,23 @@
 
 #include "app/CommonCode.h"
 #include "app/PelHintPanel.h"
-#include "panels/cabinet/CabinetPageFactory.h"
+#include "core/HostileAudio.h"
 #include "panels/cabinet/CabinetPages.h"
+#include "panels/cabinet/PelCabinetParameterPanelKR212.h"
+#include "panels/cabinet/PelCabinetParameterPanelKR58.h"
+#include "panels/cabinet/PelCabinetParameterPanelKR580MK2.h"
+#include "panels/cabinet/PelCabinetParameterPanelKR58MK2.h"
+#include "panels/cabinet/PelCabinetParameterPanelKR916.h"
+#include "panels/cabinet/PelCustomCabinetCollectionPanelKR212.h"
+#include "panels/cabinet/PelCustomCabinetCollectionPanelKR58.h"
+#include "panels/cabinet/PelCustomCabinetCollectionPanelKR580MK2.h"
+#include "panels/cabinet/PelCustomCabinetCollectionPanelKR58MK2.h"
+#include "panels/cabinet/PelCustomCabinetCollectionPanelKR916.h"
+#include "panels/cabinet/PelCustomCabinetParameterPanelKR212.h"
+#include "panels/cabinet/PelCustomCabinetParameterPanelKR58.h"
+#include "panels/cabinet/PelCustomCabinetParameterPanelKR580MK2.h"
+#include "panels/cabinet/PelCustomCabinetParameterPanelKR58MK2.h"
+#include "panels/cabinet/PelCustomCabinetParameterPanelKR916.h"
 #include "panels/cabinet/PelCustomCabinetExportPanelKR212.h"
 #include "panels/cabinet/PelCustomCabinetExportPanelKR58.h"
 #include "panels/cabinet/PelCustomCabinetExportPanelKR580MK2.h"
@@ -42,6 +57,16 @@ bool isModelsOwn (const CabinetModel& m, juce::Component* c)
                                 : false;
 }
 
+bool isModelsPage (const CabinetModel& m, juce::Component* c)
+{
+    return isModelsOwn<PelCabinetParameterPanelKR58, PelCabinetParameterPanelKR58MK2, PelCabinetParameterPanelKR212,
+                       PelCabinetParameterPanelKR580MK2, PelCabinetParameterPanelKR916> (m, c)
+           || isModelsOwn<PelCustomCabinetParameterPanelKR58, PelCustomCabinetParameterPanelKR58MK2, PelCustomCabinetParameterPanelKR212,
+                          PelCustomCabinetParameterPanelKR580MK2, PelCustomCabinetParameterPanelKR916> (m, c)
+           || isModelsOwn<PelCustomCabinetCollectionPanelKR58, PelCustomCabinetCollectionPanelKR58MK2, PelCustomCabinetCollectionPanelKR212,
+                          PelCustomCabinetCollectionPanelKR580MK2, PelCustomCabinetCollectionPanelKR916> (m, c);
+}
+
 bool isModelsPastePanel (const CabinetModel& m, juce::Component* c)
 {
     return isModelsOwn<PelCustomCabinetPasteToPanelKR58, PelCustomCabinetPasteToPanelKR58MK2, PelCustomCabinetPasteToPanelKR212,
@@ -52,6 +77,21 @@ bool isModelsExportPanel (const CabinetModel& m, juce::Component* c)
 {
     return isModelsOwn<PelCustomCabinetExportPanelKR58, PelCustomCabinetExportPanelKR58MK2, PelCustomCabinetExportPanelKR212,
                        PelCustomCabinetExportPanelKR580MK2, PelCustomCabinetExportPanelKR916> (m, c);
+}
+
+/** An entry holding no response, under name. */
+IREntry emptyEntry (const juce::String& name)
+{
+    IREntry e;
+    e.setName (name);
+    e.setCrc (0);
+    return e;
+}
+
+/** Shown and enabled: a button the user can press. */
+bool usable (juce::Button& b)
+{
+    return b.isVisible() && b.isEnabled();
 }
 
 /** Offset of an upload block message. */
@@ -83,35 +123,49 @@ class CabinetPages : public testing::TestWithParam<ModelCase>
 protected:
     void SetUp() override
     {
-        harness = std::make_unique<EditorHarness> (GetParam().device(), 7, GetParam().firstGeneration);
+        start();
+    }
+
+    /** The simulated device read out, and the model's chain editor the pages open from. */
+    void start (const juce::PEL_MIDI_IO::Timing& timing = sim::shortTiming())
+    {
+        harness.reset();
+        harness = std::make_unique<EditorHarness> (GetParam().device(), 7, GetParam().firstGeneration, timing);
         ASSERT_TRUE (harness->connected);
         // The read-out's downloads of stored responses finish first.
         ASSERT_TRUE (harness->flush (20000));
         CommonCode::getInstance()->setText (temp.folder.getFullPathName());
+        editor = editortest::makeRegisteredEditor (*harness, GetParam().deviceType);
+        ASSERT_NE (editor, nullptr);
     }
 
     void TearDown() override
     {
         dismissAlerts();
-        pages.clear();
         harness.reset();
     }
 
     const CabinetModel& model() const { return GetParam().model(); }
     UserDataBase& state() { return harness->state(); }
 
+    /** The page of its kind, opened as the user opens it: the preset's IR block set to the
+        page's type, then a click on the editor's cabinet picture. */
     template <typename Page>
     Page& open()
     {
-        // The collection page is open while the preset's cabinet is the collection.
-        if (std::is_same_v<Page, CollectionPage>)
-            state().setCurrentPresetMidiCCValue (harness->controllerAt (9), (uint8_t) model().device().collectionIRType);
-        auto page = std::make_unique<Page> (model());
-        auto& ref = *page;
-        pages.push_back (std::move (page));
-        ref.setVisible (true);
-        sim::pumpFor (5);
-        return ref;
+        const auto& device = model().device();
+        const int type = std::is_same_v<Page, CollectionPage> ? device.collectionIRType
+                         : std::is_same_v<Page, UserIRPage>   ? device.ownIRType
+                                                              : builtInCabinetType;
+        auto* page = dynamic_cast<Page*> (openCabinetPageThroughEditor (*harness, *editor, type));
+        if (page == nullptr)
+        {
+            ADD_FAILURE() << "the editor opened no page of IR type " << type;
+            static_assert (std::is_base_of_v<CabinetOverlay, Page>);
+            throw std::runtime_error ("no page");
+        }
+        EXPECT_TRUE (page->isVisible());
+        return *page;
     }
 
     /** Closes the warnings a test left open (a modal window would keep buttons from clicking). */
@@ -148,7 +202,7 @@ protected:
 
     TempFolder temp;
     std::unique_ptr<EditorHarness> harness;
-    std::vector<std::unique_ptr<juce::Component>> pages;
+    KrChainEditor* editor = nullptr;
 };
 } // namespace
 
@@ -274,8 +328,12 @@ TEST_P (CabinetPages, UnusableFilesNeverReachTheDevice)
         writeWav (temp.folder.getChildFile ("Silence.wav"), std::vector<float> (3000, 0.0f), 48000.0, 24, 1),
         temp.folder.getChildFile ("Text.wav"),
         writeWav (temp.folder.getChildFile ("NotANumber.wav"), std::vector<float> (3000, std::nanf ("")), 48000.0, 32, 1),
+        temp.folder.getChildFile ("Cut Header.wav"),
     };
     files[1].replaceWithText ("not audio");
+    // A format chunk that claims more than the 24-byte file holds.
+    const auto cutBytes = hostile::cutFmt (0xfffe, 40, 4);
+    files[3].replaceWithData (cutBytes.getData(), cutBytes.getSize());
 
     for (const auto& f : files)
     {
@@ -368,6 +426,38 @@ TEST_P (CabinetPages, PasteSendsItsRequestsAndClosesOnlyOnItsOwnAnswer)
     EXPECT_EQ (pastes[0].getRawData()[7], target);
     EXPECT_EQ (state().getPresetIRName ((uint8_t) target), "Paste Me");
     EXPECT_EQ (state().readPresetIRFile ((uint8_t) target).getSlot(), target);
+}
+
+TEST_P (CabinetPages, PasteTitleFollowsTheLanguageAndRowsReadNumberSpaceName)
+{
+    ChooserAnswers chooser;
+    auto* opened = userPageWithResponse (chooser, "Titled");
+    ASSERT_NE (opened, nullptr);
+    click (opened->getButton (UserIRPage::pasteIndex));
+    auto* panel = dynamic_cast<PasteToPanel*> (opened->getPastePanel());
+    ASSERT_NE (panel, nullptr);
+    auto* title = dynamic_cast<juce::Label*> (panel->getChildByMember ("titleLabel"));
+    ASSERT_NE (title, nullptr);
+
+    const std::pair<int, const char*> languages[] = { { LANGUAGE_CHINESE_SIMPLIFIED, nullptr }, { LANGUAGE_RUSSIAN, nullptr },
+                                                      { LANGUAGE_ENGLISH, "Paste IR to Other Presets" } };
+    for (const auto& [language, english] : languages)
+    {
+        // As the settings page changes the language.
+        LanguageManager::getInstance()->setLanguage (language);
+        LanguageManager::getInstance()->refresh();
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
+        sim::pumpFor (5);
+        if (english != nullptr)
+            EXPECT_EQ (title->getText(), english);
+        else
+            EXPECT_NE (title->getText(), "Paste IR to Other Presets") << language << " has its own text";
+        EXPECT_NE (title->getText(), "ir paste to other preset") << language;
+    }
+
+    // Each row: the preset's number text, one space, its name.
+    for (int i : { 0, panel->rowCount() - 1 })
+        EXPECT_EQ (panel->getRow (i).getText(), state().getPresetNumberText (i) + " " + state().getPresetName ((uint32_t) i));
 }
 
 TEST_P (CabinetPages, UserDeleteEmptiesThePresetsResponse)
@@ -484,8 +574,8 @@ TEST_P (CabinetPages, CollectionImportExportAndDelete)
     ASSERT_TRUE (sim::pumpUntil ([&] { return page.getNameLabel (slot).getText() == "--------"; }, waitMs));
     EXPECT_FALSE (state().getCollectionIRFilePath (slot).existsAsFile());
     EXPECT_EQ (page.getSelectedSlot(), other);
-    EXPECT_FALSE (page.getDeleteButton (slot).isEnabled());
-    EXPECT_FALSE (page.getConfirmButton (slot).isEnabled());
+    EXPECT_FALSE (usable (page.getDeleteButton (slot)));
+    EXPECT_FALSE (usable (page.getConfirmButton (slot)));
 }
 
 TEST_P (CabinetPages, CollectionDeviceSelectionIsShownNotEchoed)
@@ -652,6 +742,102 @@ TEST_P (CabinetPages, CollectionConfirmGivesThePresetTheSlotOnTheDevicesAnswer)
     EXPECT_TRUE (state().readPresetIRFile (preset) == expected);
 }
 
+TEST_P (CabinetPages, CollectionConfirmIsDoneOnTheDevicesAcknowledgementAlone)
+{
+    // Devices that acknowledge the apply and then do not report the slot's name for the
+    // preset: the acknowledgement is all a device promises.
+    struct Device
+    {
+        const char* what;
+        int slot;
+        const char* name;
+        std::function<void (EditorHarness&)> behave;
+    };
+    const Device devices[] = {
+        { "a read of the preset's entry names another response", 2, "Plate",
+          [] (EditorHarness& h) {
+              auto lock = h.kr.device->lockState();
+              h.kr.profile().replyFault = [] (std::vector<uint8_t>& bytes) {
+                  // Wire byte 15 carries the second character of the name.
+                  if (bytes.size() > 16 && bytes[4] == sysex::CMD_IR_ENTRY && bytes[5] == sysex::SUB_DATA)
+                      bytes[15] ^= 0x01;
+              };
+              h.kr.profile().replyFaultCount = 1000;
+          } },
+        { "a read of the preset's entry is never answered", 3, "Spring",
+          [] (EditorHarness& h) {
+              h.kr.device->stopAnsweringRequest ([] (const juce::MidiMessage& m) {
+                  return m.isSysEx() && m.getRawDataSize() > 6 && m.getRawData()[4] == sysex::CMD_IR_ENTRY
+                         && m.getRawData()[5] == sysex::SUB_GET;
+              });
+          } },
+    };
+
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+    for (const auto& d : devices)
+    {
+        chooser.next = roomWav (juce::String (d.name) + ".wav");
+        click (page.getImportButton (d.slot));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) d.slot).getEntry().getName() == d.name; }, waitMs));
+    }
+    harness->flush();
+
+    for (const auto& d : devices)
+    {
+        SCOPED_TRACE (d.what);
+        const auto preset = state().getCurrentPresetIndex();
+        d.behave (*harness);
+        const auto before = harness->received().size();
+
+        click (page.getConfirmButton (d.slot));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == d.name; }, waitMs));
+        harness->flush();
+
+        auto received = harness->received();
+        received.erase (received.begin(), received.begin() + (long) before);
+        const auto applies = sysexWith (received, { sysex::CMD_APPLY_COLLECTION }, sysex::SUB_SET);
+        ASSERT_EQ (applies.size(), 1u);
+        EXPECT_EQ (applies[0].getRawData()[6], d.slot);
+        EXPECT_EQ (state().getPresetIRName (preset), d.name);
+        auto expected = state().readCollectionIRFile ((uint8_t) d.slot);
+        expected.setSlot (preset);
+        EXPECT_TRUE (state().readPresetIRFile (preset) == expected);
+        EXPECT_TRUE (openAlertWindows().empty()) << "no message for what the device did";
+
+        harness->kr.device->answerEverything();
+        auto lock = harness->kr.device->lockState();
+        harness->kr.profile().replyFaultCount = 0;
+    }
+}
+
+TEST_P (CabinetPages, CollectionConfirmTheDeviceNeverAcknowledgesSaysSoAndGivesThePresetNothing)
+{
+    start (sim::shortGiveUpTiming (1500));
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+    const int slot = 1;
+    chooser.next = roomWav ("Unheard.wav");
+    click (page.getImportButton (slot));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Unheard"; }, waitMs));
+    harness->flush();
+
+    const auto preset = state().getCurrentPresetIndex();
+    const auto nameBefore = state().getPresetIRName (preset);
+    const auto recordBefore = state().readPresetIRFile (preset);
+    harness->kr.device->stopAnsweringRequest ([] (const juce::MidiMessage& m) {
+        return m.isSysEx() && m.getRawDataSize() > 6 && m.getRawData()[4] == sysex::CMD_APPLY_COLLECTION;
+    });
+
+    click (page.getConfirmButton (slot));
+    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 3 * waitMs));
+    sim::pumpFor (20);
+    ASSERT_EQ (openAlertWindows().size(), 1u);
+    EXPECT_EQ (openAlertWindows().front()->getName(), juce::translate ("IR Error"));
+    EXPECT_EQ (state().getPresetIRName (preset), nameBefore);
+    EXPECT_TRUE (state().readPresetIRFile (preset) == recordBefore);
+}
+
 TEST_P (CabinetPages, CollectionExportOfTwoSlotsOfOneNameKeepsBoth)
 {
     auto& page = open<CollectionPage>();
@@ -731,17 +917,171 @@ TEST_P (CabinetPages, CollectionNameClickSelectsTheSlotForThePreset)
     EXPECT_FALSE (page.isVisible());
 }
 
-TEST_P (CabinetPages, EntryPointMakesThePageOfTheIRType)
+TEST_P (CabinetPages, EditorOpensTheModelsOwnPageOfEachIRTypeOverTheWholeWindow)
 {
-    const auto& device = model().device();
-    auto own = makeCabinetPage (model(), device.ownIRType);
-    auto collection = makeCabinetPage (model(), device.collectionIRType);
-    auto builtIn = makeCabinetPage (model(), 1);
-    EXPECT_NE (dynamic_cast<UserIRPage*> (own.get()), nullptr);
-    EXPECT_NE (dynamic_cast<CollectionPage*> (collection.get()), nullptr);
-    EXPECT_NE (dynamic_cast<CabinetParameterPanel*> (builtIn.get()), nullptr);
-    for (auto* page : { own.get(), collection.get(), builtIn.get() })
+    auto& builtIn = open<CabinetParameterPanel>();
+    auto& user = open<UserIRPage>();
+    auto& collection = open<CollectionPage>();
+    for (juce::Component* page : { (juce::Component*) &builtIn, (juce::Component*) &user, (juce::Component*) &collection })
+    {
+        EXPECT_TRUE (isModelsPage (model(), page)) << model().name;
         EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 0, 980, 768));
-    EXPECT_EQ (dynamic_cast<CollectionPage*> (collection.get())->getNameLabel (model().collectionSlots() - 1).getBounds(),
-               CollectionPage::nameGrid (model().collectionSlots()).cell (model().collectionSlots() - 1));
+    }
+    const int last = model().collectionSlots() - 1;
+    EXPECT_EQ (collection.getNameLabel (last).getBounds(), CollectionPage::nameGrid (model().collectionSlots()).cell (last));
+
+    // A second click shows the same page again.
+    collection.setVisible (false);
+    EXPECT_EQ (openCabinetPageThroughEditor (*harness, *editor, model().device().collectionIRType), &collection);
+    EXPECT_TRUE (collection.isVisible());
+}
+
+TEST_P (CabinetPages, CollectionSlotsShowNamesCutTo20AndEmptySlotsLoseDeleteAndConfirmAsTheModelSays)
+{
+    auto& page = open<CollectionPage>();
+    const juce::String model58 (model().name);
+    const bool hides = model58 == "KR58";
+    const bool emptyEntryCounts = model58 == "KR212" || model58 == "KR580MK2";
+
+    const int longSlot = 4, deletedSlot = 5, unnamedSlot = 6;
+    state().setCollectionIRName (longSlot, "A Very Long Impulse Response Name");
+    auto deleted = emptyEntry ("--------");
+    state().setCollectionIREntry (deletedSlot, &deleted);
+    auto unnamed = emptyEntry ({});
+    state().setCollectionIREntry (unnamedSlot, &unnamed);
+    page.setVisible (true);
+    sim::pumpFor (5);
+
+    EXPECT_EQ (page.getNameLabel (longSlot).getText(), "A Very Long Impulse ");
+    EXPECT_TRUE (usable (page.getDeleteButton (longSlot)));
+    EXPECT_TRUE (usable (page.getConfirmButton (longSlot)));
+
+    // "--------": hidden on KR58, dimmed elsewhere; the Import button stays.
+    EXPECT_EQ (page.getNameLabel (deletedSlot).getText(), "--------");
+    for (auto* b : { &page.getDeleteButton (deletedSlot), &page.getConfirmButton (deletedSlot) })
+    {
+        EXPECT_EQ (b->isVisible(), ! hides);
+        EXPECT_EQ (b->isEnabled(), hides);
+    }
+    EXPECT_TRUE (usable (page.getImportButton (deletedSlot)));
+
+    // An entry without a response under another name counts only where the model reads the entry.
+    EXPECT_EQ (usable (page.getDeleteButton (unnamedSlot)), ! emptyEntryCounts);
+    EXPECT_EQ (usable (page.getConfirmButton (unnamedSlot)), ! emptyEntryCounts);
+
+    // Slot numbers and names: the plain face at 18.
+    for (auto* label : { &page.getNameLabel (0), &page.getNumberLabel (0) })
+    {
+        EXPECT_EQ (label->getFont().getHeight(), 18.0f);
+        EXPECT_FALSE (label->getFont().isBold());
+    }
+}
+
+TEST_P (CabinetPages, CollectionExportSelectAllKeepsOtherTicksEnablesExportAndNamesFilesAsShown)
+{
+    auto& page = open<CollectionPage>();
+    ChooserAnswers chooser;
+    const int longSlot = 0;
+    chooser.next = roomWav ("Long.wav");
+    click (page.getImportButton (longSlot));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (longSlot).getEntry().getName() == "Long"; }, waitMs));
+    state().setCollectionIRName (longSlot, "Twenty Characters And More");
+
+    // A slot without a stored response.
+    int bare = -1;
+    for (int s = 1; s < model().collectionSlots() && bare < 0; ++s)
+        if (! state().readCollectionIRFile ((uint8_t) s).getEntry().hasResponse())
+            bare = s;
+    ASSERT_GE (bare, 0);
+
+    click (page.getExportButton());
+    auto* panel = page.getExportPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getSlotLabel (longSlot).getText(), "Twenty Characters An");
+
+    const auto at = panel->getSlotLabel (bare).getBounds().getCentre();
+    clickAt (*panel, at, at);
+    ASSERT_TRUE (panel->isTicked (bare));
+
+    click (panel->getSelectAll());
+    EXPECT_TRUE (panel->getSelectAll().getToggleState());
+    EXPECT_TRUE (panel->isTicked (bare)) << "a tick made by hand stays";
+    EXPECT_TRUE (panel->isTicked (longSlot));
+    EXPECT_TRUE (panel->getExportButton().isEnabled());
+
+    click (panel->getSelectAll());
+    for (int s = 0; s < model().collectionSlots(); ++s)
+        EXPECT_FALSE (panel->isTicked (s)) << s;
+    EXPECT_FALSE (panel->getExportButton().isEnabled());
+
+    // The file is named after the name as shown.
+    panel->setTicked (longSlot, true);
+    const auto written = panel->exportTo (temp.folder.getChildFile ("cut"));
+    ASSERT_EQ (written.size(), 1);
+    EXPECT_EQ (written[0].getFileName(), "Twenty Characters An.wav");
+
+    // The header: title and Select All bold 20, slot names plain 18, at the model's places.
+    auto* title = dynamic_cast<juce::Label*> (panel->getChildByMember ("titleLabel"));
+    auto* selectLabel = dynamic_cast<juce::Label*> (panel->getChildByMember ("selectAllLabel"));
+    ASSERT_NE (title, nullptr);
+    ASSERT_NE (selectLabel, nullptr);
+    for (auto* label : { title, selectLabel })
+    {
+        EXPECT_EQ (label->getFont().getHeight(), 20.0f);
+        EXPECT_TRUE (label->getFont().isBold());
+    }
+    EXPECT_EQ (panel->getSlotLabel (0).getFont().getHeight(), 18.0f);
+    EXPECT_FALSE (panel->getSlotLabel (0).getFont().isBold());
+
+    const bool twelve = model().collectionSlots() == 12;
+    EXPECT_EQ (title->getBounds(), juce::Rectangle<int> (365, twelve ? 289 : 225, 250, 23));
+    EXPECT_EQ (panel->getExportButton().getBounds(), juce::Rectangle<int> (672, twelve ? 319 : 256, 30, 26));
+    EXPECT_EQ (panel->getSelectAll().getBounds(), juce::Rectangle<int> (291, twelve ? 320 : 257, 25, 25));
+    EXPECT_EQ (selectLabel->getBounds(), juce::Rectangle<int> (316, twelve ? 321 : 258, 110, 23));
+}
+
+TEST_P (CabinetPages, UserTitleWithoutAResponseNameIsThePageTitleAlone)
+{
+    auto& page = open<UserIRPage>();
+    const auto preset = state().getCurrentPresetIndex();
+    const bool thirdParty = model().userTitle == CabinetModel::UserTitle::thirdParty;
+    const juce::String heading = thirdParty ? "IR THIRD-PARTY" : "IR";
+
+    IREntry named;
+    named.setName ("Cab");
+    const std::pair<IREntry, juce::String> cases[] = {
+        { emptyEntry ("--------"), heading },
+        { emptyEntry ({}), heading },
+        { IREntry(), heading },
+        { named, thirdParty ? heading + " (Cab)" : heading + "(Cab)" },
+    };
+    for (const auto& [entry, expected] : cases)
+    {
+        state().setPresetIREntry (preset, &entry);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
+        sim::pumpFor (5);
+        EXPECT_EQ (page.getTitle().getText(), expected);
+    }
+}
+
+TEST_P (CabinetPages, PasteRowsKeepToTheirColumnsAndEndInAnEllipsis)
+{
+    ChooserAnswers chooser;
+    auto* opened = userPageWithResponse (chooser, "Fit");
+    ASSERT_NE (opened, nullptr);
+    click (opened->getButton (UserIRPage::pasteIndex));
+    auto* panel = dynamic_cast<PasteToPanel*> (opened->getPastePanel());
+    ASSERT_NE (panel, nullptr);
+
+    const bool fourColumns = model().paste.rows.columnX[3] > 0;
+    for (int i = 0; i < panel->rowCount(); ++i)
+    {
+        auto& row = panel->getRow (i);
+        ASSERT_EQ (row.getMinimumHorizontalScale(), 1.0f) << "a long row is cut, not squeezed";
+        ASSERT_EQ (row.getFont().getHeight(), fourColumns ? 14.0f : 16.0f);
+        if (i + model().paste.rows.perColumn < panel->rowCount())
+        {
+            ASSERT_FALSE (row.getBounds().intersects (panel->getRow (i + model().paste.rows.perColumn).getBounds())) << i;
+        }
+    }
 }

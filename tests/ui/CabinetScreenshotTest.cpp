@@ -7,6 +7,7 @@
 #include "panels/cabinet/CabinetPages.h"
 #include "panels/cabinet/PelCabinetPopupMenu.h"
 #include "support/sim/Tvb550Harness.h"
+#include "support/ui/SnapshotSheet.h"
 #include "support/ui/XErrors.h"
 #include "support/sim/MessagePump.h"
 #include "ui/CabinetTestSupport.h"
@@ -40,42 +41,62 @@ TEST_P (CabinetScreenshots, PagesWithARoomResponse)
     ASSERT_TRUE (h.connected);
     ASSERT_TRUE (h.flush (20000));
     TempFolder temp;
-    const auto& model = GetParam().model();
     const juce::String name = GetParam().name;
+    const auto& device = GetParam().model().device();
+    auto* editor = editortest::makeRegisteredEditor (h, GetParam().deviceType);
+    ASSERT_NE (editor, nullptr);
 
     const auto room = writeWav (temp.folder.getChildFile ("Studio Room A.wav"), roomResponse (3000), 48000.0, 24, 1);
-    const auto hall = writeWav (temp.folder.getChildFile ("Big Hall.wav"), roomResponse (1500), 44100.0, 16, 2);
+    const auto hall = writeWav (temp.folder.getChildFile ("Big Hall With A Very Long Name.wav"), roomResponse (1500), 44100.0, 16, 2);
     const auto preset = h.state().getCurrentPresetIndex();
+    std::vector<testsupport::SheetCell> cells;
+    const auto shoot = [&] (juce::Component& c, const juce::String& page) {
+        writePng (c, "cabinet-" + name + "-" + page);
+        cells.push_back ({ page, c.createComponentSnapshot (c.getLocalBounds(), true, 0.5f) });
+    };
+
+    // Opened as the user opens them: the preset's IR block set, the cabinet picture clicked.
+    auto* builtIn = openCabinetPageThroughEditor (h, *editor, builtInCabinetType);
+    ASSERT_NE (builtIn, nullptr);
+    shoot (*builtIn, "builtin");
+    builtIn->setVisible (false);
 
     {
-        CabinetParameterPanel page (model);
-        page.setVisible (true);
-        writePng (page, "cabinet-" + name + "-builtin");
-    }
-    {
-        UserIRPage page (model);
-        page.importFile (room);
+        // The preset without a response first, then with one.
+        IREntry none;
+        h.state().setPresetIREntry (preset, &none);
+        auto* page = dynamic_cast<UserIRPage*> (openCabinetPageThroughEditor (h, *editor, device.ownIRType));
+        ASSERT_NE (page, nullptr);
+        shoot (*page, "user-empty");
+
+        page->importFile (room);
         ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().readPresetIRFile (preset).getEntry().hasResponse(); }, 5000));
-        page.setVisible (true);
+        page->setVisible (true);
         sim::pumpFor (20);
-        writePng (page, "cabinet-" + name + "-user");
+        shoot (*page, "user");
 
-        PasteToPanel paste (model);
-        writePng (paste, "cabinet-" + name + "-paste");
+        cabinettest::click (page->getButton (UserIRPage::pasteIndex));
+        ASSERT_NE (page->getPastePanel(), nullptr);
+        shoot (*page->getPastePanel(), "paste");
+        page->setVisible (false);
     }
     {
-        CollectionPage page (model);
-        page.setVisible (true);
-        page.importWavToSlot (0, room);
-        page.importWavToSlot (3, hall);
+        auto* page = dynamic_cast<CollectionPage*> (openCabinetPageThroughEditor (h, *editor, device.collectionIRType));
+        ASSERT_NE (page, nullptr);
+        page->importWavToSlot (0, room);
+        page->importWavToSlot (3, hall);
         ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().readCollectionIRFile (3).getEntry().hasResponse(); }, 5000));
+        h.protocol().deleteCollectionIR (1);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().getCollectionIRName (1) == "--------"; }, 5000));
+        page->setVisible (true);
         sim::pumpFor (20);
-        writePng (page, "cabinet-" + name + "-collection");
+        shoot (*page, "collection");
 
-        page.showExportPanel();
-        page.getExportPanel()->setTicked (0, true);
-        writePng (*page.getExportPanel(), "cabinet-" + name + "-export");
+        page->showExportPanel();
+        cabinettest::click (page->getExportPanel()->getSelectAll());
+        shoot (*page->getExportPanel(), "export");
     }
+    testsupport::writeSnapshotSheet ("Cabinet pages, " + name, "cabinet-" + name + "-sheet.png", cells);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 }
 

@@ -23,15 +23,40 @@ struct ModelCase
     sim::KrModelCase (*device)();
     const CabinetModel& (*model)();
     bool firstGeneration; ///< KR58 and KR58MK2, whose harness preset uses every module
+    int deviceType;       ///< how the shell's registry knows the model (its chain editor)
 };
 
 inline const ModelCase allModels[] = {
-    { "KR58", sim::krKr58, cabinetModelKR58, true },
-    { "KR58MK2", sim::krKr58Mk2, cabinetModelKR58MK2, true },
-    { "KR212", sim::krKr212, cabinetModelKR212, false },
-    { "KR580MK2", sim::krKr580Mk2, cabinetModelKR580MK2, false },
-    { "KR916", sim::krKr916, cabinetModelKR916, false },
+    { "KR58", sim::krKr58, cabinetModelKR58, true, DEVICE_TYPE_KR58 },
+    { "KR58MK2", sim::krKr58Mk2, cabinetModelKR58MK2, true, DEVICE_TYPE_KR58MK2 },
+    { "KR212", sim::krKr212, cabinetModelKR212, false, DEVICE_TYPE_KR212 },
+    { "KR580MK2", sim::krKr580Mk2, cabinetModelKR580MK2, false, DEVICE_TYPE_KR580MK2 },
+    { "KR916", sim::krKr916, cabinetModelKR916, false, DEVICE_TYPE_KR916 },
 };
+
+/** The IR type of a built-in cabinet on every model. */
+inline constexpr int builtInCabinetType = 1;
+
+/** The cabinet page the model's chain editor opens when the user clicks its cabinet picture
+    while the current preset's IR block holds irType (the editor owns it); nullptr when the
+    picture is hidden or no page opened. */
+inline juce::Component* openCabinetPageThroughEditor (editortest::EditorHarness& h, KrChainEditor& editor, int irType)
+{
+    constexpr int irModuleEntry = 9; // controller-table entry of the IR block's type
+    h.state().setCurrentPresetMidiCCValue (h.controllerAt (irModuleEntry), (uint8_t) irType);
+    h.state().setSelectedModule (iMODULE_AMP);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+    sim::pumpFor (5);
+
+    auto* cabinet = editor.getChildByMember ("cabinetImage");
+    if (cabinet == nullptr || ! cabinet->isVisible())
+        return nullptr;
+    const auto at = cabinet->getBounds().getCentre();
+    editor.mouseDown (mouseAt (editor, at));
+    editor.mouseUp (mouseAt (editor, at, false));
+    sim::pumpFor (5);
+    return editor.getCabinetPage (irType);
+}
 
 inline std::string caseName (const testing::TestParamInfo<ModelCase>& info)
 {

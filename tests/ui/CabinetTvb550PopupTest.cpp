@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CommonCode.h"
+#include "core/HostileAudio.h"
 #include "panels/cabinet/PelCabinetPopupMenu.h"
 #include "support/sim/Tvb550Harness.h"
 #include "support/ui/ShellFakes.h"
@@ -89,15 +90,26 @@ TEST_F (Tvb550Popup, ImportNamesTheResponseAndSwitchesTheCabinetOnTheDevicesAnsw
 TEST_F (Tvb550Popup, FailedImportSendsNothingAndChangesNothing)
 {
     ChooserAnswers chooser;
-    chooser.next = writeWav (temp.folder.getChildFile ("Quiet.wav"), std::vector<float> (2000, 0.0f), 48000.0, 24, 1);
+    const auto cutHeader = temp.folder.getChildFile ("Cut Header.wav");
+    const auto cutBytes = hostile::cutFmt (0xfffe, 40, 4);
+    ASSERT_TRUE (cutHeader.replaceWithData (cutBytes.getData(), cutBytes.getSize()));
+    const juce::File files[] = { writeWav (temp.folder.getChildFile ("Quiet.wav"), std::vector<float> (2000, 0.0f), 48000.0, 24, 1),
+                                 cutHeader };
     h.device->clearLogs();
     const int level = h.state().getCurrentPresetCabLevel();
 
-    click (popup->getButton (PelCabinetPopupMenu::importIndex));
-    h.engine.waitQueueEmpty (3000);
-    sim::pumpFor (20);
-    EXPECT_TRUE (h.device->received().empty());
-    EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
+    for (const auto& file : files)
+    {
+        chooser.next = file;
+        click (popup->getButton (PelCabinetPopupMenu::importIndex));
+        h.engine.waitQueueEmpty (3000);
+        sim::pumpFor (20);
+        EXPECT_TRUE (h.device->received().empty()) << file.getFileName();
+        EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << "told why: " << file.getFileName();
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        sim::pumpFor (5);
+    }
 
     // A stray upload answer afterwards names nothing.
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_UPLOADED, nullptr, 0);

@@ -41,22 +41,27 @@ constexpr std::unique_ptr<CollectionExportPanel> (*exportPanelOf())(CollectionPa
 constexpr int firstGenButtonX = 235;
 constexpr int secondGenButtonX = 234;
 
+// Row text heights: three columns leave a number and a 16-character name room at 16;
+// four columns of 140 pixels do at 14 (a longer text ends in an ellipsis).
+constexpr float wideRowText = 16.0f;
+constexpr float narrowRowText = 14.0f;
+
 // Every stored preset, four columns of 32, as the first generation lists them.
 CabinetModel::PasteLayout firstGenPaste (int presets)
 {
-    return { { 165, 15, 650, 700 }, 25, { presets, 32, { 199, 342, 501, 644 }, 62, 20, 140, 18 }, true, true };
+    return { { 165, 15, 650, 700 }, 25, { presets, 32, { 199, 342, 501, 644 }, 62, 20, 140, 18 }, true, true, narrowRowText };
 }
 
 // The 36 user presets in three columns of 12.
 const CabinetModel::PasteLayout userPresetPaste { { 215, 110, 550, 380 }, 139,
-                                                  { 36, 12, { 265, 423, 581, 0 }, 190, 22, 140, 18 }, false, false };
+                                                  { 36, 12, { 265, 423, 581, 0 }, 190, 22, 140, 18 }, false, false, wideRowText };
 } // namespace
 
 const CabinetModel& cabinetModelKR58()
 {
     static const CabinetModel m { "KR58", stateOf<UserDataKR58, void>(), protocolOf<PelMidiTransmissionKR58>(),
                                   true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX,
-                                  firstGenPaste (128),
+                                  firstGenPaste (128), CabinetModel::EmptySlotButtons::hiddenWhenDeleted,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR58>(), exportPanelOf<PelCustomCabinetExportPanelKR58>() };
     return m;
 }
@@ -65,7 +70,7 @@ const CabinetModel& cabinetModelKR58MK2()
 {
     static const CabinetModel m { "KR58MK2", stateOf<UserDataKR58MK2, void>(), protocolOf<PelMidiTransmissionKR58MK2>(),
                                   true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX,
-                                  firstGenPaste (126),
+                                  firstGenPaste (126), CabinetModel::EmptySlotButtons::disabledWhenDeleted,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR58MK2>(), exportPanelOf<PelCustomCabinetExportPanelKR58MK2>() };
     return m;
 }
@@ -74,7 +79,7 @@ const CabinetModel& cabinetModelKR212()
 {
     static const CabinetModel m { "KR212", stateOf<UserDataKR212, void>(), protocolOf<PelMidiTransmissionKR212>(),
                                   true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
-                                  userPresetPaste,
+                                  userPresetPaste, CabinetModel::EmptySlotButtons::disabledWhenEmpty,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR212>(), exportPanelOf<PelCustomCabinetExportPanelKR212>() };
     return m;
 }
@@ -83,7 +88,7 @@ const CabinetModel& cabinetModelKR580MK2()
 {
     static const CabinetModel m { "KR580MK2", stateOf<UserDataKR580MK2, void>(), protocolOf<PelMidiTransmissionKR580MK2>(),
                                   true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
-                                  userPresetPaste,
+                                  userPresetPaste, CabinetModel::EmptySlotButtons::disabledWhenEmpty,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR580MK2>(), exportPanelOf<PelCustomCabinetExportPanelKR580MK2>() };
     return m;
 }
@@ -92,7 +97,8 @@ const CabinetModel& cabinetModelKR916()
 {
     static const CabinetModel m { "KR916", stateOf<UserDataKR916, void>(), protocolOf<PelMidiTransmissionKR916>(),
                                   false, true, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
-                                  { { 165, 110, 650, 430 }, 129, { 64, 16, { 208, 352, 496, 642 }, 180, 20, 140, 18 }, false, false },
+                                  { { 165, 110, 650, 430 }, 129, { 64, 16, { 208, 352, 496, 642 }, 180, 20, 140, 18 }, false, false, narrowRowText },
+                                  CabinetModel::EmptySlotButtons::disabledWhenDeleted,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR916>(), exportPanelOf<PelCustomCabinetExportPanelKR916>() };
     return m;
 }

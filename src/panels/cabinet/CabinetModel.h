@@ -27,6 +27,15 @@ struct CabinetModel
         cabinetrules::Grid rows;
         bool dividerLine;      ///< a line between the two halves of the rows
         bool firstRowsDimmed;  ///< the first row of each column starts darker
+        float rowTextHeight;   ///< smaller where four columns leave a name little room
+    };
+
+    /** What a collection slot's Delete and Confirm buttons do while the slot holds nothing. */
+    enum class EmptySlotButtons
+    {
+        hiddenWhenDeleted,   ///< hidden while the slot is named "--------"
+        disabledWhenDeleted, ///< disabled while the slot is named "--------"
+        disabledWhenEmpty    ///< disabled while it is named so or its entry holds no response
     };
 
     const char* name;
@@ -38,6 +47,7 @@ struct CabinetModel
     UserTitle userTitle;
     int userButtonX;             ///< x of the first of the user page's four buttons
     PasteLayout paste;
+    EmptySlotButtons emptySlotButtons;
 
     /** The model's own paste-to and collection-export pages. */
     std::unique_ptr<PasteToPanel> (*makePastePanel)();

@@ -12,30 +12,59 @@
 
 namespace cabinettransfers
 {
-void confirmEntry (bool collection, uint8_t slot, const juce::String& name, std::function<void (bool)> done)
+namespace
 {
-    using namespace replychecks;
+/** Runs done on the message thread for the first outcome only (a reply and a time-out may
+    both come, on different threads). */
+struct Once
+{
+    std::atomic<bool> fired { false };
+    std::function<void (bool)> done;
 
-    struct Once
+    void finish (bool ok)
     {
-        std::atomic<bool> fired { false };
-        std::function<void (bool)> done;
+        if (! fired.exchange (true))
+            juce::MessageManager::callAsync ([d = done, ok] { d (ok); });
+    }
+};
 
-        void finish (bool ok)
-        {
-            if (! fired.exchange (true))
-                juce::MessageManager::callAsync ([d = done, ok] { d (ok); });
-        }
-    };
+bool deviceConnected()
+{
+    auto* hub = PelMidi::getInstanceWithoutCreating();
+    return hub != nullptr && hub->engine != nullptr && hub->engine->isConnected();
+}
+} // namespace
+
+void applySlot (PelMidiTransmissionBase& protocol, uint8_t slot, std::function<void (bool)> done)
+{
     auto once = std::make_shared<Once>();
     once->done = std::move (done);
 
-    auto* hub = PelMidi::getInstanceWithoutCreating();
-    if (hub == nullptr || hub->engine == nullptr || ! hub->engine->isConnected())
+    // Without a device the request is dropped and no answer would ever come.
+    if (! deviceConnected())
     {
         once->finish (false);
         return;
     }
+
+    protocol.applyCollectionIR (slot, [once] (int status, void*, unsigned int) {
+        once->finish (status == PelMidiTransmissionBase::statusDone);
+    });
+}
+
+void confirmEntry (bool collection, uint8_t slot, const juce::String& name, std::function<void (bool)> done)
+{
+    using namespace replychecks;
+
+    auto once = std::make_shared<Once>();
+    once->done = std::move (done);
+
+    if (! deviceConnected())
+    {
+        once->finish (false);
+        return;
+    }
+    auto* hub = PelMidi::getInstanceWithoutCreating();
 
     IREntry expected;
     expected.setName (name);

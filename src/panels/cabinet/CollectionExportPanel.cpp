@@ -16,6 +16,19 @@ constexpr juce::uint32 startColour = 0xff4a4a4a;
 constexpr juce::uint32 tickedColour = 0xfff4cc10;
 constexpr juce::uint32 untickedColour = 0xff333333;
 const char* const folderTitle = "Export the IR File.";
+constexpr float captionHeight = 20.0f;
+constexpr float slotTextHeight = 18.0f;
+
+/** Where the header sits: the title, the export button, the Select All toggle and its label. */
+struct Header
+{
+    int titleY, exportY, toggleY, labelY;
+};
+
+Header headerFor (int slots)
+{
+    return slots > 12 ? Header { 225, 256, 257, 258 } : Header { 289, 319, 320, 321 };
+}
 
 void tell (const juce::String& text)
 {
@@ -37,8 +50,8 @@ CollectionExportPanel::CollectionExportPanel (const CabinetModel& m, CollectionP
     : CabinetOverlay (m, boxFor (m.collectionSlots())), parent (p)
 {
     const int slots = m.collectionSlots();
-    const int top = box.getY();
-    addCaption ("titleLabel", "COLLECTION EXPORT", { 365, top + 6, 250, 23 }, fontBold.withHeight (20.0f).boldened(),
+    const auto header = headerFor (slots);
+    addCaption ("titleLabel", "COLLECTION EXPORT", { 365, header.titleY, 250, 23 }, fontBold.withHeight (captionHeight).boldened(),
               juce::Colour (titleColour), juce::Justification::centred);
 
     auto exp = std::make_unique<juce::ImageButton> ("exportButton");
@@ -46,7 +59,7 @@ CollectionExportPanel::CollectionExportPanel (const CabinetModel& m, CollectionP
                     CommonCode::loadResourceImage ("button_export1_m_png"), 1.0f, {},
                     CommonCode::loadResourceImage ("button_export1_d_png"), 1.0f, {});
     exportButton = &own ("exportButton", std::move (exp));
-    exportButton->setBounds (672, top + 37, 30, 26);
+    exportButton->setBounds (672, header.exportY, 30, 26);
     exportButton->addListener (this);
 
     auto toggle = std::make_unique<PelToggle> ("selectAllToggle");
@@ -54,16 +67,18 @@ CollectionExportPanel::CollectionExportPanel (const CabinetModel& m, CollectionP
     toggle->setDrawMode (PelToggle::drawnFromPictures);
     toggle->setClickingTogglesState (true);
     selectAll = &own ("selectAllToggle", std::move (toggle));
-    selectAll->setBounds (291, top + 38, 25, 25);
+    selectAll->setBounds (291, header.toggleY, 25, 25);
     selectAll->addListener (this);
-    addCaption ("selectAllLabel", "Select All", { 316, top + 39, 110, 23 }, fontPlain.withHeight (18.0f),
+    addCaption ("selectAllLabel", "Select All", { 316, header.labelY, 110, 23 }, fontBold.withHeight (captionHeight).boldened(),
               juce::Colour (titleColour), juce::Justification::centredLeft);
 
     const auto grid = slotGrid (slots);
     for (int s = 0; s < slots; ++s)
     {
-        slotLabels.push_back (&addLabel ("slotLabel" + juce::String (s), state().getCollectionIRName ((uint8_t) s), grid.cell (s),
-                                         fontPlain.withHeight (16.0f), juce::Colour (startColour), juce::Justification::centredLeft));
+        // The name as the page shows it; an exported file is named after this text.
+        const auto name = state().getCollectionIRName ((uint8_t) s).substring (0, cabinetrules::irNameLength);
+        slotLabels.push_back (&addLabel ("slotLabel" + juce::String (s), name, grid.cell (s), fontPlain.withHeight (slotTextHeight),
+                                         juce::Colour (startColour), juce::Justification::centredLeft));
         ticks.push_back (false);
     }
     updateExportButton();
@@ -118,9 +133,17 @@ void CollectionExportPanel::buttonClicked (juce::Button* button)
 {
     if (button == selectAll)
     {
+        // On ticks every slot holding a response and leaves the others as they are; off clears
+        // all. Export follows the toggle (with nothing ticked it writes nothing).
         const bool on = selectAll->getToggleState();
         for (int s = 0; s < (int) ticks.size(); ++s)
-            setTicked (s, on && state().readCollectionIRFile ((uint8_t) s).getEntry().hasResponse());
+        {
+            if (! on)
+                setTicked (s, false);
+            else if (state().readCollectionIRFile ((uint8_t) s).getEntry().hasResponse())
+                setTicked (s, true);
+        }
+        exportButton->setEnabled (on);
     }
     else if (button == exportButton)
     {

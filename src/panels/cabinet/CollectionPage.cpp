@@ -18,6 +18,7 @@ constexpr int collectionEntry = 66; // controller-table entry of the selected sl
 constexpr int curveHeight = 305;
 constexpr int noCut = 0, openHighCut = 100, flatLevel = 50;
 constexpr int buttonSize = 13;
+constexpr float slotTextHeight = 18.0f;
 
 const char* const chooserTitle = "Choose a wav file to load.";
 
@@ -30,6 +31,17 @@ std::unique_ptr<juce::ImageButton> slotButton (const juce::String& kind)
                   CommonCode::loadResourceImage (base + "O_png"), 1.0f, {}, CommonCode::loadResourceImage (base + "D_png"),
                   1.0f, {});
     return b;
+}
+
+/** Preset takes collection slot s: its entry, and the slot's record as its own. */
+void giveSlotToPreset (UserDataBase& state, uint8_t s, uint8_t preset)
+{
+    const juce::ScopedLock sl (state.getLock());
+    const auto entry = state.getCollectionIREntryCopy (s);
+    state.setPresetIREntry (preset, &entry);
+    auto record = state.readCollectionIRFile (s);
+    record.setSlot (preset);
+    state.writePresetIRFile (&record);
 }
 } // namespace
 
@@ -73,9 +85,9 @@ CollectionPage::CollectionPage (const CabinetModel& m)
     {
         const auto cell = names.cell (s);
         numberLabels.push_back (&addLabel ("slotNumber" + juce::String (s), cabinetrules::slotNumberText (s, slots),
-                                           cell.withX (cell.getX() - 26).withWidth (30), fontBold.withHeight (16.0f),
+                                           cell.withX (cell.getX() - 26).withWidth (30), fontPlain.withHeight (slotTextHeight),
                                            juce::Colour (textColour), juce::Justification::centredLeft));
-        nameLabels.push_back (&addLabel ("slotName" + juce::String (s), {}, cell, fontPlain.withHeight (16.0f),
+        nameLabels.push_back (&addLabel ("slotName" + juce::String (s), {}, cell, fontPlain.withHeight (slotTextHeight),
                                          juce::Colour (slotColour), juce::Justification::centredLeft));
 
         static const char* const kinds[] = { "Import", "Delete", "Confirm" };
@@ -125,13 +137,23 @@ std::vector<bool> CollectionPage::emptySlots() const
 
 void CollectionPage::updateSlotLabels()
 {
+    using Buttons = CabinetModel::EmptySlotButtons;
     const auto empty = emptySlots();
     for (int s = 0; s < model.collectionSlots(); ++s)
     {
-        nameLabels[(size_t) s]->setText (slotNames[s], juce::dontSendNotification);
+        const auto& name = slotNames[s];
+        nameLabels[(size_t) s]->setText (name.substring (0, cabinetrules::irNameLength), juce::dontSendNotification);
         nameLabels[(size_t) s]->setColour (juce::Label::textColourId, juce::Colour (s == selected ? selectedColour : slotColour));
-        deleteButtons[(size_t) s]->setEnabled (! empty[(size_t) s]);
-        confirmButtons[(size_t) s]->setEnabled (! empty[(size_t) s]);
+
+        const bool deleted = name == cabinetrules::emptySlotName;
+        const bool usable = model.emptySlotButtons == Buttons::disabledWhenEmpty ? ! empty[(size_t) s] : ! deleted;
+        for (auto* b : { deleteButtons[(size_t) s], confirmButtons[(size_t) s] })
+        {
+            if (model.emptySlotButtons == Buttons::hiddenWhenDeleted)
+                b->setVisible (usable);
+            else
+                b->setEnabled (usable);
+        }
     }
 }
 
@@ -263,21 +285,19 @@ void CollectionPage::buttonClicked (juce::Button* button)
         }
         else if (button == confirmButtons[(size_t) s])
         {
-            // The preset takes the slot once the device reports it.
+            // The device loads the slot into the preset current now; that preset takes it once
+            // the device acknowledges, even when another preset is current by then.
             const auto preset = state().getCurrentPresetIndex();
-            protocol().applyCollectionIR ((uint8_t) s);
-            cabinettransfers::confirmEntry (false, preset, slotNames[s],
-                                            [safe = juce::Component::SafePointer<CollectionPage> (this), s, preset] (bool ok) {
-                                                if (safe == nullptr)
-                                                    return;
-                                                if (! ok || safe->state().getCurrentPresetIndex() != preset)
-                                                {
-                                                    tellNotConfirmed();
-                                                    return;
-                                                }
-                                                safe->state().copyCollectionIRToCurrentPreset ((uint8_t) s);
-                                                post (NOTIFY_IR_NAME_CHANGED);
-                                            });
+            const auto* m = &model;
+            cabinettransfers::applySlot (protocol(), (uint8_t) s, [m, s, preset] (bool ok) {
+                if (! ok)
+                {
+                    tellNotConfirmed();
+                    return;
+                }
+                giveSlotToPreset (m->state(), (uint8_t) s, preset);
+                post (NOTIFY_IR_NAME_CHANGED);
+            });
         }
     }
 }

@@ -12,7 +12,7 @@ constexpr juce::uint32 titleColour = 0xff4a4a4a;
 constexpr juce::uint32 lineColour = 0xffdddddd;
 constexpr int titleWidth = 500;
 constexpr int titleHeight = 25;
-constexpr float rowTextHeight = 16.0f;
+constexpr float keepWidth = 1.0f; // a row too long ends in an ellipsis, never squeezed into its neighbour
 
 /** The divider between the second and third columns of the full-preset grid. */
 class DividerLine : public juce::Component
@@ -31,7 +31,7 @@ public:
 
 PasteToPanel::PasteToPanel (const CabinetModel& m) : CabinetOverlay (m, m.paste.box)
 {
-    title = &addCaption ("titleLabel", "Paste IR to Other Presets",
+    title = &addCaption ("titleLabel", "ir paste to other preset",
                        { box.getCentreX() - titleWidth / 2, m.paste.titleY, titleWidth, titleHeight },
                        fontBold.withHeight (20.0f).boldened(), juce::Colour (titleColour), juce::Justification::centred);
 
@@ -46,8 +46,9 @@ PasteToPanel::PasteToPanel (const CabinetModel& m) : CabinetOverlay (m, m.paste.
     for (int i = 0; i < grid.count; ++i)
     {
         const bool dim = m.paste.firstRowsDimmed && i % grid.perColumn == 0;
-        rows.push_back (&addLabel ("presetLabel" + juce::String (i), {}, grid.cell (i), fontPlain.withHeight (rowTextHeight),
+        rows.push_back (&addLabel ("presetLabel" + juce::String (i), {}, grid.cell (i), fontPlain.withHeight (m.paste.rowTextHeight),
                                    juce::Colour (dim ? dimColour : normalColour), juce::Justification::centredLeft));
+        rows.back()->setMinimumHorizontalScale (keepWidth);
     }
 
     refreshRows();
@@ -61,7 +62,7 @@ void PasteToPanel::refreshRows()
     currentRow = s.getCurrentPresetIndex();
     for (int i = 0; i < (int) rows.size(); ++i)
     {
-        rows[(size_t) i]->setText (s.getPresetNumberText (i) + "  " + s.getPresetName ((uint32_t) i), juce::dontSendNotification);
+        rows[(size_t) i]->setText (s.getPresetNumberText (i) + " " + s.getPresetName ((uint32_t) i), juce::dontSendNotification);
         if (i == currentRow)
             rows[(size_t) i]->setColour (juce::Label::textColourId, juce::Colour (currentColour));
         else if (rows[(size_t) i]->findColour (juce::Label::textColourId) == juce::Colour (currentColour))

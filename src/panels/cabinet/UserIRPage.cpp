@@ -84,10 +84,18 @@ void UserIRPage::refreshControls()
 
 void UserIRPage::updateTitle()
 {
-    const auto name = state().getPresetIRName (state().getCurrentPresetIndex());
-    const auto text = model.userTitle == CabinetModel::UserTitle::thirdParty ? "IR THIRD-PARTY (" + name + ")"
-                                                                             : TRANS ("IR") + "(" + name + ")";
-    title->setText (text, juce::dontSendNotification);
+    const auto preset = state().getCurrentPresetIndex();
+    const auto name = state().getPresetIRName (preset);
+    const bool thirdParty = model.userTitle == CabinetModel::UserTitle::thirdParty;
+    const juce::String heading = thirdParty ? "IR THIRD-PARTY" : TRANS ("IR");
+
+    // Without a response there is no name to show: empty parentheses or the deleted
+    // marker would read as one.
+    const bool named = state().hasPresetIR (preset) && name.trim().isNotEmpty() && name != cabinetrules::emptySlotName;
+    if (! named)
+        title->setText (heading, juce::dontSendNotification);
+    else
+        title->setText (thirdParty ? heading + " (" + name + ")" : heading + "(" + name + ")", juce::dontSendNotification);
 }
 
 void UserIRPage::updateCurve()
