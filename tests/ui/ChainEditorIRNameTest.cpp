@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "panels/editor/KrEditorState.h"
 #include "panels/editor/PelInstrumentPanelKR58MK2.h"
 #include "protocol/SysexCodec.h"
+#include "protocol/tvb550/UserData.h"
 #include "support/sim/BusRecorder.h"
 #include "support/ui/EditorHarness.h"
 
 using editortest::EditorHarness;
+using editortest::editorCases;
+using editortest::makeRegisteredEditor;
 
 namespace
 {
@@ -124,4 +128,37 @@ TEST (ChainEditorIRName, RenamingWithoutAStoredCopyWritesNoRecord)
     if (otherExisted)
         otherFile.loadFileAsData (otherAfter);
     EXPECT_EQ (otherAfter, otherBefore);
+}
+
+TEST (ChainEditorIRName, ATvb550CustomCabinetPresetSeenEarlierHidesNoOtherModelsName)
+{
+    // A TVB-550 was connected on one of its custom-cabinet presets (37): its state stays.
+    constexpr int customCabinetPreset = 37;
+    struct TvbStateGone
+    {
+        ~TvbStateGone() { UserData::deleteInstance(); }
+    } tvbStateGone;
+    UserData::getInstance()->setCurrentPresetIndex (customCabinetPreset);
+    ASSERT_TRUE (ModelerConfig::getInstance()->isCustomCabinet());
+
+    for (const auto& c : editorCases)
+    {
+        const auto model = c.make();
+        EditorHarness h (model, 7, c.kr58Layout);
+        ASSERT_TRUE (h.connected) << model.name;
+        auto& s = h.state();
+        const auto index = s.getCurrentPresetIndex();
+        IREntry entry {};
+        entry.setCrc (1);
+        entry.setName ("Room Tone");
+        s.setPresetIREntry (index, &entry);
+        s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR),
+                                       (uint8_t) s.getModel().ownIRType);
+
+        auto* editor = makeRegisteredEditor (h, c.deviceType);
+        ASSERT_NE (editor, nullptr) << model.name;
+        const auto* field = static_cast<juce::Label*> (editor->getChildByMember ("irNameField"));
+        EXPECT_TRUE (field->isVisible()) << model.name;
+        EXPECT_EQ (field->getText(), "Room Tone") << model.name;
+    }
 }

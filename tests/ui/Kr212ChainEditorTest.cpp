@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/ChainModelRules.h"
+#include "app/core/ModelerConfig.h"
 #include "panels/editor/PelInstrumentPanelKR212.h"
 #include "protocol/UserDataKR212.h"
 #include "support/ui/EditorHarness.h"
@@ -104,4 +105,31 @@ TEST (Kr212ChainEditor, ShowElementIfNamedOpensAnEditorOnlyForANamedModel)
     sim::pumpFor (3);
     EXPECT_TRUE (shade->isVisible());
     EXPECT_NE (testsupport::findControl<PelKnob> (editor.getElementControls(), "7 1"), nullptr);
+}
+
+TEST (Kr212ChainEditor, AmplifierTypePastTheListHasNoNameAndOpensNoEditor)
+{
+    EditorHarness h (sim::krKr212());
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor<PelInstrumentPanelKR212>();
+    auto& s = h.state();
+    const int pastTheList = ModelerConfig::getInstance()->ampNames.size();
+
+    s.setCurrentPresetMidiCCValue (h.controllerAt (iMODULE_AMP), (uint8_t) pastTheList);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+    sim::pumpFor (20);
+
+    auto* amp = editor.getBlock (iMODULE_AMP);
+    EXPECT_EQ (amp->getName(), juce::String()) << "not a neural model: the KR212 has none";
+    EXPECT_TRUE (editor.getAmpControls().isEmpty());
+    for (const auto* picture : { "ampImage", "ampHeadImage" })
+        EXPECT_FALSE (editor.getChildByMember (picture)->isVisible()) << picture;
+
+    // A click still selects the block's place.
+    ASSERT_TRUE (h.flush());
+    click (editor, centreOf (amp));
+    sim::pumpFor (5);
+    EXPECT_TRUE (editor.getAmpControls().isEmpty());
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (selectedModuleEntry)), 3);
 }

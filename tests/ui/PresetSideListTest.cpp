@@ -1,9 +1,12 @@
-// The KR58 and KR58MK2 preset side lists against a simulated device.
+// The KR-family preset side lists against a simulated device.
 
 #include <gtest/gtest.h>
 
 #include "panels/editor/PelSidePanelKR58.h"
+#include "panels/editor/PelSidePanelKR212.h"
+#include "panels/editor/PelSidePanelKR580MK2.h"
 #include "panels/editor/PelSidePanelKR58MK2.h"
+#include "panels/editor/PelSidePanelKR916.h"
 #include "support/sim/BusRecorder.h"
 #include "support/sim/RecordingUi.h"
 #include "support/ui/EditorHarness.h"
@@ -190,4 +193,40 @@ TEST (PresetSideList, FloatingRowStopsAtTheTopAndAtTheLastRow)
     h.kr.device->setIgnoreRequests (true);
     root.mouseUp (mouse (root, p.translated (0, -200), p, true));
     EXPECT_FALSE (root.getDragCell()->isVisible());
+}
+
+TEST (PresetSideList, SelectionTheStateRefusesSendsNoProgramChange)
+{
+    struct Case
+    {
+        sim::KrModelCase (*make)();
+        const KrSideListModel& (*table)();
+    };
+    const Case cases[] = {
+        { sim::krKr58, &PelSidePanelKR58::getModelTable },         { sim::krKr58Mk2, &PelSidePanelKR58MK2::getModelTable },
+        { sim::krKr212, &PelSidePanelKR212::getModelTable },       { sim::krKr916, &PelSidePanelKR916::getModelTable },
+        { sim::krKr580Mk2, &PelSidePanelKR580MK2::getModelTable },
+    };
+    for (const auto& c : cases)
+    {
+        const auto model = c.make();
+        EditorHarness h (model);
+        ASSERT_TRUE (h.connected) << model.name;
+        ASSERT_TRUE (h.flush());
+        h.kr.device->clearLogs();
+        const auto& device = c.table().device();
+        const int current = h.state().getCurrentPresetIndex();
+
+        // The current preset: the state keeps it, so the device must not be told.
+        EXPECT_FALSE (device.select (current)) << model.name;
+        EXPECT_FALSE (device.select (h.state().getModel().presetCount)) << model.name;
+        ASSERT_TRUE (h.flush());
+        EXPECT_TRUE (programChanges (h).empty()) << model.name;
+        EXPECT_EQ (h.state().getCurrentPresetIndex(), current) << model.name;
+
+        // Another preset: taken and sent once.
+        EXPECT_TRUE (device.select (current + 1)) << model.name;
+        ASSERT_TRUE (h.flush());
+        EXPECT_EQ (programChanges (h), std::vector<int> { current + 1 }) << model.name;
+    }
 }

@@ -1,5 +1,7 @@
 #include "panels/editor/KrChainEditor.h"
 
+#include <limits>
+
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "app/StandaloneFilterWindow.h"
@@ -406,6 +408,11 @@ KrChainEditor::~KrChainEditor()
 UserDataBase& KrChainEditor::state() const
 {
     return model.state();
+}
+
+int KrChainEditor::lastNamedAmpType() const noexcept
+{
+    return model.quirks.neuralAmps ? model.lastBuiltInAmpType : std::numeric_limits<int>::max();
 }
 
 PelMidiTransmissionBase& KrChainEditor::protocol() const

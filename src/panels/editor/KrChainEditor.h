@@ -38,7 +38,9 @@ struct KrChainQuirks
     const char* background = "Image_InstrumentPanel_Bg_KR58_jpg";
     int selectedModuleEntry = 78;       ///< controller-table entry of the selected module
     int sceneEntry = 80;                ///< controller-table entry of the scene; -1 without scenes
+    int wahEntry = 79;                  ///< controller-table entry a wah pedal element drives; -1: its own parameter's
     int neuralTypeBase = 54;            ///< amplifier type of neural slot 0
+    bool neuralAmps = true;             ///< amplifier types past the built-in ones are neural models ("NAM")
     int volModule = 11;                 ///< module of the patch-level block
     const char* volText = "VOL";        ///< the patch-level block's label and name
     const char* volIcon = "_Icon_Common_PL_KR580_png";
@@ -53,6 +55,10 @@ struct KrChainQuirks
     bool (*patchLevelFirst) (UserDataBase&) = nullptr; ///< KR212: the PL block leads the fixed row
     int closeSelectsModule = 3;         ///< module selected when a block editor is closed
     int micCabinetTypeEnd = 9;          ///< cabinet types 1 .. end - 1 show the microphone
+    float cabinetListY = 0.4f;          ///< top of the cabinet list opened on the cabinet picture, of the height
+    bool cabinetListNeedsPicture = false; ///< the cabinet picture opens its list only while shown
+    bool irListAtBlockTop = false;      ///< the IR block's list hangs from its top edge
+    bool copyListAtButtonRight = false; ///< the copy-scene list starts at the button's right edge
     bool (*cabinetFirst) (int ampType) = nullptr; ///< nullptr: the KR58 family's rule
     /** Patch-level values by controller-table entry: (entry, what), -1 entry ends. */
     int patchEntries[4] = { 75, 76, -1, -1 };
@@ -261,6 +267,9 @@ protected:
 
 private:
     UserDataBase& state() const;
+
+    /** Amplifier types above it are named "NAM" (a neural model); none on models without them. */
+    int lastNamedAmpType() const noexcept;
     PelMidiTransmissionBase& protocol() const;
     juce::Component* getMagnifier() const;
 

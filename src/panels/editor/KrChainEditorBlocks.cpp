@@ -106,7 +106,7 @@ void KrChainEditor::showCurrentBlockElement()
     auto& s = state();
     auto& config = *ModelerConfig::getInstance();
 
-    showElement (iMODULE_AMP, krstate::effectModelName (s, config, iMODULE_AMP, model.lastBuiltInAmpType));
+    showElement (iMODULE_AMP, krstate::effectModelName (s, config, iMODULE_AMP, lastNamedAmpType()));
 
     const int module = selectedModuleNumber();
     juce::String name;
@@ -123,13 +123,13 @@ void KrChainEditor::showCurrentBlockElement()
         case iMODULE_MOD:
         case iMODULE_DLY:
         case iMODULE_RVB:
-            name = krstate::effectModelName (s, config, module, model.lastBuiltInAmpType);
+            name = krstate::effectModelName (s, config, module, lastNamedAmpType());
             getBlock (module)->setName (name);
             break;
 
         case iMODULE_AMP:
             // The amplifier editor is open already.
-            ampBlock->setName (krstate::effectModelName (s, config, iMODULE_AMP, model.lastBuiltInAmpType));
+            ampBlock->setName (krstate::effectModelName (s, config, iMODULE_AMP, lastNamedAmpType()));
             return;
 
         case iMODULE_SR:
@@ -364,7 +364,13 @@ void KrChainEditor::buildElement (const DisplayElement& e, int module, int bgX, 
             wah->setImages (e.parameter1, e.image1);
             wah->setCentrePosition (at);
             wah->addListener (this);
-            wah->setValue (entryValue (krstate::pedalEntry), false);
+            if (model.quirks.wahEntry >= 0)
+                wah->setValue (entryValue (model.quirks.wahEntry), false);
+            else if (midiCC != noParameter)
+            {
+                wah->setComponentID (controlId (module, midiCC));
+                wah->setValue (value, false);
+            }
             add (std::move (wah));
             return;
         }
@@ -564,7 +570,11 @@ void KrChainEditor::plistButtonClicked (PelPlistButton* button)
 
 void KrChainEditor::wahValueChanged (PelWahComponent* wah)
 {
-    const auto controller = krstate::controllerAt (state(), krstate::pedalEntry);
+    // A pedal with no parameter of its own (and no entry to drive) changes nothing.
+    if (model.quirks.wahEntry < 0 && wah->getComponentID().isEmpty())
+        return;
+
+    const auto controller = model.quirks.wahEntry >= 0 ? krstate::controllerAt (state(), model.quirks.wahEntry) : controllerOf (*wah);
     const juce::Component::SafePointer<PelWahComponent> alive (wah);
     applyValue (controller, wah->getValue());
     if (alive != nullptr)
@@ -691,7 +701,7 @@ void KrChainEditor::updateBlockIcons()
     auto& config = *ModelerConfig::getInstance();
 
     const auto entryOf = [&] (int module) {
-        return common().getDisplayConfig (krstate::effectModelName (s, config, module, model.lastBuiltInAmpType));
+        return common().getDisplayConfig (krstate::effectModelName (s, config, module, lastNamedAmpType()));
     };
 
     const DisplayConfigEntry* entries[iMODULE_COUNT] {};
@@ -867,7 +877,8 @@ void KrChainEditor::handleControlChangeFromDevice (uint8_t c, uint8_t v)
 
         if (auto* wah = dynamic_cast<PelWahComponent*> (control))
         {
-            if (c == tableAt (krstate::pedalEntry))
+            if (model.quirks.wahEntry >= 0 ? c == tableAt (model.quirks.wahEntry)
+                                           : wah->getComponentID().isNotEmpty() && controllerOf (*wah) == c)
             {
                 wah->setValue (v, false);
                 common().showParameterTip (wah, c, leftPlacement);

@@ -25,7 +25,6 @@ constexpr double holdHintSideProportion = 0.9;
 constexpr double micStepFrom = 0.51;
 constexpr double micStepTo = 0.55;
 constexpr double cabinetListX = 0.7;
-constexpr double cabinetListYProportion = 0.4;
 constexpr int microphoneList = 100;
 constexpr int micListRaiseDivisor = 4;
 const juce::Identifier xDragStart ("xDragStart");
@@ -256,7 +255,7 @@ void KrChainEditor::mouseUp (const juce::MouseEvent& e)
             {
                 module = moduleOfBlock (block);
                 x = getX() + block->getRight();
-                y = getY() + block->getBottom();
+                y = getY() + (block == irBlock.get() && model.quirks.irListAtBlockTop ? block->getY() : block->getBottom());
                 break;
             }
 
@@ -268,18 +267,18 @@ void KrChainEditor::mouseUp (const juce::MouseEvent& e)
                 x = getX() + micImage->getRight();
                 y = getY() + micImage->getY() - micImage->getHeight() / micListRaiseDivisor;
             }
-            else if (hits (cabinetImage.get(), p))
+            else if ((cabinetImage->isVisible() || ! model.quirks.cabinetListNeedsPicture) && hits (cabinetImage.get(), p))
             {
                 module = iMODULE_IR;
                 x = getX() + cabinetImage->getX() + (int) (cabinetListX * cabinetImage->getWidth());
-                y = proportionOfHeight ((float) cabinetListYProportion);
+                y = proportionOfHeight (model.quirks.cabinetListY);
             }
         }
 
         if (module >= 0 && effectModelPopup != nullptr)
         {
             const int parentWidth = getParentComponent() != nullptr ? getParentWidth() : editorWidth;
-            x = chainmath::keepListInside (x, effectModelPopup->getItemWidth(), parentWidth);
+            x = chainmath::keepListInside (x, effectModelPopup->getMenuWidth(), parentWidth);
             effectModelPopup->showModuleMenu (module, x, y);
         }
 
@@ -319,8 +318,8 @@ void KrChainEditor::mouseUp (const juce::MouseEvent& e)
             if (effectModelPopup != nullptr)
             {
                 const int parentWidth = getParentComponent() != nullptr ? getParentWidth() : editorWidth;
-                const int x = chainmath::keepListInside (getX() + copySceneButton->getX(),
-                                                         effectModelPopup->getItemWidth(), parentWidth);
+                const int anchor = model.quirks.copyListAtButtonRight ? copySceneButton->getRight() : copySceneButton->getX();
+                const int x = chainmath::keepListInside (getX() + anchor, effectModelPopup->getMenuWidth(), parentWidth);
                 const int y = getY() + copySceneButton->getBottom();
                 const auto scene = s.getCurrentSceneIndex();
                 effectModelPopup->showItems (chainmath::copySceneItems (scene), x, y, [self, scene] (int choice) {

@@ -34,6 +34,15 @@ juce::Rectangle<int> bottomCentredAt (const juce::Component& editor, float fx, f
     const int y = editor.proportionOfHeight (fy);
     return { x - w / 2, y - h, w, h };
 }
+
+/** True only while a TVB-550 on one of its custom-cabinet presets is the connected device:
+    its state stays registered for the process after it goes, so what it says about its own
+    preset must not steer the editor of the model connected now. */
+bool connectedCustomCabinet()
+{
+    auto& config = *ModelerConfig::getInstance();
+    return config.getDeviceType() == DEVICE_TYPE_TVB550 && config.isCustomCabinet();
+}
 } // namespace
 
 //==============================================================================
@@ -184,7 +193,7 @@ void KrChainEditor::updateAmpCabinetImages()
     const int ampType = s.getModuleType (iMODULE_AMP);
     const int irType = s.getModuleType (iMODULE_IR);
     const auto cabinet = krstate::cabinetName (config, irType);
-    const auto amp = ampType > model.lastBuiltInAmpType ? juce::String ("NAM") : config.ampNames[ampType];
+    const auto amp = ampType > lastNamedAmpType() ? juce::String ("NAM") : config.ampNames[ampType];
     const auto* entry = common().getAmpCabinetConfig (cabinet);
 
     if (entry != nullptr && entry->sameAmp == ampType)
@@ -348,7 +357,7 @@ void KrChainEditor::updateMicImage()
     if (irType == s.getModel().ownIRType)
     {
         const auto index = s.getCurrentPresetIndex();
-        if (s.hasPresetIR (index) && ! ModelerConfig::getInstance()->isCustomCabinet())
+        if (s.hasPresetIR (index) && ! connectedCustomCabinet())
         {
             irNameField->setVisible (true);
             irNameField->setText (s.getPresetIRName (index), juce::dontSendNotification);

@@ -16,10 +16,7 @@ constexpr int itemHeight = 15;
 constexpr int firstItemOffset = 9;             // from the background's top to the first item
 constexpr int backgroundPadding = 18;          // background height beyond the items
 constexpr int initialBackgroundHeight = 408;
-constexpr int ampColumnWidth = 155;
 constexpr int ampSecondColumnOffset = 9;       // from x to the second column
-constexpr int ampNameLength = 20;              // second-column names are cut to this
-constexpr int ampBackgroundWidth = 319;
 constexpr int microphoneList = 100;
 constexpr float itemFontHeight = 16.0f;
 constexpr float cornerSize = 5.0f;
@@ -125,6 +122,8 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
     int count = list->size();
     if (module == iMODULE_AMP)
         count = model.builtInAmpItems + model.neuralSlots;
+    if (module == iMODULE_IR && model.cabinetRows > 0)
+        count = juce::jmin (count, model.cabinetRows);
 
     setVisible (true);
 
@@ -164,14 +163,14 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
 
         if (module == iMODULE_AMP)
         {
-            label->setTopLeftPosition (x - ampColumnWidth, y + firstItemOffset + itemHeight * i);
+            label->setTopLeftPosition (x - model.ampColumnWidth, y + firstItemOffset + itemHeight * i);
 
             if (i >= model.ampColumnRows)
             {
                 auto text = (*list)[i];
-                if (text.length() > ampNameLength)
-                    text = text.substring (0, ampNameLength);
-                label->setSize (ampColumnWidth, itemHeight);
+                if (text.length() > model.ampNameLength)
+                    text = text.substring (0, model.ampNameLength);
+                label->setSize (model.ampColumnWidth, itemHeight);
                 label->setText (text, juce::dontSendNotification);
                 label->setTopLeftPosition (x + ampSecondColumnOffset,
                                            y + firstItemOffset + itemHeight * (i - model.ampColumnRows + 1));
@@ -186,12 +185,35 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
 
     const int firstX = itemLabels.isEmpty() ? x : itemLabels[0]->getX();
     itemBg->setBounds (firstX, y, itemWidth, itemHeight * count + backgroundPadding);
+    if (module == iMODULE_IR)
+        itemBg->setTopLeftPosition (firstX - model.cabinetPanelShift, y);
     if (module == iMODULE_AMP && count > model.ampColumnRows)
-        itemBg->setBounds (firstX - ampSecondColumnOffset, y, ampBackgroundWidth,
+        itemBg->setBounds (firstX - ampSecondColumnOffset, y, model.ampBackgroundWidth,
                            model.ampColumnRows * itemHeight + backgroundPadding);
 
+    keepInside();
     toFront (false);
     repaint();
+}
+
+void KrPopupMenu::keepInside()
+{
+    // The list lies over the whole window content: an anchor near an edge must not push
+    // rows out of it (where they could be neither seen nor chosen).
+    auto shown = itemBg->getBounds();
+    for (auto* label : itemLabels)
+        if (label->isVisible())
+            shown = shown.getUnion (label->getBounds());
+
+    const auto inside = shown.constrainedWithin (getLocalBounds());
+    const auto shift = inside.getPosition() - shown.getPosition();
+    if (shift.isOrigin())
+        return;
+
+    itemBg->setTopLeftPosition (itemBg->getPosition() + shift);
+    for (auto* label : itemLabels)
+        if (label->isVisible())
+            label->setTopLeftPosition (label->getPosition() + shift);
 }
 
 void KrPopupMenu::showItems (juce::StringArray items, int x, int y, std::function<void (int)> callback)
@@ -213,6 +235,7 @@ void KrPopupMenu::showItems (juce::StringArray items, int x, int y, std::functio
         label->setFont (normalFont);
     }
 
+    keepInside();
     toFront (false);
     repaint();
 }

@@ -15,6 +15,12 @@ struct KrPopupModel
     int neuralTypeBase = 54;     ///< amplifier type of neural slot 0
     int neuralSlots = 10;        ///< neural-model names the amplifier list shows
     int ampColumnRows = 36;      ///< amplifier items in the left column (the rest go right)
+    int ampColumnWidth = 155;    ///< the left amplifier column starts this far left of x
+    int ampNameLength = 20;      ///< right-column (neural-model) names are cut to this
+    int ampBackgroundWidth = 319; ///< the panel behind both amplifier columns
+    int cabinetRows = 0;         ///< rows the cabinet list shows at most; 0: all of them
+    int cabinetPanelShift = 0;   ///< the cabinet list's panel starts this far left of its rows
+    bool menuWidthIsPanel = false; ///< getMenuWidth reports the panel as last shown, not one item
     int selectedModuleEntry = 78;
     int volModule = 11;          ///< module of the patch-level block
     /** The selected-module value the device knows for a module; nullptr: the module itself. */
@@ -44,8 +50,12 @@ public:
         index and sends nothing. At most as many items as the list has labels. */
     void showItems (juce::StringArray items, int x, int y, std::function<void (int)> onItemChosen);
 
-    /** Width of one item: the editor keeps a list inside its parent with it. */
+    /** Width of one item. */
     int getItemWidth() const noexcept { return itemWidth; }
+
+    /** The width the editor keeps a list inside its parent with: one item, or on models
+        that say so the panel as the last list left it. */
+    int getMenuWidth() const noexcept { return model.menuWidthIsPanel ? itemBg->getWidth() : itemWidth; }
 
     static constexpr int itemWidth = 125;
 
@@ -69,6 +79,7 @@ protected:
 
 private:
     void createItemLabels();
+    void keepInside();
     void chooseItem (int index);
     void sendControlChange (int controller, int value);
 

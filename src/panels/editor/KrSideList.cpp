@@ -364,9 +364,13 @@ bool select (UserDataBase& state, PelMidiTransmissionBase& protocol, int n)
     if (n < 0 || n >= state.getModel().presetCount)
         return false;
 
+    // The device hears of the selection only when the state took it: a refused one
+    // (the current preset, one not held) would switch the device away from the program.
+    if (! state.selectPreset ((uint8_t) n))
+        return false;
+
     if (auto* engine = PelMidi::getInstance()->engine)
         engine->sendProgramChange (midiChannel, n, false, krstate::holdMs);
-    state.selectPreset ((uint8_t) n);
     if (state.getPresetFlag() != 0)
     {
         // The stored response stays until the device's entry (and, when it changed, the

@@ -37,6 +37,7 @@ constexpr KrChainQuirks quirks()
     q.selectedModuleEntry = 78;
     q.sceneEntry = -1;
     q.neuralTypeBase = noNeuralModels;
+    q.neuralAmps = false;                // types past the list have no name and no editor
     q.sceneRereadsPreset = false;
     q.fixedChain = true;
     q.patchLevelFirst = patchLevelFirst;

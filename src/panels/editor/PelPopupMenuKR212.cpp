@@ -19,6 +19,7 @@ KrPopupModel makeTable()
 {
     KrPopupModel m { itemLabels, builtInAmpItems, [] () -> UserDataBase& { return *UserDataKR212::getInstance(); } };
     m.neuralSlots = 0;
+    m.menuWidthIsPanel = true;
     m.volModule = chainrules::patchLevelModule;
     m.selectedValue = selectedValue;
     return m;

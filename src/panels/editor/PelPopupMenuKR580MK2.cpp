@@ -7,6 +7,11 @@
 namespace
 {
 constexpr int itemLabels = 41;
+constexpr int ampColumnWidth = 125;
+constexpr int neuralNameLength = 16;
+constexpr int ampBackgroundWidth = 259;
+constexpr int cabinetRows = 39;
+constexpr int cabinetPanelShift = 9;
 constexpr int builtInAmpItems = 31;
 
 KrPopupModel makeTable()
@@ -14,6 +19,12 @@ KrPopupModel makeTable()
     KrPopupModel m { itemLabels, builtInAmpItems, [] () -> UserDataBase& { return *UserDataKR580MK2::getInstance(); } };
     m.neuralTypeBase = builtInAmpItems;
     m.ampColumnRows = builtInAmpItems;   // the built-in amplifiers left, the neural models right
+    m.ampColumnWidth = ampColumnWidth;
+    m.ampNameLength = neuralNameLength;
+    m.ampBackgroundWidth = ampBackgroundWidth;
+    m.cabinetRows = cabinetRows;
+    m.cabinetPanelShift = cabinetPanelShift;
+    m.menuWidthIsPanel = false;         // the editor keeps lists inside with one item's width
     m.selectedModuleEntry = 78;
     m.volModule = chainrules::patchLevelModule;
     m.selectedValue = krstate::orderPositionOf;
