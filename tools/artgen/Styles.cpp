@@ -2,8 +2,10 @@
 
 #include "Glyphs.h"
 
+#include <array>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace artgen
 {
@@ -912,7 +914,7 @@ void drawPedal (Job& job, R area, juce::Colour body, bool on, bool small)
 
     const auto ink = textOn (body);
 
-    if (! small)
+    if (! small && spec.get ("screws", "yes") != "no")
     {
         const auto sr = juce::jmin (w, h) * 0.025f;
         for (auto p : { face.getTopLeft() + Pt (sr * 2.2f, sr * 2.2f), face.getTopRight() + Pt (-sr * 2.2f, sr * 2.2f),
@@ -1021,7 +1023,7 @@ void stylePedal (Job& job)
     const auto body = optionColour (spec, familyColour (spec.fileName));
     const bool on = spec.isActive();
     const auto look = spec.get ("look", spec.fileName.startsWithIgnoreCase ("wah") ? "wah" : "stomp").toLowerCase();
-    auto area = job.bounds.reduced (job.minSide() * 0.05f);
+    auto area = job.bounds.reduced (job.minSide() * juce::jlimit (0.0f, 0.2f, spec.getFloat ("inset", 0.05f)));
 
     // Keep a stompbox's upright proportions inside wide pictures.
     if (look != "wah" && area.getWidth() > area.getHeight() * 0.8f)
@@ -1549,6 +1551,107 @@ void styleLogo (Job& job)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Equaliser front
+
+// Fader slots where the editor puts its faders, a decibel scale beside them and the name at
+// the top: tracks="cx,top,bottom|..." (picture pixels: slot centre line and the ends of the
+// thumb's travel), range=15 (the decibels at the ends), colour= body.
+void styleEqualiser (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto body = optionColour (spec, palette::yellow);
+    const auto area = job.bounds.reduced (juce::jmax (2.0f, job.minSide() * 0.012f));
+    const auto radius = job.minSide() * 0.05f;
+
+    juce::Path shell;
+    shell.addRoundedRectangle (area, radius);
+    drawShadow (g, shell, job.minSide() * 0.02f, job.minSide() * 0.01f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (body.brighter (0.35f), area.getX(), area.getY(), body.darker (0.45f),
+                                             area.getRight(), area.getBottom(), false));
+    g.fillPath (shell);
+    const auto face = area.reduced (job.minSide() * 0.02f);
+    g.setGradientFill (juce::ColourGradient (body.brighter (0.12f), face.getX(), face.getY(), body.darker (0.18f),
+                                             face.getX(), face.getBottom(), false));
+    g.fillRoundedRectangle (face, radius * 0.8f);
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.drawRoundedRectangle (face, radius * 0.8f, juce::jmax (1.0f, job.minSide() * 0.004f));
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+    const auto ink = textOn (body);
+    const auto sr = job.minSide() * 0.014f;
+    for (auto p : { face.getTopLeft() + Pt (sr * 2.4f, sr * 2.4f), face.getTopRight() + Pt (-sr * 2.4f, sr * 2.4f),
+                    face.getBottomLeft() + Pt (sr * 2.4f, -sr * 2.4f), face.getBottomRight() + Pt (-sr * 2.4f, -sr * 2.4f) })
+        screw (g, p, sr);
+
+    // The name along the top edge, between the corner screws.
+    if (spec.caption.isNotEmpty() && spec.get ("caption") != "-")
+    {
+        const auto titleHeight = job.bounds.getHeight() * 0.075f;
+        auto title = face.withHeight (titleHeight).withSizeKeepingCentre (face.getWidth() * 0.5f, titleHeight)
+                         .translated (0.0f, face.getHeight() * 0.025f);
+        caption (job, title, titleHeight, ink, true);
+    }
+
+    juce::Array<std::array<float, 3>> tracks;
+    for (const auto& t : juce::StringArray::fromTokens (spec.get ("tracks"), "|", ""))
+    {
+        const auto v = juce::StringArray::fromTokens (t, ",", "");
+        if (v.size() != 3)
+        {
+            job.warning = "tracks= wants cx,top,bottom for each slot";
+            return;
+        }
+        tracks.add ({ v[0].getFloatValue(), v[1].getFloatValue(), v[2].getFloatValue() });
+    }
+    if (tracks.isEmpty())
+        return;
+
+    // The 0 dB line across the row, and the scale's half and full marks, printed on the body.
+    const auto top = tracks.getFirst()[1], bottom = tracks.getFirst()[2];
+    const auto slotW = job.bounds.getHeight() * 0.022f;
+    const auto tick = slotW * 1.3f;
+    const auto left = tracks.getFirst()[0] - tick * 2.4f, right = tracks.getLast()[0] + tick * 2.4f;
+    for (int i = 0; i <= 8; ++i)
+    {
+        const auto y = top + (bottom - top) * (float) i / 8.0f;
+        const bool major = i % 4 == 0;
+        g.setColour (ink.withAlpha (major ? 0.75f : 0.4f));
+        if (i == 4)
+            g.fillRect (R (left, y - 1.0f, right - left, 2.0f));
+        for (const auto& t : tracks)
+            g.fillRect (R (t[0] - slotW * 0.5f - tick * (major ? 1.5f : 1.0f) - 2.0f, y - 1.0f, tick * (major ? 1.5f : 1.0f), 2.0f));
+    }
+    for (const auto& t : tracks)
+    {
+        auto slot = R (t[0] - slotW * 0.5f, t[1] - slotW, slotW, t[2] - t[1] + slotW * 2.0f);
+        fillGradientRounded (g, slot, slotW * 0.5f, juce::Colours::black, palette::deep);
+        g.setColour (juce::Colours::white.withAlpha (0.25f));
+        g.drawRoundedRectangle (slot.expanded (1.0f), slotW * 0.5f + 1.0f, 1.0f);
+    }
+
+    // Decibels at the ends and the middle, left of the first slot.
+    const auto range = spec.getFloat ("range", 15.0f);
+    const auto textHeight = job.bounds.getHeight() * 0.04f;
+    const auto font = job.ctx.fonts.forText ("0", textHeight, true);
+    const auto x = tracks.getFirst()[0] - slotW * 0.5f - tick * 1.5f - 4.0f;
+    const juce::String rangeText (juce::roundToInt (range));
+    const std::pair<float, juce::String> marks[] = { { top, "+" + rangeText }, { (top + bottom) * 0.5f, "0" },
+                                                    { bottom, "-" + rangeText } };
+    g.setFont (font);
+    g.setColour (ink);
+    for (const auto& [y, text] : marks)
+    {
+        const auto w = font.getStringWidthFloat (text) + 2.0f;
+        if (x - w < face.getX())
+            job.warning = "the decibel scale does not fit left of the first slot";
+        g.drawText (text, R (x - w, y - textHeight * 0.5f, w, textHeight), juce::Justification::centredRight, false);
+    }
+    g.drawText ("dB", R (x - font.getStringWidthFloat ("dB") - 2.0f, top - textHeight * 1.6f, font.getStringWidthFloat ("dB") + 2.0f, textHeight),
+                juce::Justification::centredRight, false);
+}
+
 const std::map<juce::String, StyleFn>& styles()
 {
     static const std::map<juce::String, StyleFn> table = {
@@ -1562,9 +1665,73 @@ const std::map<juce::String, StyleFn>& styles()
         { "led", styleLed },             { "footswitch", styleFootswitch }, { "meter", styleMeter },
         { "pedal", stylePedal },         { "amp", styleAmp },             { "cab", styleCab },
         { "block", styleBlock },         { "mic", styleMic },             { "tube", styleTube },
-        { "logo", styleLogo },
+        { "logo", styleLogo },           { "eq", styleEqualiser },
     };
     return table;
+}
+// Control names printed where the display configurations put the controls:
+// labels="x,y,w,h,height,ax,ay,TEXT|..." in picture pixels: the box the capitals fill, the font
+// height, and the centre of the control named (read by the checks, not drawn). Dark letters on
+// light surfaces and light ones on dark, with a hairline emboss like a printed front panel.
+void printLabels (Job& job, const juce::Image& image)
+{
+    struct Label
+    {
+        R box;
+        float height;
+        juce::String text;
+    };
+    std::vector<Label> labels;
+    for (const auto& item : juce::StringArray::fromTokens (job.spec.get ("labels"), "|", ""))
+    {
+        const auto fields = juce::StringArray::fromTokens (item, ",", "");
+        if (fields.size() != 8 || fields[7].isEmpty())
+        {
+            job.warning = "labels= wants x,y,w,h,height,ax,ay,TEXT for each label, got '" + item + "'";
+            return;
+        }
+        labels.push_back ({ R (fields[0].getFloatValue(), fields[1].getFloatValue(), fields[2].getFloatValue(),
+                               fields[3].getFloatValue()),
+                            fields[4].getFloatValue(), fields[7] });
+        if (! job.bounds.contains (labels.back().box))
+        {
+            job.warning = "label '" + fields[7] + "' leaves the picture";
+            return;
+        }
+    }
+
+    // One colour for all names of a picture, from the surface under them all.
+    float brightness = 0.0f;
+    int samples = 0;
+    for (const auto& label : labels)
+        for (int y = (int) label.box.getY(); y < (int) label.box.getBottom(); y += 2)
+            for (int x = (int) label.box.getX(); x < (int) label.box.getRight(); x += 2)
+            {
+                const auto c = image.getPixelAt (x, y);
+                brightness += c.getAlpha() < 128 ? 0.0f : c.getPerceivedBrightness();
+                ++samples;
+            }
+    const bool lightGround = samples > 0 && brightness / (float) samples > 0.55f;
+
+    auto& g = job.g;
+    for (const auto& label : labels)
+    {
+        const auto font = job.ctx.fonts.forText (label.text, label.height, true);
+        if (font.getStringWidthFloat (label.text) > label.box.getWidth() + 1.0f)
+        {
+            job.warning = "label '" + label.text + "' is wider than its box";
+            return;
+        }
+        // Capitals only: the baseline is the box's bottom edge.
+        g.setFont (font);
+        const auto x = juce::roundToInt (label.box.getCentreX());
+        const auto baseline = juce::roundToInt (label.box.getBottom());
+        const auto emboss = juce::jmax (1, juce::roundToInt (label.height * 0.05f));
+        g.setColour (lightGround ? juce::Colours::white.withAlpha (0.35f) : juce::Colours::black.withAlpha (0.55f));
+        g.drawSingleLineText (label.text, x, baseline + emboss, juce::Justification::horizontallyCentred);
+        g.setColour (lightGround ? palette::ink : juce::Colour (0xfff2f2f2));
+        g.drawSingleLineText (label.text, x, baseline, juce::Justification::horizontallyCentred);
+    }
 }
 } // namespace
 
@@ -1587,6 +1754,8 @@ juce::Image drawPicture (const ArtSpec& spec, const ArtContext& context, juce::S
     }
 
     it->second (job);
+    if (spec.has ("labels"))
+        printLabels (job, image);
     warning = job.warning;
     return image;
 }

@@ -9,38 +9,46 @@ Parameter kinds:
   knob(key, default)            a knob over 0-100 (0-99 on the TVB-550)
   stepped(key, default, top)    a knob over 0..top, for parameters with a few states
   toggle(key)                   a two-state switch (0/1)
-  three_way()                   a three-state list button
+  three_way(label)              a three-state list button
   fader(key, default)           a vertical fader (equaliser bands)
   harmony_key()                 the harmonist key display
-Language keys must be keys of the language files (captions); "" leaves a control unnamed.
+Language keys must be keys of the language files: the English text of a control's key is
+printed next to it on its picture. A control without a key ("" leaves its bubble without a
+name) gets the printed name from label= instead.
 """
 
 from models import WAH, CMP, EFX, AMP, EQ, NR, MOD, DLY, RVB
 
 
-def knob(key, default=50):
-    return dict(kind="knob", key=key, default=default, top=None)
+def knob(key, default=50, label=None):
+    return dict(kind="knob", key=key, default=default, top=None, label=label)
 
 
-def stepped(key, default, top):
-    return dict(kind="knob", key=key, default=default, top=top)
+def stepped(key, default, top, label=None):
+    return dict(kind="knob", key=key, default=default, top=top, label=label)
 
 
-def toggle(key=""):
-    return dict(kind="toggle", key=key)
+def toggle(key="", label=None):
+    return dict(kind="toggle", key=key, label=label)
 
 
-def three_way():
-    return dict(kind="three_way", key="")
+def three_way(label):
+    return dict(kind="three_way", key="", label=label)
 
 
-def fader(key="", default=50):
-    return dict(kind="fader", key=key, default=default)
+def fader(label, key="", default=50):
+    return dict(kind="fader", key=key, default=default, label=label)
 
 
 def harmony_key():
-    return dict(kind="harmony", key="")
+    return dict(kind="harmony", key="", label="KEY")
 
+
+# Printed band names: the graphic equalisers' centre frequencies in hertz (octaves), the
+# aligned equaliser's five gain bands after its high-pass switch.
+EQ_6_BANDS = ["100", "200", "400", "800", "1.6K", "3.2K"]
+EQ_10_BANDS = ["31", "62", "125", "250", "500", "1K", "2K", "4K", "8K", "16K"]
+ALIGN_EQ_BANDS = ["LOW", "LO-MID", "MID", "HI-MID", "HIGH"]
 
 SUB_D = "MOD_SUB D"
 DLY_SUB_D = "DLY_SUB D"
@@ -110,13 +118,15 @@ EFFECTS = {
     "pitch_bender": effect(EFX, "Pitch_Bender", ["PITCH BENDER"], [stepped("EFX_MODE", 0, 4), knob("EFX_LEVEL")]),
 
     # Equalisers: bands have no caption, so their bubble shows the level in decibels
-    "eq_6": effect(EQ, "6_Band_EQ", ["6-BAND EQ", "6-EQ"], [fader() for _ in range(6)] + [fader()],
+    # The faders carry their band's centre frequency, the last one the level.
+    "eq_6": effect(EQ, "6_Band_EQ", ["6-BAND EQ", "6-EQ"], [fader(f) for f in EQ_6_BANDS] + [fader("LEVEL")],
                    layout="faders"),
-    "eq_align": effect(EQ, "Align_EQ", ["ALIGN EQ"], [stepped("EQ_HPF", 1, 2)] + [knob("") for _ in range(5)]),
-    "eq_10": effect(EQ, "10_Band_EQ", ["10-BAND EQ", "10-EQ"], [fader() for _ in range(10)] + [fader()],
+    "eq_align": effect(EQ, "Align_EQ", ["ALIGN EQ"],
+                       [stepped("EQ_HPF", 1, 2)] + [knob("", label=band) for band in ALIGN_EQ_BANDS]),
+    "eq_10": effect(EQ, "10_Band_EQ", ["10-BAND EQ", "10-EQ"], [fader(f) for f in EQ_10_BANDS] + [fader("LEVEL")],
                     layout="faders"),
     # Parameters 1-9 are the three bands the parametric display edits; 10 is the level.
-    "eq_para": effect(EQ, "Para_EQ", ["PARA EQ"], [None] * 9 + [knob("")], layout="para_eq"),
+    "eq_para": effect(EQ, "Para_EQ", ["PARA EQ"], [None] * 9 + [knob("", label="LEVEL")], layout="para_eq"),
 
     # Noise gate
     "noise_gate": effect(NR, "Smart_Gate", ["NOISE GATE", "NR"], [knob("GATE_SENS", 30), knob("GATE_DECAY")]),
@@ -140,17 +150,18 @@ EFFECTS = {
     "phase_100": effect(MOD, "Phase_100", ["PHASE 100"],
                         [knob("MOD_SPEED", 40), knob("MOD_INTENSITY"), stepped(SUB_D, 0, SUBDIVISIONS)]),
     "scf": effect(MOD, "SCF", ["S.C.F", "CHORUS+"],
-                  [knob("MOD_SPEED", 40), knob("MOD_WIDTH"), three_way(), knob("MOD_INTENSITY"),
+                  [knob("MOD_SPEED", 40), knob("MOD_WIDTH"), three_way("MODE"), knob("MOD_INTENSITY"),
                    stepped(SUB_D, 0, SUBDIVISIONS)]),
     "u_vibe": effect(MOD, "U_Vibe", ["U-VIBE"],
-                     [knob("MOD_SPEED", 40), knob("MOD_INTENSITY"), knob("MOD_VOLUME"), toggle(),
+                     [knob("MOD_SPEED", 40), knob("MOD_INTENSITY"), knob("MOD_VOLUME"), toggle(label="MODE"),
                       stepped(SUB_D, 0, SUBDIVISIONS)]),
     "tremolo": effect(MOD, "Tremolo", ["TREMOLO", "TREM"],
                       [knob("MOD_SPEED"), knob("MOD_DEPTH"), stepped(SUB_D, 0, SUBDIVISIONS)]),
     "rotary": effect(MOD, "Rotary_Speaker", ["ROTARY SPEAKER", "RTY SPK"],
                      [knob("MOD_SPEED"), knob("MOD_BALANCE"), stepped(SUB_D, 0, SUBDIVISIONS)]),
     "harmonist": effect(MOD, "Harmonist", ["HARMONIST", "HARMONY"],
-                        [harmony_key(), toggle(), stepped("", 2, 5), knob("MOD_HARMO"), knob("MOD_DRY")],
+                        [harmony_key(), toggle(label="SCALE"), stepped("", 2, 5, label="VOICE"), knob("MOD_HARMO"),
+                         knob("MOD_DRY")],
                         layout="harmonist"),
     "sch_1": effect(MOD, "SCH_1", ["SCH-1"],
                     [knob("MOD_RATE", 40), knob("MOD_DEPTH"), knob("MOD_TONE"), stepped(SUB_D, 0, SUBDIVISIONS)]),
@@ -216,9 +227,10 @@ AMP_PARAMS = {
     "agl": [knob("AMP_GAIN"), knob("AMP_BASS"), knob("AMP_LO MIDS"), knob("AMP_HI MIDS"), knob("AMP_TREB"),
             knob("AMP_CONTOUR"), knob("AMP_MASTER")],
     # Third and sixth parameters have three positions.
-    "dglass": [knob("AMP_GAIN"), knob("AMP_BASS"), three_way(), knob("AMP_TREB"), knob("AMP_MASTER"), three_way()],
+    "dglass": [knob("AMP_GAIN"), knob("AMP_BASS"), three_way("MID"), knob("AMP_TREB"), knob("AMP_MASTER"),
+               three_way("MODE")],
     # Fifth parameter has three positions.
-    "starlift": [knob("AMP_GAIN"), knob("AMP_BASS"), knob("AMP_MIDDLE"), knob("AMP_TREB"), three_way(),
+    "starlift": [knob("AMP_GAIN"), knob("AMP_BASS"), knob("AMP_MIDDLE"), knob("AMP_TREB"), three_way("MODE"),
                  knob("AMP_MASTER")],
     "nam": [knob("AMP_GAIN"), knob("AMP_BASS"), knob("AMP_MIDDLE"), knob("AMP_TREB"), knob("AMP_MASTER")],
 }

@@ -16,6 +16,8 @@ level), which are placed in editor coordinates.
 """
 
 import json
+import logging
+import math
 import os
 import re
 import sys
@@ -63,6 +65,23 @@ def picture(resource, width, height, style, caption=""):
         raise SystemExit(f"picture {resource} used at {old[:2]} and {(width, height)}")
     pictures[file_name] = (width, height, style, caption)
     return resource
+
+
+def labelled_picture(resource, width, height, style, caption, labels, variant):
+    """A background with the names of its controls printed on it (labels from
+    print_labels). A background that models lay out differently gets one picture per
+    layout: the later layouts are named with the variant ending ("_7" for seven controls)."""
+    if labels:
+        style += ' labels="' + "|".join(labels) + '"'
+    file_name = resource[: -len("_png")] + ".png"
+    old = pictures.get(file_name)
+    if old is not None and old[2] != style:
+        resource = f"{resource[: -len('_png')]}_{variant}_png"
+        file_name = resource[: -len("_png")] + ".png"
+        old = pictures.get(file_name)
+        if old is not None and old[2] != style:
+            raise SystemExit(f"picture {resource}: two layouts with {variant} controls")
+    return picture(resource, width, height, style, caption)
 
 
 def caption_of(name):
@@ -121,6 +140,7 @@ class Context:
         self.tvb = model["family"] == "tvb"
         self.module = module
         self.top = 99 if self.tvb else 100
+        self.named = []  # (element, printed name) of every control, for print_labels
 
     def cc(self, index):
         """midiCC of parameter index of the entry's module."""
@@ -133,6 +153,12 @@ class Context:
 
 def control(ctx, param, index, cx, cy, size, knob_special=None):
     """The element of one parameter, centred on (cx, cy); size is the knob size there."""
+    e = control_element(ctx, param, index, cx, cy, size, knob_special)
+    ctx.named.append((e, printed_name(param)))
+    return e
+
+
+def control_element(ctx, param, index, cx, cy, size, knob_special=None):
     kind = param["kind"]
     if kind == "knob":
         top = param["top"] if param["top"] is not None else ctx.top
@@ -175,6 +201,155 @@ def background_origin(point_type, w, h):
     return cx - w // 2, top
 
 
+# ---------------------------------------------------------------------------- printed names
+# Each control's name is printed on its background picture, as on a real pedal: the English
+# text of its language key (or its label= in effects.py), in capitals of the pictures' bold
+# face. print_labels finds each name a place next to its control: above it (a knob's value
+# bubble opens below it), else beside it; a fader's under its slot (its bubble opens to the
+# left). Names stay inside the picture's printable area, off every element and apart from
+# each other; the font is the largest of LABEL_HEIGHTS at which every name of the picture
+# fits. tools/artgen checks each name fits its box when it draws it.
+
+LANGUAGE_EN = os.path.join(DATA_DIR, "language_en.txt")
+LABEL_FONT = "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf"  # the pictures' Bold.ttf
+LABEL_HEIGHTS = (13, 12, 11)    # font heights, shown pixels (at 80 % zoom capitals stay 5.7 px or more)
+LABEL_GAP = 3                   # between a name and its control
+LABEL_SPACING = 4               # between two names
+PEDAL_INSET = 0.012             # pedal backgrounds: body margin, fraction of the narrow side
+
+
+def read_language(path):
+    texts = {}
+    with open(path, encoding="utf-8-sig") as f:
+        for line in f:
+            found = re.match(r'\s*"(.*)"\s*=\s*"(.*)"\s*$', line)
+            if found:
+                texts[found.group(1)] = found.group(2)
+    return texts
+
+
+ENGLISH = read_language(LANGUAGE_EN)
+
+
+class LabelFont:
+    """Advance widths and capital height of the label face (for placing; artgen measures again)."""
+
+    def __init__(self, path):
+        try:
+            from fontTools.ttLib import TTFont  # python3-fonttools, which the build needs as well
+        except ImportError:
+            raise SystemExit("placing the control names needs fontTools: run this with /usr/bin/python3 "
+                             "(Debian's python3-fonttools)")
+        logging.getLogger("fontTools").setLevel(logging.ERROR)
+        font = TTFont(path)
+        self.upm = font["head"].unitsPerEm
+        self.line = font["hhea"].ascent - font["hhea"].descent
+        self.cap = font["OS/2"].sCapHeight
+        cmap, metrics = font.getBestCmap(), font["hmtx"].metrics
+        self.advance = {chr(c): metrics[g][0] for c, g in cmap.items()}
+
+    def em(self, height):
+        return height * self.upm / self.line
+
+    def width(self, text, height):
+        return sum(self.advance.get(c, self.upm // 2) for c in text) / self.upm * self.em(height)
+
+    def cap_height(self, height):
+        return self.cap / self.upm * self.em(height)
+
+
+_label_font = None
+
+
+def label_font():
+    global _label_font
+    if _label_font is None:
+        _label_font = LabelFont(LABEL_FONT)
+    return _label_font
+
+
+def printed_name(param):
+    if param.get("label"):
+        return param["label"]
+    if param["key"] not in ENGLISH:
+        raise SystemExit(f"language key {param['key']!r} has no English text")
+    return ENGLISH[param["key"]]
+
+
+# Printable area of each background, shown pixels (left, top, right, bottom) for its size.
+LABEL_REGIONS = {
+    "pedal": lambda w, h: (8, 8, w - 8, FOOTSWITCH_Y - 2),
+    "harmonist": lambda w, h: (8, 8, w - 8, FOOTSWITCH_Y - 2),
+    "faders": lambda w, h: (10, 10, w - 10, h - 10),
+    "para_eq": lambda w, h: (8, 8, w - 8, h - 8),
+    "studio_comp": lambda w, h: (8, 8, w - 8, h - 8),
+    "send_return": lambda w, h: (8, 8, w - 8, h - 8),
+    "patch_level": lambda w, h: (8, 8, w - 8, h - 8),
+    "amp": lambda w, h: (8, 6, w - 8, h - 6),
+}
+
+
+def intersects(a, b, margin=0.0):
+    return a[0] < b[2] + margin and b[0] < a[2] + margin and a[1] < b[3] + margin and b[1] < a[3] + margin
+
+
+def label_places(e, width, cap):
+    """Boxes (left, top, right, bottom) a name may take next to element e, best first."""
+    x0, y0 = e["elementX"], e["elementY"]
+    x1, y1 = x0 + e["elementWidth"], y0 + e["elementHeight"]
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    if e["elementType"] == 3:
+        cx = x0 + FADER_THUMB[2] / 4  # the thumb (shown at half its picture) slides along the left half
+        return [(cx - width / 2, y1 + LABEL_GAP, cx + width / 2, y1 + LABEL_GAP + cap),
+                (cx - width / 2, y0 - LABEL_GAP - cap, cx + width / 2, y0 - LABEL_GAP)]
+    return [(cx - width / 2, y0 - LABEL_GAP - cap, cx + width / 2, y0 - LABEL_GAP),
+            (x0 - LABEL_GAP - width, cy - cap / 2, x0 - LABEL_GAP, cy + cap / 2),
+            (x1 + LABEL_GAP, cy - cap / 2, x1 + LABEL_GAP + width, cy + cap / 2)]
+
+
+def print_labels(model, name, point_type, size, elements, named, region):
+    """The labels= items of a background (picture pixels): the names of its controls."""
+    if not named:
+        return []
+    left, top = background_origin(point_type, *size)
+    obstacles = []
+    for e in elements:
+        x, y = e["elementX"], e["elementY"]
+        if e["elementType"] in ABSOLUTE_KINDS:
+            x, y = x - left, y - top
+        obstacles.append((x, y, x + e["elementWidth"], y + e["elementHeight"]))
+    font = label_font()
+    for height in LABEL_HEIGHTS:
+        cap = font.cap_height(height)
+        placed = []
+        for e, text in named:
+            width = font.width(text, height) * 1.04 + 2
+            for box in label_places(e, width, cap):
+                if (box[0] >= region[0] and box[1] >= region[1] and box[2] <= region[2] and box[3] <= region[3]
+                        and not any(intersects(box, o, 1) for o in obstacles)
+                        and not any(intersects(box, p[0], LABEL_SPACING) for p in placed)):
+                    placed.append((box, e, text))
+                    break
+            else:
+                break
+        if len(placed) == len(named):
+            break
+    else:
+        raise SystemExit(f"{model['prefix']} {name}: no room to print {text!r} next to its control")
+    labels = []
+    for (x0, y0, x1, y1), e, text in placed:
+        ax = e["elementX"] * 2 + e["elementWidth"]
+        ay = e["elementY"] * 2 + e["elementHeight"]
+        labels.append(f"{math.floor(x0 * 2)},{math.floor(y0 * 2)},{math.ceil((x1 - x0) * 2)},{round((y1 - y0) * 2)},"
+                      f"{height * 2},{ax},{ay},{text}")
+    return labels
+
+
+def eq_range(model, effect_id):
+    """Decibels at the ends of a graphic equaliser's faders (as its value bubbles show them)."""
+    return 12 if effect_id == "eq_10" else 15
+
+
 # ---------------------------------------------------------------------------- layouts
 # Each layout returns (point type, background size as shown, elements). Positions are
 # relative to the background unless the element kind is placed in editor coordinates.
@@ -182,22 +357,29 @@ def background_origin(point_type, w, h):
 PEDAL_W, PEDAL_H = 271, 463     # the pedal picture, shown size
 FOOTSWITCH_Y = 143              # the pedal's switchable body starts here
 
-# Pedal slots by number of controls: centres, knob size, light position.
+# Pedal slots by number of controls: centres, knob size, light position. Each row leaves room
+# above its knobs for their printed names; from four controls on the knobs are 48 across in
+# two rows, and the light sits where no name goes.
+PEDAL_ROWS = (47, 109)
 PEDAL_SLOTS = {
     1: ([(135, 72)], 70, (125, 8)),
     2: ([(78, 72), (193, 72)], 70, (125, 62)),
     3: ([(78, 56), (133, 103), (191, 56)], 70, (123, 19)),
-    4: ([(78, 40), (193, 40), (78, 104), (193, 104)], 56, (125, 62)),
-    5: ([(45, 50), (135, 50), (226, 50), (45, 110), (135, 110)], 48, (125, 3)),
-    6: ([(45, 50), (135, 50), (226, 50), (45, 110), (135, 110), (226, 110)], 48, (125, 3)),
-    7: ([(34, 50), (102, 50), (169, 50), (237, 50), (34, 110), (102, 110), (169, 110)], 48, (125, 3)),
-    8: ([(34, 50), (102, 50), (169, 50), (237, 50), (34, 110), (102, 110), (169, 110), (237, 110)], 48, (125, 3)),
+    4: ([(78, PEDAL_ROWS[0]), (193, PEDAL_ROWS[0]), (78, PEDAL_ROWS[1]), (193, PEDAL_ROWS[1])], 48, (125, 68)),
+    5: ([(45, PEDAL_ROWS[0]), (135, PEDAL_ROWS[0]), (226, PEDAL_ROWS[0]), (45, PEDAL_ROWS[1]), (135, PEDAL_ROWS[1])],
+        48, (80, PEDAL_ROWS[0] - 10)),
+    6: ([(45, PEDAL_ROWS[0]), (135, PEDAL_ROWS[0]), (226, PEDAL_ROWS[0]), (45, PEDAL_ROWS[1]), (135, PEDAL_ROWS[1]),
+         (226, PEDAL_ROWS[1])], 48, (80, PEDAL_ROWS[0] - 10)),
+    7: ([(36, PEDAL_ROWS[0]), (99, PEDAL_ROWS[0]), (172, PEDAL_ROWS[0]), (235, PEDAL_ROWS[0]), (36, PEDAL_ROWS[1]),
+         (99, PEDAL_ROWS[1]), (172, PEDAL_ROWS[1])], 48, (126, PEDAL_ROWS[0] - 10)),
+    8: ([(36, PEDAL_ROWS[0]), (99, PEDAL_ROWS[0]), (172, PEDAL_ROWS[0]), (235, PEDAL_ROWS[0]), (36, PEDAL_ROWS[1]),
+         (99, PEDAL_ROWS[1]), (172, PEDAL_ROWS[1]), (235, PEDAL_ROWS[1])], 48, (126, PEDAL_ROWS[0] - 10)),
 }
 # Three knobs sit in a triangle; they are written left, right, then the lower middle.
 PEDAL_WRITE_ORDER = {3: [0, 2, 1]}
 
 # The harmonist: key display on the left, its switch beside it, three knobs on the right.
-HARMONIST_SLOTS = ([(38, 72), (100, 72), (158, 48), (226, 48), (192, 110)], 48, (125, 3))
+HARMONIST_SLOTS = ([(38, 72), (100, 72), (158, 48), (226, 48), (192, 110)], 48, (130, 100))
 
 
 def pedal_images(ctx, eff):
@@ -211,7 +393,6 @@ def layout_pedal(ctx, eff, params, name, slots=None):
     n = len(params)
     centres, size, light_pos = slots or PEDAL_SLOTS[n]
     image, body_on, body_off = pedal_images(ctx, eff)
-    picture(image, PEDAL_W * 2, PEDAL_H * 2, f"panel colour={MODULE_COLOUR[eff['module']]}", "-")
     special_knob = eff["knob_image"]
     if special_knob:
         knob_image(size, special_knob)
@@ -244,9 +425,11 @@ def layout_faders(ctx, eff, params, name):
     thumb, disabled, tw, th = FADER_THUMB
     picture(thumb, tw, th, "fadercap")
     picture(disabled, tw, th, "fadercap state=disabled")
-    first_x = (w - (n - 1) * FADER_PITCH - tw) // 2
+    # The thumb, shown at half its picture, slides along the fader's left half: centre the thumbs.
+    first_x = (w - (n - 1) * FADER_PITCH - tw // 2) // 2
     elements = [element(3, first_x + i * FADER_PITCH, FADER_TOP, tw, FADER_HEIGHT, thumb, disabled,
                         key=p["key"], p2=ctx.top, p3=p["default"], cc=ctx.cc(i)) for i, p in enumerate(params)]
+    ctx.named += [(e, printed_name(p)) for e, p in zip(elements, params)]
     elements.append(light(ctx, 12, 12))
     nw, nh = FOOTSWITCH_NAIL[2:]
     elements.append(nail(ctx, (w - nw) // 2, h - nh - 12))
@@ -420,11 +603,22 @@ def effect_entry(model, name, effect_id, module, hosts):
         return entry(image, icon, point_type, elements), (w, h)
 
     prefix = eff["prefix"] or MODULE_PREFIX[eff["module"]]
-    if eff["layout"] != "pedal" and eff["layout"] != "harmonist":
-        image = picture(f"{prefix}_{eff['slug']}_png", w * 2, h * 2, f"panel colour={MODULE_COLOUR[eff['module']]}",
-                        caption_of(name))
+    layout = eff["layout"]
+    labels = print_labels(model, name, point_type, (w, h), elements, ctx.named, LABEL_REGIONS[layout](w, h))
+    colour = MODULE_COLOUR[eff["module"]]
+    if layout == "faders":
+        tracks = "|".join(f"{round((e['elementX'] + FADER_THUMB[2] / 4) * 2)},{(e['elementY'] + FADER_THUMB[3] // 4) * 2},"
+                          f"{(e['elementY'] + e['elementHeight'] - FADER_THUMB[3] // 4) * 2}"
+                          for e in elements if e["elementType"] == 3)
+        image = labelled_picture(f"{prefix}_{eff['slug']}_png", w * 2, h * 2,
+                                 f'eq colour={colour} range={eq_range(model, effect_id)} tracks="{tracks}"',
+                                 caption_of(name), labels, len(ctx.named))
+    elif layout not in ("pedal", "harmonist"):
+        image = labelled_picture(f"{prefix}_{eff['slug']}_png", w * 2, h * 2, f"panel colour={colour}",
+                                 caption_of(name), labels, len(ctx.named))
     else:
-        image = pedal_images(ctx, eff)[0]
+        image = labelled_picture(pedal_images(ctx, eff)[0], PEDAL_W * 2, PEDAL_H * 2, f"panel colour={colour}", "-",
+                                 labels, len(ctx.named))
     icon_stem = eff["icon"] or f"_Icon_{prefix}_{'ParVelo' if effect_id == 'parvelo' else eff['slug']}_png"
     icon = picture(icon_stem, *ICON_SIZES[eff["module"]], "block", caption_of(name))
     return entry(image, icon, point_type, elements), (w, h)
@@ -442,12 +636,9 @@ def amp_entry(model, name):
     point_type, size, elements = layout_amp(ctx, params, name, nam)
     panel_prefix = "Amp_Panel_KR58_" if model["family"] == "kr58" else "Amp_Panel_"
     panel = f"{panel_prefix}{slug}_png"
-    style = amp_panel_style(params)
-    drawn = pictures.get(panel[: -len("_png")] + ".png")
-    if drawn is not None and drawn[2] != style:
-        style = amp_panel_style([])  # models place this row differently: no knob that would not turn
-    image = picture(panel, AMP_PANEL_W * 2, AMP_PANEL_H * 2, style,
-                    "-" if nam else amp_caption(fx.AMPS[amp_id_of(name)]))
+    labels = print_labels(model, name, point_type, size, elements, ctx.named, LABEL_REGIONS["amp"](*size))
+    image = labelled_picture(panel, AMP_PANEL_W * 2, AMP_PANEL_H * 2, amp_panel_style(params),
+                             "-" if nam else amp_caption(fx.AMPS[amp_id_of(name)]), labels, len(ctx.named))
     icon = picture(f"_Icon_Amp_{icon_slug}_png", *ICON_SIZES[m.AMP], "block kind=amp", caption_of(name))
     return entry(image, icon, point_type, elements), size
 
@@ -636,6 +827,8 @@ def finished_look(file_name, style, caption):
     combos or as the cabinet under their head, heads, cabinets with the speakers their name
     counts, pedal backgrounds as pedals of their family. Anything else stays as registered."""
     stem = file_name[: -len(".png")]
+    style, _, labels = style.partition(' labels="')
+    labels = ' labels="' + labels if labels else ""
     if style == FLAT_PANEL:
         for amp_id, a in fx.AMPS.items():
             name = amp_caption(a)
@@ -652,8 +845,10 @@ def finished_look(file_name, style, caption):
         return f"cab speakers={speakers_in(stem, 4)}", caption
     family_plate = style.startswith("panel colour=") and caption == "-"
     if family_plate and file_name.lower().startswith(("efx_", "mod_", "dly_", "rvb_", "cmp_", "eq_", "nr_", "wah_")):
-        return "pedal knobs=0" + (" look=stomp" if stem.upper().startswith("WAH_") else ""), caption
-    return style, caption
+        # The editor shows the top of this pedal, with its knobs, over the switchable body.
+        return ("pedal knobs=0" + (" look=stomp" if stem.upper().startswith("WAH_") else "")
+                + f" inset={PEDAL_INSET} screws=no" + labels), caption
+    return style + labels, caption
 
 
 def other_manifest_names():

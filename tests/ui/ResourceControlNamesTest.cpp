@@ -1,0 +1,220 @@
+// The controls' names are printed on the pictures they stand on, as on a real pedal: every
+// control of every built-in display configuration has its name next to it on its background
+// (the English text of its language key, or a printed name where the key is empty), inside
+// the picture, off every element of the entry and apart from the other names, large enough
+// to read at 80 % zoom; and the embedded picture really carries letters there. The names'
+// places come from the picture manifest (labels=), the pictures from the built-in resources.
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "BinaryData.h"
+
+#include <map>
+#include <vector>
+
+namespace
+{
+constexpr const char* configResources[] = { "KR58_DisplayConfig_json",     "KR58MK2_DisplayConfig_json",
+                                            "KR212_DisplayConfig_json",    "KR916_DisplayConfig_json",
+                                            "KR580MK2_DisplayConfig_json", "KR580_DisplayConfig_json" };
+constexpr int faderElement = 3;
+constexpr int absoluteKinds[] = { 91, 92, 93, 96, 97 };  // placed in editor coordinates
+constexpr int namedKinds[] = { 2, faderElement, 5, 7, 9, 90 };
+constexpr int scale = 2;                // backgrounds are drawn at half their picture size
+constexpr int editorW = 734, editorH = 735;
+constexpr float smallestZoom = 0.8f;
+constexpr float legibleHeight = 8.5f;   // font height at the smallest zoom, screen pixels
+constexpr float letterContrast = 0.45f; // brightness range inside a name's box
+
+struct PrintedName
+{
+    juce::Rectangle<float> box; // picture pixels, the capitals' box
+    float height = 0.0f;        // font height, picture pixels
+    juce::Point<int> anchor;    // centre of the control named, picture pixels
+    juce::String text;
+};
+
+juce::File manifestFolder()
+{
+    return juce::File (MAROVISTA_TESTDATA_DIR).getParentDirectory().getParentDirectory().getChildFile ("src/resources/manifest");
+}
+
+/** Resource name -> printed names, from every manifest line with labels=. */
+std::map<juce::String, std::vector<PrintedName>> readPrintedNames()
+{
+    std::map<juce::String, std::vector<PrintedName>> names;
+    for (const auto& file : manifestFolder().findChildFiles (juce::File::findFiles, false, "*.txt"))
+    {
+        juce::StringArray lines;
+        file.readLines (lines);
+        for (const auto& line : lines)
+        {
+            const auto labels = line.fromFirstOccurrenceOf ("labels=\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+            if (labels.isEmpty())
+                continue;
+            const auto resource = line.upToFirstOccurrenceOf (" ", false, false).replaceCharacter ('.', '_');
+            for (const auto& item : juce::StringArray::fromTokens (labels, "|", ""))
+            {
+                const auto f = juce::StringArray::fromTokens (item, ",", "");
+                if (f.size() != 8)
+                {
+                    ADD_FAILURE() << file.getFileName() << ": bad label " << item;
+                    continue;
+                }
+                names[resource].push_back ({ { f[0].getFloatValue(), f[1].getFloatValue(), f[2].getFloatValue(), f[3].getFloatValue() },
+                                             f[4].getFloatValue(),
+                                             { f[5].getIntValue(), f[6].getIntValue() },
+                                             f[7] });
+            }
+        }
+    }
+    return names;
+}
+
+std::map<juce::String, juce::String> englishTexts()
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource ("language_en_txt", size);
+    std::map<juce::String, juce::String> texts;
+    if (data == nullptr)
+        return texts;
+    for (auto line : juce::StringArray::fromLines (juce::String::fromUTF8 (data, size)))
+    {
+        line = line.trim();
+        if (! line.startsWithChar ('"') || ! line.contains ("\"=\""))
+            continue;
+        texts[line.substring (1).upToFirstOccurrenceOf ("\"=\"", false, false)] =
+            line.fromFirstOccurrenceOf ("\"=\"", false, false).dropLastCharacters (1);
+    }
+    return texts;
+}
+
+juce::var loadJson (const char* name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name, size);
+    return data == nullptr ? juce::var() : juce::JSON::parse (juce::String::fromUTF8 (data, size));
+}
+
+juce::Image decode (const juce::String& name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
+    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+juce::Font labelFont (float height)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource ("Bold_ttf", size);
+    static const auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    return juce::Font (face).withHeight (height);
+}
+
+float brightnessRange (const juce::Image& picture, juce::Rectangle<int> box)
+{
+    float low = 1.0f, high = 0.0f;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+        {
+            const auto b = picture.getPixelAt (x, y).getPerceivedBrightness();
+            low = juce::jmin (low, b);
+            high = juce::jmax (high, b);
+        }
+    return high - low;
+}
+
+bool contains (const int* begin, const int* end, int kind)
+{
+    return std::find (begin, end, kind) != end;
+}
+} // namespace
+
+TEST (ResourceControlNames, EveryControlIsNamedOnThePictureItStandsOn)
+{
+    const auto printed = readPrintedNames();
+    const auto english = englishTexts();
+    ASSERT_FALSE (english.empty());
+    std::map<juce::String, juce::Image> pictures;
+    int controls = 0, faders = 0;
+
+    for (const auto* resource : configResources)
+    {
+        const auto config = loadJson (resource);
+        ASSERT_TRUE (config.isObject()) << resource;
+        for (const auto& property : config.getDynamicObject()->getProperties())
+        {
+            const auto& entry = property.value;
+            const auto where = property.name.toString() + " (" + resource + ")";
+            const auto image = entry["image"].toString();
+            const auto* elements = entry["array"].getArray();
+            ASSERT_NE (elements, nullptr) << where;
+
+            auto& picture = pictures[image];
+            if (! picture.isValid())
+                picture = decode (image);
+            ASSERT_TRUE (picture.isValid()) << where << ": " << image;
+            const auto found = printed.find (image);
+            const auto& names = found == printed.end() ? std::vector<PrintedName>() : found->second;
+
+            // Every element's place on the background, in picture pixels.
+            const int shownW = picture.getWidth() / scale, shownH = picture.getHeight() / scale;
+            const auto left = editorW / 2 - shownW / 2;
+            const auto top = (int) entry["pointType"] == 1 ? juce::roundToInt (editorH * 0.65) - shownH / 2
+                                                           : juce::roundToInt (editorH * 0.278);
+            std::vector<juce::Rectangle<float>> boxes;
+            for (const auto& e : *elements)
+            {
+                const auto kind = (int) e["elementType"];
+                const bool absolute = contains (std::begin (absoluteKinds), std::end (absoluteKinds), kind);
+                boxes.push_back (juce::Rectangle<float> ((float) ((int) e["elementX"] - (absolute ? left : 0)),
+                                                         (float) ((int) e["elementY"] - (absolute ? top : 0)),
+                                                         (float) (int) e["elementWidth"], (float) (int) e["elementHeight"])
+                                 * (float) scale);
+            }
+
+            for (const auto& e : *elements)
+            {
+                const auto kind = (int) e["elementType"];
+                if (! contains (std::begin (namedKinds), std::end (namedKinds), kind))
+                    continue;
+                ++controls;
+                const juce::Point<int> centre ((int) e["elementX"] * scale + (int) e["elementWidth"],
+                                               (int) e["elementY"] * scale + (int) e["elementHeight"]);
+                const auto key = e["languageKey"].toString();
+                const auto name = std::find_if (names.begin(), names.end(), [&] (const auto& n) { return n.anchor == centre; });
+                if (name == names.end())
+                {
+                    ADD_FAILURE() << where << ": " << image << " has no name for the control at " << centre.toString()
+                                  << " (" << key << ")";
+                    continue;
+                }
+                const auto what = where + ": \"" + name->text + "\" on " + image;
+                if (key.isNotEmpty())
+                    EXPECT_EQ (name->text, english.count (key) > 0 ? english.at (key) : "(no English text)") << what;
+
+                EXPECT_TRUE (picture.getBounds().toFloat().contains (name->box)) << what;
+                for (const auto& box : boxes)
+                    EXPECT_FALSE (box.intersects (name->box)) << what << " covers the element at " << box.toString();
+                for (const auto& other : names)
+                    EXPECT_TRUE (&other == &*name || ! other.box.intersects (name->box)) << what << " runs into \"" << other.text << "\"";
+
+                EXPECT_GE (name->height / (float) scale * smallestZoom, legibleHeight) << what;
+                EXPECT_LE (labelFont (name->height).getStringWidthFloat (name->text), name->box.getWidth() + 1.0f) << what;
+                EXPECT_GE (brightnessRange (picture, name->box.toNearestInt()), letterContrast) << what << ": no letters drawn";
+
+                if (kind == faderElement)
+                {
+                    // The slot the thumb slides in, under the thumb's centre line halfway down.
+                    ++faders;
+                    const auto slot = picture.getPixelAt ((int) e["elementX"] * scale + (int) e["elementWidth"] / 2, centre.y);
+                    EXPECT_LT (slot.getPerceivedBrightness(), 0.25f) << where << ": " << image << " has no fader slot at "
+                                                                      << centre.toString();
+                }
+            }
+        }
+    }
+    EXPECT_GT (controls, 2000);
+    EXPECT_GT (faders, 60);
+}
