@@ -48,6 +48,11 @@ void PelTipsComponent::setText (const juce::String& newText)
     startTimer (lifetimeMs);
 }
 
+juce::Rectangle<int> PelTipsComponent::getBubbleArea() const
+{
+    return getBounds().reduced (distanceFromOwner);
+}
+
 void PelTipsComponent::getContentSize (int& width, int& height)
 {
     width = font.getStringWidth (text) + widthPadding;

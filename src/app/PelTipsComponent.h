@@ -24,6 +24,10 @@ public:
     /** The component the bubble points at (null once it was deleted). */
     juce::Component* getOwner() const noexcept { return owner.getComponent(); }
 
+    /** The drawn bubble, arrow aside, in the parent's coordinates (the component's bounds
+        keep a margin for the arrow on every side). */
+    juce::Rectangle<int> getBubbleArea() const;
+
     /** The font the text is drawn with. */
     const juce::Font& getFont() const noexcept { return font; }
 

@@ -50,6 +50,13 @@ constexpr int bpmGap = 10;
 constexpr int tempoOverlap = 5;
 constexpr int firstSpacedZoomIndex = 3;
 
+// Toolbar hints sit in the toolbar row, left or right of their button, whichever has more room.
+constexpr int toolbarHintPlacement = juce::BubbleComponent::left | juce::BubbleComponent::right;
+
+// "Marovista" fills its 80-pixel label: at the window's left edge it keeps a space's width
+// before the zoom step ("Marovista 80%", not "Marovista80%").
+constexpr int programNameX = 0;
+
 // Shifts at 80 %.
 constexpr int smallestZoomIndex = 1;
 constexpr int zoomLabelShift = 5;
@@ -101,6 +108,22 @@ juce::Font connectionFontFor (int language, float height)
         case LANGUAGE_ENGLISH: return fontPlain.withHeight (height);
         default: return fontSYPlain.withHeight (height);
     }
+}
+
+/** The window grows from its top-left corner; where that would take it past the work area
+    of its screen (and its close button off the screen), it moves back in. A window larger
+    than the work area keeps its top-left corner inside it. Top-level bounds are in screen
+    coordinates. */
+juce::Rectangle<int> keptInWorkArea (juce::Rectangle<int> bounds)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
+    if (display == nullptr)
+        return bounds;
+
+    const auto area = display->userArea;
+    const int x = juce::jmax (area.getX(), juce::jmin (bounds.getX(), area.getRight() - bounds.getWidth()));
+    const int y = juce::jmax (area.getY(), juce::jmin (bounds.getY(), area.getBottom() - bounds.getHeight()));
+    return bounds.withPosition (x, y);
 }
 
 void postInt (int id, int value)
@@ -180,6 +203,8 @@ void StandaloneFilterWindow::createToolbar()
     const auto makeButton = [this] (const char* name, const char* hint, const char* normal, const char* over,
                                     const char* down) {
         auto b = std::make_unique<PelImageButton> (name, hint);
+        // The panels and menus these buttons open lie under the toolbar: the hint goes beside.
+        b->setTipPlacement (toolbarHintPlacement);
         setPictures (*b, normal, over, down);
         b->addListener (this);
         return b;
@@ -500,7 +525,7 @@ void StandaloneFilterWindow::resized()
     launchLogo->setSize (logoWidth, logoHeight);
     launchLogo->setCentrePosition (at (0.5 * w), at (0.4503 * h));
 
-    programNameLabel->setTopLeftPosition (5, toolbarY);
+    programNameLabel->setTopLeftPosition (programNameX, toolbarY);
     zoomLabel->setTopLeftPosition (76, toolbarY);
     statusIcon->setTopLeftPosition (zoomLabel->getRight(), statusIcon->getY());
 
@@ -552,7 +577,7 @@ void StandaloneFilterWindow::setZoom (int index)
     magnifier->setScale (zoomScale);
 
     const auto size = zoomedWindowSize (index, baseWidth, baseHeight);
-    setBounds (getX(), getY(), size.width, size.height);
+    setBounds (keptInWorkArea ({ getX(), getY(), size.width, size.height }));
     cover->setBounds (0, 0, static_cast<int> (baseWidth * step.scale), cover->getHeight());
     resized();
 }

@@ -7,7 +7,6 @@
 namespace
 {
 constexpr int plistButtonSide = 50;
-constexpr int bubbleBelow = 2;
 constexpr int drawModeText = 1;
 constexpr int drawModePicture = 2;
 } // namespace
@@ -64,7 +63,7 @@ void PelImageButton::mouseEnter (const juce::MouseEvent& e)
         return;
 
     const auto translated = juce::translate (tipText);
-    WidgetServices::get().showTips (this, translated.isNotEmpty() ? translated : tipText, bubbleBelow);
+    WidgetServices::get().showTips (this, translated.isNotEmpty() ? translated : tipText, tipPlacement);
 }
 
 PelPlistButton::PelPlistButton() : imageView (std::make_unique<juce::ImageComponent>())

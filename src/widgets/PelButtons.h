@@ -49,10 +49,19 @@ public:
     /** The hint text. */
     const juce::String& getTipText() const noexcept { return tipText; }
 
+    /** Where the bubble may go (juce::BubbleComponent placement flags; below unless set).
+        A button that opens something under itself puts its hint beside itself, so the hint
+        does not cover what it explains. */
+    void setTipPlacement (int placement) noexcept { tipPlacement = placement; }
+
+    /** The sides the bubble may take. */
+    int getTipPlacement() const noexcept { return tipPlacement; }
+
     void mouseEnter (const juce::MouseEvent&) override;
 
 private:
     juce::String tipText;
+    int tipPlacement = juce::BubbleComponent::below;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelImageButton)
 };

@@ -315,3 +315,81 @@ INSTANTIATE_TEST_SUITE_P (SecondDesign, ReadOnlyMidiPage,
                                              MidiCase { "KR580MK2", sim::krKr580Mk2, 92, 92 },
                                              MidiCase { "KR916", sim::krKr916, 85, 85 }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+/** Whether the page is built of the model's own named cell root and rows (and, on the first
+    design, opens the model's named value picker). */
+template <typename CellRoot, typename Row, typename Picker = void>
+juce::String namedPartsFault (MidiAssignPage& page)
+{
+    auto* root = page.getCellRoot();
+    if (dynamic_cast<CellRoot*> (root) == nullptr)
+        return "cell root " + root->getName();
+    for (int r = 0; r < root->getNumRows(); ++r)
+        if (dynamic_cast<Row*> (root->getRow (r)) == nullptr)
+            return "row " + juce::String (r) + " " + root->getRow (r)->getName();
+
+    if constexpr (! std::is_void_v<Picker>)
+    {
+        page.openPicker (3);
+        auto* picker = page.getPicker();
+        if (dynamic_cast<Picker*> (picker) == nullptr)
+            return "picker " + (picker != nullptr ? picker->getName() : juce::String ("none"));
+        page.closePicker();
+    }
+    else
+    {
+        page.openPicker (3);
+        if (page.getPicker() != nullptr)
+            return "a picker on a read-only page";
+    }
+    return {};
+}
+
+struct NamedPartsCase
+{
+    sim::KrModelCase (*kr)();
+    const char* cellRoot;
+    const char* row;
+    const char* picker;
+    juce::String (*fault) (MidiAssignPage&);
+};
+} // namespace
+
+TEST (MidiPageParts, EveryModelsPageIsBuiltOfItsOwnNamedRowsCellRootAndPicker)
+{
+    const NamedPartsCase cases[] = {
+        { sim::krKr58, "PelMidiCellRootKR58", "PelMidiSettingPanelCellKR58", "PelMidiSettingValuePanelKR58",
+          namedPartsFault<PelMidiCellRootKR58, PelMidiSettingPanelCellKR58, PelMidiSettingValuePanelKR58> },
+        { sim::krKr58Mk2, "PelMidiCellRootKR58MK2", "PelMidiSettingPanelCellKR58MK2", "PelMidiSettingValuePanelKR58MK2",
+          namedPartsFault<PelMidiCellRootKR58MK2, PelMidiSettingPanelCellKR58MK2, PelMidiSettingValuePanelKR58MK2> },
+        { sim::krKr212, "PelMidiCellRoot212", "PelMidiSettingPanelCellKR212", nullptr,
+          namedPartsFault<PelMidiCellRoot212, PelMidiSettingPanelCellKR212> },
+        { sim::krKr580Mk2, "PelMidiCellRoot580MK2", "PelMidiSettingPanelCellKR580MK2", nullptr,
+          namedPartsFault<PelMidiCellRoot580MK2, PelMidiSettingPanelCellKR580MK2> },
+        { sim::krKr916, "PelMidiCellRoot916", "PelMidiSettingPanelCellKR916", nullptr,
+          namedPartsFault<PelMidiCellRoot916, PelMidiSettingPanelCellKR916> },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.cellRoot);
+        Device device (c.kr(), dlmtest::DeviceBlocks { {}, {}, shift });
+        ASSERT_TRUE (device.connected);
+        auto* page = openPage();
+        ASSERT_NE (page, nullptr);
+
+        EXPECT_EQ (page->getCellRoot()->getName(), c.cellRoot);
+        EXPECT_EQ (page->getCellRoot()->getRow (0)->getName(), c.row);
+        EXPECT_EQ (c.fault (*page), "");
+        if (c.picker != nullptr)
+        {
+            page->openPicker (0);
+            ASSERT_NE (page->getPicker(), nullptr);
+            EXPECT_EQ (page->getPicker()->getName(), c.picker);
+        }
+        CommonCode::getInstance()->closeOverlay();
+        sim::pumpFor (5);
+    }
+}

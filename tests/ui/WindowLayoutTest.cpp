@@ -25,6 +25,35 @@ bool visible (StandaloneFilterWindow& w, Widget widget)
 {
     return w.getWidget (widget)->isVisible();
 }
+
+/** The open pop-up menu: a temporary window on the desktop other than the top window. */
+juce::Component* openMenuWindow (const juce::Component& top)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* c = desktop.getComponent (i);
+        if (c != &top && c->isShowing() && c->getPeer() != nullptr
+            && (c->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
+            return c;
+    }
+    return nullptr;
+}
+
+/** Opens the zoom menu with a click on the zoom label and picks a step with the keyboard,
+    as a user would: the arrow down to the step, then Return. */
+void pickZoomFromTheMenu (StandaloneFilterWindow& w, int index)
+{
+    const auto zoom = w.getWidget (Widget::zoomLabel)->getBounds().getCentre();
+    clickAt (w, zoom, zoom);
+    sim::pumpFor (50);
+    auto* menu = openMenuWindow (w);
+    ASSERT_NE (menu, nullptr) << "no zoom menu";
+    for (int i = 0; i < index; ++i)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    sim::pumpFor (50);
+}
 } // namespace
 
 TEST (WindowLayout, ZoomSetsWindowSizeScaleLabelAndCover)
@@ -91,7 +120,7 @@ TEST (WindowLayout, ToolbarButtonsAreRightAlignedForTheZoomedWidth)
 
     // At 80 % the left group moves in.
     w.setZoom (1);
-    EXPECT_EQ (xOf (w, Widget::programNameLabel), 5);
+    EXPECT_EQ (xOf (w, Widget::programNameLabel), 0);
     EXPECT_EQ (xOf (w, Widget::zoomLabel), 71);
     EXPECT_EQ (xOf (w, Widget::statusIcon), 116);
     EXPECT_EQ (xOf (w, Widget::presetNameBackground), 141);
@@ -255,4 +284,40 @@ TEST (WindowLayout, TheHighestTempoFitsTheTempoFieldAtEveryZoom)
                    static_cast<float> (room))
             << "font height " << tempo.getFont().getHeight() << " typeface " << tempo.getFont().getTypefaceName();
     }
+}
+
+TEST (WindowLayout, ZoomingInKeepsTheWindowAndItsCloseButtonInsideTheWorkArea)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+    postConnected (DEVICE_TYPE_KR916);
+    sim::pumpFor (20);
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (w.getScreenBounds());
+    ASSERT_NE (display, nullptr);
+    const auto area = display->userArea;
+    ASSERT_TRUE (area.contains (w.getScreenBounds())) << "the window opens inside " << area.toString();
+
+    // Steps up and down again; each time the window has its zoomed size and every pixel of it,
+    // the close button included, is on the screen.
+    const std::pair<int, juce::Point<int>> steps[] = { { 8, { 1470, 1135 } }, { 6, { 1274, 989 } },
+                                                       { 1, { 784, 623 } }, { 8, { 1470, 1135 } } };
+    for (const auto& [index, size] : steps)
+    {
+        SCOPED_TRACE (index);
+        pickZoomFromTheMenu (w, index);
+        EXPECT_EQ (w.getZoomIndex(), index);
+        EXPECT_EQ (w.getWidth(), size.x);
+        EXPECT_EQ (w.getHeight(), size.y);
+        EXPECT_TRUE (area.contains (w.getScreenBounds())) << w.getScreenBounds().toString() << " in " << area.toString();
+        EXPECT_TRUE (area.contains (w.getWidget (Widget::closeButton)->getScreenBounds()))
+            << w.getWidget (Widget::closeButton)->getScreenBounds().toString();
+    }
+
+    // A window the user moved to the lower right corner comes back in when it grows.
+    pickZoomFromTheMenu (w, 1);
+    w.setTopLeftPosition (area.getRight() - w.getWidth(), area.getBottom() - w.getHeight());
+    pickZoomFromTheMenu (w, 8);
+    EXPECT_TRUE (area.contains (w.getScreenBounds())) << w.getScreenBounds().toString();
+    EXPECT_EQ (w.getScreenBounds().getBottomRight(), area.getBottomRight());
 }

@@ -347,3 +347,71 @@ TEST (WindowToolbar, HoveringAToolbarButtonShowsItsHintInTheBubble)
     EXPECT_EQ (CommonCode::getInstance()->getTips()->getText(), juce::translate ("EXP"));
     EXPECT_EQ (CommonCode::getInstance()->getTips()->getOwner(), pedal);
 }
+
+TEST (WindowToolbar, ToolbarHintsStayInTheToolbarBesideTheirButtonAndOffWhatTheButtonOpens)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+
+    const Widget hinted[] = { Widget::settingsButton, Widget::saveButton, Widget::importButton, Widget::exportButton,
+                              Widget::presetButton, Widget::pedalButton, Widget::drumLoopButton };
+    const Widget opening[] = { Widget::saveButton, Widget::presetButton, Widget::pedalButton };
+    int hintsSeen = 0;
+
+    for (int type : { DEVICE_TYPE_KR58, DEVICE_TYPE_KR58MK2, DEVICE_TYPE_KR212, DEVICE_TYPE_TVB550,
+                      DEVICE_TYPE_KR580MK2, DEVICE_TYPE_KR916 })
+    {
+        connectAs (type);
+        for (int zoom : { 1, 3, 8 })
+        {
+            w.setZoom (zoom);
+            for (auto widget : hinted)
+            {
+                auto* button = w.getWidget (widget);
+                if (! button->isVisible())
+                    continue;
+                SCOPED_TRACE ("model " + juce::String (type) + " zoom " + juce::String (zoom) + " widget "
+                              + juce::String ((int) widget));
+                CommonCode::getInstance()->hideTips();
+                button->mouseEnter (mouseAt (*button, { 5, 5 }, false));
+                auto* tips = CommonCode::getInstance()->getTips();
+                ASSERT_NE (tips, nullptr);
+                ++hintsSeen;
+
+                const auto bubble = tips->getBubbleArea();
+                EXPECT_EQ (tips->getParentComponent(), &w);
+                EXPECT_TRUE (w.getLocalBounds().contains (bubble)) << bubble.toString();
+                EXPECT_GE (bubble.getY(), 0) << bubble.toString();
+                EXPECT_LE (bubble.getBottom(), StandaloneFilterWindow::titleBarHeight) << bubble.toString();
+                EXPECT_FALSE (bubble.intersects (button->getBounds())) << bubble.toString();
+            }
+
+            // What the button opens stays uncovered while the hint is still up.
+            for (auto widget : opening)
+            {
+                auto* button = w.getWidget (widget);
+                if (! button->isVisible())
+                    continue;
+                SCOPED_TRACE ("opening: model " + juce::String (type) + " zoom " + juce::String (zoom) + " widget "
+                              + juce::String ((int) widget));
+                w.closePanels();
+                button->mouseEnter (mouseAt (*button, { 5, 5 }, false));
+                click (w, widget);
+                auto* tips = CommonCode::getInstance()->getTips();
+                if (tips == nullptr)
+                    continue;
+                const auto bubbleOnScreen = w.localAreaToGlobal (tips->getBubbleArea());
+                if (auto* panel = w.getOpenPanel())
+                {
+                    const auto shown = panel->getScreenBounds().getIntersection (
+                        w.getScreenBounds().withTrimmedTop (StandaloneFilterWindow::titleBarHeight));
+                    EXPECT_FALSE (bubbleOnScreen.intersects (shown)) << bubbleOnScreen.toString() << " / " << shown.toString();
+                }
+                for (auto* alert : openAlertWindows())
+                    EXPECT_FALSE (bubbleOnScreen.intersects (alert->getScreenBounds()));
+            }
+            w.closePanels();
+        }
+    }
+    EXPECT_GT (hintsSeen, 50);
+}

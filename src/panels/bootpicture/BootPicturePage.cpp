@@ -24,6 +24,7 @@ constexpr int repaintDelayMs = 50;
 constexpr int endStepDelayMs = 100;
 constexpr int scrollBarThickness = 8;
 constexpr float boxCornerSize = 5.0f;
+constexpr int selectorInset = 5;
 constexpr float barCornerSize = 15.0f;
 constexpr float barHeight = 26.0f;
 const juce::Colour shadeColour { 0x70000000 };
@@ -135,9 +136,12 @@ void BootPicturePage::resized()
     titleLabel.setBounds (roundOf (w * 0.5184) - 125, 249, 250, 24);
     // The selector row sits inside the box, between the title and the note, where it can be
     // seen and clicked.
-    defaultPictureLabel.setBounds (roundOf (w * 0.3704) - 80, 280, 160, 24);
-    userPictureLabel.setBounds (roundOf (w * 0.6296) - 80, 280, 160, 24);
+    // Each choice takes the room between the box's edge and the switch, so that long
+    // translations neither cut off nor reach over the box's edge.
     pictureToggle->setBounds (roundOf (w * 0.4995) - 27, 278, 55, 28);
+    const auto selectorRow = contentBox.getBounds().reduced (selectorInset, 0).withY (280).withHeight (24);
+    defaultPictureLabel.setBounds (selectorRow.withRight (pictureToggle->getX() - selectorInset));
+    userPictureLabel.setBounds (selectorRow.withLeft (pictureToggle->getRight() + selectorInset));
     percentLabel.setBounds (roundOf (w * 0.5) - 55, roundOf (h * 0.4505) - 12, 110, 24);
     noteLabel.setBounds (roundOf (w * 0.5) - 150, 318, 300, 50);
     cancelButton->setBounds (330, 408, 124, 33);

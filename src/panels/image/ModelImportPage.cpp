@@ -137,6 +137,9 @@ ModelImportPage::ModelImportPage (const ModelImportProfile& p) : profile (p)
     box.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (box);
 
+    // Named by its language key, so the language manager translates it and gives it a font
+    // that can draw the language.
+    title.setName ("Image");
     title.setText ("Image", juce::dontSendNotification);
     styleLabel (title, fontBold.withHeight (titleFontHeight), titleColour, juce::Justification::centred);
     addAndMakeVisible (title);

@@ -190,7 +190,7 @@ MidiAssignCellRoot::MidiAssignCellRoot (const MidiAssignModel& m, int width)
     const int count = juce::jmin (midirows::rowCount (model.rows), (int) table.size());
     for (int r = 0; r < count; ++r)
     {
-        auto* row = rows.add (new MidiAssignRow (model));
+        auto* row = rows.add (model.makeRow());
         row->updateRowTexts (r, table[(size_t) r]);
         if (model.isEditable())
             row->setTopLeftPosition (0, rowHeight * r);
@@ -418,7 +418,7 @@ MidiAssignPage::MidiAssignPage (const MidiAssignModel& m) : model (m)
     title.setImageName (model.isEditable() ? "UI_MIDI_Image_Title" : "UI_MIDI_Image_Title_KR212_KR916", suffix,
                         juce::RectanglePlacement::stretchToFit);
 
-    auto root = std::make_unique<MidiAssignCellRoot> (model, getWidth());
+    auto root = std::unique_ptr<MidiAssignCellRoot> (model.makeCellRoot (getWidth()));
     cellRoot = root.get();
     viewport.setViewedComponent (root.release(), true);
     resized();
@@ -489,7 +489,10 @@ void MidiAssignPage::apply()
 
 void MidiAssignPage::openPicker (int entry)
 {
-    picker = std::make_unique<MidiValuePicker>();
+    if (model.makePicker == nullptr)
+        return;
+
+    picker.reset (model.makePicker());
     picker->setBounds (getLocalBounds());
     picker->showChoices ((uint8_t) entry, cellRoot->getTable());
     addAndMakeVisible (*picker);

@@ -14,9 +14,13 @@
 class UserDataBase;
 class PelMidiTransmissionBase;
 class MidiAssignPage;
+class MidiAssignRow;
+class MidiAssignCellRoot;
+class MidiValuePicker;
 
 /** A model's MIDI assignment page: which row table it shows (the first design's, which is
-    edited and sent on Apply, or a second-design one, only shown) and its objects. */
+    edited and sent on Apply, or a second-design one, only shown), its objects, and the
+    model's own named classes of the row, the cell root and (first design) the value picker. */
 struct MidiAssignModel
 {
     int deviceType;
@@ -25,6 +29,9 @@ struct MidiAssignModel
     const char* cellPicture;
     UserDataBase& (*state)();
     PelMidiTransmissionBase& (*protocol)();
+    MidiAssignRow* (*makeRow)();
+    MidiAssignCellRoot* (*makeCellRoot) (int width);
+    MidiValuePicker* (*makePicker)(); ///< null on the second design, which has no picker
 
     bool isEditable() const noexcept { return rows == midirows::RowTable::firstDesign; }
 };

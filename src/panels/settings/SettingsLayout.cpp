@@ -48,6 +48,10 @@ namespace
 using F = Font;
 using A = Align;
 
+// The routing choices left of the routing picture (x 419) take the room up to it, so that
+// long translations ("Trockenausgang", "Réamplification") show whole.
+constexpr int routingLabelWidth = 155;
+
 Profile makeKr58 (const char* name)
 {
     return { name, Family::kr58, 100, { 178, 53, 625, 630 }, { 102, 216, 458, 510 }, 207, 567,
@@ -67,8 +71,8 @@ Profile makeKr58 (const char* name)
                  { Ctl::playbackLevel, 258, 177, 150, 18, "Playback Level", F::item },
                  { Ctl::routingMode, 204, 222, 200, 18, "Routing Mode", F::heading },
                  { Ctl::normalLabel, 258, 267, 80, 18, "Normal", F::heading },
-                 { Ctl::reampLabel, 258, 322, 80, 18, "Reamp", F::heading },
-                 { Ctl::dryOutLabel, 258, 397, 80, 18, "Dry Out", F::heading },
+                 { Ctl::reampLabel, 258, 322, routingLabelWidth, 18, "Reamp", F::heading },
+                 { Ctl::dryOutLabel, 258, 397, routingLabelWidth, 18, "Dry Out", F::heading },
                  { Ctl::knobControl, 204, 464, 190, 18, "Knob Control", F::heading },
                  { Ctl::straightLabel, 400, 473, 133, 18, "Straight", F::item, A::right },
                  { Ctl::roundLabel, 578, 473, 80, 18, "Round", F::item, A::right },
@@ -93,7 +97,7 @@ Profile makeKr58 (const char* name)
                  { Ctl::outputPair34Toggle, 222, 361, 19, 19 },
                  { Ctl::outputPair34Label, 258, 362, 158, 18, "Input 1/2 - Output 3/4", F::small },
                  { Ctl::dryWetKnob, 358, 263, 30, 30 },
-                 { Ctl::dryWetLabel, 340, 294, 66, 20, "Dry/Wet", F::item, A::centre },
+                 { Ctl::dryWetLabel, 338, 294, 70, 20, "Dry/Wet", F::item, A::centre },
                  { Ctl::languageLabel, 546, 515, 120, 18, "Language", F::heading },
                  { Ctl::languageBox, 590, 540, 150, 24 },
                  { Ctl::cancelButton, 514, 641, 124, 33, "UI_Button_Cancel" },
@@ -133,6 +137,9 @@ std::vector<Row> micRows (bool routing)
     };
 
     // The knob captions are 60 wide around the knob's centre so that neighbours do not overlap.
+    // "Noise Gate" sits under the "Microphone Settings" heading: a few pixels lower than the
+    // heading's row allows, so the heading's descenders do not touch it.
+    constexpr int noiseGateY = 276;
     constexpr int knobLabelWidth = 60, knobLabelInset = 30;
     const int knobX[] = { 230, 290, 350, 452 }, labelX[] = { 185, 245, 307, 407 };
     const int knob212X[] = { 255, 315, 375, 511 }, label212X[] = { 210, 270, 332, 466 };
@@ -145,7 +152,7 @@ std::vector<Row> micRows (bool routing)
         { Ctl::micVolumeLabel, lx[0] + knobLabelInset, 335, knobLabelWidth, 18, "Volume", F::item, A::centre },
         { Ctl::gateThresholdLabel, lx[1] + knobLabelInset, 335, knobLabelWidth, 18, "Thre", F::item, A::centre },
         { Ctl::gateDecayLabel, lx[2] + knobLabelInset, 335, knobLabelWidth, 18, "Decay", F::item, A::centre },
-        { Ctl::noiseGateLabel, routing ? 275 : 300, 270, 120, 18, "Noise Gate", F::item, A::centre },
+        { Ctl::noiseGateLabel, routing ? 275 : 300, noiseGateY, 120, 18, "Noise Gate", F::item, A::centre },
         { Ctl::auxInVolumeKnob, kx[3], 296, 30, 30 },
         { Ctl::auxInVolumeLabel, lx[3] + knobLabelInset, 335, knobLabelWidth, 18, "Volume", F::item, A::centre },
         { Ctl::micSettingsLabel, 200, 252, 200, 18, "Microphone Settings", F::heading },
@@ -228,8 +235,8 @@ const Profile& kr916Profile()
             { Ctl::playbackLevel, 258, 172, 150, 18, "Playback Level", F::item },
             { Ctl::routingMode, 204, 263, 200, 18, "Routing Mode", F::heading },
             { Ctl::normalLabel, 258, 318, 80, 18, "Normal", F::heading },
-            { Ctl::reampLabel, 258, 388, 80, 18, "Reamp", F::heading },
-            { Ctl::dryOutLabel, 258, 453, 80, 18, "Dry Out", F::heading },
+            { Ctl::reampLabel, 258, 388, routingLabelWidth, 18, "Reamp", F::heading },
+            { Ctl::dryOutLabel, 258, 453, routingLabelWidth, 18, "Dry Out", F::heading },
             { Ctl::knobControl, 204, 505, 190, 18, "Knob Control", F::heading },
             { Ctl::straightLabel, 400, 514, 133, 18, "Straight", F::item, A::right },
             { Ctl::roundLabel, 578, 514, 80, 18, "Round", F::item, A::right },
