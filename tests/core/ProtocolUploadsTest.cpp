@@ -31,6 +31,17 @@ juce::MidiMessage message (const Bytes& b)
     return juce::MidiMessage (b.data(), static_cast<int> (b.size()));
 }
 
+/** Slots the simulated devices report. */
+constexpr int deviceSlots = sim::KrFamilyProfile::neuralSlotsOfADevice;
+
+/** The names of every slot: the given ones first, the rest empty. */
+juce::StringArray slotNames (juce::StringArray named)
+{
+    while (named.size() < deviceSlots)
+        named.add ({});
+    return named;
+}
+
 class ProtocolUploads : public ::testing::Test
 {
 protected:
@@ -44,8 +55,8 @@ TEST_F (ProtocolUploads, NeuralSlotsAreListedAtStartUp)
     {
         auto h = std::make_unique<sim::KrHarness> (model);
         ASSERT_TRUE (h->runStartUp());
-        ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, 3)) << model.name;
-        EXPECT_EQ (h->state().getBlackBoxNames(), juce::StringArray ({ "Tweed", "Plexi", "Recto" }));
+        ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, deviceSlots)) << model.name;
+        EXPECT_EQ (h->state().getBlackBoxNames(), slotNames ({ "Tweed", "Plexi", "Recto" }));
         EXPECT_EQ (h->bus.count (NOTIFY_BLACKBOX_GENERATION), 1);
     }
 }
@@ -67,7 +78,7 @@ TEST_F (ProtocolUploads, ModelUploadIsAnInfoChunkAndSixtyOneDataChunks)
     h->protocol().loadBlackBox (0, slot, 3, first.data(), second.data());
     h->protocol().getAllBlackBoxInfo();
     ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_LOADED, 5000));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, 3));
+    ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, deviceSlots));
     ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
     sim::pumpFor (20);
 
@@ -92,7 +103,7 @@ TEST_F (ProtocolUploads, ModelUploadIsAnInfoChunkAndSixtyOneDataChunks)
     EXPECT_EQ (headerOf (sets.back()).offset, 8160u);
 
     EXPECT_EQ (h->bus.count (NOTIFY_BLACKBOX_LOADED), 1);
-    EXPECT_EQ (sentWith (*h, CMD_NEURAL_SLOT, SUB_GET).size(), 3u);
+    EXPECT_EQ (sentWith (*h, CMD_NEURAL_SLOT, SUB_GET).size(), (size_t) deviceSlots);
     EXPECT_EQ (h->state().getBlackBoxName (1), "Brown Sound");
 
     const auto lock = h->device->lockState();
@@ -110,7 +121,7 @@ TEST_F (ProtocolUploads, DeleteEmptiesTheSlotAndReadsTheNamesAgain)
     auto h = krfiles::startDevice (sim::krKr58Mk2());
 
     h->protocol().deleteBlackBox (0, 2);
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, 3));
+    ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, deviceSlots));
     ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
 
     const auto sets = sentWith (*h, CMD_NEURAL_SLOT, SUB_SET);
@@ -118,7 +129,7 @@ TEST_F (ProtocolUploads, DeleteEmptiesTheSlotAndReadsTheNamesAgain)
     EXPECT_EQ (sets[0].size(), 177u);
     EXPECT_EQ (headerOf (sets[0]).kind, 6);
     EXPECT_EQ (headerOf (sets[0]).slot, 2);
-    EXPECT_EQ (h->state().getBlackBoxNames(), juce::StringArray ({ "Tweed", "Plexi", "" }));
+    EXPECT_EQ (h->state().getBlackBoxNames(), slotNames ({ "Tweed", "Plexi" }));
 }
 
 TEST_F (ProtocolUploads, OnlyTheAcknowledgementOfTheWaitingChunkCountsAndReleasesIt)

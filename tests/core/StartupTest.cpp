@@ -172,16 +172,20 @@ TEST_P (StartupReadOut, NeuralSlotNamesFollowTheGenerationReply)
         return;
     }
 
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, 3));
+    constexpr int slots = sim::KrFamilyProfile::neuralSlotsOfADevice;
+    ASSERT_TRUE (h.bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, slots));
     EXPECT_EQ (h.bus.count (NOTIFY_BLACKBOX_GENERATION), 1);
-    EXPECT_EQ (h.state().getBlackBoxCount(), 3);
+    EXPECT_EQ (h.state().getBlackBoxCount(), slots);
     EXPECT_EQ (h.state().getBlackBoxCount2(), 2);
-    EXPECT_EQ (h.state().getBlackBoxNames(), juce::StringArray ("Tweed", "Plexi", "Recto"));
+    juce::StringArray names ("Tweed", "Plexi", "Recto");
+    while (names.size() < slots)
+        names.add ({}); // empty slots report empty names
+    EXPECT_EQ (h.state().getBlackBoxNames(), names);
 
     // The names are asked for after the current preset, one request per slot.
     ASSERT_TRUE (h.engine.waitQueueEmpty (20000));
     const auto received = withoutIRDownloads (sim::requestsWithoutResends (*h.device));
-    ASSERT_EQ (static_cast<int> (received.size()), GetParam().startUpRequests + 3);
+    ASSERT_EQ (static_cast<int> (received.size()), GetParam().startUpRequests + slots);
     for (size_t i = static_cast<size_t> (GetParam().startUpRequests); i < received.size(); ++i)
         EXPECT_EQ (received[i].getRawData()[4], CMD_NEURAL_SLOT);
 }

@@ -1,13 +1,16 @@
 // Every effect model of every model's chain editor, at every place of the chain: no two
 // blocks and no two labels overlap, every label's text fits, and the fixed texts of the
-// editors and the toolbar fit in every language.
+// editors, the toolbar and the drum loop page fit in every language.
 
 #include <gtest/gtest.h>
 
+#include "DrumLoopMidiSupport.h"
 #include "app/CommonCode.h"
 #include "app/ModelPanels.h"
 #include "app/StandaloneFilterWindow.h"
 #include "app/core/ModelerConfig.h"
+#include "panels/drumloop/PelDrumLoopPanelKR212.h"
+#include "panels/drumloop/PelDrumLoopPanelKR58.h"
 #include "panels/editor/KrChainEditor.h"
 #include "panels/editor/KrEditorState.h"
 #include "support/ui/EditorHarness.h"
@@ -225,4 +228,99 @@ TEST (ChainEditorLayoutWalk, ToolbarTextsFitInEveryLanguage)
         }
     }
     LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+}
+
+namespace
+{
+/** Width of the see-through middle of a knob's picture on the row through its centre: the
+    caption drawn beneath the knob shows only there. */
+int knobOpeningWidth (juce::Component& knob)
+{
+    const auto picture = knob.createComponentSnapshot (knob.getLocalBounds(), false, 1.0f);
+    const int y = picture.getHeight() / 2;
+    const auto clear = [&] (int x) { return picture.getPixelAt (x, y).getAlpha() < 128; };
+    int left = picture.getWidth() / 2, right = left;
+    if (! clear (left))
+        return 0;
+    while (left > 0 && clear (left - 1))
+        --left;
+    while (right < picture.getWidth() - 1 && clear (right + 1))
+        ++right;
+    return right - left + 1;
+}
+
+template <typename Page>
+std::unique_ptr<DrumLoopPanel> makeDrumPage()
+{
+    return std::make_unique<Page>();
+}
+} // namespace
+
+TEST (ChainEditorLayoutWalk, DrumLoopPageCaptionsFitInEveryLanguageAndLooperState)
+{
+    struct Case
+    {
+        sim::KrModelCase (*kr)();
+        std::unique_ptr<DrumLoopPanel> (*make)();
+    };
+    const Case cases[] = { { sim::krKr58, makeDrumPage<PelDrumLoopPanelKR58> },
+                           { sim::krKr212, makeDrumPage<PelDrumLoopPanelKR212> } };
+    const int looperStates[] = { drumloop::looperIdle,    drumloop::looperRec,      drumloop::looperPlay,
+                                 drumloop::looperDub,     drumloop::looperWaitRec,  drumloop::looperPlayRedo,
+                                 drumloop::looperPlayUndo };
+
+    int reported = 0;
+    const auto report = [&] (const juce::String& fault) {
+        if (reported++ < 20)
+            ADD_FAILURE() << fault;
+    };
+
+    for (const auto& c : cases)
+    {
+        dlmtest::Device device (c.kr());
+        ASSERT_TRUE (device.connected);
+
+        for (int language = LANGUAGE_ENGLISH; language <= LANGUAGE_RUSSIAN; ++language)
+        {
+            LanguageManager::getInstance()->setLanguage (language);
+            auto page = c.make();
+            const auto where = page->getName() + " language " + juce::String (language) + ": ";
+            const int opening = knobOpeningWidth (*page->drumVolumeKnob);
+
+            for (const int state : looperStates)
+            {
+                const auto code = (uint8_t) state;
+                device.state().setLooperBytes (drumloop::loopStateByte, &code, 1);
+                juce::PelMessageManager::getInstance()->postNotification (NOTIFY_DRUM_LOOP_CHANGED, nullptr, 0);
+
+                for (auto* child : page->getChildren())
+                {
+                    auto* label = dynamic_cast<juce::Label*> (child);
+                    if (label == nullptr || ! label->isVisible())
+                        continue;
+                    const auto text = label->getText();
+                    if (! textFits (*label))
+                        report (where + "\"" + text + "\" does not fit " + label->getBounds().toString() + " (looper state "
+                                + juce::String (state) + ")");
+
+                    // The level knob's caption shows through the knob's open middle only.
+                    const float width = label->getFont().getStringWidthFloat (text);
+                    if (label == page->volKnobCaption.get() && width > (float) opening)
+                        report (where + "\"" + text + "\" (" + juce::String (width, 1) + " px) is wider than the knob's opening ("
+                                + juce::String (opening) + " px)");
+                }
+            }
+        }
+        LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+
+        // Every pattern name the menu offers, in the genre field.
+        auto page = c.make();
+        for (int pattern = 0; pattern < page->getPatternNames().size(); ++pattern)
+        {
+            DrumLoopPanel::onGenreMenuResult (page->getModel(), pattern + 1);
+            if (! textFits (*page->genreLabel))
+                report (page->getName() + " pattern \"" + page->genreLabel->getText() + "\" does not fit "
+                        + page->genreLabel->getBounds().toString());
+        }
+    }
 }

@@ -188,6 +188,64 @@ TEST_P (DrumLoopPage, TypedTempoIsClampedShownStoredAndSentAsTheWholeBlock)
     }
 }
 
+TEST_P (DrumLoopPage, ReportedTempoOutsideTheRangeShowsDashesAndAClickOrDoubleClickTypesANewOne)
+{
+    open();
+    const bool first = GetParam().first;
+
+    // What the device reports, as the drum notification carries it (bytes 3-7 of the block).
+    struct Reported { int bpm; const char* firstDesign; const char* secondDesign; };
+    const Reported reports[] = { { 120, "120", "120" }, { 3982, "--", "--" }, { 6262, "--", "--" },
+                                 { 4272, "--", "--" },  { 33, "33", "--" },    { 0, "--", "--" },
+                                 { 30, "30", "--" },    { 480, "480", "--" },  { 481, "--", "--" },
+                                 { 240, "240", "240" }, { 241, "241", "--" },  { 40, "40", "40" } };
+    for (const auto& r : reports)
+    {
+        device->deviceSends (sim::KrFamilyProfile::notification (0x19, 0x03, { 40, 50, 60, (uint8_t) (r.bpm >> 7),
+                                                                               (uint8_t) (r.bpm & 0x7F) }));
+        EXPECT_EQ (page->tempoLabel->getText(), first ? r.firstDesign : r.secondDesign) << r.bpm;
+    }
+    EXPECT_TRUE (device->sysex (0x19).empty()) << "a report is not echoed";
+
+    // Keys into the open entry, as the keyboard gives them.
+    const auto type = [this] (const juce::String& text) {
+        juce::Component* editor = page->tempoLabel->getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        for (auto c : text)
+            editor->keyPressed (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    };
+    const auto sentTempo = [this] {
+        const auto sent = device->sysex (0x19);
+        return sent.size() == 1 ? (sent[0][12] << 7) + sent[0][13] : -1;
+    };
+
+    device->deviceSends (sim::KrFamilyProfile::notification (0x19, 0x03, { 40, 50, 60, 31, 14 })); // 3982
+    ASSERT_EQ (page->tempoLabel->getText(), "--");
+    device->clear();
+    dlmtest::click (*page->tempoLabel);
+    ASSERT_TRUE (page->tempoLabel->isBeingEdited()) << "a click opens the entry";
+    type ("95");
+    EXPECT_FALSE (page->tempoLabel->isBeingEdited());
+    EXPECT_EQ (page->tempoLabel->getText(), "95");
+    EXPECT_EQ (sentTempo(), 95);
+
+    device->clear();
+    static_cast<juce::Component&> (*page->tempoLabel).mouseDoubleClick (dlmtest::mouseEvent (*page->tempoLabel, { 20, 10 }, { 20, 10 }));
+    ASSERT_TRUE (page->tempoLabel->isBeingEdited()) << "a double click opens the entry";
+    type ("500");
+    EXPECT_EQ (page->tempoLabel->getText(), first ? "480" : "240");
+    EXPECT_EQ (sentTempo(), first ? 480 : 240);
+
+    // From the dashes the up arrow gives the lowest tempo.
+    device->deviceSends (sim::KrFamilyProfile::notification (0x19, 0x03, { 40, 50, 60, 0, 0 }));
+    ASSERT_EQ (page->tempoLabel->getText(), "--");
+    device->clear();
+    postKey (juce::KeyPress::upKey);
+    EXPECT_EQ (page->tempoLabel->getText(), first ? "30" : "40");
+    EXPECT_EQ (sentTempo(), first ? 30 : 40);
+}
+
 TEST_P (DrumLoopPage, TapTempoUsesTheIntervalBetweenTheLastTwoTaps)
 {
     open();

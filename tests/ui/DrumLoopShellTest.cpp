@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "DrumLoopMidiSupport.h"
+#include "panels/drumloop/DrumLoopPanel.h"
+#include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellHarness.h"
 
 namespace
@@ -19,6 +21,25 @@ void clickToolbar (StandaloneFilterWindow& w)
 {
     static_cast<juce::Button*> (w.getWidget (StandaloneFilterWindow::Widget::drumLoopButton))->triggerClick();
     sim::pumpFor (5);
+}
+
+/** A left click delivered to the window's peer, so the framework picks the component under
+    the pointer as it does for a user's click. */
+void peerClick (juce::Component& top, juce::Point<int> p)
+{
+    auto* peer = top.getPeer();
+    ASSERT_NE (peer, nullptr);
+    static juce::int64 time = juce::Time::currentTimeMillis();
+    const auto type = juce::MouseInputSource::InputSourceType::mouse;
+    const auto pressure = juce::MouseInputSource::defaultPressure;
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+
+    time += 1000; // never a double click
+    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time);
+    juce::ModifierKeys::currentModifiers = left;
+    peer->handleMouseEvent (type, p.toFloat(), left, pressure, 0.0f, time + 10);
+    juce::ModifierKeys::currentModifiers = {};
+    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time + 20);
 }
 } // namespace
 
@@ -41,5 +62,47 @@ TEST (DrumLoopShell, ClickOutsideTheCardClosesThePageInsideItDoesNot)
         dlmtest::click (*page, { 300, 400 });
         EXPECT_EQ (w.getOpenPanel(), nullptr);
         ModelerConfig::getInstance()->setDeviceType (DEVICE_TYPE_NONE);
+    }
+}
+
+TEST (DrumLoopShell, SimulatedDeviceShowsATempoInRangeAndAClickOnItTypesANewOne)
+{
+    for (const char* name : { "KR58", "KR58MK2", "KR212", "KR580MK2", "KR916" })
+    {
+        SCOPED_TRACE (name);
+        ShellHarness shell;
+        // The device as the program plays it with "--simulated-device".
+        auto profile = sim::makeKrProfile (name);
+        ASSERT_NE (profile, nullptr);
+        auto device = shell.ports().addDevice (profile);
+        auto& w = shell.open();
+        w.setVisible (true);
+        ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 20000));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 20000));
+
+        clickToolbar (w);
+        auto* page = dynamic_cast<DrumLoopPanel*> (w.getOpenPanel());
+        ASSERT_NE (page, nullptr);
+        const auto& design = page->getModel().design;
+        const int shown = page->tempoLabel->getText().getIntValue();
+        EXPECT_EQ (page->tempoLabel->getText(), juce::String (shown));
+        EXPECT_GE (shown, design.tempoMin);
+        EXPECT_LE (shown, design.tempoMax);
+
+        peerClick (w, w.getLocalPoint (page->tempoLabel.get(), page->tempoLabel->getLocalBounds().getCentre()));
+        juce::Component* editor = page->tempoLabel->getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr) << "a click on the tempo opens the entry";
+        for (auto c : juce::String ("97"))
+            editor->keyPressed (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_EQ (page->tempoLabel->getText(), "97");
+
+        ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 5000));
+        sim::pumpFor (30);
+        {
+            auto lock = device->lockState();
+            EXPECT_EQ ((profile->drum[6] << 7) + profile->drum[7], 97);
+        }
+        w.closePanels();
     }
 }

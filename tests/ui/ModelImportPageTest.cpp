@@ -7,7 +7,9 @@
 #include "core/ModelFileTestSupport.h"
 #include "models/PFileUtility.h"
 #include "panels/image/ModelImportPage.h"
+#include "protocol/PelMidiTransmissionBase.h"
 #include "protocol/SysexCodec.h"
+#include "protocol/UserDataBase.h"
 #include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
@@ -32,15 +34,16 @@ struct ImportCase
     const char* name;
     std::shared_ptr<sim::KrFamilyProfile> (*makeProfile)();
     const char* panelName;
+    const ModelImportProfile& (*pageProfile)();
 };
 
 void PrintTo (const ImportCase& c, std::ostream* os) { *os << c.name; }
 
 const ImportCase importCases[] = {
-    { "KR58", sim::makeKr58Profile, "PelImagePanelKR58" },
-    { "KR58MK2", sim::makeKr58Mk2Profile, "PelImagePanelKR58MK2" },
-    { "KR580MK2", sim::makeKr580Mk2Profile, "PelImagePanelKR580MK2" },
-    { "KR916", sim::makeKr916Profile, "PelImagePanelKR916" },
+    { "KR58", sim::makeKr58Profile, "PelImagePanelKR58", modelimport::kr58Profile },
+    { "KR58MK2", sim::makeKr58Mk2Profile, "PelImagePanelKR58MK2", modelimport::kr58Mk2Profile },
+    { "KR580MK2", sim::makeKr580Mk2Profile, "PelImagePanelKR580MK2", modelimport::kr580Mk2Profile },
+    { "KR916", sim::makeKr916Profile, "PelImagePanelKR916", modelimport::kr916Profile },
 };
 
 /** Holds the file chooser's answer until the test gives it, so a test sees the page right
@@ -70,17 +73,27 @@ public:
     FileChoosers::Answer answer;
 };
 
-/** The top window connected to a simulated model with four neural slots (two named), and its
-    model import page open. */
+/** The neural slots a simulated device holds. */
+using SlotSetUp = void (*) (sim::KrFamilyProfile&);
+
+/** Four slots, two of them named. */
+void fourSlotsTwoNamed (sim::KrFamilyProfile& p)
+{
+    p.neuralSlotCount = 4;
+    p.neuralNames = { "Tweed", "Plexi" };
+}
+
+/** The top window connected to a simulated model with four neural slots (two named), or as
+    slots sets them up, and its model import page open. */
 class ImportPageFixture
 {
 public:
-    explicit ImportPageFixture (const ImportCase& c)
+    explicit ImportPageFixture (const ImportCase& c, SlotSetUp slots = fourSlotsTwoNamed)
     {
         profile = c.makeProfile();
         profile->fillTestData (11);
-        profile->neuralSlotCount = 4;
-        profile->neuralNames = { "Tweed", "Plexi" };
+        if (slots != nullptr)
+            slots (*profile);
         device = shell.ports().addDevice (profile);
         auto& w = shell.open();
         connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
@@ -363,6 +376,54 @@ TEST_P (ModelImportPageTest, ClosingThePageDuringARenderSendsNothingLater)
     EXPECT_EQ (again->getState(), PageState::idle);
 }
 
+/** Ten slots, the first two and the fifth named: a device set up apart from the simulated
+    devices' own data. */
+void tenSlotsThreeNamed (sim::KrFamilyProfile& p)
+{
+    p.neuralSlotCount = 10;
+    p.neuralNames = { "Bassman", "AC30", "", "", "JCM800" };
+}
+
+TEST_P (ModelImportPageTest, NamModelImportedIntoTheFirstEmptyRowShowsItsNameThere)
+{
+    // The demo's device as the program plays it, and a device with ten slots set up here.
+    const std::pair<const char*, SlotSetUp> devices[] = { { "simulated device as it starts", nullptr },
+                                                          { "ten slots, three named", tenSlotsThreeNamed } };
+    for (const auto& [what, slots] : devices)
+    {
+        SCOPED_TRACE (what);
+        ImportPageFixture f (GetParam(), slots);
+        ASSERT_TRUE (f.connected);
+        ASSERT_NE (f.page, nullptr);
+
+        // A new user picks the first row that shows no model.
+        int row = -1;
+        for (int i = 0; i < modelimport::pageSlotCount && row < 0; ++i)
+            if (f.page->getSlotLabel (i).getText() == "----")
+                row = i;
+        ASSERT_GE (row, 0);
+        const auto at = f.page->getSlotLabel (row).getBounds().getCentre();
+        click (*f.page, at, at);
+        EXPECT_EQ (f.page->getSlotLabel (row).findColour (juce::Label::textColourId),
+                   juce::Colour (ModelImportPage::selectedSlotColour));
+
+        const int before = f.uploadsFinished();
+        f.clickImport (exampleModel ("lstm.nam"));
+        EXPECT_TRUE (f.page->isBusyShown());
+        ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getState() == PageState::idle; }, renderMs));
+        EXPECT_EQ (f.page->getStatusLabel().getText(), "");
+
+        // The device holds the model in one of its own slots, and the row lists it.
+        ASSERT_TRUE (f.waitForModel (row, before));
+        {
+            auto lock = f.device->lockState();
+            EXPECT_LT (row, f.profile->neuralSlotCount);
+        }
+        EXPECT_TRUE (sim::pumpUntil ([&] { return f.page->getSlotLabel (row).getText() == "lstm"; }, sendMs))
+            << f.page->getSlotLabel (row).getText();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Models, ModelImportPageTest, ::testing::ValuesIn (importCases),
                           [] (const ::testing::TestParamInfo<ImportCase>& i) { return std::string (i.param.name); });
 
@@ -411,6 +472,81 @@ TEST (ModelImportPage, SlotListSelectionDeleteAndClosingByClick)
     EXPECT_EQ (f.shell.top().getOpenPanel(), nullptr);
 }
 
+TEST (ModelImportPage, RowsPastTheDevicesSlotsAreUnavailableAndImportOrDeleteThereSaysWhy)
+{
+    struct Case
+    {
+        const ImportCase& model;
+        SlotSetUp slots;
+        int available;       // rows the device's slots cover
+        const char* reason;  // what a click on another row, Import or Delete there say
+    };
+    const Case cases[] = {
+        { importCases[0], [] (sim::KrFamilyProfile& p) { p.neuralSlotCount = 3; p.neuralNames = { "Tweed", "Plexi", "Recto" }; },
+          3, "The device has 3 model slots: choose one of the first 3 rows." },
+        { importCases[3], [] (sim::KrFamilyProfile& p) { p.neuralSlotCount = 0; p.neuralNames = {}; },
+          0, "The device has reported no model slots." },
+        { importCases[2], [] (sim::KrFamilyProfile& p) { p.neuralSlotCount = 12; p.neuralNames = { "Tweed" }; },
+          10, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.model.name) + " with " + std::to_string (c.available) + " rows");
+        ImportPageFixture f (c.model, c.slots);
+        ASSERT_TRUE (f.connected);
+        ASSERT_NE (f.page, nullptr);
+        auto& page = *f.page;
+        auto& deviceState = c.model.pageProfile().protocol().getUserData();
+        const auto colourOf = [&] (int row) { return page.getSlotLabel (row).findColour (juce::Label::textColourId); };
+        const auto at = [&] (int row) { return page.getSlotLabel (row).getBounds().getCentre(); };
+
+        for (int row = 0; row < modelimport::pageSlotCount; ++row)
+        {
+            if (row < c.available)
+            {
+                EXPECT_NE (colourOf (row), juce::Colour (ModelImportPage::unavailableSlotColour)) << row;
+                EXPECT_NE (page.getSlotLabel (row).getText(), "") << row;
+            }
+            else
+            {
+                EXPECT_EQ (colourOf (row), juce::Colour (ModelImportPage::unavailableSlotColour)) << row;
+                EXPECT_EQ (page.getSlotLabel (row).getText(), "----") << row;
+            }
+        }
+        if (c.available == modelimport::pageSlotCount)
+            continue;
+
+        // A click on a row past the slots selects nothing and says why.
+        const int past = modelimport::pageSlotCount - 1;
+        click (page, at (past), at (past));
+        EXPECT_EQ (colourOf (past), juce::Colour (ModelImportPage::unavailableSlotColour));
+        EXPECT_NE (deviceState.getBlackBoxSelection(), past);
+        EXPECT_EQ (page.getStatusLabel().getText(), c.reason);
+
+        // A selection left past the slots (a device with more slots before): Import and
+        // Delete send nothing, open no file chooser and say why.
+        deviceState.setBlackBoxSelection (past);
+        page.refreshSlotList();
+        page.getStatusLabel().setText ({}, juce::dontSendNotification);
+        const int requestsBefore = f.neuralRequests();
+        page.getImportButton().triggerClick();
+        sim::pumpFor (30);
+        EXPECT_TRUE (f.chooser.requests.empty());
+        EXPECT_EQ (page.getStatusLabel().getText(), c.reason);
+        EXPECT_EQ (page.getState(), PageState::idle);
+
+        page.getStatusLabel().setText ({}, juce::dontSendNotification);
+        page.getDeleteButton().triggerClick();
+        sim::pumpFor (30);
+        EXPECT_EQ (page.getState(), PageState::idle);
+        EXPECT_EQ (page.getStatusLabel().getText(), c.reason);
+        ASSERT_TRUE (queueEmpty (f.shell.engine(), sendMs));
+        EXPECT_EQ (f.neuralRequests(), requestsBefore);
+        EXPECT_TRUE (page.getImportButton().isEnabled());
+    }
+}
+
 TEST (ModelImportRules, ExtensionsAreComparedWithoutCase)
 {
     using modelimport::FileKind;
@@ -421,6 +557,21 @@ TEST (ModelImportRules, ExtensionsAreComparedWithoutCase)
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ (modelimport::kindOfFile (name), kind) << name;
+}
+
+TEST (ModelImportRules, RowsOnTheDeviceAndWhatAnEmptySlotShows)
+{
+    struct Row { int row, deviceSlots; bool onDevice; };
+    const Row rows[] = { { 0, 3, true }, { 2, 3, true }, { 3, 3, false }, { 9, 3, false }, { 0, 0, false },
+                         { 9, 10, true }, { 9, 64, true }, { 10, 64, false }, { -1, 10, false } };
+    for (const auto& r : rows)
+        EXPECT_EQ (modelimport::isDeviceSlot (r.row, r.deviceSlots), r.onDevice) << r.row << " of " << r.deviceSlots;
+
+    EXPECT_EQ (modelimport::slotText (""), "----");
+    EXPECT_EQ (modelimport::slotText ("  "), "----");
+    EXPECT_EQ (modelimport::slotText ("Tweed"), "Tweed");
+    EXPECT_EQ (modelimport::slotUnavailableText (1), "The device has one model slot: choose the first row.");
+    EXPECT_EQ (modelimport::slotUnavailableText (4), "The device has 4 model slots: choose one of the first 4 rows.");
 }
 
 TEST (ModelImportRules, StatesIgnoreEventsThatDoNotBelong)

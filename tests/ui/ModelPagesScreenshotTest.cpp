@@ -1,7 +1,8 @@
 // Pictures of the boot-up picture page (idle, crop editor, upload under way) and of the model
-// import page of every model (slot list, render under way, a failed import's message), each
+// import page of every model (slot list, render under way, a failed import's message, a model
+// imported on the simulated device as the program plays it, next to its drum loop page), each
 // over the connected top window at 100 %. They go to build/snapshots/ (bootpicture-*.png,
-// modelimport-*.png).
+// modelimport-*.png, drumloop-simulated-*.png).
 
 #include <gtest/gtest.h>
 
@@ -176,4 +177,44 @@ TEST (ModelPagesScreenshot, ModelImportPageOfEveryModel)
             snapshot (w, juce::String ("modelimport-failed-") + name);
         }
     }
+}
+
+TEST (ModelPagesScreenshot, ImportOnTheSimulatedDeviceAndItsDrumPageInEnglishAndGerman)
+{
+    const std::pair<int, const char*> languages[] = { { LANGUAGE_ENGLISH, "English" }, { LANGUAGE_GERMAN, "German" } };
+    for (const char* model : { "KR916", "KR58" })
+        for (const auto& [language, languageName] : languages)
+        {
+            SCOPED_TRACE (juce::String (model) + " " + languageName);
+            ChooserAnswers chooser;
+            ShellHarness shell;
+            auto profile = sim::makeKrProfile (model); // as "--simulated-device" plays it
+            auto device = shell.ports().addDevice (profile);
+            auto& w = shell.open();
+            w.setVisible (true);
+            ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+            sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs);
+            LanguageManager::getInstance()->setLanguage (language);
+            sim::pumpFor (50);
+
+            static_cast<juce::Button*> (w.getWidget (Widget::modelImportButton))->triggerClick();
+            ASSERT_TRUE (sim::pumpUntil ([&] { return w.getOpenPanel() != nullptr; }, 2000));
+            auto* page = dynamic_cast<ModelImportPage*> (w.getOpenPanel());
+            ASSERT_NE (page, nullptr);
+            int row = 0;
+            while (row < modelimport::pageSlotCount && page->getSlotLabel (row).getText() != "----")
+                ++row;
+            ASSERT_LT (row, modelimport::pageSlotCount);
+            const auto at = page->getSlotLabel (row).getBounds().getCentre();
+            clickAt (*page, at, at);
+            chooser.next = juce::File (MAROVISTA_TESTDATA_DIR).getChildFile ("nam/lstm.nam");
+            page->getImportButton().triggerClick();
+            ASSERT_TRUE (sim::pumpUntil ([&] { return page->getSlotLabel (row).getText() == "lstm"; }, 30000));
+            snapshot (w, juce::String ("modelimport-simulated-") + model + "-" + languageName);
+
+            static_cast<juce::Button*> (w.getWidget (Widget::drumLoopButton))->triggerClick();
+            ASSERT_TRUE (sim::pumpUntil ([&] { return w.getOpenPanel() != nullptr && w.getOpenPanel() != page; }, 2000));
+            snapshot (w, juce::String ("drumloop-simulated-") + model + "-" + languageName);
+            LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+        }
 }

@@ -111,6 +111,20 @@ int clampTempo (const Design& design, int bpm) noexcept
     return juce::jlimit (design.tempoMin, design.tempoMax, bpm);
 }
 
+juce::String tempoText (const Design& design, int bpm)
+{
+    return bpm < design.tempoMin || bpm > design.tempoMax ? juce::String ("--") : juce::String (bpm);
+}
+
+float fittedHeight (const juce::Font& font, const juce::String& text, float height, float room)
+{
+    constexpr float step = 0.5f;
+    float h = height;
+    while (h > smallestCaptionHeight && font.withHeight (h).getStringWidthFloat (text) > room)
+        h = juce::jmax (smallestCaptionHeight, h - step);
+    return h;
+}
+
 std::pair<uint8_t, uint8_t> encodeTempo (int bpm) noexcept
 {
     return { (uint8_t) (bpm >> 7), (uint8_t) (bpm & 0x7F) };

@@ -79,6 +79,10 @@ juce::String patternText (const juce::StringArray& names, int pattern);
 /** The tempo clamped to the design's range. */
 int clampTempo (const Design& design, int bpm) noexcept;
 
+/** The text a tempo the device reports shows: the number inside the design's range, "--"
+    outside it (a device that has not reported its drum block holds 0). */
+juce::String tempoText (const Design& design, int bpm);
+
 /** The two tempo bytes of the drum block: bpm >> 7 and bpm & 0x7F. */
 std::pair<uint8_t, uint8_t> encodeTempo (int bpm) noexcept;
 
@@ -91,6 +95,17 @@ juce::String tapTempoText (double intervalMs);
 
 /** Whole wheel step of a vertical delta: ceil for a positive delta, floor otherwise. */
 int wheelStep (float delta) noexcept;
+
+//==============================================================================
+// Captions
+
+/** Smallest height a caption shrinks to. */
+constexpr float smallestCaptionHeight = 11.0f;
+
+/** The height a caption is drawn at: its own height when the text fits the room at it,
+    else the largest height (not below smallestCaptionHeight) at which it does. The page's
+    fixed fields are sized for English; other languages need more room. */
+float fittedHeight (const juce::Font& font, const juce::String& text, float height, float room);
 
 //==============================================================================
 // Looper

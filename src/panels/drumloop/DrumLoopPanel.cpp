@@ -25,6 +25,8 @@ constexpr float asianCaptionHeight = 14.0f;
 constexpr int knobMax = 100;
 constexpr int knobDefault = 50;
 constexpr float toggleScale = 2.0f;
+// The level knob's ring leaves this much of its caption beneath it in view.
+constexpr float volKnobOpening = 30.0f;
 
 const juce::Colour veil { 0x70000000 };
 const juce::Colour cardColour { 0xffebebeb };
@@ -230,6 +232,11 @@ DrumLoopPanel::DrumLoopPanel (const Model& m)
 
     LanguageManager::getInstance()->addLabels (this);
     common->hideTips();
+
+    for (auto* child : getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            captionHeights.emplace_back (label, label->getFont().getHeight());
+    fitCaptions();
 }
 
 DrumLoopPanel::~DrumLoopPanel()
@@ -298,6 +305,20 @@ void DrumLoopPanel::sendControlChange (Controller c, int value) const
 int DrumLoopPanel::shownTempo() const
 {
     return tempoLabel->getText().getIntValue();
+}
+
+void DrumLoopPanel::fitCaptions()
+{
+    for (const auto& [label, height] : captionHeights)
+    {
+        const auto room = label == volKnobCaption.get()
+                              ? volKnobOpening
+                              : (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+        const auto font = label->getFont();
+        const auto fitted = fittedHeight (font, label->getText(), height, room);
+        if (! juce::approximatelyEqual (font.getHeight(), fitted))
+            label->setFont (font.withHeight (fitted));
+    }
 }
 
 //==============================================================================
@@ -508,6 +529,8 @@ void DrumLoopPanel::handleNotification (int id, void* data, int size)
 {
     if (id == NOTIFY_DRUM_LOOP_CHANGED)
         refreshAll();
+    else if (id == NOTIFY_LANGUAGE_CHANGED)
+        fitCaptions(); // the labels took their new texts at the heights they had
     else if (id == NOTIFY_MIDI_CC_RECEIVED && data != nullptr && size >= (int) sizeof (int))
         handleControlChange ((*static_cast<const int*> (data) >> 8) & 0xFF);
     else if (id == NOTIFY_KEY_PRESSED && data != nullptr && size >= (int) sizeof (int))
@@ -524,7 +547,7 @@ void DrumLoopPanel::refreshAll()
     }
 
     genreLabel->setText (patternText (patternNames, drum[drumPatternByte]), juce::dontSendNotification);
-    tempoLabel->setText (juce::String (decodeTempo (drum[tempoHighByte], drum[tempoLowByte])),
+    tempoLabel->setText (tempoText (model.design, decodeTempo (drum[tempoHighByte], drum[tempoLowByte])),
                          juce::dontSendNotification);
 
     PelKnob* const toneKnobs[] = { bassKnob.get(), middleKnob.get(), trebleKnob.get() };
@@ -547,6 +570,7 @@ void DrumLoopPanel::refreshAll()
 
     updateDrumPlayButton();
     updateLooperDisplay();
+    fitCaptions();
 }
 
 void DrumLoopPanel::handleControlChange (int controller)
@@ -562,6 +586,7 @@ void DrumLoopPanel::handleControlChange (int controller)
             case drumEnable: updateDrumPlayButton(); break;
             case drumType:
                 genreLabel->setText (patternText (patternNames, drumByte (drumPatternByte)), juce::dontSendNotification);
+                fitCaptions();
                 break;
             case drumLevel:
             {
@@ -609,6 +634,7 @@ void DrumLoopPanel::updateLooperDisplay()
     }
     loopRecCaption->setText (juce::translate (view->recCaption), juce::dontSendNotification);
     loopUndoCaption->setText (juce::translate (view->undoCaption), juce::dontSendNotification);
+    fitCaptions();
     if (view->blinkOn >= 0)
         blinkOn = view->blinkOn != 0;
     if (view->blinking)

@@ -104,6 +104,7 @@ private:
     void handleKey (int keyCode);
     void tap();
     int shownTempo() const;
+    void fitCaptions();
 
     juce::Label& makeLabel (std::unique_ptr<juce::Label>& label, const juce::String& key, const juce::String& text,
                             juce::Colour colour, juce::Justification justification);
@@ -115,6 +116,7 @@ private:
     bool hasTapped = false;
     bool blinkOn = true;
     std::function<double()> tapClock;
+    std::vector<std::pair<juce::Label*, float>> captionHeights; ///< every label and its own font height
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumLoopPanel)
 };

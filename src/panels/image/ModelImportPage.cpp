@@ -245,7 +245,7 @@ void ModelImportPage::resized()
 //==============================================================================
 void ModelImportPage::handleNotification (int id, void*, int)
 {
-    if (id == NOTIFY_BLACKBOX_INFO)
+    if (id == NOTIFY_BLACKBOX_INFO || id == NOTIFY_BLACKBOX_GENERATION)
         refreshSlotList();
     else if (id == NOTIFY_BLACKBOX_LOADED)
         protocol().getAllBlackBoxInfo();
@@ -254,12 +254,18 @@ void ModelImportPage::handleNotification (int id, void*, int)
 void ModelImportPage::refreshSlotList()
 {
     auto& data = deviceState();
-    const int count = juce::jmin (data.getBlackBoxCount(), modelimport::pageSlotCount);
+    const int count = data.getBlackBoxCount();
     const int selected = data.getBlackBoxSelection();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < modelimport::pageSlotCount; ++i)
     {
         auto& label = *slotLabels[(size_t) i];
-        label.setText (data.getBlackBoxName (i), juce::dontSendNotification);
+        if (! modelimport::isDeviceSlot (i, count))
+        {
+            // Rows past the device's slots keep their text but cannot be chosen.
+            label.setColour (juce::Label::textColourId, juce::Colour (unavailableSlotColour));
+            continue;
+        }
+        label.setText (modelimport::slotText (data.getBlackBoxName (i)), juce::dontSendNotification);
         label.setColour (juce::Label::textColourId, juce::Colour (i == selected ? selectedSlotColour : slotColour));
     }
 }
@@ -294,6 +300,23 @@ juce::Label* ModelImportPage::slotLabelAt (juce::Point<int> position) const
     return nullptr;
 }
 
+int ModelImportPage::rowOf (const juce::Label* label) const
+{
+    for (int i = 0; i < modelimport::pageSlotCount; ++i)
+        if (slotLabels[(size_t) i].get() == label)
+            return i;
+    return -1;
+}
+
+bool ModelImportPage::selectedSlotIsOnDevice()
+{
+    const int count = deviceState().getBlackBoxCount();
+    if (modelimport::isDeviceSlot (deviceState().getBlackBoxSelection(), count))
+        return true;
+    statusLabel.setText (modelimport::slotUnavailableText (count), juce::dontSendNotification);
+    return false;
+}
+
 void ModelImportPage::mouseDown (const juce::MouseEvent& e)
 {
     if (state != PageState::idle)
@@ -306,16 +329,26 @@ void ModelImportPage::mouseUp (const juce::MouseEvent& e)
     if (state != PageState::idle)
         return;
 
-    if (pressedLabel != nullptr && slotLabelAt (e.getPosition()) == pressedLabel)
+    const int count = deviceState().getBlackBoxCount();
+    if (pressedLabel != nullptr && slotLabelAt (e.getPosition()) == pressedLabel
+        && ! modelimport::isDeviceSlot (rowOf (pressedLabel), count))
     {
+        statusLabel.setText (modelimport::slotUnavailableText (count), juce::dontSendNotification);
+    }
+    else if (pressedLabel != nullptr && slotLabelAt (e.getPosition()) == pressedLabel)
+    {
+        statusLabel.setText ({}, juce::dontSendNotification);
         for (int i = 0; i < modelimport::pageSlotCount; ++i)
         {
             const bool chosen = slotLabels[(size_t) i].get() == pressedLabel;
             if (chosen)
                 deviceState().setBlackBoxSelection (i);
             if (chosen || selectionFlags[(size_t) i])
-                slotLabels[(size_t) i]->setColour (juce::Label::textColourId,
-                                                   juce::Colour (chosen ? selectedSlotColour : slotColour));
+                slotLabels[(size_t) i]->setColour (
+                    juce::Label::textColourId,
+                    juce::Colour (chosen                                    ? selectedSlotColour
+                                  : modelimport::isDeviceSlot (i, count) ? slotColour
+                                                                          : unavailableSlotColour));
             selectionFlags[(size_t) i] = chosen;
         }
     }
@@ -330,9 +363,14 @@ void ModelImportPage::buttonClicked (juce::Button* button)
 {
     if (state != PageState::idle)
         return;
+    if (button != importButton.get() && button != deleteButton.get())
+        return;
+    // A model sent past the device's slots would vanish without a word.
+    if (! selectedSlotIsOnDevice())
+        return;
     if (button == importButton.get())
         chooseAndImport();
-    else if (button == deleteButton.get())
+    else
         deleteSlot();
 }
 

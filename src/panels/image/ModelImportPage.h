@@ -69,6 +69,8 @@ public:
     /** Colours of the slot labels. */
     static constexpr juce::uint32 slotColour = 0xff4a4a4a;
     static constexpr juce::uint32 selectedSlotColour = 0xfff4cc10;
+    /** A row past the device's slots: listed, but it cannot take a model. */
+    static constexpr juce::uint32 unavailableSlotColour = 0xffc8c8c8;
 
 private:
     struct RenderResult;
@@ -85,6 +87,8 @@ private:
     void setBusyShown (bool shown);
     void setState (modelimport::PageEvent event);
     juce::Label* slotLabelAt (juce::Point<int> position) const;
+    int rowOf (const juce::Label* label) const;
+    bool selectedSlotIsOnDevice();
     PelMidiTransmissionBase& protocol() const;
     UserDataBase& deviceState() const;
 

@@ -46,6 +46,26 @@ bool allFinite (const float* values, int count)
     return true;
 }
 
+bool isDeviceSlot (int row, int deviceSlots) noexcept
+{
+    return row >= 0 && row < juce::jmin (deviceSlots, pageSlotCount);
+}
+
+juce::String slotText (const juce::String& reportedName)
+{
+    return reportedName.trim().isEmpty() ? juce::String ("----") : reportedName;
+}
+
+juce::String slotUnavailableText (int deviceSlots)
+{
+    if (deviceSlots <= 0)
+        return "The device has reported no model slots.";
+    if (deviceSlots == 1)
+        return "The device has one model slot: choose the first row.";
+    return "The device has " + juce::String (deviceSlots) + " model slots: choose one of the first "
+           + juce::String (juce::jmin (deviceSlots, pageSlotCount)) + " rows.";
+}
+
 std::array<uint8_t, infoBlockSize> infoBlockOf (const ModelInfoRecord& record)
 {
     std::array<uint8_t, infoBlockSize> block {};

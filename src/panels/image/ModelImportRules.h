@@ -62,6 +62,16 @@ bool allFinite (const float* values, int count);
 /** The 128-byte info block of a slot: the 112-byte record followed by 16 zero bytes. */
 std::array<uint8_t, infoBlockSize> infoBlockOf (const ModelInfoRecord& record);
 
+/** Whether a listed row is one of the device's slots: the page lists ten rows, the
+    device may have fewer, and a model sent past its slots is never listed again. */
+bool isDeviceSlot (int row, int deviceSlots) noexcept;
+
+/** What an empty slot shows (the device reports an empty name for it). */
+juce::String slotText (const juce::String& reportedName);
+
+/** Why a row cannot take a model: the device has fewer slots, or has not said how many. */
+juce::String slotUnavailableText (int deviceSlots);
+
 /** The texts the page shows when an import ends without a send. */
 namespace failure
 {

@@ -112,7 +112,6 @@ void KrFamilyProfile::fillRandomTestData (int seed)
 {
     juce::Random random (seed);
     const auto byte = [&random] { return static_cast<uint8_t> (random.nextInt (256)); };
-    const auto septet = [&random] { return static_cast<uint8_t> (random.nextInt (128)); };
 
     firmware = "V" + juce::String (seed) + ".2.3";
     identity = "KRSIM" + juce::String (seed % 100).paddedLeft ('0', 3);
@@ -121,10 +120,7 @@ void KrFamilyProfile::fillRandomTestData (int seed)
         b = byte();
     for (size_t i = 0; i < midiTable.size(); ++i)
         midiTable[i] = static_cast<uint8_t> ((i + 3) % 128);
-    for (auto& b : looper)
-        b = septet();
-    for (auto& b : drum)
-        b = septet();
+    fillDrumAndLooper (random);
 
     for (int n = 0; n < model.presetCount; ++n)
     {
@@ -180,10 +176,30 @@ void KrFamilyProfile::fillRandomTestData (int seed)
 
     if (model.neuralSlots)
     {
-        neuralSlotCount = 3;
+        // Ten slots like the device's, the first three holding a model and the rest empty
+        // (an empty slot reports an empty name).
+        neuralSlotCount = neuralSlotsOfADevice;
         neuralSecondCount = 2;
         neuralNames = { "Tweed", "Plexi", "Recto" };
     }
+}
+
+void KrFamilyProfile::fillDrumAndLooper (juce::Random& random)
+{
+    // What a device holds after some use: the drum stopped on a pattern both designs list, a
+    // tempo inside both designs' ranges, tone controls near the middle; the looper idle.
+    constexpr int patternsOfBothDesigns = 68, slowest = 60, fastest = 180;
+    const auto between = [&random] (int lo, int hi) { return static_cast<uint8_t> (lo + random.nextInt (hi - lo + 1)); };
+    const int bpm = between (slowest, fastest);
+    drum = { 0,
+             between (0, patternsOfBothDesigns - 1),
+             between (40, 90),
+             between (30, 70),
+             between (30, 70),
+             between (30, 70),
+             static_cast<uint8_t> (bpm >> 7),
+             static_cast<uint8_t> (bpm & 0x7F) };
+    looper = { between (40, 90), 0, between (0, 1), between (0, 1) };
 }
 
 void KrFamilyProfile::fillPlausiblePresets (int seed)

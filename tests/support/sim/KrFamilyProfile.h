@@ -110,6 +110,9 @@ public:
         and parameter values, varied chains, names and tempos. */
     void fillPlausiblePresets (int seed);
 
+    /** Drum and looper blocks like a device's: values inside their ranges, the looper idle. */
+    void fillDrumAndLooper (juce::Random& random);
+
     /** A 15-byte device notification F0 43 58 70 7E 02 cmd sub b8..b13 F7. */
     static juce::MidiMessage notification (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data);
 
@@ -140,6 +143,8 @@ public:
     std::map<int, std::vector<float>> irSamples, collectionSamples;          // buffer order, 2048
     std::map<int, std::vector<int16_t>> irCurves, collectionCurves;          // 640 (600 used)
 
+    /** Neural model slots a device reports (the program lists ten). */
+    static constexpr int neuralSlotsOfADevice = 10;
     int neuralSlotCount = 0;
     int neuralSecondCount = 0;
     std::vector<juce::String> neuralNames;
