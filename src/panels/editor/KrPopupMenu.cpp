@@ -8,6 +8,8 @@
 #include "transport/NotificationId.h"
 #include "transport/PelMessageManager.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int fullWidth = 980;
@@ -205,7 +207,18 @@ void KrPopupMenu::keepInside()
         if (label->isVisible())
             shown = shown.getUnion (label->getBounds());
 
-    const auto inside = shown.constrainedWithin (getLocalBounds());
+    // Inside the window as well: the content the list covers can be a pixel wider.
+    auto area = getLocalBounds();
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+    {
+        // The window in the list's (scaled) coordinates, rounded inwards.
+        const auto window = getLocalArea (top, top->getLocalBounds().toFloat());
+        area = area.getIntersection (juce::Rectangle<int>::leftTopRightBottom (
+            (int) std::ceil (window.getX()), (int) std::ceil (window.getY()),
+            (int) std::floor (window.getRight()), (int) std::floor (window.getBottom())));
+    }
+
+    const auto inside = shown.constrainedWithin (area);
     const auto shift = inside.getPosition() - shown.getPosition();
     if (shift.isOrigin())
         return;
