@@ -240,7 +240,9 @@ TEST (ChainEditorListPlacement, LaterModelsAnchorTheirListsByTheirOwnTable)
             auto* copy = editor->getChildByMember ("copySceneButton");
             click (*editor, centreOf (copy));
             ASSERT_TRUE (list.isVisible()) << model.name;
-            EXPECT_EQ (list.getItemLabels()[0]->getX(), juce::jmin (246 + copy->getRight(), 980 - list.getMenuWidth()))
+            // The panel keeps the width of the list shown before, and stays inside too.
+            EXPECT_EQ (list.getItemLabels()[0]->getX(),
+                       juce::jmin (246 + copy->getRight(), 980 - list.getMenuWidth(), 980 - list.getItemBackground().getWidth()))
                 << model.name;
             list.setVisible (false);
         }
@@ -296,7 +298,7 @@ TEST (ChainEditorListPlacement, Kr916AndKr580Mk2AmplifierAndCabinetListsUseTheir
             << model.name;
         EXPECT_EQ (list->getMenuWidth(), c.widthAfterAmpList) << model.name;
 
-        // The cabinet list: 39 rows at x, its panel from x - 9.
+        // The cabinet list: 39 rows at x, its panel from x - 9 (and 9 wider, so the rows stay on it).
         list->showModuleMenu (iMODULE_IR, x, y);
         EXPECT_EQ (labels[0]->getPosition(), juce::Point<int> (x, y + 9)) << model.name;
         EXPECT_TRUE (labels[38]->isVisible()) << model.name;
@@ -304,7 +306,7 @@ TEST (ChainEditorListPlacement, Kr916AndKr580Mk2AmplifierAndCabinetListsUseTheir
         {
             EXPECT_FALSE (labels[39]->isVisible()) << model.name;
         }
-        EXPECT_EQ (list->getItemBackground().getBounds(), juce::Rectangle<int> (x - 9, y, 125, 603)) << model.name;
+        EXPECT_EQ (list->getItemBackground().getBounds(), juce::Rectangle<int> (x - 9, y, 134, 603)) << model.name;
     }
 }
 

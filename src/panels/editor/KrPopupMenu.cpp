@@ -187,8 +187,10 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
 
     const int firstX = itemLabels.isEmpty() ? x : itemLabels[0]->getX();
     itemBg->setBounds (firstX, y, itemWidth, itemHeight * count + backgroundPadding);
+    // The panel starts left of the rows there; it is as much wider, so the longest cabinet
+    // names ("30. BASSGUY 410") stay on it rather than running past its right edge.
     if (module == iMODULE_IR)
-        itemBg->setTopLeftPosition (firstX - model.cabinetPanelShift, y);
+        itemBg->setBounds (firstX - model.cabinetPanelShift, y, itemWidth + model.cabinetPanelShift, itemBg->getHeight());
     if (module == iMODULE_AMP && count > model.ampColumnRows)
         itemBg->setBounds (firstX - ampSecondColumnOffset, y, model.ampBackgroundWidth,
                            model.ampColumnRows * itemHeight + backgroundPadding);
