@@ -27,14 +27,17 @@ namespace
 {
 const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
 
+/** Scaled edges land between pixels: a list ending on the window's edge may pass it by this much. */
+constexpr float edgeTolerance = 0.01f;
+
 /** What of the open list lies outside the top window, as text (empty when nothing). */
 juce::StringArray outsideWindow (StandaloneFilterWindow& window, const KrPopupMenu& list)
 {
     juce::StringArray faults;
     const auto area = window.getLocalBounds();
     const auto check = [&] (const juce::Component& c, const juce::String& what) {
-        const auto r = window.getLocalArea (&list, c.getBounds());
-        if (! area.contains (r))
+        const auto r = window.getLocalArea (&list, c.getBounds().toFloat());
+        if (! area.toFloat().expanded (edgeTolerance).contains (r))
             faults.add (what + " at " + r.toString() + " outside " + area.toString());
     };
     check (list.getItemBackground(), "panel");
@@ -50,8 +53,8 @@ juce::StringArray outsideWindow (StandaloneFilterWindow& window, const PelPopupM
     juce::StringArray faults;
     const auto area = window.getLocalBounds();
     const auto check = [&] (juce::Rectangle<int> inList, const juce::String& what) {
-        const auto r = window.getLocalArea (&list, inList);
-        if (! area.contains (r))
+        const auto r = window.getLocalArea (&list, inList.toFloat());
+        if (! area.toFloat().expanded (edgeTolerance).contains (r))
             faults.add (what + " at " + r.toString() + " outside " + area.toString());
     };
     check (list.getItemBackground(), "panel");
@@ -104,8 +107,10 @@ TEST (ChainEditorListPlacement, EveryListOfEveryModelStaysInsideTheWindowAtEvery
             << name << " " << combo->getBounds().toString() << " " << cabinet->getBounds().toString();
         EXPECT_TRUE (editor->getLocalBounds().contains (combo->getBounds())) << name;
         if (mic->isVisible())
+        {
             EXPECT_TRUE (cabinet->getBounds().contains (mic->getBounds()))
                 << name << " " << mic->getBounds().toString() << " " << cabinet->getBounds().toString();
+        }
 
         // For a look: the window with a block's editor open, then with the cabinet list open.
         std::vector<testsupport::SheetCell> sheet;
@@ -235,7 +240,9 @@ TEST (ChainEditorListPlacement, LaterModelsAnchorTheirListsByTheirOwnTable)
             auto* copy = editor->getChildByMember ("copySceneButton");
             click (*editor, centreOf (copy));
             ASSERT_TRUE (list.isVisible()) << model.name;
-            EXPECT_EQ (list.getItemLabels()[0]->getX(), juce::jmin (246 + copy->getRight(), 980 - list.getMenuWidth()))
+            // The panel keeps the width of the list shown before, and stays inside too.
+            EXPECT_EQ (list.getItemLabels()[0]->getX(),
+                       juce::jmin (246 + copy->getRight(), 980 - list.getMenuWidth(), 980 - list.getItemBackground().getWidth()))
                 << model.name;
             list.setVisible (false);
         }
@@ -281,7 +288,9 @@ TEST (ChainEditorListPlacement, Kr916AndKr580Mk2AmplifierAndCabinetListsUseTheir
                     << model.name << " " << i;
                 EXPECT_LE (labels[i]->getText().length(), 16) << model.name << " " << i;
                 if (i == c.builtInAmps)
+                {
                     EXPECT_EQ (labels[i]->getText(), "A Very Long Neur") << model.name;
+                }
             }
         }
         EXPECT_EQ (list->getItemBackground().getBounds(),
@@ -289,13 +298,15 @@ TEST (ChainEditorListPlacement, Kr916AndKr580Mk2AmplifierAndCabinetListsUseTheir
             << model.name;
         EXPECT_EQ (list->getMenuWidth(), c.widthAfterAmpList) << model.name;
 
-        // The cabinet list: 39 rows at x, its panel from x - 9.
+        // The cabinet list: 39 rows at x, its panel from x - 9 (and 9 wider, so the rows stay on it).
         list->showModuleMenu (iMODULE_IR, x, y);
         EXPECT_EQ (labels[0]->getPosition(), juce::Point<int> (x, y + 9)) << model.name;
         EXPECT_TRUE (labels[38]->isVisible()) << model.name;
         if (labels.size() > 39)
+        {
             EXPECT_FALSE (labels[39]->isVisible()) << model.name;
-        EXPECT_EQ (list->getItemBackground().getBounds(), juce::Rectangle<int> (x - 9, y, 125, 603)) << model.name;
+        }
+        EXPECT_EQ (list->getItemBackground().getBounds(), juce::Rectangle<int> (x - 9, y, 134, 603)) << model.name;
     }
 }
 
@@ -311,7 +322,6 @@ TEST (ChainEditorListPlacement, Tvb550ListsStayInsideTheWindowAtEveryZoom)
     ASSERT_NE (editor, nullptr);
     click (*editor, closeEditorPoint);
     sim::pumpFor (10);
-    auto& list = *editor->getEffectModelPopup();
 
     for (const int zoom : { 1, 3, 5, 8 })
     {
@@ -331,8 +341,10 @@ TEST (ChainEditorListPlacement, Tvb550ListsStayInsideTheWindowAtEveryZoom)
         for (const auto& [at, what] : targets)
         {
             click (*editor, at, rightButton);
-            if (! list.isVisible())
+            auto* shownList = editor->getEffectModelPopup();   // made on first use
+            if (shownList == nullptr || ! shownList->isVisible())
                 continue;
+            auto& list = *shownList;
             EXPECT_TRUE (outsideWindow (w, list).isEmpty()) << where << " " << what << "\n"
                                                             << outsideWindow (w, list).joinIntoString ("\n");
             list.setVisible (false);

@@ -549,5 +549,5 @@ TEST (ModelChainEditor, Kr916AmplifierListShowsItsBuiltInAmpsLeftAndTheNeuralMod
     ASSERT_EQ (popup.getCurrentModule(), iMODULE_IR);
     EXPECT_EQ (labels[38]->getText(), "COLLECTION");
     EXPECT_EQ (labels[38]->getX(), labels[0]->getX());
-    EXPECT_EQ (popup.getItemBackground().getWidth(), KrPopupMenu::itemWidth);
+    EXPECT_EQ (popup.getItemBackground().getWidth(), KrPopupMenu::itemWidth + 9) << "from 9 left of the rows to their right edge";
 }

@@ -8,6 +8,8 @@
 #include "transport/NotificationId.h"
 #include "transport/PelMessageManager.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int fullWidth = 980;
@@ -185,8 +187,10 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
 
     const int firstX = itemLabels.isEmpty() ? x : itemLabels[0]->getX();
     itemBg->setBounds (firstX, y, itemWidth, itemHeight * count + backgroundPadding);
+    // The panel starts left of the rows there; it is as much wider, so the longest cabinet
+    // names ("30. BASSGUY 410") stay on it rather than running past its right edge.
     if (module == iMODULE_IR)
-        itemBg->setTopLeftPosition (firstX - model.cabinetPanelShift, y);
+        itemBg->setBounds (firstX - model.cabinetPanelShift, y, itemWidth + model.cabinetPanelShift, itemBg->getHeight());
     if (module == iMODULE_AMP && count > model.ampColumnRows)
         itemBg->setBounds (firstX - ampSecondColumnOffset, y, model.ampBackgroundWidth,
                            model.ampColumnRows * itemHeight + backgroundPadding);
@@ -205,7 +209,18 @@ void KrPopupMenu::keepInside()
         if (label->isVisible())
             shown = shown.getUnion (label->getBounds());
 
-    const auto inside = shown.constrainedWithin (getLocalBounds());
+    // Inside the window as well: the content the list covers can be a pixel wider.
+    auto area = getLocalBounds();
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+    {
+        // The window in the list's (scaled) coordinates, rounded inwards.
+        const auto window = getLocalArea (top, top->getLocalBounds().toFloat());
+        area = area.getIntersection (juce::Rectangle<int>::leftTopRightBottom (
+            (int) std::ceil (window.getX()), (int) std::ceil (window.getY()),
+            (int) std::floor (window.getRight()), (int) std::floor (window.getBottom())));
+    }
+
+    const auto inside = shown.constrainedWithin (area);
     const auto shift = inside.getPosition() - shown.getPosition();
     if (shift.isOrigin())
         return;

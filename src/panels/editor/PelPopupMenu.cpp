@@ -7,6 +7,8 @@
 #include "protocol/tvb550/UserData.h"
 #include "transport/NotificationId.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int labelCount = 101;
@@ -107,9 +109,39 @@ void PelPopupMenu::showMenu (int module, int x, int y)
         ++row;
     }
 
+    keepInside();
     setVisible (true);
     toFront (false);
     repaint();
+}
+
+void PelPopupMenu::keepInside()
+{
+    // An anchor at the window's right edge must not push rows out of it (the content the
+    // list covers can be a pixel wider than the window).
+    auto area = getLocalBounds();
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+    {
+        // The window in the list's (scaled) coordinates, rounded inwards.
+        const auto window = getLocalArea (top, top->getLocalBounds().toFloat());
+        area = area.getIntersection (juce::Rectangle<int>::leftTopRightBottom (
+            (int) std::ceil (window.getX()), (int) std::ceil (window.getY()),
+            (int) std::floor (window.getRight()), (int) std::floor (window.getBottom())));
+    }
+
+    auto shown = itemBackground;
+    for (auto* label : itemLabels)
+        if (label->isVisible())
+            shown = shown.getUnion (label->getBounds());
+
+    const auto shift = shown.constrainedWithin (area).getPosition() - shown.getPosition();
+    if (shift.isOrigin())
+        return;
+
+    itemBackground.translate (shift.x, shift.y);
+    for (auto* label : itemLabels)
+        if (label->isVisible())
+            label->setTopLeftPosition (label->getPosition() + shift);
 }
 
 void PelPopupMenu::choose (int n)

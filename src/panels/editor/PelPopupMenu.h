@@ -39,6 +39,7 @@ public:
 
 private:
     void choose (int n);
+    void keepInside();
 
     juce::Font normalFont, selectedFont;
     juce::OwnedArray<juce::Label> itemLabels;
