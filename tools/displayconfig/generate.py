@@ -610,9 +610,10 @@ def effect_entry(model, name, effect_id, module, hosts):
         tracks = "|".join(f"{round((e['elementX'] + FADER_THUMB[2] / 4) * 2)},{(e['elementY'] + FADER_THUMB[3] // 4) * 2},"
                           f"{(e['elementY'] + e['elementHeight'] - FADER_THUMB[3] // 4) * 2}"
                           for e in elements if e["elementType"] == 3)
+        # Its fullest name, the same on every model (the lists spell it "6-EQ" or "6-BAND EQ").
         image = labelled_picture(f"{prefix}_{eff['slug']}_png", w * 2, h * 2,
                                  f'eq colour={colour} range={eq_range(model, effect_id)} tracks="{tracks}"',
-                                 caption_of(name), labels, len(ctx.named))
+                                 max(eff["names"], key=len), labels, len(ctx.named))
     elif layout not in ("pedal", "harmonist"):
         image = labelled_picture(f"{prefix}_{eff['slug']}_png", w * 2, h * 2, f"panel colour={colour}",
                                  caption_of(name), labels, len(ctx.named))
