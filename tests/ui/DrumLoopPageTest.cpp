@@ -214,6 +214,7 @@ TEST_P (DrumLoopPage, ReportedTempoOutsideTheRangeShowsDashesAndAClickOrDoubleCl
         for (auto c : text)
             editor->keyPressed (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
         editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        sim::pumpUntil ([this] { return ! page->tempoLabel->isBeingEdited(); }, 2000);
     };
     const auto sentTempo = [this] {
         const auto sent = device->sysex (0x19);
@@ -223,6 +224,8 @@ TEST_P (DrumLoopPage, ReportedTempoOutsideTheRangeShowsDashesAndAClickOrDoubleCl
     device->deviceSends (sim::KrFamilyProfile::notification (0x19, 0x03, { 40, 50, 60, 31, 14 })); // 3982
     ASSERT_EQ (page->tempoLabel->getText(), "--");
     device->clear();
+    page->addToDesktop (0); // a label takes a click only where it shows
+    page->setVisible (true);
     dlmtest::click (*page->tempoLabel);
     ASSERT_TRUE (page->tempoLabel->isBeingEdited()) << "a click opens the entry";
     type ("95");

@@ -94,7 +94,9 @@ TEST (DrumLoopShell, SimulatedDeviceShowsATempoInRangeAndAClickOnItTypesANewOne)
         ASSERT_NE (editor, nullptr) << "a click on the tempo opens the entry";
         for (auto c : juce::String ("97"))
             editor->keyPressed (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+        EXPECT_EQ (page->tempoLabel->getCurrentTextEditor()->getText(), "97");
         editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_TRUE (sim::pumpUntil ([&] { return ! page->tempoLabel->isBeingEdited(); }, 2000));
         EXPECT_EQ (page->tempoLabel->getText(), "97");
 
         ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 5000));
