@@ -470,10 +470,11 @@ TEST_P (CabinetPages, UserDeleteEmptiesThePresetsResponse)
 
     click (page.getButton (UserIRPage::deleteIndex));
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! state().hasPresetIR (preset); }, waitMs));
-    sim::pumpFor (20);
+    // The page hears of it from the protocol object's hand-over a moment later.
+    EXPECT_TRUE (sim::pumpUntil ([&] {
+        return ! page.getButton (UserIRPage::deleteIndex).isEnabled() && ! page.getButton (UserIRPage::exportIndex).isEnabled();
+    }, waitMs));
     EXPECT_FALSE (state().getPresetIRFilePath (preset).existsAsFile());
-    EXPECT_FALSE (page.getButton (UserIRPage::deleteIndex).isEnabled());
-    EXPECT_FALSE (page.getButton (UserIRPage::exportIndex).isEnabled());
 }
 
 TEST_P (CabinetPages, FaderMovesStoreAndSendAndDeviceMovesOnlyShow)
