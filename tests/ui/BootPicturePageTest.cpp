@@ -282,14 +282,16 @@ TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuc
     BootPageFixture f (bootCases[0]);
     ASSERT_TRUE (f.connected);
     ASSERT_NE (f.page, nullptr);
-    BootPicturePage::setStallTimeoutMs (300);
+    // Long enough that a loaded machine still sees the upload running after the import's
+    // own message-loop turns (converting and queueing the picture), short enough for a test.
+    BootPicturePage::setStallTimeoutMs (1500);
     f.device->setIgnoreRequests (true);
 
     f.importPicture (writePicture (solid (800, 480, juce::Colours::white), "white.png"));
     ASSERT_TRUE (f.page->isUploading());
     EXPECT_FALSE (f.page->getImportButton().isEnabled());
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, 5000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, 10000));
     EXPECT_EQ (f.bannerText(), errorText());
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
     EXPECT_TRUE (f.page->getCancelButton().isEnabled());
