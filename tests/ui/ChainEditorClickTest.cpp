@@ -13,29 +13,13 @@
 #include "panels/editor/PelInstrumentPanelKR58.h"
 #include "panels/editor/PelInstrumentPanelKR58MK2.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/MouseEvents.h"
 
 using editortest::EditorHarness;
 
 namespace
 {
-/** A left click delivered to the editor's window peer, so the framework picks the component
-    under the pointer as it does for a user's click. */
-void peerClick (juce::Component& top, juce::Point<int> p)
-{
-    auto* peer = top.getPeer();
-    ASSERT_NE (peer, nullptr);
-    static juce::int64 time = juce::Time::currentTimeMillis();
-    const auto type = juce::MouseInputSource::InputSourceType::mouse;
-    const auto pressure = juce::MouseInputSource::defaultPressure;
-    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
-
-    time += 1000; // never a double click
-    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time);
-    juce::ModifierKeys::currentModifiers = left;
-    peer->handleMouseEvent (type, p.toFloat(), left, pressure, 0.0f, time + 10);
-    juce::ModifierKeys::currentModifiers = {};
-    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time + 20);
-}
+using testsupport::peerClick;
 
 juce::Component* child (KrChainEditor& e, const char* member)
 {

@@ -7,6 +7,7 @@
 #include "panels/drumloop/DrumLoopPanel.h"
 #include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellHarness.h"
+#include "support/ui/MouseEvents.h"
 
 namespace
 {
@@ -23,24 +24,7 @@ void clickToolbar (StandaloneFilterWindow& w)
     sim::pumpFor (5);
 }
 
-/** A left click delivered to the window's peer, so the framework picks the component under
-    the pointer as it does for a user's click. */
-void peerClick (juce::Component& top, juce::Point<int> p)
-{
-    auto* peer = top.getPeer();
-    ASSERT_NE (peer, nullptr);
-    static juce::int64 time = juce::Time::currentTimeMillis();
-    const auto type = juce::MouseInputSource::InputSourceType::mouse;
-    const auto pressure = juce::MouseInputSource::defaultPressure;
-    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
-
-    time += 1000; // never a double click
-    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time);
-    juce::ModifierKeys::currentModifiers = left;
-    peer->handleMouseEvent (type, p.toFloat(), left, pressure, 0.0f, time + 10);
-    juce::ModifierKeys::currentModifiers = {};
-    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time + 20);
-}
+using testsupport::peerClick;
 } // namespace
 
 TEST (DrumLoopShell, ClickOutsideTheCardClosesThePageInsideItDoesNot)

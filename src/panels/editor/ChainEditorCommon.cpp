@@ -3,6 +3,7 @@
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace chainui
@@ -134,5 +135,17 @@ bool unpackControlChange (const void* data, int size, int& controller, int& valu
     controller = (packed >> 8) & 0xff;
     value = packed & 0xff;
     return true;
+}
+juce::Rectangle<int> visibleArea (const juce::Component& c)
+{
+    auto area = c.getLocalBounds();
+    if (auto* top = c.getTopLevelComponent(); top != nullptr && top != &c)
+    {
+        const auto window = c.getLocalArea (top, top->getLocalBounds().toFloat());
+        area = area.getIntersection (juce::Rectangle<int>::leftTopRightBottom (
+            (int) std::ceil (window.getX()), (int) std::ceil (window.getY()),
+            (int) std::floor (window.getRight()), (int) std::floor (window.getBottom())));
+    }
+    return area;
 }
 } // namespace chainui

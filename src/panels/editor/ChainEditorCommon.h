@@ -14,6 +14,10 @@
     name bubbles of the chain and the control changes the bus delivers. */
 namespace chainui
 {
+/** The part of c the window shows, in c's own (scaled) coordinates, rounded inwards: a list
+    over the whole content can be a pixel wider than the window. */
+juce::Rectangle<int> visibleArea (const juce::Component& c);
+
 /** A child of the editor and the language key of its hover bubble. */
 struct KeyedChild
 {

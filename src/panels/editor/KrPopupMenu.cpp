@@ -4,6 +4,7 @@
 #include "app/core/ChainEditorMath.h"
 #include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
+#include "panels/editor/ChainEditorCommon.h"
 #include "panels/editor/KrEditorState.h"
 #include "transport/NotificationId.h"
 #include "transport/PelMessageManager.h"
@@ -210,15 +211,7 @@ void KrPopupMenu::keepInside()
             shown = shown.getUnion (label->getBounds());
 
     // Inside the window as well: the content the list covers can be a pixel wider.
-    auto area = getLocalBounds();
-    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
-    {
-        // The window in the list's (scaled) coordinates, rounded inwards.
-        const auto window = getLocalArea (top, top->getLocalBounds().toFloat());
-        area = area.getIntersection (juce::Rectangle<int>::leftTopRightBottom (
-            (int) std::ceil (window.getX()), (int) std::ceil (window.getY()),
-            (int) std::floor (window.getRight()), (int) std::floor (window.getBottom())));
-    }
+    const auto area = chainui::visibleArea (*this);
 
     const auto inside = shown.constrainedWithin (area);
     const auto shift = inside.getPosition() - shown.getPosition();

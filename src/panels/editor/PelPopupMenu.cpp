@@ -3,6 +3,7 @@
 #include "app/UiConstants.h"
 #include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
+#include "panels/editor/ChainEditorCommon.h"
 #include "panels/editor/KrEditorState.h"
 #include "protocol/tvb550/UserData.h"
 #include "transport/NotificationId.h"
@@ -119,15 +120,7 @@ void PelPopupMenu::keepInside()
 {
     // An anchor at the window's right edge must not push rows out of it (the content the
     // list covers can be a pixel wider than the window).
-    auto area = getLocalBounds();
-    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
-    {
-        // The window in the list's (scaled) coordinates, rounded inwards.
-        const auto window = getLocalArea (top, top->getLocalBounds().toFloat());
-        area = area.getIntersection (juce::Rectangle<int>::leftTopRightBottom (
-            (int) std::ceil (window.getX()), (int) std::ceil (window.getY()),
-            (int) std::floor (window.getRight()), (int) std::floor (window.getBottom())));
-    }
+    const auto area = chainui::visibleArea (*this);
 
     auto shown = itemBackground;
     for (auto* label : itemLabels)

@@ -3,6 +3,7 @@
 // Mouse events for driving components as a user would, in the component's own coordinates
 // (the components under test are not on screen).
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <initializer_list>
@@ -45,5 +46,24 @@ inline void drag (juce::Component& c, juce::Point<int> from, std::initializer_li
 inline juce::Point<int> centreOf (const juce::Component* c)
 {
     return c->getBounds().getCentre();
+}
+
+/** A left click delivered to the window's peer, so the framework picks the component under
+    the pointer as it does for a user's click. */
+inline void peerClick (juce::Component& top, juce::Point<int> p)
+{
+    auto* peer = top.getPeer();
+    ASSERT_NE (peer, nullptr);
+    static juce::int64 time = juce::Time::currentTimeMillis();
+    const auto type = juce::MouseInputSource::InputSourceType::mouse;
+    const auto pressure = juce::MouseInputSource::defaultPressure;
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+
+    time += 1000; // never a double click
+    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time);
+    juce::ModifierKeys::currentModifiers = left;
+    peer->handleMouseEvent (type, p.toFloat(), left, pressure, 0.0f, time + 10);
+    juce::ModifierKeys::currentModifiers = {};
+    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time + 20);
 }
 } // namespace testsupport
