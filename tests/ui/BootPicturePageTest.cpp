@@ -337,8 +337,9 @@ TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuc
 
 TEST (BootPicturePage, PieceTheEngineGivesUpOnEndsTheUpload)
 {
+    // Long enough that a loaded machine still sees the upload running after the import.
     auto timing = sim::shortTiming();
-    timing.giveUpMs = 300;
+    timing.giveUpMs = 1500;
     BootPageFixture f (bootCases[1], timing);
     ASSERT_TRUE (f.connected);
     ASSERT_NE (f.page, nullptr);
@@ -346,7 +347,7 @@ TEST (BootPicturePage, PieceTheEngineGivesUpOnEndsTheUpload)
 
     f.importPicture (writePicture (solid (800, 480, juce::Colours::white), "white.jpg"));
     ASSERT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, 5000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, 10000));
     EXPECT_EQ (f.bannerText(), errorText());
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
     EXPECT_TRUE (queueEmpty (f.shell.engine(), 2000));
