@@ -568,7 +568,8 @@ TEST_F (ProtocolIR, DeviceReportOfAnAppliedEmptyCollectionSlotKeepsThePresetsRes
         SCOPED_TRACE (model.name);
         // The current preset holds a response; the reported slot was never filled.
         constexpr uint8_t presetWithResponse = 3;
-        auto h = krfiles::startDevice (model, false, [] (sim::KrFamilyProfile& p) { p.deviceState[0] = presetWithResponse; });
+        auto h = krfiles::startDevice (model, false,
+                                       [] (sim::KrFamilyProfile& p) { p.deviceState[0] = presetWithResponse; });
         int empty = -1;
         for (int s = 0; s < h->state().getModel().collectionSlots && empty < 0; ++s)
             if (h->profile().isNeverFilledCollectionSlot (s))
@@ -581,7 +582,8 @@ TEST_F (ProtocolIR, DeviceReportOfAnAppliedEmptyCollectionSlotKeepsThePresetsRes
         const auto recordBefore = h->state().readPresetIRFile (current);
         ASSERT_TRUE (recordBefore.getEntry().hasResponse());
 
-        h->device->sendUnsolicited (sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { (uint8_t) empty }));
+        const auto report = sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { (uint8_t) empty });
+        h->device->sendUnsolicited (report);
         ASSERT_TRUE (sim::pumpUntil ([&] { return ! sentWith (*h, CMD_IR_ENTRY, SUB_GET).empty(); }, 3000));
         ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
         sim::pumpFor (20);
