@@ -273,8 +273,8 @@ void CollectionPage::buttonClicked (juce::Button* button)
     {
         // A press that reaches an empty slot's Delete or Confirm anyway (a key, a button not
         // yet updated) does nothing: confirming would give the preset an empty response.
-        const bool takenAway = empty[(size_t) s] && (button == deleteButtons[(size_t) s] || button == confirmButtons[(size_t) s]);
-        if (takenAway)
+        const bool deleteOrConfirm = button == deleteButtons[(size_t) s] || button == confirmButtons[(size_t) s];
+        if (deleteOrConfirm && empty[(size_t) s])
             continue;
 
         if (button == importButtons[(size_t) s])
