@@ -306,9 +306,15 @@ void PelMidiTransmissionBase::handleDeviceNotification (const uint8_t* m)
             break;
 
         case CMD_COLLECTION_ENTRY:
-            // The device applied collection slot b8 to its current preset.
+            // The device applied collection slot b8 to its current preset. A slot known to hold
+            // nothing gives no record to copy: the preset's entry is read from the device instead.
             if (sub == SUB_GET && m[b8] < model.collectionSlots)
-                state.copyCollectionIRToCurrentPreset (m[b8]);
+            {
+                if (state.getCollectionIREntryCopy (m[b8]).hasResponse())
+                    state.copyCollectionIRToCurrentPreset (m[b8]);
+                else
+                    getIRCrcAndName (state.getCurrentPresetIndex());
+            }
             break;
 
         case CMD_FACTORY_RESTORE:

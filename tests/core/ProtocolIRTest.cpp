@@ -126,7 +126,7 @@ TEST_F (ProtocolIR, StartUpCachesEveryResponseOnceAndKeepsTheCacheWhileNamesAgre
         EXPECT_EQ (curve, curves ? deviceCurve (*h, false, 3) : std::vector<int16_t> (600, 0)) << model.name;
 
         const auto collection = h->state().readCollectionIRFile (1);
-        EXPECT_EQ (collection.getEntry().getName(), "Collection 1") << model.name;
+        EXPECT_EQ (collection.getEntry().getName(), "Collection 2") << model.name;
         collection.getSamples (samples.data());
         EXPECT_EQ (samples, deviceSamples (*h, true, 1)) << model.name;
 
@@ -553,12 +553,49 @@ TEST_F (ProtocolIR, DeviceReportOfAnAppliedCollectionCopiesEntryAndRecord)
     ASSERT_TRUE (collection.getEntry().hasResponse());
 
     h->device->sendUnsolicited (sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { 5 }));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h->state().getPresetIRName (current) == "Collection 5"; }, 3000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return h->state().getPresetIRName (current) == "Collection 6"; }, 3000));
     sim::pumpFor (20);
 
     const auto record = h->state().readPresetIRFile (current);
     EXPECT_EQ (record.getSlot(), current);
     EXPECT_EQ (0, std::memcmp (record.bytes + 4, collection.bytes + 4, IRFileRecord::size - 4));
+}
+
+TEST_F (ProtocolIR, DeviceReportOfAnAppliedEmptyCollectionSlotKeepsThePresetsResponseAndAsksTheDevice)
+{
+    for (const auto& model : allModels())
+    {
+        SCOPED_TRACE (model.name);
+        // The current preset holds a response; the reported slot was never filled.
+        constexpr uint8_t presetWithResponse = 3;
+        auto h = krfiles::startDevice (model, false,
+                                       [] (sim::KrFamilyProfile& p) { p.deviceState[0] = presetWithResponse; });
+        int empty = -1;
+        for (int s = 0; s < h->state().getModel().collectionSlots && empty < 0; ++s)
+            if (h->profile().isNeverFilledCollectionSlot (s))
+                empty = s;
+        ASSERT_GE (empty, 0);
+        ASSERT_FALSE (h->state().getCollectionIREntryCopy ((uint8_t) empty).hasResponse());
+        const auto current = h->state().getCurrentPresetIndex();
+        ASSERT_EQ (current, presetWithResponse);
+        const auto entryBefore = h->state().getPresetIREntryCopy (current);
+        const auto recordBefore = h->state().readPresetIRFile (current);
+        ASSERT_TRUE (recordBefore.getEntry().hasResponse());
+
+        const auto report = sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { (uint8_t) empty });
+        h->device->sendUnsolicited (report);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return ! sentWith (*h, CMD_IR_ENTRY, SUB_GET).empty(); }, 3000));
+        ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+        sim::pumpFor (20);
+
+        // The device's answer about the preset is what the preset keeps: here its response.
+        const auto reads = sentWith (*h, CMD_IR_ENTRY, SUB_GET);
+        ASSERT_EQ (reads.size(), 1u);
+        EXPECT_EQ (reads[0][6], current);
+        EXPECT_EQ (sim::requestsWithoutResends (*h->device).size(), 1u);
+        EXPECT_TRUE (h->state().getPresetIREntryCopy (current) == entryBefore);
+        EXPECT_TRUE (h->state().readPresetIRFile (current) == recordBefore);
+    }
 }
 
 TEST_F (ProtocolIR, SavedPresetNotificationGivesTheTargetACopyOfTheRecord)

@@ -177,7 +177,7 @@ TEST_F (ProtocolIncoming, AppliedCollectionReportCopiesTheEntryToTheCurrentPrese
 
     send (*h, sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { 3 }));
     ASSERT_TRUE (sim::pumpUntil ([&] { return h->state().getPresetIREntryCopy (current) == h->state().getCollectionIREntryCopy (3); }, 2000));
-    EXPECT_EQ (h->state().getPresetIRName (current), "Collection 3");
+    EXPECT_EQ (h->state().getPresetIRName (current), "Collection 4");
 }
 
 //==============================================================================

@@ -35,6 +35,7 @@
 #include "panels/cabinet/PelCustomCabinetPasteToPanelKR916.h"
 #include "protocol/IRFileRecord.h"
 #include "support/sim/MessagePump.h"
+#include "support/ui/MouseEvents.h"
 #include "ui/CabinetTestSupport.h"
 
 using namespace cabinettest;
@@ -940,9 +941,7 @@ TEST_P (CabinetPages, EditorOpensTheModelsOwnPageOfEachIRTypeOverTheWholeWindow)
 TEST_P (CabinetPages, CollectionSlotsShowNamesCutTo20AndEmptySlotsLoseDeleteAndConfirmAsTheModelSays)
 {
     auto& page = open<CollectionPage>();
-    const juce::String model58 (model().name);
-    const bool hides = model58 == "KR58";
-    const bool emptyEntryCounts = model58 == "KR212" || model58 == "KR580MK2";
+    const bool hides = juce::String (model().name) == "KR58";
 
     const int longSlot = 4, deletedSlot = 5, unnamedSlot = 6;
     state().setCollectionIRName (longSlot, "A Very Long Impulse Response Name");
@@ -966,9 +965,13 @@ TEST_P (CabinetPages, CollectionSlotsShowNamesCutTo20AndEmptySlotsLoseDeleteAndC
     }
     EXPECT_TRUE (usable (page.getImportButton (deletedSlot)));
 
-    // An entry without a response under another name counts only where the model reads the entry.
-    EXPECT_EQ (usable (page.getDeleteButton (unnamedSlot)), ! emptyEntryCounts);
-    EXPECT_EQ (usable (page.getConfirmButton (unnamedSlot)), ! emptyEntryCounts);
+    // An entry without a response under another name loses them the same way.
+    for (auto* b : { &page.getDeleteButton (unnamedSlot), &page.getConfirmButton (unnamedSlot) })
+    {
+        EXPECT_EQ (b->isVisible(), ! hides);
+        EXPECT_EQ (b->isEnabled(), hides);
+    }
+    EXPECT_TRUE (usable (page.getImportButton (unnamedSlot)));
 
     // Slot numbers and names: the plain face at 18.
     for (auto* label : { &page.getNameLabel (0), &page.getNumberLabel (0) })
@@ -976,6 +979,85 @@ TEST_P (CabinetPages, CollectionSlotsShowNamesCutTo20AndEmptySlotsLoseDeleteAndC
         EXPECT_EQ (label->getFont().getHeight(), 18.0f);
         EXPECT_FALSE (label->getFont().isBold());
     }
+}
+
+TEST_P (CabinetPages, CollectionSlotHoldingNothingOffersNoConfirmOrDeleteAndLeavesThePresetsResponse)
+{
+    // Slots whose entry holds no response under a name other than "--------": the device's
+    // never-filled slot, and one the device reports under the name it had.
+    int neverFilled = -1;
+    for (int s = 0; s < model().collectionSlots() && neverFilled < 0; ++s)
+        if (harness->kr.profile().isNeverFilledCollectionSlot (s))
+            neverFilled = s;
+    ASSERT_GE (neverFilled, 0);
+    const int oldName = 4;
+    {
+        auto lock = harness->kr.device->lockState();
+        auto& entry = harness->kr.profile().collectionEntries[(size_t) oldName];
+        ASSERT_NE (entry[0], 0) << "the device holds a response there first";
+        entry.fill (0);
+        std::memcpy (entry.data() + 4, "Old Room", 8);
+    }
+    harness->protocol().getCollectionIRCrcAndName ((uint8_t) oldName);
+    ASSERT_TRUE (harness->flush());
+
+    // The preset holds a response of its own, which nothing here may take.
+    ChooserAnswers chooser;
+    auto* user = userPageWithResponse (chooser, "My Cab");
+    ASSERT_NE (user, nullptr);
+    user->setVisible (false);
+    const auto preset = state().getCurrentPresetIndex();
+    const auto entryBefore = state().getPresetIREntryCopy (preset);
+    const auto recordBefore = state().readPresetIRFile (preset);
+    ASSERT_TRUE (recordBefore.getEntry().hasResponse());
+    uint8_t deviceState = 0;
+    std::array<uint8_t, 36> deviceEntryBefore {};
+    {
+        auto lock = harness->kr.device->lockState();
+        deviceState = harness->kr.profile().deviceState[0];
+        deviceEntryBefore = harness->kr.profile().irEntries[deviceState];
+    }
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& page = open<CollectionPage>();
+    const bool hides = juce::String (model().name) == "KR58";
+
+    const struct
+    {
+        int slot;
+        const char* name;
+    } slots[] = { { neverFilled, "" }, { oldName, "Old Room" } };
+    for (const auto& c : slots)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_FALSE (state().getCollectionIREntryCopy ((uint8_t) c.slot).hasResponse());
+        EXPECT_EQ (page.getNameLabel (c.slot).getText(), c.name);
+        for (auto* b : { &page.getDeleteButton (c.slot), &page.getConfirmButton (c.slot) })
+        {
+            EXPECT_FALSE (usable (*b));
+            EXPECT_EQ (b->isVisible(), ! hides);
+        }
+        EXPECT_TRUE (usable (page.getImportButton (c.slot)));
+
+        // A click where Confirm and Delete are, and a press that reaches Confirm without the
+        // mouse, send nothing.
+        ASSERT_TRUE (harness->flush());
+        const auto before = receivedCount();
+        for (auto* b : { &page.getConfirmButton (c.slot), &page.getDeleteButton (c.slot) })
+            testsupport::peerClick (*editor, editor->getLocalPoint (b, b->getLocalBounds().getCentre()));
+        page.getConfirmButton (c.slot).triggerClick();
+        sim::pumpFor (50);
+        ASSERT_TRUE (harness->flush());
+        EXPECT_EQ (receivedCount(), before);
+        EXPECT_TRUE (page.isVisible());
+    }
+
+    EXPECT_TRUE (state().getPresetIREntryCopy (preset) == entryBefore);
+    EXPECT_TRUE (state().readPresetIRFile (preset) == recordBefore);
+    EXPECT_EQ (state().getPresetIRName (preset), "My Cab");
+    auto lock = harness->kr.device->lockState();
+    EXPECT_EQ (harness->kr.profile().irEntries[deviceState], deviceEntryBefore);
 }
 
 TEST_P (CabinetPages, CollectionExportSelectAllKeepsOtherTicksEnablesExportAndNamesFilesAsShown)

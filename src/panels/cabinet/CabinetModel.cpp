@@ -61,7 +61,7 @@ const CabinetModel& cabinetModelKR58()
 {
     static const CabinetModel m { "KR58", stateOf<UserDataKR58, void>(), protocolOf<PelMidiTransmissionKR58>(),
                                   true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX,
-                                  firstGenPaste (128), CabinetModel::EmptySlotButtons::hiddenWhenDeleted,
+                                  firstGenPaste (128), CabinetModel::EmptySlotButtons::hidden,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR58>(), exportPanelOf<PelCustomCabinetExportPanelKR58>() };
     return m;
 }
@@ -70,7 +70,7 @@ const CabinetModel& cabinetModelKR58MK2()
 {
     static const CabinetModel m { "KR58MK2", stateOf<UserDataKR58MK2, void>(), protocolOf<PelMidiTransmissionKR58MK2>(),
                                   true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX,
-                                  firstGenPaste (126), CabinetModel::EmptySlotButtons::disabledWhenDeleted,
+                                  firstGenPaste (126), CabinetModel::EmptySlotButtons::disabled,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR58MK2>(), exportPanelOf<PelCustomCabinetExportPanelKR58MK2>() };
     return m;
 }
@@ -79,7 +79,7 @@ const CabinetModel& cabinetModelKR212()
 {
     static const CabinetModel m { "KR212", stateOf<UserDataKR212, void>(), protocolOf<PelMidiTransmissionKR212>(),
                                   true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
-                                  userPresetPaste, CabinetModel::EmptySlotButtons::disabledWhenEmpty,
+                                  userPresetPaste, CabinetModel::EmptySlotButtons::disabled,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR212>(), exportPanelOf<PelCustomCabinetExportPanelKR212>() };
     return m;
 }
@@ -88,7 +88,7 @@ const CabinetModel& cabinetModelKR580MK2()
 {
     static const CabinetModel m { "KR580MK2", stateOf<UserDataKR580MK2, void>(), protocolOf<PelMidiTransmissionKR580MK2>(),
                                   true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
-                                  userPresetPaste, CabinetModel::EmptySlotButtons::disabledWhenEmpty,
+                                  userPresetPaste, CabinetModel::EmptySlotButtons::disabled,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR580MK2>(), exportPanelOf<PelCustomCabinetExportPanelKR580MK2>() };
     return m;
 }
@@ -98,7 +98,7 @@ const CabinetModel& cabinetModelKR916()
     static const CabinetModel m { "KR916", stateOf<UserDataKR916, void>(), protocolOf<PelMidiTransmissionKR916>(),
                                   false, true, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
                                   { { 165, 110, 650, 430 }, 129, { 64, 16, { 208, 352, 496, 642 }, 180, 20, 140, 18 }, false, false, narrowRowText },
-                                  CabinetModel::EmptySlotButtons::disabledWhenDeleted,
+                                  CabinetModel::EmptySlotButtons::disabled,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR916>(), exportPanelOf<PelCustomCabinetExportPanelKR916>() };
     return m;
 }

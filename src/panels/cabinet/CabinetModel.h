@@ -30,12 +30,12 @@ struct CabinetModel
         float rowTextHeight;   ///< smaller where four columns leave a name little room
     };
 
-    /** What a collection slot's Delete and Confirm buttons do while the slot holds nothing. */
+    /** How a collection slot that holds nothing (named "--------" or an entry without a
+        response) loses its Delete and Confirm buttons. */
     enum class EmptySlotButtons
     {
-        hiddenWhenDeleted,   ///< hidden while the slot is named "--------"
-        disabledWhenDeleted, ///< disabled while the slot is named "--------"
-        disabledWhenEmpty    ///< disabled while it is named so or its entry holds no response
+        hidden,  ///< not shown
+        disabled ///< shown dimmed
     };
 
     const char* name;

@@ -137,7 +137,7 @@ std::vector<bool> CollectionPage::emptySlots() const
 
 void CollectionPage::updateSlotLabels()
 {
-    using Buttons = CabinetModel::EmptySlotButtons;
+    // A slot that holds nothing has nothing to delete or to give a preset, whatever its name.
     const auto empty = emptySlots();
     for (int s = 0; s < model.collectionSlots(); ++s)
     {
@@ -145,11 +145,10 @@ void CollectionPage::updateSlotLabels()
         nameLabels[(size_t) s]->setText (name.substring (0, cabinetrules::irNameLength), juce::dontSendNotification);
         nameLabels[(size_t) s]->setColour (juce::Label::textColourId, juce::Colour (s == selected ? selectedColour : slotColour));
 
-        const bool deleted = name == cabinetrules::emptySlotName;
-        const bool usable = model.emptySlotButtons == Buttons::disabledWhenEmpty ? ! empty[(size_t) s] : ! deleted;
+        const bool usable = ! empty[(size_t) s];
         for (auto* b : { deleteButtons[(size_t) s], confirmButtons[(size_t) s] })
         {
-            if (model.emptySlotButtons == Buttons::hiddenWhenDeleted)
+            if (model.emptySlotButtons == CabinetModel::EmptySlotButtons::hidden)
                 b->setVisible (usable);
             else
                 b->setEnabled (usable);
@@ -269,8 +268,15 @@ void CollectionPage::buttonClicked (juce::Button* button)
         return;
     }
 
+    const auto empty = emptySlots();
     for (int s = 0; s < model.collectionSlots(); ++s)
     {
+        // A press that reaches an empty slot's Delete or Confirm anyway (a key, a button not
+        // yet updated) does nothing: confirming would give the preset an empty response.
+        const bool deleteOrConfirm = button == deleteButtons[(size_t) s] || button == confirmButtons[(size_t) s];
+        if (deleteOrConfirm && empty[(size_t) s])
+            continue;
+
         if (button == importButtons[(size_t) s])
         {
             FileChoosers::chooseFileToOpen (TRANS (chooserTitle), juce::File (CommonCode::getInstance()->getText()), "*.wav",

@@ -166,10 +166,9 @@ void KrFamilyProfile::fillRandomTestData (int seed)
     {
         auto& e = collectionEntries[static_cast<size_t> (s)];
         e.fill (0);
-        if (s % 2 == 1)
+        if (const auto name = collectionNameOf (s); name.isNotEmpty())
         {
             e[0] = 1;
-            const auto name = "Collection " + juce::String (s);
             std::memcpy (e.data() + 4, name.toRawUTF8(), static_cast<size_t> (name.getNumBytesAsUTF8()));
         }
     }
@@ -410,6 +409,20 @@ juce::String KrFamilyProfile::irNameOf (int n) const
     static const char* const names[] = { "Greenback 4x12", "Alnico Blue 2x12", "Open Back 1x12",
                                          "V30 4x12 Close", "Tweed 1x12 Room",  "Ribbon 2x12 Mix" };
     return names[(n / 3) % (int) std::size (names)];
+}
+
+bool KrFamilyProfile::isNeverFilledCollectionSlot (int slot) const
+{
+    // The third row of each column, where a user sees it at once.
+    constexpr int neverFilledRow = 2;
+    const int perColumn = model.collectionSlots / 2;
+    return perColumn > neverFilledRow && slot % perColumn == neverFilledRow;
+}
+
+juce::String KrFamilyProfile::collectionNameOf (int slot) const
+{
+    // Named by the row the page shows it on ("01" for slot 0).
+    return isNeverFilledCollectionSlot (slot) ? juce::String() : "Collection " + juce::String (slot + 1);
 }
 
 std::shared_ptr<KrFamilyProfile> makeKrProfile (const juce::String& modelName)

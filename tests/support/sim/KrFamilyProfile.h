@@ -103,6 +103,14 @@ public:
     /** The name of the impulse response fillTestData stores for preset n (every third one). */
     juce::String irNameOf (int preset) const;
 
+    /** Whether fillTestData leaves collection slot s as a device leaves a slot never written:
+        entry flag 0 and an empty name. */
+    bool isNeverFilledCollectionSlot (int slot) const;
+
+    /** The name fillTestData gives collection slot s: "Collection " and the slot's row number,
+        empty for a never-filled slot. */
+    juce::String collectionNameOf (int slot) const;
+
     /** fillTestData without the catalogue: every preset byte random (names printable). */
     void fillRandomTestData (int seed);
 
