@@ -491,6 +491,9 @@ TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
         DialogShell s (c.model);
         ASSERT_TRUE (s.connected);
         const int last = findProfile (c.model.deviceType)->slotCount - 1;
+        // The real pointer off the window, so that no move of its own reaches a list as it opens.
+        juce::Desktop::setMousePosition (s.top().getScreenBounds().getBottomRight() + juce::Point<int> (20, 20));
+        sim::pumpFor (20);
 
         // The chooser, until the pointer first moves over it.
         s.click (Widget::presetButton);
