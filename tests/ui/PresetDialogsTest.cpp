@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/FileChoosers.h"
 #include "app/PelHintPanel.h"
 #include "app/PelPresetProgressPanel.h"
@@ -123,31 +125,6 @@ TEST (PresetDialogGrid, HitTestIsHalfOpenAndGapsHitNothing)
     const auto& chooser = findProfile (DEVICE_TYPE_KR58MK2)->chooser.grid;
     EXPECT_EQ (hitRow (chooser, { 832, 8 + 20 * 27 }), -1);
     EXPECT_EQ (hitRow (chooser, { 832, 8 + 20 * 26 }), 125);
-}
-
-TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
-{
-    const auto* kr58 = findProfile (DEVICE_TYPE_KR58);
-    const auto* kr58mk2 = findProfile (DEVICE_TYPE_KR58MK2);
-    ASSERT_TRUE (kr58 != nullptr && kr58mk2 != nullptr);
-    EXPECT_EQ (kr58->chooser.divider, juce::Rectangle<int> (675, 16, 1, 622));
-    EXPECT_EQ (kr58->exporter.divider, juce::Rectangle<int> (676, 49, 1, 622));
-    EXPECT_EQ (kr58->importer.divider, juce::Rectangle<int> (480, 55, 1, 622));
-    EXPECT_EQ (kr58->saveAs.divider, juce::Rectangle<int> (675, 16, 1, 622));
-    for (const auto& divider : { kr58mk2->chooser.divider, kr58mk2->exporter.divider, kr58mk2->importer.divider, kr58mk2->saveAs.divider })
-        EXPECT_TRUE (divider.isEmpty()) << divider.toString();
-    EXPECT_EQ (findProfile (DEVICE_TYPE_KR916)->importer.title, juce::Rectangle<int> (240, 145, 500, 25));
-    EXPECT_TRUE (findProfile (DEVICE_TYPE_KR916)->restore.centred);
-
-    // The first row of each column, and only those.
-    const auto& chooser = findProfile (DEVICE_TYPE_KR916)->chooser.grid;
-    juce::Array<int> firsts;
-    for (int i = 0; i < rowCount (chooser); ++i)
-        if (isColumnStart (chooser, i))
-            firsts.add (i);
-    EXPECT_EQ (firsts, juce::Array<int> ({ 0, 22, 44, 64, 86, 108 }));
-    EXPECT_FALSE (isColumnStart (chooser, -1));
-    EXPECT_FALSE (isColumnStart (chooser, rowCount (chooser)));
 }
 
 TEST (PresetDialogTicks, SelectAllMirrorsTheTicksAndTheListIsAscending)
@@ -465,6 +442,119 @@ juce::String describe (const std::vector<juce::MidiMessage>& messages)
     return s;
 }
 } // namespace
+
+// The pure facts first, then every list of every model opened against its simulated device: the
+// rows in the first-row colour are exactly those the model's list has (often none), until the
+// first move, tick or choice.
+TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
+{
+    const auto* kr58Profile = findProfile (DEVICE_TYPE_KR58);
+    const auto* kr58mk2Profile = findProfile (DEVICE_TYPE_KR58MK2);
+    ASSERT_TRUE (kr58Profile != nullptr && kr58mk2Profile != nullptr);
+    EXPECT_EQ (kr58Profile->chooser.divider, juce::Rectangle<int> (675, 16, 1, 622));
+    EXPECT_EQ (kr58Profile->exporter.divider, juce::Rectangle<int> (676, 49, 1, 622));
+    EXPECT_EQ (kr58Profile->importer.divider, juce::Rectangle<int> (480, 55, 1, 622));
+    EXPECT_EQ (kr58Profile->saveAs.divider, juce::Rectangle<int> (675, 16, 1, 622));
+    for (const auto& divider : { kr58mk2Profile->chooser.divider, kr58mk2Profile->exporter.divider,
+                                 kr58mk2Profile->importer.divider, kr58mk2Profile->saveAs.divider })
+        EXPECT_TRUE (divider.isEmpty()) << divider.toString();
+    EXPECT_EQ (findProfile (DEVICE_TYPE_KR916)->importer.title, juce::Rectangle<int> (240, 145, 500, 25));
+    EXPECT_TRUE (findProfile (DEVICE_TYPE_KR916)->restore.centred);
+
+    struct Case
+    {
+        const DialogModel& model;
+        FirstRows chooser, exporter, importer, saveAs;
+    };
+    const FirstRows everyThirtySecond { 0, 32, 64, 96 };
+    const Case cases[] = {
+        { kr58, everyThirtySecond, everyThirtySecond, everyThirtySecond, everyThirtySecond },
+        { kr58mk2, everyThirtySecond, everyThirtySecond, everyThirtySecond, everyThirtySecond },
+        { kr212, { 0, 64 }, { 0, 32 }, { 0, 16, 32 }, {} },
+        { kr580mk2, {}, {}, {}, {} },
+        { tvb550, {}, {}, {}, {} },
+        { kr916, {}, {}, { 0, 16, 32, 48 }, { 0, 36 } },
+    };
+
+    const auto firstRowsOf = [] (const PresetListPanel& list) {
+        FirstRows rows;
+        for (int i = 0; i < list.getRowCount(); ++i)
+            if (list.getRow (i).findColour (juce::Label::textColourId) == PresetListPanel::firstRowColour)
+                rows.push_back (i);
+        return rows;
+    };
+    const auto moveOver = [] (juce::Component& c, juce::Point<int> p) { c.mouseMove (mouseAt (c, p, p)); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.model.name);
+        DialogShell s (c.model);
+        ASSERT_TRUE (s.connected);
+        const int last = findProfile (c.model.deviceType)->slotCount - 1;
+        // The real pointer off the window, so that no move of its own reaches a list as it opens.
+        juce::Desktop::setMousePosition (s.top().getScreenBounds().getBottomRight() + juce::Point<int> (20, 20));
+        sim::pumpFor (20);
+
+        // The chooser, until the pointer first moves over it.
+        s.click (Widget::presetButton);
+        auto* chooser = s.openPanel<PresetChooserPanel>();
+        ASSERT_NE (chooser, nullptr);
+        EXPECT_EQ (firstRowsOf (*chooser), c.chooser) << "chooser";
+        moveOver (*chooser, chooser->getRow (5).getBounds().getCentre());
+        EXPECT_EQ (firstRowsOf (*chooser), FirstRows()) << "chooser after a move";
+        s.top().closePanels();
+
+        // The export list, each first row until its own tick is first set.
+        s.click (Widget::exportButton);
+        auto* exporter = s.openPanel<PresetExportPanelBase>();
+        ASSERT_NE (exporter, nullptr);
+        EXPECT_EQ (firstRowsOf (*exporter), c.exporter) << "export";
+        clickAt (*exporter, exporter->getRow (0).getBounds().getCentre());
+        auto unticked = c.exporter;
+        unticked.erase (std::remove (unticked.begin(), unticked.end(), 0), unticked.end());
+        EXPECT_EQ (firstRowsOf (*exporter), unticked) << "export after ticking row 0";
+        s.top().closePanels();
+
+        // The import slot list for a file the export wrote, until the first choice.
+        const auto exported = s.exportRows (s.exportFolder(), { last });
+        ASSERT_EQ (exported.size(), 1);
+        const auto file = exported[0];
+        FileChoosers::setHandler ([file] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (file); });
+        s.click (Widget::importButton);
+        PresetImportPanelBase* importer = nullptr;
+        for (auto* child : s.top().getMagnifierComponent()->getChildren())
+            if (auto* panel = dynamic_cast<PresetImportPanelBase*> (child))
+                importer = panel;
+        ASSERT_NE (importer, nullptr);
+        EXPECT_EQ (firstRowsOf (*importer), c.importer) << "import";
+        clickAt (*importer, importer->getRow (last).getBounds().getCentre());
+        EXPECT_EQ (firstRowsOf (*importer), FirstRows()) << "import after a choice";
+        importer->getCancelButton().triggerClick();
+        sim::pumpFor (10);
+
+        // The save or save-as choice has no first rows; its Save As opens the save-as list.
+        s.click (Widget::saveButton);
+        if (auto* choice = s.openPanel<PresetSaveSelectPanelBase>())
+        {
+            for (auto* item : { &choice->getSaveLabel(), &choice->getSaveAsLabel() })
+                EXPECT_EQ (item->findColour (juce::Label::textColourId), PresetListPanel::rowColour) << item->getText();
+            clickAt (*choice, choice->getSaveAsLabel().getBounds().getCentre());
+        }
+        auto* saveAs = s.openPanel<PresetSaveAsPanelBase>();
+        ASSERT_NE (saveAs, nullptr);
+        EXPECT_EQ (firstRowsOf (*saveAs), c.saveAs) << "save as";
+        moveOver (*saveAs, saveAs->getRow (last).getBounds().getCentre());
+        EXPECT_EQ (firstRowsOf (*saveAs), FirstRows()) << "save as after a move";
+        s.top().closePanels();
+
+        // The profile holds the same rows.
+        const auto* profile = findProfile (c.model.deviceType);
+        EXPECT_EQ (profile->chooser.firstRows, c.chooser);
+        EXPECT_EQ (profile->exporter.firstRows, c.exporter);
+        EXPECT_EQ (profile->importer.firstRows, c.importer);
+        EXPECT_EQ (profile->saveAs.firstRows, c.saveAs);
+    }
+}
 
 class PresetDialogsOnDevice : public ::testing::TestWithParam<DialogModel>
 {

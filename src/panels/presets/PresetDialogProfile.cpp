@@ -12,18 +12,6 @@ int rowCount (const RowGrid& grid) noexcept
     return n;
 }
 
-bool isColumnStart (const RowGrid& grid, int row) noexcept
-{
-    int start = 0;
-    for (auto rows : grid.rowsPerColumn)
-    {
-        if (row == start)
-            return rows > 0;
-        start += rows;
-    }
-    return false;
-}
-
 juce::Rectangle<int> rowBounds (const RowGrid& grid, int row) noexcept
 {
     if (row < 0)
@@ -78,80 +66,92 @@ RowGrid columns (std::vector<int> xs, std::vector<int> rows, int y0, int pitch, 
     return { std::move (xs), std::move (rows), y0, pitch, width, rowHeight };
 }
 
+// The KR58 and KR58MK2 lists mark rows 0, 32, 64 and 96, whatever their columns hold.
+const FirstRows everyThirtySecond { 0, 32, 64, 96 };
+
 const PresetDialogProfile kr58 {
     DEVICE_TYPE_KR58, "KR58", 128, 128, 16, "*.kr58patch",
-    { { 368, 0, 610, 654 }, columns ({ 387, 530, 689, 832 }, { 32, 32, 32, 32 }, 8, smallPitch, wideRow), {}, {}, { 675, 16, 1, 622 } },
-    { { 368, 0, 610, 690 }, columns ({ 388, 531, 690, 833 }, { 32, 32, 32, 32 }, 41, smallPitch, wideRow), { 394, 8 }, { 419, 6, 150, 30 },
-      20.0f, { 917, 7, 30, 26 }, { 676, 49, 1, 622 } },
-    { { 163, 10, 655, 718 }, columns ({ 199, 342, 501, 644 }, { 32, 32, 32, 32 }, 45, smallPitch, wideRow), { 215, 14, 550, 25 }, 20.0f,
-      { 330, 688 }, { 526, 688 }, { 480, 55, 1, 622 } },
-    { { 368, 0, 610, 654 }, columns ({ 387, 530, 689, 832 }, { 32, 32, 32, 32 }, 8, smallPitch, wideRow), {}, { 675, 16, 1, 622 } },
+    { { 368, 0, 610, 654 }, columns ({ 387, 530, 689, 832 }, { 32, 32, 32, 32 }, 8, smallPitch, wideRow), everyThirtySecond, {}, {},
+      { 675, 16, 1, 622 } },
+    { { 368, 0, 610, 690 }, columns ({ 388, 531, 690, 833 }, { 32, 32, 32, 32 }, 41, smallPitch, wideRow), everyThirtySecond,
+      { 394, 8 }, { 419, 6, 150, 30 }, 20.0f, { 917, 7, 30, 26 }, { 676, 49, 1, 622 } },
+    { { 163, 10, 655, 718 }, columns ({ 199, 342, 501, 644 }, { 32, 32, 32, 32 }, 45, smallPitch, wideRow), everyThirtySecond,
+      { 215, 14, 550, 25 }, 20.0f, { 330, 688 }, { 526, 688 }, { 480, 55, 1, 622 } },
+    { { 368, 0, 610, 654 }, columns ({ 387, 530, 689, 832 }, { 32, 32, 32, 32 }, 8, smallPitch, wideRow), everyThirtySecond, {},
+      { 675, 16, 1, 622 } },
     { { 290, 281, 400, 130 }, { 353, 281, 275, 130 }, false },
 };
 
 const PresetDialogProfile kr58mk2 {
     DEVICE_TYPE_KR58MK2, "KR58MK2", 126, 126, 16, "*.kr58mk2patch",
-    { { 368, 0, 610, 674 }, columns ({ 387, 530, 689, 832 }, { 33, 33, 33, 27 }, 8, smallPitch, wideRow), {}, {}, {} },
-    { { 368, 0, 610, 710 }, columns ({ 388, 531, 690, 833 }, { 33, 33, 33, 27 }, 41, smallPitch, wideRow), { 394, 8 }, { 419, 6, 150, 30 } },
-    { { 163, 4, 655, 726 }, columns ({ 199, 342, 501, 644 }, { 33, 33, 33, 27 }, 29, smallPitch, wideRow), { 215, 4, 550, 25 }, 20.0f, { 330, 692 }, { 526, 692 } },
-    { { 368, 0, 610, 674 }, columns ({ 387, 530, 689, 832 }, { 33, 33, 33, 27 }, 8, smallPitch, wideRow), {} },
+    { { 368, 0, 610, 674 }, columns ({ 387, 530, 689, 832 }, { 33, 33, 33, 27 }, 8, smallPitch, wideRow), everyThirtySecond, {}, {}, {} },
+    { { 368, 0, 610, 710 }, columns ({ 388, 531, 690, 833 }, { 33, 33, 33, 27 }, 41, smallPitch, wideRow), everyThirtySecond,
+      { 394, 8 }, { 419, 6, 150, 30 } },
+    { { 163, 4, 655, 726 }, columns ({ 199, 342, 501, 644 }, { 33, 33, 33, 27 }, 29, smallPitch, wideRow), everyThirtySecond,
+      { 215, 4, 550, 25 }, 20.0f, { 330, 692 }, { 526, 692 } },
+    { { 368, 0, 610, 674 }, columns ({ 387, 530, 689, 832 }, { 33, 33, 33, 27 }, 8, smallPitch, wideRow), everyThirtySecond, {} },
     { { 290, 281, 400, 130 }, { 353, 281, 275, 130 }, false },
 };
 
-// KR212 and KR580MK2 share every rectangle but the import title.
-ChooserLayout kr212Chooser()
+// KR212 and KR580MK2 share every rectangle but the import title; only the KR212 marks first rows.
+ChooserLayout kr212Chooser (FirstRows firstRows)
 {
     return { { 320, 0, 655, 448 }, columns ({ 352, 492, 685, 825 }, { 18, 18, 18, 18 }, 8, largePitch, mediumRow),
-             { 330, 8, 15, 14 }, { 661, 9, 15, 14 }, { 651, 16, 1, 415 } };
+             std::move (firstRows), { 330, 8, 15, 14 }, { 661, 9, 15, 14 }, { 651, 16, 1, 415 } };
 }
 
-ExportLayout kr212Export()
+ExportLayout kr212Export (FirstRows firstRows)
 {
-    return { { 680, 0, 295, 480 }, columns ({ 696, 834 }, { 18, 18 }, 42, largePitch, mediumRow), { 691, 8 }, { 716, 6, 150, 30 } };
+    return { { 680, 0, 295, 480 }, columns ({ 696, 834 }, { 18, 18 }, 42, largePitch, mediumRow), std::move (firstRows),
+             { 691, 8 }, { 716, 6, 150, 30 } };
 }
 
-ImportLayout kr212Import (juce::Rectangle<int> title)
+ImportLayout kr212Import (juce::Rectangle<int> title, FirstRows firstRows)
 {
-    return { { 200, 209, 580, 350 }, uniformGrid (220, 138, 4, 9, 272, largePitch, mediumRow, rowHeight), title, 20.0f, { 330, 508 }, { 526, 508 } };
+    return { { 200, 209, 580, 350 }, uniformGrid (220, 138, 4, 9, 272, largePitch, mediumRow, rowHeight), std::move (firstRows),
+             title, 20.0f, { 330, 508 }, { 526, 508 } };
 }
 
 SaveAsLayout kr212SaveAs()
 {
-    return { { 655, 0, 320, 450 }, columns ({ 686, 831 }, { 18, 18 }, 8, largePitch, mediumRow), { 663, 8, 15, 14 } };
+    return { { 655, 0, 320, 450 }, columns ({ 686, 831 }, { 18, 18 }, 8, largePitch, mediumRow), {}, { 663, 8, 15, 14 } };
 }
 
 const PresetDialogProfile kr212 {
     DEVICE_TYPE_KR212, "KR212", 72, 36, 16, "*.kr212patch",
-    kr212Chooser(), kr212Export(), kr212Import ({ 240, 228, 500, 25 }), kr212SaveAs(),
+    kr212Chooser ({ 0, 64 }), kr212Export ({ 0, 32 }), kr212Import ({ 240, 228, 500, 25 }, { 0, 16, 32 }), kr212SaveAs(),
     { { 290, 281, 400, 130 }, { 290, 281, 400, 130 }, true },
     {}, false,
 };
 
 const PresetDialogProfile kr580mk2 {
     DEVICE_TYPE_KR580MK2, "KR580MK2", 72, 36, 16, "*.kr580MK2patch",
-    kr212Chooser(), kr212Export(), kr212Import ({ 215, 228, 550, 25 }), kr212SaveAs(),
+    kr212Chooser ({}), kr212Export ({}), kr212Import ({ 215, 228, 550, 25 }, {}), kr212SaveAs(),
     { { 290, 281, 400, 130 }, { 290, 281, 400, 130 }, true },
     {}, false,
 };
 
 const PresetDialogProfile tvb550 {
     DEVICE_TYPE_TVB550, "TVB-550", 72, 36, 18, "*.pelpreset",
-    { { 372, 0, 556, 442 }, columns ({ 400, 520, 675, 795 }, { 18, 18, 18, 18 }, 8, largePitch, narrowRow),
+    { { 372, 0, 556, 442 }, columns ({ 400, 520, 675, 795 }, { 18, 18, 18, 18 }, 8, largePitch, narrowRow), {},
       { 380, 8, 15, 14 }, { 658, 9, 13, 14 }, { 648, 16, 1, 415 } },
-    { { 695, 0, 280, 480 }, columns ({ 725, 845 }, { 18, 18 }, 42, largePitch, narrowRow), { 730, 8 }, { 755, 6, 150, 30 }, 18.0f },
-    { { 230, 234, 520, 300 }, uniformGrid (245, 128, 4, 9, 272, largePitch, narrowRow, rowHeight), { 240, 240, 500, 25 }, 18.0f, { 330, 492 }, { 526, 492 } },
-    { { 695, 0, 280, 442 }, columns ({ 725, 845 }, { 18, 18 }, 8, largePitch, narrowRow), { 705, 8, 15, 14 } },
+    { { 695, 0, 280, 480 }, columns ({ 725, 845 }, { 18, 18 }, 42, largePitch, narrowRow), {}, { 730, 8 }, { 755, 6, 150, 30 }, 18.0f },
+    { { 230, 234, 520, 300 }, uniformGrid (245, 128, 4, 9, 272, largePitch, narrowRow, rowHeight), {}, { 240, 240, 500, 25 }, 18.0f,
+      { 330, 492 }, { 526, 492 } },
+    { { 695, 0, 280, 442 }, columns ({ 725, 845 }, { 18, 18 }, 8, largePitch, narrowRow), {}, { 705, 8, 15, 14 } },
     { {}, {}, true },
     narrowRowText,
 };
 
 const PresetDialogProfile kr916 {
     DEVICE_TYPE_KR916, "KR916", 128, 64, 16, "*.kr916patch",
-    { { 170, 0, 805, 545 }, columns ({ 203, 323, 443, 608, 728, 848 }, { 22, 22, 20, 22, 22, 20 }, 8, largePitch, narrowRow),
+    { { 170, 0, 805, 545 }, columns ({ 203, 323, 443, 608, 728, 848 }, { 22, 22, 20, 22, 22, 20 }, 8, largePitch, narrowRow), {},
       { 183, 8, 15, 14 }, { 591, 9, 13, 14 }, { 581, 16, 1, 510 } },
-    { { 455, 0, 520, 440 }, uniformGrid (480, 120, 4, 16, 42, largePitch, narrowRow, rowHeight), { 484, 8 }, { 509, 6, 150, 30 } },
-    { { 220, 134, 540, 500 }, uniformGrid (243, 128, 4, 16, 189, largePitch, narrowRow, rowHeight), { 240, 145, 500, 25 }, 20.0f, { 330, 586 }, { 526, 586 } },
-    { { 465, 0, 510, 400 }, uniformGrid (495, 120, 4, 16, 8, largePitch, narrowRow, rowHeight), { 475, 8, 15, 14 } },
+    { { 455, 0, 520, 440 }, uniformGrid (480, 120, 4, 16, 42, largePitch, narrowRow, rowHeight), {}, { 484, 8 }, { 509, 6, 150, 30 } },
+    { { 220, 134, 540, 500 }, uniformGrid (243, 128, 4, 16, 189, largePitch, narrowRow, rowHeight), { 0, 16, 32, 48 },
+      { 240, 145, 500, 25 }, 20.0f, { 330, 586 }, { 526, 586 } },
+    // The save-as list marks slots 0 and 36, not its column tops.
+    { { 465, 0, 510, 400 }, uniformGrid (495, 120, 4, 16, 8, largePitch, narrowRow, rowHeight), { 0, 36 }, { 475, 8, 15, 14 } },
     { { 290, 281, 400, 130 }, { 353, 281, 275, 130 }, true },
     narrowRowText, false,
 };
@@ -213,6 +213,7 @@ juce::String commitName (const NameRule& rule, const juce::String& typed, const 
 
 juce::String cutName (const NameRule& rule, const juce::String& typed)
 {
+    // Whole characters are kept or dropped, never folded to their low byte (that makes "Ł" an "A").
     const auto filtered = rule.presetCharactersOnly ? CommonText::filterPresetNameCharacters (typed)
                                                     : CommonText::filterPrintableCharacters (typed);
     return filtered.substring (0, rule.maxLength);

@@ -30,9 +30,6 @@ struct RowGrid
 /** Number of rows of a grid. */
 int rowCount (const RowGrid& grid) noexcept;
 
-/** True for the first row of each column. */
-bool isColumnStart (const RowGrid& grid, int row) noexcept;
-
 /** Bounds of row i; empty for a row outside the grid. */
 juce::Rectangle<int> rowBounds (const RowGrid& grid, int row) noexcept;
 
@@ -42,11 +39,16 @@ int hitRow (const RowGrid& grid, juce::Point<int> p) noexcept;
 /** A row grid of `columns` equal columns of `rowsEach` rows, columns `columnStep` apart. */
 RowGrid uniformGrid (int firstX, int columnStep, int columns, int rowsEach, int y0, int pitch, int width, int height);
 
+/** Rows a list draws in the first-row colour when it opens (until the first move, tick or
+    choice recolours them); each model's list has its own, often none. */
+using FirstRows = std::vector<int>;
+
 /** The chooser: every preset. */
 struct ChooserLayout
 {
     juce::Rectangle<int> card;
     RowGrid grid;
+    FirstRows firstRows;
     juce::Rectangle<int> userIcon, factoryIcon, divider;   ///< empty where a model shows none
 };
 
@@ -55,6 +57,7 @@ struct ExportLayout
 {
     juce::Rectangle<int> card;
     RowGrid grid;
+    FirstRows firstRows;
     juce::Point<int> toggle;
     juce::Rectangle<int> caption;
     float captionHeight = 20.0f;
@@ -67,6 +70,7 @@ struct ImportLayout
 {
     juce::Rectangle<int> card;
     RowGrid grid;
+    FirstRows firstRows;
     juce::Rectangle<int> title;
     float titleHeight = 20.0f;
     juce::Point<int> importButton, cancelButton;
@@ -78,6 +82,7 @@ struct SaveAsLayout
 {
     juce::Rectangle<int> card;
     RowGrid grid;
+    FirstRows firstRows;
     juce::Rectangle<int> userIcon;
     juce::Rectangle<int> divider {};   ///< empty where a model shows none
 };

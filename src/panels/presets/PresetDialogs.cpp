@@ -1,5 +1,7 @@
 #include "panels/presets/PresetDialogs.h"
 
+#include <algorithm>
+
 #include "app/CommonCode.h"
 #include "app/FileChoosers.h"
 #include "app/LanguageManager.h"
@@ -100,7 +102,7 @@ const juce::Colour PresetListPanel::firstRowColour { 0xff4a4a4a };
 
 //==============================================================================
 PresetListPanel::PresetListPanel (const juce::String& className, int deviceType, const RowGrid& g,
-                                  juce::Rectangle<int> c, int rowCount)
+                                  const FirstRows& firstRows, juce::Rectangle<int> c, int rowCount)
     : profile (profileOf (deviceType)), adapter (PresetModelAdapter::forDeviceType (deviceType)), grid (g), card (c)
 {
     setName (className);
@@ -111,7 +113,8 @@ PresetListPanel::PresetListPanel (const juce::String& className, int deviceType,
         row->setFont (fontPlain.withHeight (profile.rowText.height));
         row->setMinimumHorizontalScale (profile.rowText.minimumHorizontalScale);
         row->setJustificationType (juce::Justification::centredLeft);
-        row->setColour (juce::Label::textColourId, isColumnStart (grid, i) ? firstRowColour : rowColour);
+        const bool first = std::find (firstRows.begin(), firstRows.end(), i) != firstRows.end();
+        row->setColour (juce::Label::textColourId, first ? firstRowColour : rowColour);
         row->setInterceptsMouseClicks (false, false);
         row->setBounds (rowBounds (grid, i));
         addAndMakeVisible (row);
@@ -165,7 +168,8 @@ void PresetListPanel::colourRows (int highlighted)
 
 //==============================================================================
 PresetChooserPanel::PresetChooserPanel (const juce::String& className, int deviceType)
-    : PresetListPanel (className, deviceType, profileOf (deviceType).chooser.grid, profileOf (deviceType).chooser.card,
+    : PresetListPanel (className, deviceType, profileOf (deviceType).chooser.grid, profileOf (deviceType).chooser.firstRows,
+                       profileOf (deviceType).chooser.card,
                        profileOf (deviceType).presetCount)
 {
     const auto& layout = profile.chooser;
@@ -214,7 +218,8 @@ void PresetChooserPanel::mouseUp (const juce::MouseEvent& e)
 
 //==============================================================================
 PresetExportPanelBase::PresetExportPanelBase (const juce::String& className, int deviceType)
-    : PresetListPanel (className, deviceType, profileOf (deviceType).exporter.grid, profileOf (deviceType).exporter.card,
+    : PresetListPanel (className, deviceType, profileOf (deviceType).exporter.grid, profileOf (deviceType).exporter.firstRows,
+                       profileOf (deviceType).exporter.card,
                        profileOf (deviceType).slotCount),
       ticks (rows.size())
 {
@@ -343,7 +348,8 @@ void PresetExportPanelBase::handleNotification (int id, void* data, int size)
 
 //==============================================================================
 PresetImportPanelBase::PresetImportPanelBase (const juce::String& className, int deviceType, const juce::File& file)
-    : PresetListPanel (className, deviceType, profileOf (deviceType).importer.grid, profileOf (deviceType).importer.card,
+    : PresetListPanel (className, deviceType, profileOf (deviceType).importer.grid, profileOf (deviceType).importer.firstRows,
+                       profileOf (deviceType).importer.card,
                        profileOf (deviceType).slotCount),
       presetFile (file)
 {
@@ -423,7 +429,8 @@ void PresetImportPanelBase::deleteLater()
 
 //==============================================================================
 PresetSaveAsPanelBase::PresetSaveAsPanelBase (const juce::String& className, int deviceType)
-    : PresetListPanel (className, deviceType, profileOf (deviceType).saveAs.grid, profileOf (deviceType).saveAs.card,
+    : PresetListPanel (className, deviceType, profileOf (deviceType).saveAs.grid, profileOf (deviceType).saveAs.firstRows,
+                       profileOf (deviceType).saveAs.card,
                        profileOf (deviceType).slotCount)
 {
     addImage (userIcon, "Preset_Icon_User_png", profile.saveAs.userIcon, false);

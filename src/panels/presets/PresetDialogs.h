@@ -43,11 +43,11 @@ public:
     static const juce::Colour rowColour, highlightColour, firstRowColour;
 
 protected:
-    PresetListPanel (const juce::String& className, int deviceType, const RowGrid& grid, juce::Rectangle<int> card,
-                     int rowCount);
+    PresetListPanel (const juce::String& className, int deviceType, const RowGrid& grid, const FirstRows& firstRows,
+                     juce::Rectangle<int> card, int rowCount);
 
     /** Fills every row's text; the chooser marks the current preset. Rows start in the row
-        colour, the first of each column in firstRowColour. */
+        colour, the model's first rows of this list in firstRowColour. */
     virtual void fillRows();
 
     /** The row under a point, or -1. */
