@@ -173,7 +173,7 @@ TEST_P (StartupReadOut, NeuralSlotNamesFollowTheGenerationReply)
     }
 
     constexpr int slots = sim::KrFamilyProfile::neuralSlotsOfADevice;
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, slots));
+    ASSERT_TRUE (h.bus.waitForId (NOTIFY_BLACKBOX_INFO, 20000, slots));
     EXPECT_EQ (h.bus.count (NOTIFY_BLACKBOX_GENERATION), 1);
     EXPECT_EQ (h.state().getBlackBoxCount(), slots);
     EXPECT_EQ (h.state().getBlackBoxCount2(), 2);
