@@ -210,7 +210,7 @@ TEST (Tvb550PopupInEditor, DeleteLeavesTheEmptyUserCabinetOnTheEditorAtOnce)
     EXPECT_TRUE (dynamic_cast<PelImage&> (editor.getCabinetImage()).getImage() == cabinetPicture);
     EXPECT_FALSE (editor.getMicImage().isVisible());
     EXPECT_TRUE (popup->isVisible());
-    EXPECT_FALSE (popup->getFader().isEnabled());
+    EXPECT_FALSE (popup->getFader().isEditable());
     EXPECT_EQ (popup->getValueLabel().getText(), "0dB");
     EXPECT_FALSE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
 

@@ -71,7 +71,9 @@ void expectShows (PelInstrumentPanel& editor, tvbchain::Slot slot, const juce::S
     EXPECT_FALSE (knobControllersOf (effectModel).empty());
     EXPECT_EQ (knobControllers (controls), knobControllersOf (effectModel)) << effectModel;
     if (! amp)
+    {
         EXPECT_TRUE (editor.getEditorShade().isVisible());
+    }
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "app/FileChoosers.h"
@@ -38,9 +39,14 @@ struct ImportShell
         device = shell.ports().addDevice (profile);
         shell.open();
         connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
-                    && shell.engine().waitQueueEmpty (5000);
+                    && queueEmpty (5000);
         sim::pumpFor (50);
         folder.getFile().createDirectory();
+    }
+
+    bool queueEmpty (int timeoutMs)
+    {
+        return sim::pumpUntil ([this] { return shell.engine().getQueueLength() == 0; }, timeoutMs);
     }
 
     ~ImportShell()
@@ -55,6 +61,20 @@ struct ImportShell
         FileChoosers::setHandler ([file] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (file); });
         static_cast<juce::Button*> (shell.top().getWidget (Widget::importButton))->triggerClick();
         sim::pumpFor (10);
+    }
+
+    /** The import panel the window shows, or null. */
+    presetdialogs::PresetImportPanelBase* importPanel()
+    {
+        std::function<presetdialogs::PresetImportPanelBase*(juce::Component&)> find = [&] (juce::Component& c) {
+            if (auto* p = dynamic_cast<presetdialogs::PresetImportPanelBase*> (&c); p != nullptr && p->isVisible())
+                return p;
+            for (auto* child : c.getChildren())
+                if (auto* p = find (*child))
+                    return p;
+            return (presetdialogs::PresetImportPanelBase*) nullptr;
+        };
+        return find (shell.top());
     }
 
     /** Stored preset n as the device holds it. */
@@ -96,11 +116,6 @@ struct ImportShell
     juce::TemporaryFile folder;
     bool connected = false;
 };
-
-juce::String nameOf (const Bytes& preset)
-{
-    return UserData::decodePresetName (preset[UserData::NAME_COUNT], preset.data() + UserData::NAME_COUNT + 1);
-}
 
 Bytes bytesOf (const uint8_t* preset)
 {
@@ -167,7 +182,7 @@ TEST (Tvb550PresetImport, ASinglePresetChangesTheCurrentPresetOnlyWhenImportedIn
 
         // The toolbar's import opens the slot list; a click on the row, then Import.
         s.importThroughToolbar (file);
-        auto* panel = dynamic_cast<PresetImportPanelBase*> (s.shell.top().getOpenPanel());
+        auto* panel = s.importPanel();
         ASSERT_NE (panel, nullptr);
         juce::Component::SafePointer<juce::Component> alive (panel);
         testsupport::click (*panel, panel->getRow (c.slot).getBounds().getCentre());
@@ -177,7 +192,7 @@ TEST (Tvb550PresetImport, ASinglePresetChangesTheCurrentPresetOnlyWhenImportedIn
         testsupport::click (importButton, importButton.getLocalBounds().getCentre());
         ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 2000));
         ASSERT_TRUE (sim::pumpUntil ([&] { return s.banner().isNotEmpty(); }, 15000));
-        ASSERT_TRUE (s.shell.engine().waitQueueEmpty (3000));
+        ASSERT_TRUE (s.queueEmpty (3000));
         sim::pumpFor (50);
         EXPECT_EQ (s.banner(), "Preset Loaded Successfully!");
 
@@ -242,7 +257,7 @@ TEST (Tvb550PresetImport, AnAllPresetFileLeavesTheCurrentPresetAsItsOwnSlotsReco
     auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
     ASSERT_NE (progress, nullptr);
     ASSERT_TRUE (sim::pumpUntil ([&] { return progress->isFinished(); }, 60000)) << progress->getCountText();
-    ASSERT_TRUE (s.shell.engine().waitQueueEmpty (3000));
+    ASSERT_TRUE (s.queueEmpty (3000));
     sim::pumpFor (400);
 
     // Every record into its slot, in slot order, and nothing else.
