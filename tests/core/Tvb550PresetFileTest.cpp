@@ -347,11 +347,14 @@ TEST_F (Tvb550PresetFiles, AllPresetsRoundTripThroughTheDevice)
         EXPECT_EQ (h.profile().uploadedSlots, (std::vector<int> { 1, 5, 9 }));
     }
 
-    // The import has ended: nothing stays armed, and the current preset is the last record's.
+    // The import has ended: nothing stays armed, and the current preset is the record of
+    // its own slot, not the last one.
     EXPECT_FALSE (h.protocol().hasPendingStep());
     EXPECT_EQ (h.protocol().getCurrentSlot(), -1);
+    const int currentSlot = h.state().getCurrentPresetIndex();
+    ASSERT_NE (currentSlot, 35);
     const auto current = h.state().getCurrentPresetCopy();
-    EXPECT_TRUE (std::equal (current.begin(), current.end(), originals[35].begin()));
+    EXPECT_TRUE (std::equal (current.begin(), current.end(), originals[(size_t) currentSlot].begin()));
     EXPECT_EQ (ui.progressSteps, 36);
     EXPECT_FALSE (ui.calls.contains ("hint 1"));
 }

@@ -7,7 +7,9 @@
 #include "app/CommonCode.h"
 #include "core/HostileAudio.h"
 #include "panels/cabinet/PelCabinetPopupMenu.h"
+#include "panels/editor/PelInstrumentPanel.h"
 #include "support/sim/Tvb550Harness.h"
+#include "support/ui/Tvb550EditorHarness.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/XErrors.h"
 #include "ui/CabinetTestSupport.h"
@@ -156,6 +158,66 @@ TEST_F (Tvb550Popup, DeleteDropsTheResponseAndFixesTheFader)
     EXPECT_FALSE (h.state().isCurrentPresetShortNameValid());
     EXPECT_EQ (popup->getValueLabel().getText(), "0dB");
     EXPECT_FALSE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
+}
+
+TEST (Tvb550PopupInEditor, DeleteLeavesTheEmptyUserCabinetOnTheEditorAtOnce)
+{
+    // The current preset holds its own response and the editor shows the user cabinet with
+    // the response's name.
+    editortest::TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    const auto responseName = sim::Tvb550Profile::irNameOf (editortest::tvbCurrentPreset);
+    h.tvb.state().setModuleState (PelCabinetPopupMenu::cabinetModule, PelCabinetPopupMenu::userIRSetting);
+    auto& editor = h.makeEditor();
+    auto& nameField = editor.getIRNameField();
+    ASSERT_TRUE (nameField.isVisible());
+    ASSERT_EQ (nameField.getText(), responseName);
+    const auto cabinetPicture = dynamic_cast<PelImage&> (editor.getCabinetImage()).getImage();
+    ASSERT_TRUE (cabinetPicture.isValid());
+
+    // A click on the cabinet closes the open DLY editor, the next one opens the pop-up.
+    const auto at = editor.getCabinetImage().getBounds().getCentre();
+    for (int i = 0; i < 2; ++i)
+    {
+        editor.mouseDown (mouseAt (editor, at));
+        editor.mouseUp (mouseAt (editor, at, false));
+        sim::pumpFor (10);
+    }
+    auto* popup = dynamic_cast<PelCabinetPopupMenu*> (editor.getCabinetPopup());
+    ASSERT_NE (popup, nullptr);
+    ASSERT_TRUE (popup->isVisible());
+    ASSERT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
+    ASSERT_TRUE (h.flush());
+    h.tvb.device->clearLogs();
+
+    click (popup->getButton (PelCabinetPopupMenu::deleteIndex));
+    sim::pumpFor (10);
+
+    // What the device is told: delete, and nothing else.
+    ASSERT_TRUE (h.flush());
+    EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 70, 0 } }));
+    EXPECT_EQ (h.tvb.device->received().size(), 1u);
+
+    // The preset keeps the user cabinet, now without a response, at 0 dB.
+    auto& s = h.tvb.state();
+    EXPECT_FALSE (s.isCurrentPresetShortNameValid());
+    EXPECT_EQ (s.getModuleState (PelCabinetPopupMenu::cabinetModule), PelCabinetPopupMenu::userIRSetting);
+    EXPECT_EQ (s.getCurrentPresetCabLevel(), PelCabinetPopupMenu::neutralLevel);
+
+    // The editor shows that at once: the user cabinet without the deleted response's name.
+    EXPECT_FALSE (nameField.isVisible()) << nameField.getText();
+    EXPECT_TRUE (editor.getCabinetImage().isVisible());
+    EXPECT_TRUE (dynamic_cast<PelImage&> (editor.getCabinetImage()).getImage() == cabinetPicture);
+    EXPECT_FALSE (editor.getMicImage().isVisible());
+    EXPECT_TRUE (popup->isVisible());
+    EXPECT_FALSE (popup->getFader().isEditable());
+    EXPECT_EQ (popup->getValueLabel().getText(), "0dB");
+    EXPECT_FALSE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
+
+    // A later refresh of the whole page agrees.
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+    sim::pumpFor (10);
+    EXPECT_FALSE (nameField.isVisible());
 }
 
 TEST_F (Tvb550Popup, ExportWritesTheDevicesResponseAsWav)

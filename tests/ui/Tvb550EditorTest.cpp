@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "panels/editor/PelInstrumentPanel.h"
@@ -26,6 +29,51 @@ template <typename T>
 T* findControl (const juce::Array<juce::Component*>& controls, int controller)
 {
     return testsupport::findControl<T> (controls, juce::String (controller));
+}
+
+/** The controller numbers of the knobs among the controls, ascending. */
+std::vector<int> knobControllers (const juce::Array<juce::Component*>& controls)
+{
+    std::vector<int> result;
+    for (auto* c : controls)
+        if (dynamic_cast<PelKnob*> (c) != nullptr)
+            result.push_back (c->getComponentID().getIntValue());
+    std::sort (result.begin(), result.end());
+    return result;
+}
+
+/** The controller numbers of the knobs an effect model's editor has, ascending. */
+std::vector<int> knobControllersOf (const juce::String& effectModel)
+{
+    std::vector<int> result;
+    if (const auto* entry = CommonCode::getInstance()->getDisplayConfig (effectModel))
+        for (const auto* e : entry->elements)
+            if (e->type == 2)
+                result.push_back (e->midiCC);
+    std::sort (result.begin(), result.end());
+    return result;
+}
+
+/** A module's block and its editor show an effect model: the block's picture and name, and
+    the knobs of that model's editor (the amplifier's editor below, any other in the block
+    editor, which is open). */
+void expectShows (PelInstrumentPanel& editor, tvbchain::Slot slot, const juce::String& effectModel)
+{
+    const auto* entry = CommonCode::getInstance()->getDisplayConfig (effectModel);
+    ASSERT_NE (entry, nullptr) << effectModel;
+    auto* block = dynamic_cast<PelImage*> (editor.getSlotBlock (slot));
+    ASSERT_NE (block, nullptr);
+    EXPECT_EQ (block->getName(), effectModel);
+    EXPECT_TRUE (block->getImage() == CommonCode::getInstance()->loadResourceImage (entry->icon)) << "the block's picture";
+
+    const bool amp = slot == tvbchain::amp;
+    const auto& controls = amp ? editor.getAmpControls() : editor.getElementControls();
+    EXPECT_FALSE (knobControllersOf (effectModel).empty());
+    EXPECT_EQ (knobControllers (controls), knobControllersOf (effectModel)) << effectModel;
+    if (! amp)
+    {
+        EXPECT_TRUE (editor.getEditorShade().isVisible());
+    }
 }
 } // namespace
 
@@ -144,6 +192,97 @@ TEST (Tvb550Editor, EffectModelChosenFromTheListSelectsAndSwitchesTheModule)
     const std::vector<std::pair<int, int>> expected { { 66, 7 }, { 7, 2 } };
     EXPECT_EQ (h.controlChanges(), expected);
     window.removeAllChildren();
+}
+
+TEST (Tvb550Editor, EveryModelChosenFromAListShowsOnItsBlockAndInTheOpenEditor)
+{
+    struct Case
+    {
+        tvbchain::Slot slot;
+        int module, item;
+        const char* model;
+    };
+    // The DLY editor is open: a new delay, then a block whose editor is closed, then the amplifier.
+    const Case cases[] = { { tvbchain::dly, 7, 2, "2. DIGI DELAY" },
+                           { tvbchain::efx, 2, 2, "2. RC BST" },
+                           { tvbchain::amp, 3, 60, "27. MLD" } };
+
+    for (const auto& c : cases)
+    {
+        TvbEditorHarness h;
+        ASSERT_TRUE (h.connected);
+        auto& editor = h.makeEditor();
+        ASSERT_NE (editor.getSlotBlock (c.slot)->getName(), c.model);
+
+        click (editor, centreOf (editor.getSlotBlock (c.slot)), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        auto* popup = editor.getEffectModelPopup();
+        ASSERT_NE (popup, nullptr);
+        ASSERT_EQ (popup->getCurrentModule(), c.module);
+        const auto* item = popup->getItemLabels()[c.item];
+        ASSERT_TRUE (item->isVisible());
+        ASSERT_EQ (item->getText(), c.model);
+        click (*popup, item->getBounds().getCentre());
+        sim::pumpFor (10);
+
+        EXPECT_EQ (h.tvb.state().getModuleState (c.module), c.item) << c.model;
+        EXPECT_EQ (h.tvb.state().getSelectedModule(), c.module);
+        expectShows (editor, c.slot, c.model);
+        ASSERT_TRUE (h.flush());
+        EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 66, c.module }, { c.module, c.item } })) << c.model;
+    }
+}
+
+TEST (Tvb550Editor, AModelTheDeviceChangesShowsOnItsBlockAndInTheOpenEditor)
+{
+    // What the device sends when its footswitch changes a block's model: the module's own
+    // message (with its state and parameters), or a control change of the module.
+    struct Case
+    {
+        const char* how;
+        tvbchain::Slot slot;
+        int module, model;
+        const char* name;
+    };
+    const Case cases[] = { { "module message", tvbchain::dly, 7, 2, "2. DIGI DELAY" },
+                           { "control change", tvbchain::dly, 7, 4, "4. TAPE ECHO" },
+                           { "amplifier message", tvbchain::amp, 3, 60, "27. MLD" },
+                           { "control change", tvbchain::amp, 3, 21, "21. SUPER RVB" } };
+
+    for (const auto& c : cases)
+    {
+        TvbEditorHarness h;
+        ASSERT_TRUE (h.connected);
+        auto& editor = h.makeEditor();
+        ASSERT_TRUE (h.flush());
+        h.tvb.device->clearLogs();
+        h.tvb.bus.clear();
+
+        const juce::String how (c.how);
+        const auto current = h.tvb.state().getCurrentPresetCopy();
+        std::array<uint8_t, 7> group {};
+        if (how == "module message")
+        {
+            std::copy_n (current.begin() + 11 + 7 * (c.module - 1), 7, group.begin());
+            const auto m = sim::Tvb550Profile::moduleMessage (c.module, c.model, group);
+            h.tvb.device->sendUnsolicited (sim::makeMessage (m));
+        }
+        else if (how == "amplifier message")
+        {
+            std::copy_n (current.begin() + 25, 7, group.begin());
+            const auto m = sim::Tvb550Profile::ampMessage (c.model, current[9], current[10], group, current[67]);
+            h.tvb.device->sendUnsolicited (sim::makeMessage (m));
+        }
+        else
+            h.tvb.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, c.module, c.model));
+
+        ASSERT_TRUE (h.tvb.bus.waitForId (how == "control change" ? NOTIFY_MIDI_CC_RECEIVED : NOTIFY_PRESET_REFRESH, 3000));
+        sim::pumpFor (20);
+
+        EXPECT_EQ (h.tvb.state().getModuleState (c.module), c.model) << c.how << " " << c.name;
+        expectShows (editor, c.slot, c.name);
+        ASSERT_TRUE (h.flush());
+        EXPECT_TRUE (h.controlChanges().empty()) << c.how << ": a change from the device is not sent back";
+    }
 }
 
 TEST (Tvb550Editor, ListValuesFollowTheDevicesNumbering)

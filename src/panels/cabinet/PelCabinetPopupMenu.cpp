@@ -135,6 +135,8 @@ void PelCabinetPopupMenu::buttonClicked (juce::Button* button)
         uint8_t empty[nameFieldBytes] = { (uint8_t) emptyNameCount };
         s.setCurrentPresetShortName (empty);
         s.setCurrentPresetCabLevel (neutralLevel);
+        // The editor drops the deleted response's name from the cabinet at once.
+        post (NOTIFY_IR_NAME_CHANGED);
         post (NOTIFY_CABINET_REFRESH);
     }
 }

@@ -152,8 +152,8 @@ void PelPopupMenu::choose (int n)
     state.setModuleState (m, v);
     krstate::sendControlChange (m, v, switchHoldMs);
 
-    if (v == 0 || m == cabinetModule || m == microphoneModule)
-        krstate::post (NOTIFY_PRESET_REFRESH);
+    // Every choice: the block's picture and the open editor show the new model.
+    krstate::post (NOTIFY_PRESET_REFRESH);
 }
 
 void PelPopupMenu::mouseMove (const juce::MouseEvent& e)

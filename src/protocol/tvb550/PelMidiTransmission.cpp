@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "app/core/AppInfo.h"
 #include "app/core/CommonText.h"
@@ -374,13 +375,22 @@ void PelMidiTransmission::sendLoadPreset (const uint8_t* preset, int slot)
 
     auto* state = UserData::getInstance();
 
+    // The device only stores the preset into the slot: the current preset changes only when
+    // that slot is the current one.
+    const bool intoCurrent = slot == state->getCurrentPresetIndex();
+
     // The current preset goes back when the device never takes this one (an import puts
     // back its whole slot instead).
-    const TransferScope scope (transferFor ("Preset load", [previous = state->getCurrentPresetCopy()] (PelMidiTransmission&) {
-        UserData::getInstance()->setCurrentPresetData (previous.data());
-        protocolbus::post (NOTIFY_PRESET_REFRESH);
-    }));
-    state->setCurrentPresetData (preset);
+    std::function<void (PelMidiTransmission&)> onFailed;
+    if (intoCurrent)
+        onFailed = [previous = state->getCurrentPresetCopy()] (PelMidiTransmission&) {
+            UserData::getInstance()->setCurrentPresetData (previous.data());
+            protocolbus::post (NOTIFY_PRESET_REFRESH);
+        };
+    const TransferScope scope (transferFor ("Preset load", std::move (onFailed)));
+    loadedIntoCurrent = intoCurrent;
+    if (intoCurrent)
+        state->setCurrentPresetData (preset);
     send (writePresetRequest (slot, preset), bindChecker (&PelMidiTransmission::sendLoadPresetCheck), {});
 }
 
@@ -401,12 +411,17 @@ void PelMidiTransmission::afterPresetLoaded()
     for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED, NOTIFY_PRESET_LIST_SCROLL })
         protocolbus::post (id);
 
+    const bool currentChanged = std::exchange (loadedIntoCurrent, false);
     if (singleImport)
     {
         protocolbus::post (NOTIFY_PRESET_REFRESH);
         UiServices::get().showHints (HINT_LOAD_PRESET);
         return;
     }
+
+    // An all-preset import shows the current preset again once its own slot was written.
+    if (currentChanged)
+        protocolbus::post (NOTIFY_PRESET_REFRESH);
 
     if (auto step = takePendingStep())
         step();

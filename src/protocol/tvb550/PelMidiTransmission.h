@@ -131,8 +131,8 @@ public:
     void sendSavePreset (const uint8_t* preset, int slot, bool sameSlot, Completion completion);
     int sendSavePresetCheck (const juce::MidiMessage& reply, const SendData* request);
 
-    /** Makes the preset current in UserData and writes it to slot as an import; the
-        acknowledgement runs the import's next step 300 ms later. */
+    /** Writes the preset to slot as an import (and makes it current in UserData when slot
+        is the current preset); the acknowledgement runs the import's next step 300 ms later. */
     void sendLoadPreset (const uint8_t* preset, int slot);
     int sendLoadPresetCheck (const juce::MidiMessage& reply, const SendData* request);
 
@@ -277,6 +277,7 @@ private:
     exportnames::UniqueNames exportNames;
     std::array<pelpreset::Record, pelpreset::userSlots> presetRecords;
     bool singleImport = false;
+    bool loadedIntoCurrent = false;   ///< the load waiting for its acknowledgement went into the current slot
     std::vector<uint8_t> allPresetImage;
     std::array<uint8_t, pelpreset::sampleBlockBytes> downloadedBlock {};
     TransferPtr importTransfer;
