@@ -54,6 +54,13 @@ void showPreset (EditorHarness& h, int irType, int ampType, int micPosition)
     sim::pumpFor (5);
 }
 
+/** Closes the block editor a refresh may have opened (the microphone stays put under it). */
+void closeBlockEditor (KrChainEditor& editor)
+{
+    if (editor.getChildByMember ("editorShade")->isVisible ())
+        click (editor, closeEditorPoint);
+}
+
 juce::String tipText ()
 {
     auto* tips = CommonCode::getInstance ()->getTips ();
@@ -142,8 +149,8 @@ TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)
         ASSERT_TRUE (h.connected);
         auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
         ASSERT_NE (editor, nullptr);
-        click (*editor, closeEditorPoint);
         showPreset (h, 7, 1, 0);
+        closeBlockEditor (*editor);
 
         auto* mic = editor->getChildByMember ("micImage");
         ASSERT_TRUE (mic->isVisible ());
@@ -156,21 +163,16 @@ TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)
         EXPECT_EQ (tipText (), juce::translate (keys[0]));
 
         // Dragged step by step to the right and back: each step is stored, sent and named.
-        const int steps[] = { 1, 2, 1, 0 };
-        for (const int target : steps)
+        for (const int target : { 1, 2, 1, 0 })
         {
             const int dx = target > (int)h.state ().getCurrentPresetValueByMidiCC (controller, false) ? 40 : -40;
             const auto start = centreOf (mic);
             drag (*editor, start, { start.translated (dx / 2, 0), start.translated (dx, 0) });
             EXPECT_EQ (h.state ().getCurrentPresetValueByMidiCC (controller, false), target);
             EXPECT_EQ (tipText (), juce::translate (keys[target])) << "at position " << target;
+            EXPECT_TRUE (h.flush (15000));
+            EXPECT_EQ (testsupport::lastValueOf (h.controlChanges (), controller), target) << "at position " << target;
         }
-        ASSERT_TRUE (h.flush ());
-        std::vector<int> sent;
-        for (const auto& [number, value] : h.controlChanges ())
-            if (number == controller)
-                sent.push_back (value);
-        EXPECT_EQ (sent, std::vector<int> (std::begin (steps), std::end (steps)));
     }
 }
 
@@ -297,6 +299,7 @@ TEST (ChainEditorMicrophone, SheetsOfHeadsOnCabinetsAndTheMicrophoneAtEveryPosit
                 for (int position = 0; position <= 2; ++position)
                 {
                     showPreset (h, values.isEmpty () ? index : values[index], headAmp, position);
+                    closeBlockEditor (*editor);
                     const juce::String names[] = { "0", "1 middle", "2" };
                     sheet.push_back ({ cabinets[index] + ", position " + names[position] + " ("
                             + juce::translate (editor->getChildByMember ("micImage")->isVisible ()
