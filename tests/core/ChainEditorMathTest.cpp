@@ -225,8 +225,12 @@ TEST (ChainEditorValues, MicrophoneStepsOnePositionPerEventBeyondTheStep)
     EXPECT_EQ (micStandPicture (0, true), "_Mic_Holder_4_png");
     EXPECT_EQ (micStandPicture (2, false), "_Mic_Holder_3_png");
     EXPECT_EQ (micStandPicture (3, false), "");
-    EXPECT_EQ (micPositionKey (1), "MIC MIDDLE");
-    EXPECT_EQ (micPositionKey (7), "");
+    EXPECT_EQ (micPositionKey (0, false), "MIC CENTER");
+    EXPECT_EQ (micPositionKey (2, false), "MIC EDGE");
+    EXPECT_EQ (micPositionKey (0, true), "MIC EDGE");
+    EXPECT_EQ (micPositionKey (2, true), "MIC CENTER");
+    EXPECT_EQ (micPositionKey (1, true), "MIC MIDDLE");
+    EXPECT_EQ (micPositionKey (7, false), "");
 }
 
 TEST (ChainEditorValues, CopySceneGoesToTheChosenOtherScene)

@@ -93,10 +93,26 @@ void shootConnectedEditor (const sim::KrModelCase& model, const juce::String& na
     ASSERT_TRUE (editor.getElementControls().isEmpty());
     EXPECT_TRUE (editor.getChildByMember ("micImage")->isVisible());
     juce::Array<juce::Component*> view (editor.getAmpControls());
-    for (const char* name2 : { "ampImage", "ampHeadImage", "ampHeadBackImage", "cabinetImage" })
+    for (const char* name2 : { "ampImage", "ampHeadBackImage", "cabinetImage" })
         if (auto* c = editor.getChildByMember (name2); c->isVisible())
             view.add (c);
     EXPECT_TRUE (overlaps (view).isEmpty()) << overlaps (view).joinIntoString ("\n");
+
+    // A head standing on the cabinet reaches into the cabinet's box only by the transparent
+    // strip above the cabinet's drawn top (its drawn bottom meets that top); with the other
+    // pictures and the controls it shares nothing.
+    auto* head = editor.getChildByMember ("ampHeadImage");
+    auto* cabinet = editor.getChildByMember ("cabinetImage");
+    if (head->isVisible())
+    {
+        juce::Array<juce::Component*> others (view);
+        others.removeFirstMatchingValue (cabinet);
+        others.add (head);
+        EXPECT_TRUE (overlaps (others).isEmpty()) << overlaps (others).joinIntoString ("\n");
+        constexpr int cabinetTopStrip = 4;
+        EXPECT_LE (head->getBottom() - cabinet->getY(), cabinetTopStrip)
+            << head->getBounds().toString() << " / " << cabinet->getBounds().toString();
+    }
     writePng (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f), "editor-" + name + "-amp");
 
     content.removeAllChildren();

@@ -732,23 +732,129 @@ def display_config(model):
     return out
 
 
+# Where the editors put the microphone (editor pixels): the holder's top-left, the picture's
+# x offsets for positions 0, 1, 2 and its y offset, and the further shift for the one cabinet
+# type that has its own places. Position 0 is the speaker's centre on some models and its edge
+# on others; each order has microphone pictures whose capsule lies where that order puts the
+# speaker's centre, so one set of cabinet pictures serves both.
+MIC_HOLDER = (round(EDITOR_W * 0.3924), 553)
+MIC_PLACES = (93, 122, 150)
+MIC_PLACE_Y = 41
+MIC_SHIFT = 60
+MIC_SIZE = (222, 162)
+# The capsule's centre in the shown microphone picture, for each order.
+MIC_AIM = {False: (84, 14), True: (84 - (MIC_PLACES[2] - MIC_PLACES[0]), 14)}
+SPEAKER_RADIUS = MIC_PLACES[2] - MIC_PLACES[0]   # the centre-to-edge step, shown pixels
+
+
+def mic_image(model, name):
+    """The microphone picture of an order: the centre-first models keep the plain names."""
+    image = fx.MIC_IMAGES[strip_number(name)]
+    if model["mic_edge_first"] and image in centre_first_mics():
+        image = image[: -len("_png")] + "_EdgeFirst_png"
+    return image
+
+
+def centre_first_mics():
+    return {fx.MIC_IMAGES[strip_number(n)] for mm in m.MODELS if not mm["mic_edge_first"] for n in mm["mics"]}
+
+
 def mic_config(model):
     out = {}
+    aim = MIC_AIM[model["mic_edge_first"]]
     for name in model["mics"]:
-        image = fx.MIC_IMAGES[strip_number(name)]
-        picture(image, 222, 162, "mic", strip_number(name))
+        image = mic_image(model, name)
+        look = f"mic aim={aim[0] * 2},{aim[1] * 2}"
+        old = pictures.get(image[: -len("_png")] + ".png")
+        assert old is None or old[2] == look, image
+        picture(image, *MIC_SIZE, look, strip_number(name))
         out[name] = {"image": image, "points": [{"x": 0, "y": 0} for _ in range(3)]}
     return out
 
 
 CABINET_SIZE = (600, 384)
+# Four 12-inch speakers as large as the microphone's centre-to-edge step asks stand in a
+# taller cabinet.
+FOUR_SPEAKER_SIZE = (600, 540)
 BASS_CABINET_SIZE = (600, 600)
 ACOUSTIC_SIZE = (400, 600)
 COMBO_SIZE = (600, 384)
-HEAD_SIZE = (400, 100)
+# A head placed at a cabinet's "yHead" with half its size ends 75 - 71 pixels below the
+# cabinet's top; the cabinet pictures start their body there (see cabinet_top).
+HEAD_SIZE = (400, 150)
+
+# Extra drawing options of cabinet pictures (file name -> options): where the body's top is
+# and which speaker the microphone stands before.
+cabinet_options = {}
 
 
-def amp_cabinet_config(model):
+def head_amp_picture_size(a):
+    return FOUR_SPEAKER_SIZE if a["style"] == "head" else COMBO_SIZE
+
+
+def cabinet_picture(name):
+    """(resource, size) of a numbered cabinet's picture."""
+    c = fx.CABINETS[strip_number(name)]
+    if c["picture"] in fx.AMPS:
+        a = fx.AMPS[c["picture"]]
+        return f"Amp_{a['slug']}_png", head_amp_picture_size(a)
+    if c["picture"].startswith("Guitar_"):
+        return f"{c['picture']}_png", ACOUSTIC_SIZE
+    if c["small_head"]:
+        return f"Amp_{c['picture']}_png", BASS_CABINET_SIZE if c["head_y"] == -75 else CABINET_SIZE
+    stem = f"Amp_{c['picture']}"
+    return stem + "_png", FOUR_SPEAKER_SIZE if speakers_in(stem, 4) == 4 else CABINET_SIZE
+
+
+def mic_speaker(model, cabinet_type, size):
+    """Centre of the speaker the microphone stands before (picture pixels) on a cabinet of
+    this type, or None when the type shows no microphone."""
+    if not 1 <= cabinet_type < model["mic_cabinet_end"]:
+        return None
+    w, h = size[0] // 2, size[1] // 2
+    left, top = round(EDITOR_W * CAB_X) - w // 2, round(EDITOR_H * CAB_Y) - h
+    shift = MIC_SHIFT if cabinet_type == model["mic_shifted_cabinet"] else 0
+    aim = MIC_AIM[model["mic_edge_first"]]
+    x = MIC_HOLDER[0] + MIC_PLACES[2 if model["mic_edge_first"] else 0] + shift + aim[0]
+    y = MIC_HOLDER[1] + MIC_PLACE_Y + aim[1]
+    return (x - left) * 2, (y - top) * 2
+
+
+def plan_cabinet_pictures():
+    """Name of each (model prefix, cabinet name) picture: a picture two models need with the
+    speaker in different places gets a second name for the later model (the centre-first
+    models, whose names the other files know, come first)."""
+    names, speakers = {}, {}
+    for model in sorted(m.MODELS, key=lambda mm: mm["mic_edge_first"]):
+        for t, name in enumerate(model["cabs"]):
+            if t == 0 or name in fx.SPECIAL_CABINETS:
+                continue
+            image, size = cabinet_picture(name)
+            speaker = mic_speaker(model, t, size)
+            resource = image
+            if speaker is not None:
+                if speakers.setdefault(image, speaker) != speaker:
+                    resource = f"{image[: -len('_png')]}_{model['prefix']}_png"
+                    assert speakers.setdefault(resource, speaker) == speaker, resource
+            names[(model["prefix"], name)] = resource
+            if speaker is not None:
+                cabinet_options.setdefault(resource[: -len("_png")] + ".png", {})["speaker"] = speaker
+    return names
+
+
+def cabinet_top(head_y):
+    """Top of the cabinet body (picture pixels) under a head placed head_y above the picture."""
+    return 0 if head_y == 0 else 2 * (head_y + HEAD_SIZE[1] // 2)
+
+
+def note_cabinet_top(resource, head_y):
+    if head_y == 0:
+        return
+    options = cabinet_options.setdefault(resource[: -len("_png")] + ".png", {})
+    assert options.setdefault("top", cabinet_top(head_y)) == cabinet_top(head_y), resource
+
+
+def amp_cabinet_config(model, cabinet_names):
     tvb = model["family"] == "tvb"
     amp_names = [n for n in model.get("amp_pictures", model["amps"])[1:] if n]
 
@@ -768,7 +874,7 @@ def amp_cabinet_config(model):
     out = {}
     for name in amp_names:
         a = fx.AMPS[amp_id_of(name)]
-        image = picture(f"Amp_{a['slug']}_png", *COMBO_SIZE, FLAT_PANEL, caption_of(name))
+        image = picture(f"Amp_{a['slug']}_png", *head_amp_picture_size(a), FLAT_PANEL, caption_of(name))
         head = ""
         y_head = 0.0
         if a["style"] == "head":
@@ -783,19 +889,19 @@ def amp_cabinet_config(model):
         if name in fx.SPECIAL_CABINETS:
             c = fx.SPECIAL_CABINETS[name]
             image = picture(c["image"], *CABINET_SIZE, FLAT_PANEL, name)
+            note_cabinet_top(image, c["head_y"])
             out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"])
             continue
         c = fx.CABINETS[strip_number(name)]
+        _, size = cabinet_picture(name)
+        resource = cabinet_names[(model["prefix"], name)]
         if c["picture"] in fx.AMPS:
-            image = picture(f"Amp_{fx.AMPS[c['picture']]['slug']}_png", *COMBO_SIZE, FLAT_PANEL,
-                            caption_of(fx.AMPS[c['picture']]['names'][-1]))
+            image = picture(resource, *size, FLAT_PANEL, caption_of(fx.AMPS[c['picture']]['names'][-1]))
         elif c["picture"].startswith("Guitar_"):
-            image = picture(f"{c['picture']}_png", *ACOUSTIC_SIZE, "icon glyph=guitar plate=yes", caption_of(name))
-        elif c["small_head"]:
-            size = BASS_CABINET_SIZE if c["head_y"] == -75 else CABINET_SIZE
-            image = picture(f"Amp_{c['picture']}_png", *size, FLAT_PANEL, caption_of(name))
+            image = picture(resource, *size, "icon glyph=guitar plate=yes", caption_of(name))
         else:
-            image = picture(f"Amp_{c['picture']}_png", *CABINET_SIZE, FLAT_PANEL, caption_of(name))
+            image = picture(resource, *size, FLAT_PANEL, caption_of(name))
+        note_cabinet_top(image, c["head_y"])
         same = amp_number(c["same_amp"]) if c["same_amp"] else 0
         out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"],
                            same_amp=same, small_head=c["small_head"])
@@ -828,6 +934,10 @@ def finished_look(file_name, style, caption):
     combos or as the cabinet under their head, heads, cabinets with the speakers their name
     counts, pedal backgrounds as pedals of their family. Anything else stays as registered."""
     stem = file_name[: -len(".png")]
+    for model in m.MODELS:
+        # A model's own version of a picture (plan_cabinet_pictures) looks like the picture.
+        if stem.endswith("_" + model["prefix"]) and f"{stem[: -len(model['prefix']) - 1]}.png" in pictures:
+            stem = stem[: -len(model["prefix"]) - 1]
     style, _, labels = style.partition(' labels="')
     labels = ' labels="' + labels if labels else ""
     if style == FLAT_PANEL:
@@ -852,6 +962,18 @@ def finished_look(file_name, style, caption):
     return style + labels, caption
 
 
+def cabinet_drawing(file_name):
+    """The cabinet options of a picture as manifest options."""
+    options = cabinet_options.get(file_name, {})
+    text = ""
+    if "top" in options:
+        text += f" top={options['top']}"
+    if "speaker" in options:
+        x, y = options["speaker"]
+        text += f" speaker={x},{y} radius={SPEAKER_RADIUS * 2}"
+    return text
+
+
 def other_manifest_names():
     """File names the other picture manifests already list (a name may be listed once)."""
     names = set()
@@ -869,12 +991,14 @@ def other_manifest_names():
 
 def outputs():
     pictures.clear()
+    cabinet_options.clear()
+    cabinet_names = plan_cabinet_pictures()
     files = {}
     for model in m.MODELS:
         p = model["prefix"]
         files[f"{p}_DisplayConfig.json"] = to_text(display_config(model))
         files[f"{p}_MicDisplayConfig.json"] = to_text(mic_config(model))
-        files[f"{p}_{model['amp_cab_suffix']}.json"] = to_text(amp_cabinet_config(model))
+        files[f"{p}_{model['amp_cab_suffix']}.json"] = to_text(amp_cabinet_config(model, cabinet_names))
 
     listed_elsewhere = other_manifest_names()
     lines = ["# Pictures the display configurations name: effect editor backgrounds and pedal bodies,",
@@ -888,6 +1012,7 @@ def outputs():
         if style is None or file_name in listed_elsewhere:
             continue
         style, caption = finished_look(file_name, style, caption)
+        style += cabinet_drawing(file_name)
         line = f"{file_name} {w} {h} {style}"
         if caption:
             line += " caption=-" if caption == "-" else f' caption="{caption}"'

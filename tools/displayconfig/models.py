@@ -125,20 +125,25 @@ def numbered(pairs):
 # Per model: file prefix, device type, flavour and the module lists. "lists" holds
 # (module, names, host module) rows: the host is the block that shows the list, which
 # differs from the module for the lists a swapped block shows (a CMP block holding a
-# drive effect has only the CMP module's parameters).
+# drive effect has only the CMP module's parameters). The microphone: mic_edge_first when
+# its position 0 is the speaker's edge (else the speaker's centre), the cabinet types 1 ..
+# mic_cabinet_end - 1 that show it, and the cabinet type whose microphone places lie 60
+# pixels further right (None: none).
 MODELS = [
     dict(prefix="KR580", device=2, family="tvb", amp_cab_suffix="AmpCabinetDisplayConfig",
          lists=[(CMP, TVB_CMP, CMP), (EFX, TVB_EFX, EFX), (AMP, numbered(TVB_AMP), AMP), (EQ, TVB_EQ, EQ),
                 (NR, KR916_NR, NR), (MOD, TVB_MOD, MOD), (DLY, TVB_DLY, DLY), (RVB, TVB_RVB, RVB)],
          amps=numbered(TVB_AMP), amp_numbers=dict((n, i) for i, n in TVB_AMP),
-         cabs=numbered(TVB_CAB) + TVB_CUSTOM_CABINETS, mics=TVB_MIC,
+         cabs=numbered(TVB_CAB) + TVB_CUSTOM_CABINETS, mics=TVB_MIC, mic_edge_first=True, mic_cabinet_end=26,
+         mic_shifted_cabinet=None,
          patch_level_module=None, send_return_module=None, has_nam=False, tubes=False),
     dict(prefix="KR58", device=1, family="kr58", amp_cab_suffix="AmpCabinetDisplayConfig",
          lists=[(WAH, KR58_WAH, WAH), (CMP, KR58_CMP, CMP), (EFX, KR58_EFX, EFX), (AMP, KR58_AMP, AMP),
                 (EQ, KR58_EQ, EQ), (NR, KR58_NR, NR), (MOD, KR58_MOD, MOD), (DLY, KR58_DLY, DLY),
                 (RVB, KR58_RVB, RVB), (EFX, KR58_EFX2, CMP), (DLY, KR58_DLY2, RVB), (10, KR58_SR, 10),
                 (11, VOL, 11)],
-         amps=KR58_AMP, cabs=KR58_CAB, mics=KR58_MIC,
+         amps=KR58_AMP, cabs=KR58_CAB, mics=KR58_MIC, mic_edge_first=False, mic_cabinet_end=9,
+         mic_shifted_cabinet=2,
          patch_level_module=11, send_return_module=10, has_nam=True, tubes=True),
     dict(prefix="KR58MK2", device=7, family="kr58", amp_cab_suffix="AmpCabinetConfig",
          lists=[(WAH, KR58_WAH, WAH), (CMP, KR58_CMP, CMP), (EFX, KR58_EFX, EFX), (AMP, KR58MK2_AMP, AMP),
@@ -147,26 +152,30 @@ MODELS = [
                 (11, VOL, 11)],
          # The amplifier pictures hold the KR58 amplifiers only; the later amplifiers have
          # parameter editors but no picture entry, so the view shows their cabinet alone.
-         amps=KR58MK2_AMP, amp_pictures=KR58_AMP, cabs=KR58_CAB, mics=KR58_MIC,
+         amps=KR58MK2_AMP, amp_pictures=KR58_AMP, cabs=KR58_CAB, mics=KR58_MIC, mic_edge_first=False,
+         mic_cabinet_end=9, mic_shifted_cabinet=2,
          patch_level_module=11, send_return_module=10, has_nam=True, tubes=True),
     dict(prefix="KR916", device=3, family="kr916", amp_cab_suffix="AmpCabinetDisplayConfig",
          lists=[(CMP, KR916_CMP, CMP), (EFX, KR916_EFX, EFX), (AMP, KR916_AMP, AMP), (EQ, KR916_EQ, EQ),
                 (NR, KR916_NR, NR), (MOD, KR916_MOD, MOD), (DLY, KR916_DLY, DLY), (RVB, KR58_RVB, RVB),
                 (EFX, KR916_EFX2, CMP), (EFX, KR916_EFX, MOD), (MOD, KR916_MOD, EFX), (DLY, KR916_DLY, RVB),
                 (10, VOL, 10)],
-         amps=KR916_AMP, cabs=KR916_CAB, mics=KR916_MIC,
+         amps=KR916_AMP, cabs=KR916_CAB, mics=KR916_MIC, mic_edge_first=True, mic_cabinet_end=26,
+         mic_shifted_cabinet=2,
          patch_level_module=10, send_return_module=None, has_nam=True, tubes=False),
     dict(prefix="KR212", device=5, family="kr212", amp_cab_suffix="AmpCabinetDisplayConfig",
          lists=[(CMP, KR580MK2_CMP, CMP), (EFX, KR580MK2_EFX, EFX), (AMP, KR212_AMP, AMP), (EQ, KR916_EQ, EQ),
                 (NR, KR916_NR, NR), (MOD, KR916_MOD, MOD), (DLY, KR916_DLY, DLY), (RVB, KR580MK2_RVB, RVB),
                 (DLY, KR916_DLY, DLY), (10, VOL, 10)],
-         amps=KR212_AMP, cabs=KR212_CAB, mics=KR916_MIC,
+         amps=KR212_AMP, cabs=KR212_CAB, mics=KR916_MIC, mic_edge_first=True, mic_cabinet_end=26,
+         mic_shifted_cabinet=2,
          patch_level_module=10, send_return_module=None, has_nam=False, tubes=False),
     dict(prefix="KR580MK2", device=6, family="kr580mk2", amp_cab_suffix="AmpCabinetConfig",
          lists=[(CMP, KR580MK2_CMP, CMP), (EFX, KR580MK2_EFX, EFX), (AMP, KR580MK2_AMP, AMP), (EQ, KR916_EQ, EQ),
                 (NR, KR916_NR, NR), (MOD, KR916_MOD, MOD), (DLY, KR916_DLY, DLY), (RVB, KR580MK2_RVB, RVB),
                 (EFX, KR580MK2_EFX2, CMP), (MOD, KR580MK2_MOD2, EFX), (DLY, KR916_DLY, RVB), (10, VOL, 10)],
-         amps=KR580MK2_AMP, cabs=KR916_CAB, mics=KR916_MIC,
+         amps=KR580MK2_AMP, cabs=KR916_CAB, mics=KR916_MIC, mic_edge_first=True, mic_cabinet_end=26,
+         mic_shifted_cabinet=2,
          patch_level_module=10, send_return_module=None, has_nam=True, tubes=False),
 ]
 

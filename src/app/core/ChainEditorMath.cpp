@@ -266,14 +266,18 @@ juce::String micStandPicture (int position, bool dr112)
     return "_Mic_Holder_" + juce::String (position + 1 + (dr112 ? 3 : 0)) + "_png";
 }
 
-juce::String micPositionKey (int position)
+juce::String micPositionKey (int position, bool edgeFirst)
 {
     switch (position)
     {
-        case 0: return "MIC CENTER";
-        case 1: return "MIC MIDDLE";
-        case 2: return "MIC EDGE";
-        default: return {};
+    case 0:
+        return edgeFirst ? "MIC EDGE" : "MIC CENTER";
+    case 1:
+        return "MIC MIDDLE";
+    case 2:
+        return edgeFirst ? "MIC CENTER" : "MIC EDGE";
+    default:
+        return {};
     }
 }
 

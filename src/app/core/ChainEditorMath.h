@@ -103,7 +103,7 @@ uint8_t chosenHeadByte (int value, int currentType, bool swapped, int ownListSiz
 /** The head byte that toggles a module: the type kept, the off bit inverted. */
 uint8_t toggledHeadByte (int type, bool moduleOn) noexcept;
 
-/** One microphone drag event: the position (0 centre .. 2 edge) after the pointer moved dx
+/** One microphone drag event: the position (0 .. 2, left to right) after the pointer moved dx
     pixels from where the last step was taken; at most one step, only beyond step pixels. */
 int micPositionAfterDrag (int position, int dx, int step) noexcept;
 
@@ -117,8 +117,10 @@ constexpr int micOffsetY = 41;
 /** The stand picture of a position (0..2) on the DR112 or another cabinet; empty otherwise. */
 juce::String micStandPicture (int position, bool dr112);
 
-/** Language key of a microphone position's text; empty for any other position. */
-juce::String micPositionKey (int position);
+/** Language key of a microphone position's text: position 0 is the speaker's centre and 2
+    its edge, or the other way round on models whose order starts at the edge; empty for any
+    other position. */
+juce::String micPositionKey (int position, bool edgeFirst);
 
 /** The scene a copy goes to: the choice's index among the other two scenes of the source
     scene; -1 for a source or choice out of range. */

@@ -55,6 +55,7 @@ struct KrChainQuirks
     bool (*patchLevelFirst) (UserDataBase&) = nullptr; ///< KR212: the PL block leads the fixed row
     int closeSelectsModule = 3;         ///< module selected when a block editor is closed
     int micCabinetTypeEnd = 9;          ///< cabinet types 1 .. end - 1 show the microphone
+    bool micEdgeFirst = false; ///< microphone position 0 is the speaker's edge, 2 its centre
     float cabinetListY = 0.4f;          ///< top of the cabinet list opened on the cabinet picture, of the height
     bool cabinetListNeedsPicture = false; ///< the cabinet picture opens its list only while shown
     bool irListAtBlockTop = false;      ///< the IR block's list hangs from its top edge

@@ -94,7 +94,8 @@ void KrChainEditor::mouseMove (const juce::MouseEvent& e)
     {
         auto& s = state();
         const auto key = chainmath::micPositionKey (
-            s.getCurrentPresetValueByMidiCC (krstate::controllerAt (s, krstate::micPositionEntry), false));
+            s.getCurrentPresetValueByMidiCC (krstate::controllerAt (s, krstate::micPositionEntry), false),
+            model.quirks.micEdgeFirst);
         if (key.isNotEmpty())
             common().showTips (micImage.get(), juce::translate (key), belowPlacement);
     }

@@ -30,7 +30,8 @@ void setPositionIfShown (Panel& panel, int value)
 
 /** What KR916, KR580MK2 and KR212 share against the KR58 family: no WAH or S/R block, the
     PL block as module 10, no parallel paths, no user/factory switch, the selection known as
-    a place in the row, the microphone shown with the 25 built-in cabinets, the patch
+    a place in the row, the microphone shown with the 25 built-in cabinets and its position 0
+    at the speaker's edge, the patch
     level's minimum, maximum and level at controller-table entries 74 to 76, and the lists
     anchored higher (the cabinet list near the top, the IR block's from its top edge, the
     copy-scene list right of its button). */
@@ -48,6 +49,7 @@ constexpr KrChainQuirks laterModelQuirks (const char* background)
     q.editMark = false;
     q.selectionIsChainPosition = true;
     q.micCabinetTypeEnd = 26;
+    q.micEdgeFirst = true;
     q.wahEntry = -1;                     // entry 79 is another control here (the KR916's scene)
     q.cabinetListY = 0.15f;
     q.cabinetListNeedsPicture = true;
