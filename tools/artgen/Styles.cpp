@@ -545,7 +545,8 @@ void styleLink (Job& job)
     g.setColour (palette::ink.withAlpha (0.9f));
     g.fillRoundedRectangle (r, w * 0.5f);
     auto body = r.reduced (juce::jmax (1.0f, w * 0.1f));
-    fillGradientRounded (g, body, body.getWidth() * 0.5f, colour.brighter (0.45f), colour.darker (0.15f));
+    fillGradientRounded (g, body, body.getWidth() * 0.5f, colour.interpolatedWith (juce::Colours::white, 0.5f),
+                         colour.darker (0.1f));
     g.setColour (juce::Colours::white.withAlpha (0.35f));
     g.drawRoundedRectangle (body.reduced (0.5f), body.getWidth() * 0.5f, 0.8f);
 

@@ -401,11 +401,13 @@ def layout_pedal(ctx, eff, params, name, slots=None):
         cx, cy = centres[index]
         elements.append(control(ctx, params[index], index, cx, cy, size, special_knob))
     elements.append(light(ctx, *light_pos))
-    # The body is the module's footswitch, normal and pressed; the light above shows on/off.
+    # The body is the module's footswitch, normal and pressed, the lower half of the stompbox
+    # the background shows (wah names too); the light above shows on/off.
     body_h = PEDAL_H - FOOTSWITCH_Y
+    body_style = "pedal look=stomp knobs=0 led=none state="
     elements.append(element(4, 0, FOOTSWITCH_Y, PEDAL_W, body_h,
-                            picture(body, PEDAL_W, body_h, "pedal state=normal knobs=0 led=none", caption_of(name)),
-                            picture(body_pressed, PEDAL_W, body_h, "pedal state=down knobs=0 led=none", caption_of(name)),
+                            picture(body, PEDAL_W, body_h, body_style + "normal", caption_of(name)),
+                            picture(body_pressed, PEDAL_W, body_h, body_style + "down", caption_of(name)),
                             cc=ctx.switch_cc()))
     return 1, (PEDAL_W, PEDAL_H), elements
 
