@@ -177,6 +177,27 @@ TEST (ResourceLookup, ButtonStatesAndLanguagesAreDistinctPictures)
     }
 }
 
+TEST (ResourceLookup, ACaptionALanguageWritesAsEnglishDoesLooksAsInEnglish)
+{
+    // The language gives these words as English does ("Tap" in French, "Mono" in German):
+    // the picture is the English one, with no mark of its own.
+    const std::pair<const char*, const char*> shared[] = {
+        { "UI_Drum_Button_Tap_N", "_French" },  { "UI_Drum_Button_Tap_O", "_German" },
+        { "UI_Drum_Button_Tap_D", "_Italian" }, { "UI_Drum_Button_Tap_N", "_Spanish" },
+        { "UI_Loop_Toggle_Mono", "_German" },   { "UI_Loop_Toggle_Mono", "_French" },
+        { "UI_Loop_Toggle_Stereo", "_German" }, { "PatchLevel_Toggle_Pre", "_German" },
+        { "PatchLevel_Toggle_Post", "_French" },
+    };
+    for (const auto& [name, ending] : shared)
+    {
+        const auto english = decode ((juce::String (name) + "_png").toRawUTF8());
+        const auto language = decode ((juce::String (name) + ending + "_png").toRawUTF8());
+        ASSERT_TRUE (english.isValid()) << name;
+        ASSERT_TRUE (language.isValid()) << name << ending;
+        EXPECT_TRUE (samePixels (english, language)) << name << ending << " differs from English";
+    }
+}
+
 TEST (ResourceLookup, PicturesHaveTheSizesTheLayoutsUse)
 {
     struct Expected

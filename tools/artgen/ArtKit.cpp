@@ -108,14 +108,10 @@ juce::String captionFor (const ArtSpec& spec, const CaptionBook& book, bool& tra
             " !&'(),-./0123456789:?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
         return spec.caption;
 
-    // A word the language shares with English still gets the language tag, so that every
-    // language version of a picture can be told apart.
+    // A word the language writes as English does ("Tap", "Mono") is drawn as it stands.
     auto t = book.translate (spec.caption, spec.language);
     if (t.isNotEmpty())
-    {
-        translated = t != spec.caption;
         return t;
-    }
 
     translated = false;
     return spec.caption;
@@ -194,22 +190,6 @@ void drawFittedCaption (juce::Graphics& g, const ArtFonts& fonts, const juce::St
     }
 
     g.drawFittedText (text, box.toNearestInt(), just, 2, 0.8f);
-}
-
-void drawLanguageTag (juce::Graphics& g, const ArtFonts& fonts, Language language, juce::Rectangle<float> area)
-{
-    const auto tag = languageTag (language);
-    if (tag.isEmpty())
-        return;
-    const auto h = juce::jlimit (7.0f, 16.0f, area.getHeight() * 0.28f);
-    auto font = fonts.forText (tag, h * 0.82f, true);
-    const auto w = font.getStringWidthFloat (tag) + h * 0.6f;
-    auto r = juce::Rectangle<float> (area.getRight() - w - h * 0.25f, area.getY() + h * 0.25f, w, h);
-    g.setColour (palette::amber);
-    g.fillRoundedRectangle (r, h * 0.3f);
-    g.setColour (palette::ink);
-    g.setFont (font);
-    g.drawText (tag, r, juce::Justification::centred, false);
 }
 
 void drawGrain (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 seed, float alpha, int step)
@@ -374,8 +354,13 @@ void drawFootswitch (juce::Graphics& g, juce::Rectangle<float> area, bool presse
     g.setColour (juce::Colours::black.withAlpha (0.45f));
     g.strokePath (nut, juce::PathStrokeType (juce::jmax (0.6f, size * 0.02f)));
 
-    // Round cap.
+    // Round cap; pressed down it sits lower, in the shadow of the nut.
     auto cap = r.reduced (size * (pressed ? 0.2f : 0.16f));
+    if (pressed)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.4f));
+        g.fillEllipse (cap.expanded (size * 0.035f));
+    }
     g.setGradientFill (juce::ColourGradient (palette::white, cap.getX(), cap.getY(),
                                              palette::grey.darker (pressed ? 0.6f : 0.3f), cap.getRight(),
                                              cap.getBottom(), false));

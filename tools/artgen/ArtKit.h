@@ -60,7 +60,8 @@ struct ArtContext
     CaptionBook captions;
 };
 
-/** Caption text to draw for a picture: translated where the book knows it. */
+/** Caption text to draw for a picture in its language. translated is false when the book has
+    no text for a localised picture's caption (the English one is returned). */
 juce::String captionFor (const ArtSpec& spec, const CaptionBook& book, bool& translated);
 
 // ---------------------------------------------------------------------------------------------
@@ -81,9 +82,6 @@ void drawShadow (juce::Graphics& g, const juce::Path& shape, float radius, float
 void drawFittedCaption (juce::Graphics& g, const ArtFonts& fonts, const juce::String& text,
                         juce::Rectangle<float> box, float maxHeight, juce::Colour colour, bool bold,
                         juce::Justification just = juce::Justification::centred);
-
-/** A small "CN"/"DE"/... tag in the corner, for language pictures that have no translation. */
-void drawLanguageTag (juce::Graphics& g, const ArtFonts& fonts, Language language, juce::Rectangle<float> area);
 
 /** Deterministic fine grain over an area, to give large surfaces some material. */
 void drawGrain (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 seed, float alpha, int step);

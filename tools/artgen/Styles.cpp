@@ -89,8 +89,10 @@ void caption (Job& job, R box, float maxHeight, juce::Colour colour, bool bold,
     bool translated = true;
     const auto text = shownCaption (job, translated);
     drawFittedCaption (job.g, job.ctx.fonts, text, box, maxHeight, colour, bold, just);
+    // English words on a picture of another language would pass unnoticed: stop the build.
     if (! translated)
-        drawLanguageTag (job.g, job.ctx.fonts, job.spec.language, job.bounds);
+        job.warning = "caption \"" + job.spec.caption + "\" has no " + languageEnding (job.spec.language).substring (1)
+                      + " text in captions.tsv";
 }
 
 void screw (juce::Graphics& g, Pt c, float r)
@@ -530,6 +532,39 @@ void styleIcon (Job& job)
     }
 }
 
+// The serial/parallel handle between two chain blocks, the way to the routing panel: a lit
+// capsule with two chain links, large and bright enough to stand out when the editor dims it.
+void styleLink (Job& job)
+{
+    auto& g = job.g;
+    const auto colour = optionColour (job.spec, palette::amber);
+    auto r = job.bounds.reduced (0.5f);
+    const auto w = r.getWidth();
+
+    // A dark rim keeps the capsule apart from the amber chain line it sits on.
+    g.setColour (palette::ink.withAlpha (0.9f));
+    g.fillRoundedRectangle (r, w * 0.5f);
+    auto body = r.reduced (juce::jmax (1.0f, w * 0.1f));
+    fillGradientRounded (g, body, body.getWidth() * 0.5f, colour.interpolatedWith (juce::Colours::white, 0.5f),
+                         colour.darker (0.1f));
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    g.drawRoundedRectangle (body.reduced (0.5f), body.getWidth() * 0.5f, 0.8f);
+
+    // Two links hooked into each other, leaning like a chain hung from one side.
+    const auto lw = body.getWidth() * 0.6f;
+    const auto lh = body.getHeight() * 0.44f;
+    const auto stroke = juce::jmax (1.3f, body.getWidth() * 0.17f);
+    g.setColour (palette::ink);
+    for (float side : { -1.0f, 1.0f })
+    {
+        const Pt centre { body.getCentreX() + side * body.getWidth() * 0.1f, body.getCentreY() + side * lh * 0.36f };
+        juce::Path link;
+        link.addRoundedRectangle (R (lw, lh).withCentre (centre), lw * 0.5f);
+        link.applyTransform (juce::AffineTransform::rotation (-0.22f, centre.x, centre.y));
+        g.strokePath (link, juce::PathStrokeType (stroke));
+    }
+}
+
 void styleBadge (Job& job)
 {
     auto& g = job.g;
@@ -946,11 +981,12 @@ void drawPedal (Job& job, R area, juce::Colour body, bool on, bool small)
     g.fillRect (plate.withY (plate.getBottom() - juce::jmax (1.0f, h * 0.006f)).withHeight (juce::jmax (1.0f, h * 0.006f)));
     caption (job, plate.reduced (0.0f, plate.getHeight() * 0.1f), plate.getHeight() * 0.62f, ink, true);
 
-    // LED and footswitch.
+    // LED and footswitch; a body whose light is drawn elsewhere (led=none) shows the switch alone.
     auto lower = face.withTrimmedTop (face.getHeight() * 0.6f);
     const auto ledSize = juce::jmax (5.0f, lower.getHeight() * 0.26f);
-    drawLed (g, R (ledSize, ledSize).withCentre ({ lower.getCentreX(), lower.getY() + ledSize * 0.6f }),
-             optionColour (spec, juce::Colour (0xffff3b1f), "led"), on);
+    if (spec.get ("led") != "none")
+        drawLed (g, R (ledSize, ledSize).withCentre ({ lower.getCentreX(), lower.getY() + ledSize * 0.6f }),
+                 optionColour (spec, juce::Colour (0xffff3b1f), "led"), on);
     const auto fsSize = juce::jmin (lower.getWidth() * 0.42f, lower.getHeight() * 0.66f);
     drawFootswitch (g, R (fsSize, fsSize).withCentre ({ lower.getCentreX(), lower.getBottom() - fsSize * 0.6f }), on);
 
@@ -1777,6 +1813,7 @@ const std::map<juce::String, StyleFn>& styles()
         { "line", styleLine },           { "shade", styleShade },         { "frame", styleFrame },
         { "button", styleButton },       { "toggle", styleToggle },       { "toolbutton", styleToolButton },
         { "icon", styleIcon },           { "badge", styleBadge },         { "title", styleTitle },
+        { "link", styleLink },
         { "text", styleText },           { "knob", styleKnob },           { "fader", styleFader },
         { "fadercap", styleFaderCap },   { "fadertrack", styleFaderTrack }, { "switch", styleSwitch },
         { "led", styleLed },             { "footswitch", styleFootswitch }, { "meter", styleMeter },

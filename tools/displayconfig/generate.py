@@ -186,9 +186,9 @@ def light(ctx, x, y):
 
 
 def nail(ctx, x, y):
-    on, off, w, h = FOOTSWITCH_NAIL
-    return element(4, x, y, w, h, picture(on, w * 2, h * 2, "footswitch state=off"),
-                   picture(off, w * 2, h * 2, "footswitch state=on"),
+    normal, pressed, w, h = FOOTSWITCH_NAIL
+    return element(4, x, y, w, h, picture(normal, w * 2, h * 2, "footswitch state=normal"),
+                   picture(pressed, w * 2, h * 2, "footswitch state=down"),
                    cc=ctx.switch_cc())
 
 
@@ -392,7 +392,7 @@ def pedal_images(ctx, eff):
 def layout_pedal(ctx, eff, params, name, slots=None):
     n = len(params)
     centres, size, light_pos = slots or PEDAL_SLOTS[n]
-    image, body_on, body_off = pedal_images(ctx, eff)
+    image, body, body_pressed = pedal_images(ctx, eff)
     special_knob = eff["knob_image"]
     if special_knob:
         knob_image(size, special_knob)
@@ -401,10 +401,13 @@ def layout_pedal(ctx, eff, params, name, slots=None):
         cx, cy = centres[index]
         elements.append(control(ctx, params[index], index, cx, cy, size, special_knob))
     elements.append(light(ctx, *light_pos))
+    # The body is the module's footswitch, normal and pressed, the lower half of the stompbox
+    # the background shows (wah names too); the light above shows on/off.
     body_h = PEDAL_H - FOOTSWITCH_Y
+    body_style = "pedal look=stomp knobs=0 led=none state="
     elements.append(element(4, 0, FOOTSWITCH_Y, PEDAL_W, body_h,
-                            picture(body_on, PEDAL_W, body_h, "pedal state=on knobs=0", caption_of(name)),
-                            picture(body_off, PEDAL_W, body_h, "pedal state=off knobs=0", caption_of(name)),
+                            picture(body, PEDAL_W, body_h, body_style + "normal", caption_of(name)),
+                            picture(body_pressed, PEDAL_W, body_h, body_style + "down", caption_of(name)),
                             cc=ctx.switch_cc()))
     return 1, (PEDAL_W, PEDAL_H), elements
 
