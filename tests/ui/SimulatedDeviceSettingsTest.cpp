@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "SettingsTestSupport.h"
 #include "panels/pedal/MicPedalPage.h"
 #include "support/sim/KrFamilyProfile.h"
 #include "support/sim/Tvb550Profile.h"
 #include "support/ui/ShellHarness.h"
+#include "SettingsTestSupport.h"
 
 using Widget = StandaloneFilterWindow::Widget;
 using settingstest::Ctl;
