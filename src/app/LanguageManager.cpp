@@ -93,6 +93,11 @@ void LanguageManager::setLanguage (int id)
     juce::LocalisedStrings::setCurrentMappings (createTranslation (text, fallback).release());
 }
 
+juce::Font LanguageManager::getLanguageFont (int languageId, bool styled, float height)
+{
+    return languageFont (languageId, styled).withHeight (height);
+}
+
 juce::Font& LanguageManager::fontFor (int language, bool styled)
 {
     const auto& shared = languageFont (language, styled);

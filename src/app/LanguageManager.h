@@ -71,6 +71,10 @@ public:
         (bold, italic or underlined). Ids outside 1 to 10 get the fonts of ids 2 to 6. */
     static juce::String getFontResourceName (int languageId, bool styled);
 
+    /** The font that draws a language at a height (the bold one when styled), for texts that
+        are composed rather than registered: a translation with a count filled in. */
+    static juce::Font getLanguageFont (int languageId, bool styled, float height);
+
     /** Name of the built-in language file of a language ("language_en_txt", ...); empty for
         ids outside 1 to 10. */
     static juce::String getLanguageResourceName (int languageId);

@@ -69,6 +69,10 @@ protected:
 
     void setDeviceLooperState (int code)
     {
+        {
+            auto lock = device->kr.device->lockState();
+            device->kr.profile().looper[1] = (uint8_t) code;
+        }
         device->deviceSends (juce::MidiMessage::controllerEvent (1, cc (drumloop::loopState), code));
     }
 
@@ -372,6 +376,7 @@ TEST_P (DrumLoopPage, LooperButtonsSendOneCommandEachAndChangeNothingElse)
 {
     open();
     setDeviceLooperState (drumloop::looperPlayRedo);
+    device->kr.device->setIgnoreRequests (true); // what the page does before the device answers
     device->clear();
     for (auto* b : { page->loopRecButton.get(), page->loopStopButton.get(), page->loopClearButton.get(),
                      page->loopUndoButton.get() })
@@ -385,6 +390,89 @@ TEST_P (DrumLoopPage, LooperButtonsSendOneCommandEachAndChangeNothingElse)
     EXPECT_EQ (device->controlChanges(), expected);
     EXPECT_EQ (device->state().getLooperBlockCopy()[1], drumloop::looperPlayRedo);
     EXPECT_TRUE (device->sysex (0x18).empty());
+}
+
+TEST_P (DrumLoopPage, LooperButtonsMoveTheDevicesLooperAndThePageShowsTheStateItReports)
+{
+    open();
+    enum class Press { rec, stop, clear, undo, autoRecord };
+    struct Step
+    {
+        Press press;
+        int state;
+        const char* recCaption;
+        const char* undoCaption;
+        bool stopEnabled, undoEnabled;
+    };
+    // Record, close the loop, overdub a layer, undo and redo it, stop; record and clear; the
+    // same with automatic recording, which waits for the player first.
+    const Step steps[] = {
+        { Press::rec, drumloop::looperRec, "REC", "UNDO", false, false },
+        { Press::rec, drumloop::looperPlay, "PLAY", "UNDO", true, false },
+        { Press::rec, drumloop::looperDub, "DUB", "UNDO", true, false },
+        { Press::rec, drumloop::looperPlayUndo, "PLAY", "UNDO", true, true },
+        { Press::undo, drumloop::looperPlayRedo, "PLAY", "REDO", true, true },
+        { Press::undo, drumloop::looperPlayUndo, "PLAY", "UNDO", true, true },
+        { Press::stop, drumloop::looperIdle, "REC", "UNDO", false, false },
+        { Press::rec, drumloop::looperRec, "REC", "UNDO", false, false },
+        { Press::clear, drumloop::looperIdle, "REC", "UNDO", false, false },
+        { Press::autoRecord, drumloop::looperIdle, "REC", "UNDO", false, false },
+        { Press::rec, drumloop::looperWaitRec, "WAIT REC", "UNDO", false, false },
+        { Press::clear, drumloop::looperIdle, "REC", "UNDO", false, false },
+    };
+
+    const auto buttonFor = [this] (Press p) -> juce::Component& {
+        switch (p)
+        {
+            case Press::rec: return *page->loopRecButton;
+            case Press::stop: return *page->loopStopButton;
+            case Press::clear: return *page->loopClearButton;
+            case Press::undo: return *page->loopUndoButton;
+            case Press::autoRecord: break;
+        }
+        return *page->loopRecordModeToggle;
+    };
+    const auto commandFor = [] (Press p) {
+        switch (p)
+        {
+            case Press::rec: return (int) drumloop::commandRec;
+            case Press::stop: return (int) drumloop::commandStop;
+            case Press::clear: return (int) drumloop::commandClear;
+            case Press::undo: return (int) drumloop::commandUndo;
+            case Press::autoRecord: break;
+        }
+        return -1;
+    };
+
+    for (const auto& step : steps)
+    {
+        const auto where = "step to state " + std::to_string (step.state);
+        device->clear();
+        sim::BusRecorder bus;
+        dlmtest::click (buttonFor (step.press));
+        if (step.press == Press::autoRecord)
+        {
+            ASSERT_EQ (device->sysex (0x18).size(), 1u) << where;
+            EXPECT_EQ (device->state().getLooperBlockCopy()[2], 1);
+            continue;
+        }
+
+        ASSERT_TRUE (bus.waitForId (NOTIFY_DRUM_LOOP_CHANGED, 5000)) << where << ": the device reported nothing";
+        const std::vector<std::pair<int, int>> command { { cc (4), commandFor (step.press) } };
+        EXPECT_EQ (device->controlChanges(), command) << where;
+        EXPECT_EQ (device->state().getLooperBlockCopy()[1], step.state) << where;
+        EXPECT_EQ (page->loopRecCaption->getText(), step.recCaption) << where;
+        EXPECT_EQ (page->loopUndoCaption->getText(), step.undoCaption) << where;
+        EXPECT_TRUE (page->loopRecButton->isEnabled()) << where;
+        EXPECT_EQ (page->loopStopButton->isEnabled(), step.stopEnabled) << where;
+        EXPECT_EQ (page->loopClearButton->isEnabled(), step.state != drumloop::looperIdle) << where;
+        EXPECT_EQ (page->loopUndoButton->isEnabled(), step.undoEnabled) << where;
+        EXPECT_EQ (page->tapButton->isEnabled(), step.state == drumloop::looperIdle) << where;
+        EXPECT_EQ (page->loopLevelFader->getValue(), 50) << where << ": the report keeps the level";
+        EXPECT_TRUE (device->sysex (0x18).empty()) << where << ": a report is not echoed";
+    }
+    auto lock = device->kr.device->lockState();
+    EXPECT_EQ (device->kr.profile().looper[1], drumloop::looperIdle);
 }
 
 TEST_P (DrumLoopPage, TogglesSendTheLooperBlockAndNoControlChange)

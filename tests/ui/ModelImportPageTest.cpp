@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "BinaryData.h"
 #include "core/ModelFileTestSupport.h"
 #include "models/PFileUtility.h"
 #include "panels/image/ModelImportPage.h"
@@ -545,6 +546,81 @@ TEST (ModelImportPage, RowsPastTheDevicesSlotsAreUnavailableAndImportOrDeleteThe
         EXPECT_EQ (f.neuralRequests(), requestsBefore);
         EXPECT_TRUE (page.getImportButton().isEnabled());
     }
+}
+
+TEST (ModelImportPage, TheUnavailableRowMessageFollowsTheLanguageWithItsCountsFilledIn)
+{
+    const char* const keys[] = { "The device has reported no model slots.",
+                                 "The device has one model slot: choose the first row.",
+                                 "The device has %1 model slots: choose one of the first %2 rows." };
+    for (int language = LANGUAGE_ENGLISH; language <= LANGUAGE_RUSSIAN; ++language)
+    {
+        int size = 0;
+        const auto name = LanguageManager::getLanguageResourceName (language);
+        const char* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
+        ASSERT_NE (data, nullptr) << name;
+        const auto text = juce::String::fromUTF8 (data, size);
+        for (const auto* key : keys)
+            EXPECT_TRUE (text.contains ("\"" + juce::String (key) + "\"=\"")) << name << ": " << key;
+    }
+
+    // Each language says it in its own words, with both counts in it.
+    juce::StringArray shown;
+    for (int language = LANGUAGE_ENGLISH; language <= LANGUAGE_RUSSIAN; ++language)
+    {
+        LanguageManager::getInstance()->setLanguage (language);
+        const auto text = modelimport::slotUnavailableText (12);
+        EXPECT_TRUE (text.contains ("12") && text.contains ("10") && ! text.contains ("%")) << language << ": " << text;
+        shown.addIfNotAlreadyThere (text);
+    }
+    EXPECT_EQ (shown.size(), LANGUAGE_RUSSIAN);
+    LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+
+    // On the page, in German: a click on a row past the device's three slots.
+    ImportPageFixture f (importCases[0], [] (sim::KrFamilyProfile& p) {
+        p.neuralSlotCount = 3;
+        p.neuralNames = { "Tweed", "Plexi", "Recto" };
+    });
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+    auto& page = *f.page;
+    const std::pair<int, const char*> languages[] = {
+        { LANGUAGE_GERMAN, "Das Gerät hat 3 Modellplätze: Wählen Sie eine der ersten 3 Zeilen." },
+        { LANGUAGE_RUSSIAN, "Слотов моделей в устройстве: 3. Выберите одну из первых 3 строк." },
+        { LANGUAGE_FRENCH, "L'appareil a 3 emplacements de modèle : choisissez l'une des 3 premières lignes." },
+        { LANGUAGE_THAI, "อุปกรณ์มีช่องโมเดล 3 ช่อง: เลือกหนึ่งใน 3 แถวแรก" },
+        { LANGUAGE_KOREAN, "장치에 모델 슬롯이 3개 있습니다. 처음 3개 행 중 하나를 선택하세요." },
+    };
+    const auto past = page.getSlotLabel (modelimport::pageSlotCount - 1).getBounds().getCentre();
+    const juce::File snapshots { MAROVISTA_SNAPSHOT_DIR };
+    snapshots.createDirectory();
+    for (const auto& [language, expected] : languages)
+    {
+        LanguageManager::getInstance()->setLanguage (language);
+        LanguageManager::getInstance()->refresh();
+        page.getStatusLabel().setText ({}, juce::dontSendNotification);
+        click (page, past, past);
+        EXPECT_EQ (page.getStatusLabel().getText(), juce::String::fromUTF8 (expected)) << language;
+        EXPECT_EQ (page.getStatusLabel().getFont().getTypefaceName(),
+                   LanguageManager::getLanguageFont (language, false, 15.0f).getTypefaceName())
+            << language;
+
+        // The text inside the label's two lines, for a look at the long languages.
+        const auto& label = page.getStatusLabel();
+        const auto font = label.getFont();
+        juce::GlyphArrangement lines;
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        lines.addJustifiedText (font, label.getText(), 0.0f, 0.0f, (float) area.getWidth(),
+                                juce::Justification::centred);
+        EXPECT_LE (lines.getBoundingBox (0, -1, true).getHeight(), (float) area.getHeight()) << language;
+        const auto image = f.shell.top().createComponentSnapshot (f.shell.top().getLocalBounds(), true, 1.0f);
+        const auto file = snapshots.getChildFile ("model-import-unavailable-" + juce::String (language) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+    LanguageManager::getInstance()->refresh();
 }
 
 TEST (ModelImportRules, ExtensionsAreComparedWithoutCase)

@@ -313,8 +313,17 @@ bool ModelImportPage::selectedSlotIsOnDevice()
     const int count = deviceState().getBlackBoxCount();
     if (modelimport::isDeviceSlot (deviceState().getBlackBoxSelection(), count))
         return true;
-    statusLabel.setText (modelimport::slotUnavailableText (count), juce::dontSendNotification);
+    showSlotUnavailable (count);
     return false;
+}
+
+void ModelImportPage::showSlotUnavailable (int deviceSlots)
+{
+    // A translation with the count filled in: no label key, so the label takes the
+    // language's font here.
+    const int language = LanguageManager::getInstance()->getLanguage();
+    statusLabel.setFont (LanguageManager::getLanguageFont (language, false, statusFontHeight));
+    statusLabel.setText (modelimport::slotUnavailableText (deviceSlots), juce::dontSendNotification);
 }
 
 void ModelImportPage::mouseDown (const juce::MouseEvent& e)
@@ -333,7 +342,7 @@ void ModelImportPage::mouseUp (const juce::MouseEvent& e)
     if (pressedLabel != nullptr && slotLabelAt (e.getPosition()) == pressedLabel
         && ! modelimport::isDeviceSlot (rowOf (pressedLabel), count))
     {
-        statusLabel.setText (modelimport::slotUnavailableText (count), juce::dontSendNotification);
+        showSlotUnavailable (count);
     }
     else if (pressedLabel != nullptr && slotLabelAt (e.getPosition()) == pressedLabel)
     {

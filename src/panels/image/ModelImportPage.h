@@ -89,6 +89,7 @@ private:
     juce::Label* slotLabelAt (juce::Point<int> position) const;
     int rowOf (const juce::Label* label) const;
     bool selectedSlotIsOnDevice();
+    void showSlotUnavailable (int deviceSlots);
     PelMidiTransmissionBase& protocol() const;
     UserDataBase& deviceState() const;
 

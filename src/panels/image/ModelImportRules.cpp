@@ -59,11 +59,13 @@ juce::String slotText (const juce::String& reportedName)
 juce::String slotUnavailableText (int deviceSlots)
 {
     if (deviceSlots <= 0)
-        return "The device has reported no model slots.";
+        return juce::translate ("The device has reported no model slots.");
     if (deviceSlots == 1)
-        return "The device has one model slot: choose the first row.";
-    return "The device has " + juce::String (deviceSlots) + " model slots: choose one of the first "
-           + juce::String (juce::jmin (deviceSlots, pageSlotCount)) + " rows.";
+        return juce::translate ("The device has one model slot: choose the first row.");
+    // The counts go in after the translation, which may place them anywhere.
+    return juce::translate ("The device has %1 model slots: choose one of the first %2 rows.")
+        .replace ("%1", juce::String (deviceSlots))
+        .replace ("%2", juce::String (juce::jmin (deviceSlots, pageSlotCount)));
 }
 
 std::array<uint8_t, infoBlockSize> infoBlockOf (const ModelInfoRecord& record)

@@ -28,6 +28,7 @@ const KrSimModel& kr212SimModel()
             /* linkFlagsOffset */ -1,
         };
         m.catalogue = &krLaterSimCatalogue (KrLaterModel::kr212);
+        m.system.microphone = true;
         return m;
     }();
     return model;

@@ -21,6 +21,10 @@ const KrSimModel& kr580mk2SimModel()
         m.pedalGroupOffset = -1;
         m.pedalBytes = 0;
         m.catalogue = &krLaterSimCatalogue (KrLaterModel::kr580mk2);
+        m.drumEnableEntry = 81;
+        m.system.microphone = true;
+        m.system.footswitchMode = 22;
+        m.system.s3Switch = 23;
         return m;
     }();
     return model;

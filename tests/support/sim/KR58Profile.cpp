@@ -47,6 +47,9 @@ const KrSimModel& kr58SimModel()
         /* linkFlagsOffset */ 93,
     };
     model.catalogue = &kr58SimCatalogue (false);
+    model.system.routingFlags = 0x70;
+    model.system.bootPicture = 5;
+    model.system.dryWet = 18;
     return model;
 }
 

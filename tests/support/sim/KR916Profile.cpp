@@ -26,6 +26,7 @@ const KrSimCatalogue& krLaterSimCatalogue (KrLaterModel which)
     // entry after the microphone cabinets.
     const std::vector<int> cabinets { 6, 10, 11, 12, 13, 14, 15, 16, 17, 24, 25 };
     constexpr int microphones = 4;
+    constexpr int wahTypes = 4;
 
     const auto make = [&] (std::array<int, 9> counts, int userIR, Narrow narrow) {
         KrSimCatalogue c { counts, cabinets, {}, userIR, microphones, std::move (narrow), false };
@@ -48,9 +49,14 @@ const KrSimCatalogue& krLaterSimCatalogue (KrLaterModel which)
         c.masterVolumeOffset = 88;
         c.tempoModeOffset = 89;
         c.moduleOnMasksOffset = 134;
+        c.wahTypes = wahTypes;
         return c;
     }();
-    static const KrSimCatalogue kr580mk2 = make ({ 0, 2, 14, 30, 2, 1, 14, 7, 5 }, 37, with ({ { 2, 14, 0, 2 }, { 7, 1, 3, 9 } }));
+    static const KrSimCatalogue kr580mk2 = [&] {
+        auto c = make ({ 0, 2, 14, 30, 2, 1, 14, 7, 5 }, 37, with ({ { 2, 14, 0, 2 }, { 7, 1, 3, 9 } }));
+        c.wahTypes = wahTypes;
+        return c;
+    }();
 
     switch (which)
     {
@@ -86,6 +92,7 @@ const KrSimModel& kr916SimModel()
             /* linkInSetMessage */ false,
         };
         m.catalogue = &krLaterSimCatalogue (KrLaterModel::kr916);
+        m.drumEnableEntry = 80;
         return m;
     }();
     return model;

@@ -29,6 +29,18 @@ Bytes head (uint8_t command, uint8_t sub)
     return { 0xF0, 0x43, 0x58, 0x70, command, sub };
 }
 
+Bytes notificationBytes (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data)
+{
+    Bytes m = head (sysex::CMD_NOTIFICATION, sysex::SUB_DATA);
+    m.push_back (command);
+    m.push_back (sub);
+    for (auto b : data)
+        m.push_back (b);
+    m.resize (14, 0);
+    m.push_back (0xF7);
+    return m;
+}
+
 void putU16 (uint8_t* p, int v)
 {
     p[0] = static_cast<uint8_t> (v & 0xFF);
@@ -73,6 +85,8 @@ KrFamilyProfile::KrFamilyProfile (const KrSimModel& m)
 void KrFamilyProfile::fillTestData (int seed)
 {
     fillRandomTestData (seed);
+    juce::Random settings (seed * 31 + 5);
+    fillSystemSettings (settings);
     if (model.catalogue != nullptr)
     {
         fillPlausiblePresets (seed);
@@ -201,6 +215,100 @@ void KrFamilyProfile::fillDrumAndLooper (juce::Random& random)
     looper = { between (40, 90), 0, between (0, 1), between (0, 1) };
 }
 
+void KrFamilyProfile::fillSystemSettings (juce::Random& random)
+{
+    // Every model keeps the USB levels and the routing byte at the same places.
+    constexpr int recordingLevel = 15, playbackLevel = 16, routing = 17;
+    constexpr int micVolume = 20, gateThreshold = 4, gateDecay = 5, auxIn = 6;
+    constexpr int routingModes = 3, footswitchModes = 3;
+    const auto between = [&random] (int lo, int hi) {
+        return static_cast<uint8_t> (lo + random.nextInt (hi - lo + 1));
+    };
+    const auto& fields = model.system;
+
+    systemBlock[recordingLevel] = between (35, 65);
+    systemBlock[playbackLevel] = between (35, 65);
+    const int flags = random.nextInt (0x80) & fields.routingFlags;
+    systemBlock[routing] = static_cast<uint8_t> (random.nextInt (routingModes) | flags);
+    if (fields.bootPicture >= 0)
+        systemBlock[(size_t) fields.bootPicture] = between (0, 1);
+    if (fields.dryWet >= 0)
+        systemBlock[(size_t) fields.dryWet] = between (20, 80);
+    if (fields.microphone)
+    {
+        systemBlock[micVolume] = between (40, 80);
+        systemBlock[gateThreshold] = between (0, 40);
+        systemBlock[gateDecay] = between (30, 70);
+        systemBlock[auxIn] = between (40, 80);
+    }
+    if (fields.footswitchMode >= 0)
+        systemBlock[(size_t) fields.footswitchMode] = between (0, footswitchModes - 1);
+    if (fields.s3Switch >= 0)
+        systemBlock[(size_t) fields.s3Switch] = between (0, 1);
+}
+
+uint8_t KrFamilyProfile::looperStateAfter (uint8_t state, bool autoRecord, int command)
+{
+    enum : uint8_t { idle = 0, recording = 1, playing = 2, overdubbing = 3, waiting = 9, redoable = 18, undoable = 34 };
+    enum { rec = 1, stop = 2, clear = 4, undo = 8 };
+
+    const bool looping = state == playing || state == overdubbing || state == redoable || state == undoable;
+    switch (command)
+    {
+        case rec:
+            // Recording closes the first loop; each pass of overdubbing adds a layer to undo.
+            switch (state)
+            {
+                case idle: return autoRecord ? waiting : recording;
+                case waiting: return recording;
+                case recording: return playing;
+                case overdubbing: return undoable;
+                case playing:
+                case redoable:
+                case undoable: return overdubbing;
+                default: return state;
+            }
+        case stop: return looping ? idle : state;
+        case clear: return state == idle ? state : idle;
+        case undo:
+            if (state == undoable)
+                return redoable;
+            return state == redoable ? undoable : state;
+        default: return state;
+    }
+}
+
+void KrFamilyProfile::handleControlChange (int controller, int value, SimDevice& device)
+{
+    // The drum and looper controllers, in the order of their table entries.
+    enum { drumEnable, drumType, drumLevel, loopLevel, loopState, controllers };
+    int which = -1;
+    for (int i = 0; i < controllers && which < 0; ++i)
+        if (midiTable[(size_t) (model.drumEnableEntry + i)] == controller)
+            which = i;
+
+    const auto v = static_cast<uint8_t> (value);
+    switch (which)
+    {
+        case drumEnable:
+        case drumType:
+        case drumLevel: drum[(size_t) which] = v; break;
+        case loopLevel: looper[0] = v; break;
+        case loopState:
+        {
+            // The looper owns its state: a command moves it, and the device reports the block.
+            const auto next = looperStateAfter (looper[1], looper[2] != 0, value);
+            if (next == looper[1])
+                break;
+            looper[1] = next;
+            reply (device, notificationBytes (sysex::CMD_LOOPER, sysex::SUB_ACK,
+                                              { looper[0], looper[1], looper[2], looper[3] }));
+            break;
+        }
+        default: break;
+    }
+}
+
 void KrFamilyProfile::fillPlausiblePresets (int seed)
 {
     const auto& cat = *model.catalogue;
@@ -317,8 +425,9 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
         bool shuffled = true;
         if (cat.secondLayout)
         {
-            // No WAH; a row of ten blocks ending with the patch level (module 10).
-            types[0] = 0;
+            // No WAH in the row, which ends with the patch level (module 10); where the pedal
+            // page offers wah types, module 0 holds one of them.
+            types[0] = cat.wahTypes > 0 ? 1 + n % cat.wahTypes : 0;
             on[0] = true;
             on[srModule] = true;
             if (! cat.twelveModules)
@@ -447,14 +556,7 @@ std::shared_ptr<KrFamilyProfile> makeKrProfile (const juce::String& modelName)
 
 juce::MidiMessage KrFamilyProfile::notification (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data)
 {
-    Bytes m = head (sysex::CMD_NOTIFICATION, sysex::SUB_DATA);
-    m.push_back (command);
-    m.push_back (sub);
-    for (auto b : data)
-        m.push_back (b);
-    m.resize (14, 0);
-    m.push_back (0xF7);
-    return makeMessage (m);
+    return makeMessage (notificationBytes (command, sub, data));
 }
 
 //==============================================================================
@@ -645,6 +747,12 @@ void KrFamilyProfile::handleNeuralChunk (SimDevice& device, const uint8_t* m, in
 //==============================================================================
 void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevice& device)
 {
+    if (received.isController())
+    {
+        handleControlChange (received.getControllerNumber(), received.getControllerValue(), device);
+        return;
+    }
+
     const auto* m = received.getRawData();
     const int size = received.getRawDataSize();
     if (size < 5 || m[0] != 0xF0 || m[1] != 0x43 || m[2] != 0x58)
@@ -753,7 +861,10 @@ void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevic
             }
             else if (sub == sysex::SUB_SET && size >= 15)
             {
-                std::copy_n (m + 6, 4, looper.begin());
+                // Level and settings; the state stays the looper's own.
+                looper[0] = m[6];
+                looper[2] = m[8];
+                looper[3] = m[9];
                 ack (device, command, {});
             }
             break;

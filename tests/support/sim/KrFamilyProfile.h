@@ -55,6 +55,7 @@ struct KrSimCatalogue
     int moduleOnMasksOffset = -1; ///< KR916: a word of module-on bits per scene
     bool fixedChain = false;      ///< KR212: the row never changes order
     bool twelveModules = false;   ///< KR212: module 11 (the patch level's own switch) is in use
+    int wahTypes = 0;             ///< KR916, KR580MK2: module 0 holds the pedal page's wah type 1..wahTypes
 };
 
 /** What the simulated device knows about its model. */
@@ -80,6 +81,19 @@ struct KrSimModel
     int pedalBytes = 9;    ///< pedal bytes in 13 01 and 13 02: 9, 5 (second generation) or 0 (none)
     bool linkInSetMessage = true; ///< 0D 01 carries the link flags after the order
     const KrSimCatalogue* catalogue = nullptr; ///< presets like a real device's; random bytes without
+    int drumEnableEntry = 81; ///< controller-table entry of "Drum Enable"; type, level, loop level, loop state follow
+
+    /** What the system block holds besides the USB levels and the routing byte; -1: nothing. */
+    struct SystemFields
+    {
+        int routingFlags = 0x10;  ///< routing-byte bits beside the mode: Loopback (KR58s: wet sync, output pair)
+        int bootPicture = -1;     ///< the user boot-up picture switch
+        int dryWet = -1;
+        bool microphone = false;  ///< noise-gate threshold 4, decay 5, AUX IN 6, microphone volume 20
+        int footswitchMode = -1;  ///< 0 preset down/up, 1 scene down/up, 2 scene down, preset up
+        int s3Switch = -1;
+    };
+    SystemFields system;
 
     int presetSize() const { return partSize * partsPerPreset; }
 };
@@ -120,6 +134,14 @@ public:
 
     /** Drum and looper blocks like a device's: values inside their ranges, the looper idle. */
     void fillDrumAndLooper (juce::Random& random);
+
+    /** The system block's settings like a device's (levels, a routing mode, the model's own
+        switches within their choices); bytes the program does not read keep their values. */
+    void fillSystemSettings (juce::Random& random);
+
+    /** The looper's state after a command (1 REC, 2 STOP, 4 CLEAR, 8 UNDO/REDO) in a state; the
+        same state when the looper ignores the command there. */
+    static uint8_t looperStateAfter (uint8_t state, bool autoRecord, int command);
 
     /** A 15-byte device notification F0 43 58 70 7E 02 cmd sub b8..b13 F7. */
     static juce::MidiMessage notification (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data);
@@ -180,6 +202,7 @@ private:
     void reply (SimDevice& device, std::vector<uint8_t> bytes);
     void ack (SimDevice& device, uint8_t command, std::initializer_list<uint8_t> data);
     void replyDeviceState (SimDevice& device);
+    void handleControlChange (int controller, int value, SimDevice& device);
     void replyBlock (SimDevice& device, uint8_t command, int slot, int offset, bool curve, bool collection);
     void storeBlock (const uint8_t* block, uint8_t command);
     void replyNeuralInfo (SimDevice& device, uint8_t bank, uint8_t slot, uint8_t kind);

@@ -150,7 +150,7 @@ juce::String Tvb550Profile::irNameOf (int n)
 void Tvb550Profile::fillTestData (int seed)
 {
     juce::Random r (seed);
-    deviceState = { 5, 1, 80, 3, 1, 30, 40 };
+    deviceState = { 5, 1, 80, 3, 1, 10, 14 }; // USB levels on the device's 0..24 scale
 
     for (int n = 0; n < presetCount; ++n)
     {
