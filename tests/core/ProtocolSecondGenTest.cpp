@@ -244,18 +244,23 @@ TEST_F (ProtocolSecondGen, TempoDrumLooperAndImportStateReachTheDevice)
     {
         const juce::ScopedLock sl (h->state().getLock());
         h->state().getDrumLoopState()[0] = 5;
+        h->state().getDrumLoopSettings()[0] = 33;
         h->state().getDrumLoopSettings()[1] = 6;
     }
     h->protocol().setDrumSet();
     h->protocol().setLoopSet();
     h->protocol().setImportState (1);
     ASSERT_TRUE (h->engine.waitQueueEmpty (4000));
+    const auto looperSets = sent (*h, CMD_LOOPER);
 
     const auto lock = h->device->lockState();
     EXPECT_EQ (h->profile().currentPreset[91], 1);
     EXPECT_EQ (h->profile().currentPreset[92], 0x2C);
     EXPECT_EQ (h->profile().drum[0], 5);
-    EXPECT_EQ (h->profile().looper[1], 6);
+    // The level is stored; the looper's state stays the device's own, but the byte is sent.
+    EXPECT_EQ (h->profile().looper[0], 33);
+    ASSERT_FALSE (looperSets.empty());
+    EXPECT_EQ (looperSets.back()[7], 6);
     EXPECT_EQ (h->profile().importState, 1);
 }
 
