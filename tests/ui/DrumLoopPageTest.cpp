@@ -404,8 +404,8 @@ TEST_P (DrumLoopPage, LooperButtonsMoveTheDevicesLooperAndThePageShowsTheStateIt
         const char* undoCaption;
         bool stopEnabled, undoEnabled;
     };
-    // Record, close the loop, overdub a layer, undo and redo it, stop; record and clear; the
-    // same with automatic recording, which waits for the player first.
+    // Record, close the loop, overdub a layer, undo and redo it, stop; REC plays the stopped
+    // loop again, and CLEAR drops it; then automatic recording, which waits for the player.
     const Step steps[] = {
         { Press::rec, drumloop::looperRec, "REC", "UNDO", false, false },
         { Press::rec, drumloop::looperPlay, "PLAY", "UNDO", true, false },
@@ -414,7 +414,7 @@ TEST_P (DrumLoopPage, LooperButtonsMoveTheDevicesLooperAndThePageShowsTheStateIt
         { Press::undo, drumloop::looperPlayRedo, "PLAY", "REDO", true, true },
         { Press::undo, drumloop::looperPlayUndo, "PLAY", "UNDO", true, true },
         { Press::stop, drumloop::looperIdle, "REC", "UNDO", false, false },
-        { Press::rec, drumloop::looperRec, "REC", "UNDO", false, false },
+        { Press::rec, drumloop::looperPlay, "PLAY", "UNDO", true, false },
         { Press::clear, drumloop::looperIdle, "REC", "UNDO", false, false },
         { Press::autoRecord, drumloop::looperIdle, "REC", "UNDO", false, false },
         { Press::rec, drumloop::looperWaitRec, "WAIT REC", "UNDO", false, false },

@@ -10,11 +10,14 @@
 #include "panels/editor/PelInstrumentPanelKR58MK2.h"
 #include "support/ui/ControlChecks.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/Pixels.h"
 
 using editortest::EditorHarness;
 
 namespace
 {
+using testsupport::samePixels;
+
 /** Pixels that read as a lit red or green lamp: a strongly saturated, bright red or green. */
 int litLampPixels (const juce::Image& image)
 {
@@ -29,17 +32,6 @@ int litLampPixels (const juce::Image& image)
             count += (hue <= 0.05f || hue >= 0.95f || (hue >= 0.22f && hue <= 0.45f)) ? 1 : 0;
         }
     return count;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
 }
 
 constexpr int lampPixelsAllowed = 10;

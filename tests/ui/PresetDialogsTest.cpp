@@ -492,7 +492,11 @@ TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
         ASSERT_TRUE (s.connected);
         const int last = findProfile (c.model.deviceType)->slotCount - 1;
         // The real pointer off the window, so that no move of its own reaches a list as it opens.
+        // Waited for until the window has seen the pointer leave: a loaded machine delivers the
+        // warp late, and a list opening under the last known position gets a move of its own.
         juce::Desktop::setMousePosition (s.top().getScreenBounds().getBottomRight() + juce::Point<int> (20, 20));
+        const auto& pointer = juce::Desktop::getInstance().getMainMouseSource();
+        EXPECT_TRUE (sim::pumpUntil ([&] { return ! s.top().getScreenBounds().contains (pointer.getScreenPosition().roundToInt()); }, 5000));
         sim::pumpFor (20);
 
         // The chooser, until the pointer first moves over it.

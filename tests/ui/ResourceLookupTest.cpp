@@ -5,11 +5,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "support/ui/Pixels.h"
 
 #include <set>
 
 namespace
 {
+using testsupport::samePixels;
+
 // The lookup rule: h = h * 31 + c over the name's bytes, each byte taken as signed 8-bit,
 // unsigned 32-bit arithmetic.
 juce::uint32 resourceHash (const std::string& name)
@@ -38,17 +41,6 @@ juce::Image decode (const char* name)
     int size = 0;
     const auto* data = BinaryData::getNamedResource (name, size);
     return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
 }
 
 const char* const languageEndings[] = { "", "_CN", "_FT", "_French", "_German", "_Italian", "_Korean", "_Spanish", "_Russian" };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "panels/pedal/KrPedalPage.h"
 #include "panels/pedal/MicPedalPage.h"
 #include "support/sim/KrFamilyProfile.h"
 #include "support/sim/Tvb550Profile.h"
@@ -98,15 +99,26 @@ TEST_P (SimulatedDeviceSettings, SettingsAndPedalPagesShowTheDevicesChoicesTicke
         EXPECT_EQ (labelText (*settings, id), levelText (level)) << c.name;
     }
 
-    if (c.footswitchModes || c.wahTypes)
+    // The pedal page shows the preset's pedal and footswitches aimed somewhere, as a player
+    // sets them up, not every one empty.
+    constexpr const char* nothing = "---";
+    auto* page = tvb ? nullptr : openFromToolbar (w, Widget::pedalButton);
+    if (auto* pedal = dynamic_cast<MicPedalPage*> (page))
     {
-        auto* pedal = dynamic_cast<MicPedalPage*> (openFromToolbar (w, Widget::pedalButton));
-        ASSERT_NE (pedal, nullptr) << c.name;
         if (c.footswitchModes)
             EXPECT_EQ (tickedAmong (*pedal, 0, 3), 1) << c.name << ": one footswitch mode is ticked";
         if (c.wahTypes)
             EXPECT_EQ (tickedAmong (*pedal, 4, 4), 1) << c.name << ": one wah type is ticked";
+        for (int i = 0; auto* label = pedal->getChoiceLabel (i); ++i)
+            EXPECT_NE (label->getText(), nothing) << c.name << ": choice label " << i;
     }
+    else if (auto* krPedal = dynamic_cast<KrPedalPage*> (page))
+    {
+        for (const auto type : { pedalrules::exp1Module, pedalrules::exp2Module, pedalrules::switchT, pedalrules::switchR })
+            EXPECT_FALSE (krPedal->getClickable (type)->getText().contains ("------")) << c.name << ": label " << (int) type;
+    }
+    else
+        EXPECT_TRUE (tvb) << c.name << ": a pedal page"; // the TVB-550 has none
     w.closePanels();
 }
 

@@ -288,6 +288,10 @@ void SettingsPage::handleNotification (int id, void* data, int size)
         LanguageManager::getInstance()->refresh();
         setValueTexts();
         fillLanguageBox();
+        // Without a compositor the language list's closed menu stays on screen where no text
+        // changed; the whole window is drawn again.
+        if (auto* top = getTopLevelComponent())
+            top->repaint();
     }
     else
     {

@@ -29,6 +29,7 @@ const KrSimModel& kr212SimModel()
         };
         m.catalogue = &krLaterSimCatalogue (KrLaterModel::kr212);
         m.system.microphone = true;
+        m.expTargetOffset = 125;
         return m;
     }();
     return model;

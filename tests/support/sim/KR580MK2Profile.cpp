@@ -22,6 +22,7 @@ const KrSimModel& kr580mk2SimModel()
         m.pedalBytes = 0;
         m.catalogue = &krLaterSimCatalogue (KrLaterModel::kr580mk2);
         m.drumEnableEntry = 81;
+        m.expTargetOffset = 125;
         m.system.microphone = true;
         m.system.footswitchMode = 22;
         m.system.s3Switch = 23;

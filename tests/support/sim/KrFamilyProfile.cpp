@@ -247,7 +247,7 @@ void KrFamilyProfile::fillSystemSettings (juce::Random& random)
         systemBlock[(size_t) fields.s3Switch] = between (0, 1);
 }
 
-uint8_t KrFamilyProfile::looperStateAfter (uint8_t state, bool autoRecord, int command)
+uint8_t KrFamilyProfile::looperStateAfter (uint8_t state, bool autoRecord, bool loopKept, int command)
 {
     enum : uint8_t { idle = 0, recording = 1, playing = 2, overdubbing = 3, waiting = 9, redoable = 18, undoable = 34 };
     enum { rec = 1, stop = 2, clear = 4, undo = 8 };
@@ -259,7 +259,7 @@ uint8_t KrFamilyProfile::looperStateAfter (uint8_t state, bool autoRecord, int c
             // Recording closes the first loop; each pass of overdubbing adds a layer to undo.
             switch (state)
             {
-                case idle: return autoRecord ? waiting : recording;
+                case idle: return loopKept ? playing : (autoRecord ? waiting : recording);
                 case waiting: return recording;
                 case recording: return playing;
                 case overdubbing: return undoable;
@@ -297,7 +297,12 @@ void KrFamilyProfile::handleControlChange (int controller, int value, SimDevice&
         case loopState:
         {
             // The looper owns its state: a command moves it, and the device reports the block.
-            const auto next = looperStateAfter (looper[1], looper[2] != 0, value);
+            enum { stop = 2, clear = 4 };
+            const auto next = looperStateAfter (looper[1], looper[2] != 0, loopKept, value);
+            if (value == clear)
+                loopKept = false;
+            else if (value == stop && next != looper[1])
+                loopKept = true;
             if (next == looper[1])
                 break;
             looper[1] = next;
@@ -453,6 +458,7 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
             if (part > 0)
                 sceneOn[(size_t) (part == 1 ? 2 : 7)] = ! sceneOn[(size_t) (part == 1 ? 2 : 7)];
             makePart (preset (n) + part * model.partSize, types, sceneOn, name, bpm, order);
+            writePedalAssignments (preset (n) + part * model.partSize, n);
         }
         if (cat.moduleOnMasksOffset >= 0)
             writeModuleOnMasks (preset (n), cat.moduleOnMasksOffset);
@@ -483,6 +489,38 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
             e[0] = 1;
             std::memcpy (e.data() + 4, name.toRawUTF8(), static_cast<size_t> (name.getNumBytesAsUTF8()));
         }
+    }
+}
+
+void KrFamilyProfile::writePedalAssignments (uint8_t* part, int n) const
+{
+    if (model.pedalGroupOffset >= 0 && model.pedalBytes == 9)
+    {
+        // CTRL on DLY with tap (or on SCENE), T and R on tap and delay or scene up and down,
+        // pedal 1 on the wah, pedal 2 on the amplifier, delay or reverb with a narrower sweep.
+        enum { tap = 1, delay = 8, scene = 10, sceneUp = 13, sceneDown = 14 };
+        enum { wah = 1, amp = 3, dly = 5, rvb = 6, secondParameter = 0x10, tapOption = 0x20 };
+        const uint8_t ctrl = n % 2 == 0 ? delay | tapOption : scene;
+        const uint8_t t = n % 3 == 0 ? sceneUp : tap;
+        const uint8_t r = n % 3 == 0 ? sceneDown : delay;
+        const int targets[] = { amp, dly | secondParameter, rvb };
+        const uint8_t group[] = { ctrl, t, r, wah, static_cast<uint8_t> (targets[n % 3]), 0, 100, 20, 80 };
+        std::copy (std::begin (group), std::end (group), part + model.pedalGroupOffset);
+    }
+    else if (model.pedalGroupOffset >= 0 && model.pedalBytes == 5)
+    {
+        // CTRL 1 on tap tempo, CTRL 2 on delay or the third scene.
+        enum { tap = 1, delay = 7, sceneThreeOn = 9 };
+        part[model.pedalGroupOffset] = tap;
+        part[model.pedalGroupOffset + 1] = n % 2 == 0 ? delay : sceneThreeOn;
+    }
+    if (model.expTargetOffset >= 0)
+    {
+        // WAH where the device has a wah pedal, else the amplifier, delay or reverb.
+        enum { wah = 1, amp = 3, dly = 5, rvb = 6 };
+        const int targets[] = { amp, dly, rvb };
+        const bool hasWah = model.catalogue != nullptr && model.catalogue->wahTypes > 0;
+        part[model.expTargetOffset] = static_cast<uint8_t> (hasWah && n % 2 == 0 ? wah : targets[n % 3]);
     }
 }
 

@@ -82,6 +82,7 @@ struct KrSimModel
     bool linkInSetMessage = true; ///< 0D 01 carries the link flags after the order
     const KrSimCatalogue* catalogue = nullptr; ///< presets like a real device's; random bytes without
     int drumEnableEntry = 81; ///< controller-table entry of "Drum Enable"; type, level, loop level, loop state follow
+    int expTargetOffset = -1; ///< part byte of the expression pedal's target where the pedal page edits one byte
 
     /** What the system block holds besides the USB levels and the routing byte; -1: nothing. */
     struct SystemFields
@@ -135,13 +136,18 @@ public:
     /** Drum and looper blocks like a device's: values inside their ranges, the looper idle. */
     void fillDrumAndLooper (juce::Random& random);
 
+    /** The pedal and footswitch assignments of stored preset n, as a player sets them up:
+        an expression pedal on the wah or a parameter, footswitches on tap tempo or scenes. */
+    void writePedalAssignments (uint8_t* part, int preset) const;
+
     /** The system block's settings like a device's (levels, a routing mode, the model's own
         switches within their choices); bytes the program does not read keep their values. */
     void fillSystemSettings (juce::Random& random);
 
     /** The looper's state after a command (1 REC, 2 STOP, 4 CLEAR, 8 UNDO/REDO) in a state; the
-        same state when the looper ignores the command there. */
-    static uint8_t looperStateAfter (uint8_t state, bool autoRecord, int command);
+        same state when the looper ignores the command there. loopKept: a stopped loop is kept,
+        so REC plays it again rather than recording anew. */
+    static uint8_t looperStateAfter (uint8_t state, bool autoRecord, bool loopKept, int command);
 
     /** A 15-byte device notification F0 43 58 70 7E 02 cmd sub b8..b13 F7. */
     static juce::MidiMessage notification (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data);
@@ -162,6 +168,7 @@ public:
 
     std::vector<uint8_t> systemBlock, deviceState, midiTable;
     std::array<uint8_t, 4> looper {};
+    bool loopKept = false; ///< a loop was stopped, not cleared: the idle looper still holds it
     std::array<uint8_t, 8> drum {};
     uint8_t pedalType = 1;
     uint8_t cpuLoad1 = 12, cpuLoad2 = 34;
