@@ -95,6 +95,8 @@ void caption (Job& job, R box, float maxHeight, juce::Colour colour, bool bold,
                       + " text in captions.tsv";
 }
 
+void drawWah (Job& job, R area, juce::Colour body, bool on, float value, bool named = true);
+
 void screw (juce::Graphics& g, Pt c, float r)
 {
     g.setGradientFill (juce::ColourGradient (palette::white, c.x - r, c.y - r, palette::grey.darker (0.5f), c.x + r,
@@ -142,6 +144,22 @@ void stylePanel (Job& job)
     {
         g.setColour (palette::dark.withAlpha (0.5f));
         g.fillRoundedRectangle (r, radius);
+    }
+
+    // Wah pedals standing on the plate where a page lists its wah types: wahs="cx,top,bottom|...".
+    for (const auto& item : juce::StringArray::fromTokens (spec.get ("wahs"), "|", ""))
+    {
+        const auto f = juce::StringArray::fromTokens (item, ",", "");
+        const auto top = f[1].getFloatValue(), bottom = f[2].getFloatValue();
+        if (f.size() != 3 || bottom <= top)
+        {
+            job.warning = "wahs= wants cx,top,bottom for each pedal, got '" + item + "'";
+            break;
+        }
+        // Rocked back a little, so the treadle shows its slope.
+        const auto height = bottom - top;
+        drawWah (job, R (height * 0.625f, height).withCentre ({ f[0].getFloatValue(), (top + bottom) * 0.5f }),
+                 familyColour ("WAH_"), false, 0.25f, false);
     }
 
     if (spec.caption.isNotEmpty() && spec.has ("caption"))
@@ -1000,23 +1018,11 @@ void drawPedal (Job& job, R area, juce::Colour body, bool on, bool small)
     }
 }
 
-void drawWah (Job& job, R area, juce::Colour body, bool on, float value)
+// A rocker's treadle in perspective: rocked back (tilt 0) its far (upper) end looks narrower,
+// rocked forward (tilt 1) its near end does; the light falls on the raised end. w and h are the
+// size of the whole pedal, which the rubber's margins and ridges follow.
+void drawTreadle (juce::Graphics& g, R treadle, juce::Colour body, float tilt, float w, float h)
 {
-    auto& g = job.g;
-    const auto w = area.getWidth();
-    const auto h = area.getHeight();
-    auto base = area.reduced (w * 0.04f, h * 0.02f);
-    juce::Path shell;
-    shell.addRoundedRectangle (base, w * 0.12f);
-    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
-    g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), base.getX(), base.getY(),
-                                             palette::grey.darker (0.7f), base.getRight(), base.getBottom(), false));
-    g.fillPath (shell);
-
-    // The treadle in perspective: rocked back (value 0) its far (upper) end looks narrower,
-    // rocked forward (value 1) its near end does; the light falls on the raised end.
-    const auto tilt = juce::jlimit (0.0f, 1.0f, value);
-    auto treadle = base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.1f);
     const auto squeeze = w * 0.07f;
     const auto topInset = squeeze * (1.0f - tilt);
     const auto bottomInset = squeeze * tilt;
@@ -1047,7 +1053,25 @@ void drawWah (Job& job, R area, juce::Colour body, bool on, float value)
         g.setColour (juce::Colours::white.withAlpha (0.05f + 0.08f * (tilt > 0.5f ? t : 1.0f - t)));
         g.drawLine (rubber.getX() + inset, y, rubber.getRight() - inset, y, juce::jmax (1.0f, h * 0.006f));
     }
-    caption (job, treadle.withHeight (h * 0.06f).translated (0, h * 0.012f), h * 0.045f, palette::amber, true);
+}
+
+void drawWah (Job& job, R area, juce::Colour body, bool on, float value, bool named)
+{
+    auto& g = job.g;
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    auto base = area.reduced (w * 0.04f, h * 0.02f);
+    juce::Path shell;
+    shell.addRoundedRectangle (base, w * 0.12f);
+    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), base.getX(), base.getY(),
+                                             palette::grey.darker (0.7f), base.getRight(), base.getBottom(), false));
+    g.fillPath (shell);
+
+    auto treadle = base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.1f);
+    drawTreadle (g, treadle, body, juce::jlimit (0.0f, 1.0f, value), w, h);
+    if (named)
+        caption (job, treadle.withHeight (h * 0.06f).translated (0, h * 0.012f), h * 0.045f, palette::amber, true);
     const auto ledSize = juce::jmax (4.0f, w * 0.08f);
     drawLed (g, R (ledSize, ledSize).withCentre ({ base.getCentreX(), base.getBottom() - h * 0.045f }),
              juce::Colour (0xffff3b1f), on);
@@ -1313,6 +1337,243 @@ void styleCab (Job& job)
     if (speakers <= 0)
         speakers = area.getWidth() > area.getHeight() * 1.3f ? 2 : (area.getHeight() > area.getWidth() * 0.9f ? 4 : 1);
     drawCabinet (job, area, speakers, true);
+}
+
+/** Rectangles of an option "x,y,w,h|..." (picture pixels); a malformed item sets a warning. */
+std::vector<R> rectsOption (Job& job, const juce::String& key)
+{
+    std::vector<R> rects;
+    for (const auto& item : juce::StringArray::fromTokens (job.spec.get (key), "|", ""))
+    {
+        const auto f = juce::StringArray::fromTokens (item, ",", "");
+        if (f.size() != 4)
+        {
+            job.warning = key + "= wants x,y,w,h for each item, got '" + item + "'";
+            return {};
+        }
+        rects.push_back ({ f[0].getFloatValue(), f[1].getFloatValue(), f[2].getFloatValue(), f[3].getFloatValue() });
+    }
+    return rects;
+}
+
+/** A guitar multi-effect floor unit seen from above: dark metal body with a front lip, a
+    control strip with a display and knobs, a row of footswitches with their LEDs, and an
+    expression rocker at the right end when asked for. */
+void drawUnit (Job& job, R area)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    const auto m = juce::jmin (w, h);
+    const auto radius = m * 0.07f;
+    const auto metal = optionColour (spec, juce::Colour (0xff2e3033));
+
+    juce::Path shell;
+    shell.addRoundedRectangle (area, radius);
+    drawShadow (g, shell, m * 0.06f, m * 0.035f, 0.6f);
+
+    // The front lip is the body's near side, seen below its top.
+    fillGradientRounded (g, area, radius, metal.darker (0.3f), palette::ink);
+    auto top = area.withTrimmedBottom (h * 0.07f);
+    fillGradientRounded (g, top, radius, metal.brighter (0.22f), metal.darker (0.15f));
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        juce::Path topShape;
+        topShape.addRoundedRectangle (top, radius);
+        g.reduceClipRegion (topShape);
+        drawGrain (g, top.toNearestInt(), stableSeed (spec), 0.1f, 2);
+    }
+    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    g.drawRoundedRectangle (top.reduced (0.8f), radius, juce::jmax (0.8f, m * 0.01f));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+
+    auto inner = top.reduced (m * 0.06f);
+
+    if (spec.get ("expression") == "yes")
+    {
+        // The rocker in a silver cradle at the right end.
+        auto cradle = inner.removeFromRight (inner.getWidth() * 0.2f).expanded (0.0f, m * 0.02f);
+        inner.removeFromRight (m * 0.05f);
+        g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), cradle.getX(), cradle.getY(),
+                                                 palette::grey.darker (0.7f), cradle.getRight(), cradle.getBottom(), false));
+        g.fillRoundedRectangle (cradle, cradle.getWidth() * 0.14f);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.drawRoundedRectangle (cradle, cradle.getWidth() * 0.14f, 1.0f);
+        drawTreadle (g, cradle.reduced (cradle.getWidth() * 0.1f, cradle.getHeight() * 0.03f),
+                     juce::Colour (0xff2b2b2b), 0.35f, cradle.getWidth(), cradle.getHeight());
+    }
+
+    // Control strip: a recessed panel holding the display and the knobs.
+    auto strip = inner.removeFromTop (inner.getHeight() * 0.44f);
+    inner.removeFromTop (m * 0.04f);
+    fillGradientRounded (g, strip, radius * 0.5f, palette::ink, metal.darker (0.1f));
+    g.setColour (juce::Colours::white.withAlpha (0.1f));
+    g.drawLine (strip.getX() + radius * 0.5f, strip.getBottom() - 0.5f, strip.getRight() - radius * 0.5f,
+                strip.getBottom() - 0.5f, 1.0f);
+
+    auto row = strip.reduced (strip.getHeight() * 0.12f);
+    auto screen = row.removeFromLeft (juce::jmin (row.getWidth() * 0.4f, row.getHeight() * 2.2f));
+    g.setColour (palette::ink);
+    g.fillRoundedRectangle (screen, screen.getHeight() * 0.08f);
+    auto glass = screen.reduced (juce::jmax (1.5f, screen.getHeight() * 0.08f));
+    const auto tint = optionColour (spec, palette::amber, "display");
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0d0f0f), glass.getX(), glass.getY(),
+                                             juce::Colour (0xff1a1d1c), glass.getX(), glass.getBottom(), false));
+    g.fillRoundedRectangle (glass, glass.getHeight() * 0.06f);
+    if (spec.has ("caption") && spec.caption.isNotEmpty())
+    {
+        caption (job, glass.reduced (glass.getHeight() * 0.12f), glass.getHeight() * 0.5f, tint, true);
+    }
+    else
+    {
+        // No words at this size: a preset number and a few lines of readout.
+        auto text = glass.reduced (glass.getWidth() * 0.1f, glass.getHeight() * 0.18f);
+        g.setColour (tint);
+        g.fillRect (text.removeFromTop (text.getHeight() * 0.42f).removeFromLeft (text.getWidth() * 0.34f));
+        text.removeFromTop (text.getHeight() * 0.2f);
+        g.setColour (tint.withAlpha (0.6f));
+        const auto line = text.getHeight() * 0.35f;
+        g.fillRect (text.removeFromTop (line).withWidth (text.getWidth() * 0.9f));
+        g.fillRect (text.removeFromBottom (line).withWidth (text.getWidth() * 0.55f));
+    }
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.12f), glass.getX(), glass.getY(),
+                                             juce::Colours::transparentWhite, glass.getX(), glass.getCentreY(), false));
+    g.fillRect (glass.withHeight (glass.getHeight() * 0.5f));
+
+    row.removeFromLeft (row.getHeight() * 0.2f);
+    const int knobs = juce::jlimit (1, 8, spec.getInt ("knobs", 4));
+    const auto cell = row.getWidth() / (float) knobs;
+    const auto knob = juce::jmin (cell * 0.92f, row.getHeight() * 1.05f);
+    juce::Random random (stableSeed (spec));
+    for (int i = 0; i < knobs; ++i)
+        drawKnobShape (g, R (knob, knob).withCentre ({ row.getX() + cell * ((float) i + 0.5f), row.getCentreY() }),
+                       -2.2f + random.nextFloat() * 4.4f, palette::dark, palette::light, "round");
+
+    // Footswitches with their LEDs above them; the first one is the active patch.
+    const int switches = juce::jlimit (1, 8, spec.getInt ("footswitches", 3));
+    const auto fsCell = inner.getWidth() / (float) switches;
+    const auto fs = juce::jmin (fsCell * 0.62f, inner.getHeight() * 0.7f);
+    const auto led = juce::jmax (4.0f, fs * 0.3f);
+    for (int i = 0; i < switches; ++i)
+    {
+        const auto cx = inner.getX() + fsCell * ((float) i + 0.5f);
+        drawLed (g, R (led, led).withCentre ({ cx, inner.getY() + led * 0.5f }), juce::Colour (0xffff3b1f), i == 0);
+        drawFootswitch (g, R (fs, fs).withCentre ({ cx, inner.getBottom() - fs * 0.5f }), false);
+    }
+}
+
+/** A grey footswitch box seen from above: its face stays plain where the clear areas lie (the
+    page writes there), the switch sits on the wider side of the face beside them. Returns the
+    point on its top edge where the cable goes in. */
+Pt drawFootBox (Job& job, R box, const std::vector<R>& clear, bool cableFromLeft)
+{
+    auto& g = job.g;
+    const auto m = juce::jmin (box.getWidth(), box.getHeight());
+    const auto radius = m * 0.1f;
+    const auto grey = juce::Colour (0xff8c8f92);
+
+    juce::Path shell;
+    shell.addRoundedRectangle (box, radius);
+    drawShadow (g, shell, m * 0.06f, m * 0.03f, 0.45f);
+    fillGradientRounded (g, box, radius, grey, grey.darker (0.45f));
+    auto face = box.withTrimmedBottom (box.getHeight() * 0.06f).reduced (m * 0.05f);
+    g.setColour (juce::Colour (0xffcfd1d3));
+    g.fillRoundedRectangle (face, radius * 0.6f);
+    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    g.drawRoundedRectangle (face, radius * 0.6f, 1.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+
+    // The face left and right of the clear areas over it.
+    auto left = face, right = face;
+    for (const auto& c : clear)
+        if (c.intersects (face))
+        {
+            left = left.withRight (juce::jmin (left.getRight(), c.getX()));
+            right = right.withLeft (juce::jmax (right.getX(), c.getRight()));
+        }
+    const auto room = left.getWidth() >= right.getWidth() ? left : right;
+    const auto size = juce::jmin (room.getWidth() * 0.82f, face.getHeight() * 0.5f);
+    if (size < 10.0f)
+        job.warning = "a footswitch box has no room for its switch beside the clear areas";
+    else
+        drawFootswitch (g, R (size, size).withCentre (room.getCentre()), false);
+
+    const auto x = cableFromLeft ? box.getX() + box.getWidth() * 0.12f : box.getRight() - box.getWidth() * 0.12f;
+    return { x, box.getY() };
+}
+
+/** A patch cable from a jack (running out sideways) to a point it drops into from above. */
+void drawCable (juce::Graphics& g, Pt jack, Pt end, float thickness, bool outLeft)
+{
+    const auto out = outLeft ? -1.0f : 1.0f;
+    juce::Path cable;
+    cable.startNewSubPath (jack + Pt (out * thickness * 2.5f, 0.0f));
+    cable.cubicTo (jack + Pt (out * thickness * 9.0f, 0.0f), end - Pt (0.0f, (end.y - jack.y) * 0.6f),
+                   end - Pt (0.0f, thickness * 2.5f));
+    g.setColour (juce::Colours::black.withAlpha (0.2f));
+    g.strokePath (cable, juce::PathStrokeType (thickness * 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                  juce::AffineTransform::translation (0.0f, thickness * 0.6f));
+    g.setColour (palette::ink);
+    g.strokePath (cable, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.strokePath (cable, juce::PathStrokeType (thickness * 0.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                  juce::AffineTransform::translation (0.0f, -thickness * 0.2f));
+
+    // Plugs: a metal sleeve at the jack, a moulded one where the cable enters the box.
+    auto sleeve = [&g] (R r)
+    {
+        g.setGradientFill (juce::ColourGradient (palette::white, r.getX(), r.getY(), palette::grey.darker (0.5f),
+                                                 r.getX(), r.getBottom(), false));
+        g.fillRoundedRectangle (r, juce::jmin (r.getWidth(), r.getHeight()) * 0.2f);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.drawRoundedRectangle (r, juce::jmin (r.getWidth(), r.getHeight()) * 0.2f, 0.8f);
+    };
+    sleeve (R (thickness * 3.0f, thickness * 1.6f).withCentre (jack + Pt (out * thickness * 1.5f, 0.0f)));
+    sleeve (R (thickness * 1.6f, thickness * 3.0f).withCentre (end - Pt (0.0f, thickness * 1.5f)));
+}
+
+void styleUnit (Job& job)
+{
+    const auto boxes = rectsOption (job, "footboxes");
+    auto clear = rectsOption (job, "clear");
+    for (auto& c : clear)
+        c = c.getIntersection (job.bounds);
+
+    if (boxes.empty())
+    {
+        // Keep a floor unit's proportions in any picture.
+        auto area = job.bounds.reduced (job.minSide() * 0.05f);
+        if (area.getWidth() > area.getHeight() * 2.2f)
+            area = area.withSizeKeepingCentre (area.getHeight() * 2.2f, area.getHeight());
+        else if (area.getHeight() > area.getWidth() * 0.62f)
+            area = area.withSizeKeepingCentre (area.getWidth(), area.getWidth() * 0.62f);
+        drawUnit (job, area);
+        return;
+    }
+
+    // The unit above its footswitch boxes, its sides left free for the cables.
+    float boxesTop = job.bounds.getBottom();
+    for (const auto& b : boxes)
+        boxesTop = juce::jmin (boxesTop, b.getY());
+    for (const auto& c : clear)
+        boxesTop = juce::jmin (boxesTop, c.getY());
+    const auto cable = juce::jmax (2.0f, job.bounds.getWidth() * 0.009f);
+    auto area = job.bounds.withBottom (boxesTop - cable * 3.0f).reduced (job.bounds.getWidth() * 0.09f, cable * 1.5f);
+    drawUnit (job, area);
+
+    auto& g = job.g;
+    int onSide[2] = { 0, 0 };
+    for (const auto& b : boxes)
+    {
+        const bool left = b.getCentreX() < area.getCentreX();
+        const auto entry = drawFootBox (job, b, clear, left);
+        auto& n = onSide[left ? 0 : 1];
+        const Pt jack { left ? area.getX() : area.getRight(), area.getY() + area.getHeight() * (0.3f + 0.16f * (float) n++) };
+        drawCable (g, jack, entry, cable, left);
+    }
 }
 
 void styleBlock (Job& job)
@@ -1819,7 +2080,7 @@ const std::map<juce::String, StyleFn>& styles()
         { "led", styleLed },             { "footswitch", styleFootswitch }, { "meter", styleMeter },
         { "pedal", stylePedal },         { "amp", styleAmp },             { "cab", styleCab },
         { "block", styleBlock },         { "mic", styleMic },             { "tube", styleTube },
-        { "logo", styleLogo },           { "eq", styleEqualiser },
+        { "logo", styleLogo },           { "eq", styleEqualiser },        { "unit", styleUnit },
     };
     return table;
 }
