@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "app/FileChoosers.h"
 #include "app/PelHintPanel.h"
@@ -485,6 +486,28 @@ TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
     };
     const auto moveOver = [] (juce::Component& c, juce::Point<int> p) { c.mouseMove (mouseAt (c, p, p)); };
 
+    // The rows a list shows as the window adds it: a loaded machine can deliver the window's
+    // own mouse move to a new list before the test looks.
+    struct OpeningRows : juce::ComponentListener
+    {
+        std::function<FirstRows (const PresetListPanel&)> rowsOf;
+        juce::Array<juce::Component*> known;
+        std::map<const juce::Component*, FirstRows> opened;
+
+        void componentChildrenChanged (juce::Component& parent) override
+        {
+            for (auto* child : parent.getChildren())
+                if (auto* list = dynamic_cast<PresetListPanel*> (child); list != nullptr && ! known.contains (child))
+                    opened[child] = rowsOf (*list);
+            known = parent.getChildren();
+        }
+        FirstRows of (const juce::Component* list) const
+        {
+            const auto found = opened.find (list);
+            return found != opened.end() ? found->second : FirstRows { -1 };
+        }
+    };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.model.name);
@@ -498,12 +521,16 @@ TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
         const auto& pointer = juce::Desktop::getInstance().getMainMouseSource();
         EXPECT_TRUE (sim::pumpUntil ([&] { return ! s.top().getScreenBounds().contains (pointer.getScreenPosition().roundToInt()); }, 5000));
         sim::pumpFor (20);
+        OpeningRows opening;
+        opening.rowsOf = firstRowsOf;
+        opening.known = s.top().getMagnifierComponent()->getChildren();
+        s.top().getMagnifierComponent()->addComponentListener (&opening);
 
         // The chooser, until the pointer first moves over it.
         s.click (Widget::presetButton);
         auto* chooser = s.openPanel<PresetChooserPanel>();
         ASSERT_NE (chooser, nullptr);
-        EXPECT_EQ (firstRowsOf (*chooser), c.chooser) << "chooser";
+        EXPECT_EQ (opening.of (chooser), c.chooser) << "chooser";
         moveOver (*chooser, chooser->getRow (5).getBounds().getCentre());
         EXPECT_EQ (firstRowsOf (*chooser), FirstRows()) << "chooser after a move";
         s.top().closePanels();
@@ -512,7 +539,7 @@ TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
         s.click (Widget::exportButton);
         auto* exporter = s.openPanel<PresetExportPanelBase>();
         ASSERT_NE (exporter, nullptr);
-        EXPECT_EQ (firstRowsOf (*exporter), c.exporter) << "export";
+        EXPECT_EQ (opening.of (exporter), c.exporter) << "export";
         clickAt (*exporter, exporter->getRow (0).getBounds().getCentre());
         auto unticked = c.exporter;
         unticked.erase (std::remove (unticked.begin(), unticked.end(), 0), unticked.end());
@@ -530,7 +557,7 @@ TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
             if (auto* panel = dynamic_cast<PresetImportPanelBase*> (child))
                 importer = panel;
         ASSERT_NE (importer, nullptr);
-        EXPECT_EQ (firstRowsOf (*importer), c.importer) << "import";
+        EXPECT_EQ (opening.of (importer), c.importer) << "import";
         clickAt (*importer, importer->getRow (last).getBounds().getCentre());
         EXPECT_EQ (firstRowsOf (*importer), FirstRows()) << "import after a choice";
         importer->getCancelButton().triggerClick();
@@ -546,10 +573,12 @@ TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
         }
         auto* saveAs = s.openPanel<PresetSaveAsPanelBase>();
         ASSERT_NE (saveAs, nullptr);
-        EXPECT_EQ (firstRowsOf (*saveAs), c.saveAs) << "save as";
+        EXPECT_EQ (opening.of (saveAs), c.saveAs) << "save as";
         moveOver (*saveAs, saveAs->getRow (last).getBounds().getCentre());
         EXPECT_EQ (firstRowsOf (*saveAs), FirstRows()) << "save as after a move";
         s.top().closePanels();
+
+        s.top().getMagnifierComponent()->removeComponentListener (&opening);
 
         // The profile holds the same rows.
         const auto* profile = findProfile (c.model.deviceType);
