@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "BinaryData.h"
 #include "app/PelTipsComponent.h"
 #include "app/core/ModelerConfig.h"
@@ -137,9 +139,9 @@ int firstHeadAmp ()
             return a;
     return -1;
 }
-} // namespace
 
-TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)
+/** Runs test on each model's editor, connected to its simulated device. */
+void forEachModelEditor (const std::function<void (const ModelCase&, EditorHarness&, KrChainEditor&)>& test)
 {
     for (const auto& c : models)
     {
@@ -149,6 +151,15 @@ TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)
         ASSERT_TRUE (h.connected);
         auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
         ASSERT_NE (editor, nullptr);
+        test (c, h, *editor);
+    }
+}
+} // namespace
+
+TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)
+{
+    forEachModelEditor ([&] (const ModelCase& c, EditorHarness& h, KrChainEditor& shown) {
+        auto* editor = &shown;
         showPreset (h, 7, 1, 0);
         closeBlockEditor (*editor);
 
@@ -173,20 +184,14 @@ TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)
             EXPECT_TRUE (h.flush (15000));
             EXPECT_EQ (testsupport::lastValueOf (h.controlChanges (), controller), target) << "at position " << target;
         }
-    }
+    });
 }
 
 TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpeakerItNames)
 {
     const auto options = manifestOptions ();
-    for (const auto& c : models)
-    {
-        const auto model = c.make ();
-        SCOPED_TRACE (model.name);
-        EditorHarness h (model);
-        ASSERT_TRUE (h.connected);
-        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
-        ASSERT_NE (editor, nullptr);
+    forEachModelEditor ([&] (const ModelCase& c, EditorHarness& h, KrChainEditor& shown) {
+        auto* editor = &shown;
         click (*editor, closeEditorPoint);
 
         auto* cabinet = editor->getChildByMember ("cabinetImage");
@@ -270,7 +275,7 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
         }
         EXPECT_GT (heads, 3);
         EXPECT_GT (miked, 3);
-    }
+    });
 }
 
 TEST (ChainEditorMicrophone, SheetsOfHeadsOnCabinetsAndTheMicrophoneAtEveryPosition)
