@@ -408,7 +408,9 @@ TEST_F (ProtocolIR, ExportTakesWavInAnyCaseAndAddsItWhenMissing)
         ASSERT_TRUE (written.existsAsFile()) << c.typed;
         EXPECT_EQ (written.getSize(), 6188) << c.typed;
         if (typed != written)
+        {
             EXPECT_FALSE (typed.exists()) << c.typed;
+        }
     }
 }
 

@@ -81,6 +81,9 @@ TEST_F (ProtocolSecondGen, DeviceStateReplyTakesPresetModuleAndSceneButNotByteEi
             const auto lock = h->device->lockState();
             h->profile().deviceState = { 5, 2, 0x7F, 1 };
         }
+        // What the start-up read-out posts may still arrive on a loaded machine.
+        settle (*h);
+        h->bus.clear();
         h->protocol().getDeviceState();
         settle (*h);
 

@@ -106,9 +106,13 @@ TEST_P (SimulatedDeviceSettings, SettingsAndPedalPagesShowTheDevicesChoicesTicke
     if (auto* pedal = dynamic_cast<MicPedalPage*> (page))
     {
         if (c.footswitchModes)
+        {
             EXPECT_EQ (tickedAmong (*pedal, 0, 3), 1) << c.name << ": one footswitch mode is ticked";
+        }
         if (c.wahTypes)
+        {
             EXPECT_EQ (tickedAmong (*pedal, 4, 4), 1) << c.name << ": one wah type is ticked";
+        }
         for (int i = 0; auto* label = pedal->getChoiceLabel (i); ++i)
             EXPECT_NE (label->getText(), nothing) << c.name << ": choice label " << i;
     }

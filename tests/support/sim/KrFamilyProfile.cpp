@@ -1,6 +1,7 @@
 #include "support/sim/KrFamilyProfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "protocol/SysexCodec.h"
@@ -268,12 +269,12 @@ uint8_t KrFamilyProfile::looperStateAfter (uint8_t state, bool autoRecord, bool 
                 case undoable: return overdubbing;
                 default: return state;
             }
-        case stop: return looping ? idle : state;
-        case clear: return state == idle ? state : idle;
+        case stop: return looping ? uint8_t { idle } : state;
+        case clear: return uint8_t { idle };
         case undo:
             if (state == undoable)
                 return redoable;
-            return state == redoable ? undoable : state;
+            return state == redoable ? uint8_t { undoable } : state;
         default: return state;
     }
 }
@@ -637,10 +638,59 @@ std::vector<float>& KrFamilyProfile::samplesFor (bool collection, int slot)
     auto& v = map[slot];
     if (v.empty())
     {
-        v.resize (irSampleCount);
-        for (int i = 0; i < irSampleCount; ++i)
-            v[static_cast<size_t> (i)] = static_cast<float> ((slot + 1) * 0.001 * ((i % 17) - 8));
+        v = cabinetResponse (slot);
     }
+    return v;
+}
+
+std::vector<float> KrFamilyProfile::cabinetResponse (int slot)
+{
+    // A speaker cabinet's impulse response at 48 kHz: lows rolled off under a low resonance,
+    // a presence bump, the highs falling away; each slot voiced a little differently.
+    struct Biquad
+    {
+        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        double process (double x)
+        {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            return y;
+        }
+    };
+    enum class Kind { lowCut, highCut, bell };
+    const auto make = [] (Kind kind, double frequency, double q, double gainDb) {
+        constexpr double rate = 48000.0;
+        const double w = juce::MathConstants<double>::twoPi * frequency / rate;
+        const double c = std::cos (w), alpha = std::sin (w) / (2.0 * q), a = std::pow (10.0, gainDb / 40.0);
+        double b0 = 0, b1 = 0, b2 = 0, a0 = 1, a1 = -2.0 * c, a2 = 0;
+        switch (kind)
+        {
+            case Kind::lowCut: b0 = b2 = (1.0 + c) / 2.0, b1 = -(1.0 + c), a0 = 1.0 + alpha, a2 = 1.0 - alpha; break;
+            case Kind::highCut: b0 = b2 = (1.0 - c) / 2.0, b1 = 1.0 - c, a0 = 1.0 + alpha, a2 = 1.0 - alpha; break;
+            case Kind::bell: b0 = 1.0 + alpha * a, b1 = -2.0 * c, b2 = 1.0 - alpha * a, a0 = 1.0 + alpha / a, a2 = 1.0 - alpha / a; break;
+        }
+        return Biquad { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+    };
+
+    // Every slot distinct: tests tell responses apart by their samples.
+    const double voice = 1.0 + 0.012 * (slot % 24);
+    Biquad stages[] = { make (Kind::lowCut, 70.0 * voice, 0.7, 0), make (Kind::bell, 110.0 * voice, 1.2, 5.0),
+                        make (Kind::bell, 2400.0 * voice, 1.0, 6.0), make (Kind::highCut, 4800.0 * voice, 0.8, 0),
+                        make (Kind::highCut, 6500.0 * voice, 0.7, 0) };
+    std::vector<float> v (irSampleCount);
+    double peak = 0;
+    std::vector<double> out (irSampleCount);
+    for (int i = 0; i < irSampleCount; ++i)
+    {
+        double x = i == 0 ? 1.0 : 0.0;
+        for (auto& stage : stages)
+            x = stage.process (x);
+        out[(size_t) i] = x;
+        peak = std::max (peak, std::abs (x));
+    }
+    const double level = 0.4 + 0.04 * (slot / 24);
+    for (int i = 0; i < irSampleCount; ++i)
+        v[(size_t) i] = static_cast<float> (peak > 0 ? out[(size_t) i] * level / peak : 0.0);
     return v;
 }
 

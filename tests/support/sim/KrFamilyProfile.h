@@ -215,6 +215,7 @@ private:
     void replyNeuralInfo (SimDevice& device, uint8_t bank, uint8_t slot, uint8_t kind);
     void handleNeuralChunk (SimDevice& device, const uint8_t* m, int size);
     std::vector<float>& samplesFor (bool collection, int slot);
+    static std::vector<float> cabinetResponse (int slot);
     void writeModuleOnMasks (uint8_t* stored, int at) const;
     std::vector<int16_t>& curveFor (bool collection, int slot);
 };
