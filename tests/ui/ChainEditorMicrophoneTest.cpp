@@ -31,7 +31,7 @@ namespace
 {
 struct ModelCase
 {
-    sim::KrModelCase (*make) ();
+    sim::KrModelCase (*make)();
     int deviceType;
     bool edgeFirst; ///< position 0 is the speaker's edge
 };
@@ -48,10 +48,10 @@ constexpr float tolerance = 2.0f; // shown pixels
 /** The IR and AMP types set through the device state, then the editor refreshed. */
 void showPreset (EditorHarness& h, int irType, int ampType, int micPosition)
 {
-    auto& s = h.state ();
-    s.setCurrentPresetMidiCCValue ((uint8_t)s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), (uint8_t)irType);
-    s.setCurrentPresetMidiCCValue ((uint8_t)s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_AMP), (uint8_t)ampType);
-    s.setCurrentPresetMidiCCValue (h.controllerAt (micPositionEntry), (uint8_t)micPosition);
+    auto& s = h.state();
+    s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), (uint8_t) irType);
+    s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_AMP), (uint8_t) ampType);
+    s.setCurrentPresetMidiCCValue (h.controllerAt (micPositionEntry), (uint8_t) micPosition);
     krstate::post (NOTIFY_PRESET_REFRESH);
     sim::pumpFor (5);
 }
@@ -59,30 +59,30 @@ void showPreset (EditorHarness& h, int irType, int ampType, int micPosition)
 /** Closes the block editor a refresh may have opened (the microphone stays put under it). */
 void closeBlockEditor (KrChainEditor& editor)
 {
-    if (editor.getChildByMember ("editorShade")->isVisible ())
+    if (editor.getChildByMember ("editorShade")->isVisible())
         click (editor, closeEditorPoint);
 }
 
-juce::String tipText ()
+juce::String tipText()
 {
-    auto* tips = CommonCode::getInstance ()->getTips ();
-    return tips == nullptr ? juce::String () : tips->getText ();
+    auto* tips = CommonCode::getInstance()->getTips();
+    return tips == nullptr ? juce::String() : tips->getText();
 }
 
 juce::Image decode (const juce::String& resource)
 {
     int size = 0;
-    const auto* data = BinaryData::getNamedResource (resource.toRawUTF8 (), size);
-    return data == nullptr ? juce::Image () : juce::ImageFileFormat::loadFrom (data, (size_t)size);
+    const auto* data = BinaryData::getNamedResource (resource.toRawUTF8(), size);
+    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
 }
 
 /** Drawing options of every manifest picture: resource name -> key -> value. */
-std::map<juce::String, juce::StringPairArray> manifestOptions ()
+std::map<juce::String, juce::StringPairArray> manifestOptions()
 {
     std::map<juce::String, juce::StringPairArray> result;
     const auto folder = juce::File (MAROVISTA_TESTDATA_DIR)
-                            .getParentDirectory ()
-                            .getParentDirectory ()
+                            .getParentDirectory()
+                            .getParentDirectory()
                             .getChildFile ("src/resources/manifest");
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.txt"))
     {
@@ -90,13 +90,13 @@ std::map<juce::String, juce::StringPairArray> manifestOptions ()
         file.readLines (lines);
         for (const auto& line : lines)
         {
-            if (line.startsWith ("#") || line.trim ().isEmpty ())
+            if (line.startsWith ("#") || line.trim().isEmpty())
                 continue;
             juce::StringPairArray options;
             for (const auto& word : juce::StringArray::fromTokens (line, " ", "\""))
                 if (word.contains ("="))
                     options.set (word.upToFirstOccurrenceOf ("=", false, false),
-                        word.fromFirstOccurrenceOf ("=", false, false).unquoted ());
+                        word.fromFirstOccurrenceOf ("=", false, false).unquoted());
             result[line.upToFirstOccurrenceOf (" ", false, false).replaceCharacter ('.', '_')] = options;
         }
     }
@@ -106,7 +106,7 @@ std::map<juce::String, juce::StringPairArray> manifestOptions ()
 juce::Point<float> pointOption (const juce::StringPairArray& options, const juce::String& key)
 {
     const auto xy = juce::StringArray::fromTokens (options[key], ",", "");
-    return xy.size () == 2 ? juce::Point<float> (xy[0].getFloatValue (), xy[1].getFloatValue ())
+    return xy.size() == 2 ? juce::Point<float> (xy[0].getFloatValue(), xy[1].getFloatValue())
                            : juce::Point<float> (-1.0f, -1.0f);
 }
 
@@ -114,28 +114,28 @@ juce::Point<float> pointOption (const juce::StringPairArray& options, const juce
     the columns between fromX and toX (editor pixels). */
 float drawnEdge (const juce::Component& shown, const juce::Image& picture, float fromX, float toX, bool bottom)
 {
-    const auto bounds = shown.getBounds ().toFloat ();
-    const auto sx = (float)picture.getWidth () / bounds.getWidth ();
-    const auto sy = bounds.getHeight () / (float)picture.getHeight ();
-    const int x0 = juce::jlimit (0, picture.getWidth () - 1, (int)((fromX - bounds.getX ()) * sx));
-    const int x1 = juce::jlimit (0, picture.getWidth () - 1, (int)((toX - bounds.getX ()) * sx));
-    for (int i = 0; i < picture.getHeight (); ++i)
+    const auto bounds = shown.getBounds().toFloat();
+    const auto sx = (float) picture.getWidth() / bounds.getWidth();
+    const auto sy = bounds.getHeight() / (float) picture.getHeight();
+    const int x0 = juce::jlimit (0, picture.getWidth() - 1, (int) ((fromX - bounds.getX()) * sx));
+    const int x1 = juce::jlimit (0, picture.getWidth() - 1, (int) ((toX - bounds.getX()) * sx));
+    for (int i = 0; i < picture.getHeight(); ++i)
     {
-        const int y = bottom ? picture.getHeight () - 1 - i : i;
+        const int y = bottom ? picture.getHeight() - 1 - i : i;
         for (int x = x0; x <= x1; ++x)
-            if (picture.getPixelAt (x, y).getAlpha () >= opaque)
-                return bounds.getY () + (float)(bottom ? y + 1 : y) * sy;
+            if (picture.getPixelAt (x, y).getAlpha() >= opaque)
+                return bounds.getY() + (float) (bottom ? y + 1 : y) * sy;
     }
     return -1.0f;
 }
 
 /** First AMP type of the model whose amplifier has a head picture. */
-int firstHeadAmp ()
+int firstHeadAmp()
 {
-    const auto& names = ModelerConfig::getInstance ()->ampNames;
-    for (int a = 1; a < names.size (); ++a)
-        if (const auto* e = CommonCode::getInstance ()->getAmpCabinetConfig (names[a]);
-            e != nullptr && e->imageHead.isNotEmpty () && !names[a].contains ("NAM"))
+    const auto& names = ModelerConfig::getInstance()->ampNames;
+    for (int a = 1; a < names.size(); ++a)
+        if (const auto* e = CommonCode::getInstance()->getAmpCabinetConfig (names[a]);
+            e != nullptr && e->imageHead.isNotEmpty() && !names[a].contains ("NAM"))
             return a;
     return -1;
 }
@@ -145,7 +145,7 @@ void forEachModelEditor (const std::function<void (const ModelCase&, EditorHarne
 {
     for (const auto& c : models)
     {
-        const auto model = c.make ();
+        const auto model = c.make();
         SCOPED_TRACE (model.name);
         EditorHarness h (model);
         ASSERT_TRUE (h.connected);
@@ -164,32 +164,32 @@ TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)
         closeBlockEditor (*editor);
 
         auto* mic = editor->getChildByMember ("micImage");
-        ASSERT_TRUE (mic->isVisible ());
+        ASSERT_TRUE (mic->isVisible());
         const juce::String keys[]
             = { c.edgeFirst ? "MIC EDGE" : "MIC CENTER", "MIC MIDDLE", c.edgeFirst ? "MIC CENTER" : "MIC EDGE" };
         const int controller = h.controllerAt (micPositionEntry);
 
         // The pointer on the microphone names where it stands.
         editor->mouseMove (mouse (*editor, centreOf (mic), centreOf (mic)));
-        EXPECT_EQ (tipText (), juce::translate (keys[0]));
+        EXPECT_EQ (tipText(), juce::translate (keys[0]));
 
         // Dragged step by step to the right and back: each step is stored, sent and named.
         for (const int target : { 1, 2, 1, 0 })
         {
-            const int dx = target > (int)h.state ().getCurrentPresetValueByMidiCC (controller, false) ? 40 : -40;
+            const int dx = target > (int) h.state().getCurrentPresetValueByMidiCC (controller, false) ? 40 : -40;
             const auto start = centreOf (mic);
             drag (*editor, start, { start.translated (dx / 2, 0), start.translated (dx, 0) });
-            EXPECT_EQ (h.state ().getCurrentPresetValueByMidiCC (controller, false), target);
-            EXPECT_EQ (tipText (), juce::translate (keys[target])) << "at position " << target;
+            EXPECT_EQ (h.state().getCurrentPresetValueByMidiCC (controller, false), target);
+            EXPECT_EQ (tipText(), juce::translate (keys[target])) << "at position " << target;
             EXPECT_TRUE (h.flush (15000));
-            EXPECT_EQ (testsupport::lastValueOf (h.controlChanges (), controller), target) << "at position " << target;
+            EXPECT_EQ (testsupport::lastValueOf (h.controlChanges(), controller), target) << "at position " << target;
         }
     });
 }
 
 TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpeakerItNames)
 {
-    const auto options = manifestOptions ();
+    const auto options = manifestOptions();
     forEachModelEditor ([&] (const ModelCase& c, EditorHarness& h, KrChainEditor& shown) {
         auto* editor = &shown;
         click (*editor, closeEditorPoint);
@@ -197,78 +197,78 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
         auto* cabinet = editor->getChildByMember ("cabinetImage");
         auto* head = editor->getChildByMember ("ampHeadImage");
         auto* mic = editor->getChildByMember ("micImage");
-        const int headAmp = firstHeadAmp ();
+        const int headAmp = firstHeadAmp();
         ASSERT_GT (headAmp, 0);
-        const auto& cabinets = ModelerConfig::getInstance ()->cabNames;
+        const auto& cabinets = ModelerConfig::getInstance()->cabNames;
         int heads = 0, miked = 0;
 
-        for (int index = 1; index < cabinets.size (); ++index)
+        for (int index = 1; index < cabinets.size(); ++index)
         {
             const auto name = cabinets[index];
-            const auto* entry = CommonCode::getInstance ()->getAmpCabinetConfig (name);
+            const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (name);
             if (entry == nullptr)
                 continue;
-            const auto& values = ModelerConfig::getInstance ()->cabNumbers;
-            const int irType = values.isEmpty () ? index : values[index];
+            const auto& values = ModelerConfig::getInstance()->cabNumbers;
+            const int irType = values.isEmpty() ? index : values[index];
             showPreset (h, irType, headAmp, 0);
-            if (!cabinet->isVisible ())
+            if (!cabinet->isVisible())
                 continue;
             const auto cabinetPicture = decode (entry->image);
 
             // A head placed on the cabinet: its lowest drawn row meets the cabinet's top.
-            if (head->isVisible () && entry->yHead != 0.0f)
+            if (head->isVisible() && entry->yHead != 0.0f)
             {
-                const auto* ampEntry = CommonCode::getInstance ()->getAmpCabinetConfig (
-                    ModelerConfig::getInstance ()->ampNames[headAmp]);
+                const auto* ampEntry = CommonCode::getInstance()->getAmpCabinetConfig (
+                    ModelerConfig::getInstance()->ampNames[headAmp]);
                 ASSERT_NE (ampEntry, nullptr);
                 const auto headPicture = decode (ampEntry->imageHead);
-                const auto from = (float)head->getX () + (float)head->getWidth () * 0.3f;
-                const auto to = (float)head->getRight () - (float)head->getWidth () * 0.3f;
+                const auto from = (float) head->getX() + (float) head->getWidth() * 0.3f;
+                const auto to = (float) head->getRight() - (float) head->getWidth() * 0.3f;
                 const auto headBottom = drawnEdge (*head, headPicture, from, to, true);
                 const auto cabinetTop = drawnEdge (*cabinet, cabinetPicture, from, to, false);
-                EXPECT_NEAR (headBottom, cabinetTop, tolerance) << name << ": head " << head->getBounds ().toString ()
-                                                                << ", cabinet " << cabinet->getBounds ().toString ();
+                EXPECT_NEAR (headBottom, cabinetTop, tolerance) << name << ": head " << head->getBounds().toString()
+                                                                << ", cabinet " << cabinet->getBounds().toString();
                 ++heads;
             }
 
-            if (!mic->isVisible ())
+            if (!mic->isVisible())
                 continue;
 
             // The speaker the microphone stands before, as drawn, in editor pixels.
             const auto& cabinetOptions = options.at (entry->image);
-            const auto scale = (float)cabinet->getWidth () / (float)cabinetPicture.getWidth ();
-            const auto speaker = cabinet->getPosition ().toFloat () + pointOption (cabinetOptions, "speaker") * scale;
-            const auto radius = cabinetOptions["radius"].getFloatValue () * scale;
+            const auto scale = (float) cabinet->getWidth() / (float) cabinetPicture.getWidth();
+            const auto speaker = cabinet->getPosition().toFloat() + pointOption (cabinetOptions, "speaker") * scale;
+            const auto radius = cabinetOptions["radius"].getFloatValue() * scale;
             ASSERT_GT (radius, 0.0f) << name << " (" << entry->image << ") draws no speaker for the microphone";
 
             for (int position = 0; position <= 2; ++position)
             {
-                h.state ().setCurrentPresetMidiCCValue (h.controllerAt (micPositionEntry), (uint8_t)position);
+                h.state().setCurrentPresetMidiCCValue (h.controllerAt (micPositionEntry), (uint8_t) position);
                 krstate::post (NOTIFY_PRESET_REFRESH);
                 sim::pumpFor (5);
-                const auto* micEntry = CommonCode::getInstance ()->getMicDisplayConfig (
-                    ModelerConfig::getInstance ()
-                        ->micNames[h.state ().getCurrentPresetValueByMidiCC (h.controllerAt (66), false)]);
+                const auto* micEntry = CommonCode::getInstance()->getMicDisplayConfig (
+                    ModelerConfig::getInstance()
+                        ->micNames[h.state().getCurrentPresetValueByMidiCC (h.controllerAt (66), false)]);
                 ASSERT_NE (micEntry, nullptr);
                 const auto micPicture = decode (micEntry->image);
-                const auto aim = mic->getPosition ().toFloat ()
+                const auto aim = mic->getPosition().toFloat()
                     + pointOption (options.at (micEntry->image), "aim")
-                        * ((float)mic->getWidth () / (float)micPicture.getWidth ());
+                        * ((float) mic->getWidth() / (float) micPicture.getWidth());
 
                 // Position 0 and 2 are the centre and the edge in the model's own order; 1 halfway.
                 const bool atCentre = position == (c.edgeFirst ? 2 : 0);
                 const auto wanted = position == 1 ? radius * 0.5f : (atCentre ? 0.0f : radius);
                 EXPECT_NEAR (std::abs (aim.x - speaker.x), wanted, tolerance)
-                    << name << " position " << position << ": capsule at " << aim.toString () << ", speaker centre "
-                    << speaker.toString () << " radius " << radius;
+                    << name << " position " << position << ": capsule at " << aim.toString() << ", speaker centre "
+                    << speaker.toString() << " radius " << radius;
                 EXPECT_NEAR (aim.y, speaker.y, tolerance) << name << " position " << position;
-                EXPECT_TRUE (cabinet->getBounds ().toFloat ().contains (speaker.translated (radius, radius))) << name;
-                EXPECT_TRUE (cabinet->getBounds ().toFloat ().contains (speaker.translated (-radius, -radius))) << name;
+                EXPECT_TRUE (cabinet->getBounds().toFloat().contains (speaker.translated (radius, radius))) << name;
+                EXPECT_TRUE (cabinet->getBounds().toFloat().contains (speaker.translated (-radius, -radius))) << name;
                 // The capsule is drawn where its parameters say.
                 EXPECT_GE (micPicture
-                               .getPixelAt ((int)pointOption (options.at (micEntry->image), "aim").x,
-                                   (int)pointOption (options.at (micEntry->image), "aim").y)
-                               .getAlpha (),
+                               .getPixelAt ((int) pointOption (options.at (micEntry->image), "aim").x,
+                                   (int) pointOption (options.at (micEntry->image), "aim").y)
+                               .getAlpha(),
                     opaque);
             }
             ++miked;
@@ -282,44 +282,44 @@ TEST (ChainEditorMicrophone, SheetsOfHeadsOnCabinetsAndTheMicrophoneAtEveryPosit
 {
     for (const auto& c : models)
     {
-        const auto model = c.make ();
+        const auto model = c.make();
         EditorHarness h (model);
         ASSERT_TRUE (h.connected) << model.name;
         auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
         ASSERT_NE (editor, nullptr) << model.name;
         click (*editor, closeEditorPoint);
-        const int headAmp = firstHeadAmp ();
+        const int headAmp = firstHeadAmp();
         const juce::Rectangle<int> view (120, 300, 614, 435);
 
         for (const float zoom : { 1.0f, 1.5f })
         {
             std::vector<testsupport::SheetCell> sheet;
-            const auto& cabinets = ModelerConfig::getInstance ()->cabNames;
-            const auto& values = ModelerConfig::getInstance ()->cabNumbers;
+            const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+            const auto& values = ModelerConfig::getInstance()->cabNumbers;
             // A guitar cabinet, a combo taking the microphone, a bass cabinet with a small head.
             for (const int index : { 7, 2, 1, 13 })
             {
-                if (index >= cabinets.size ())
+                if (index >= cabinets.size())
                     continue;
                 for (int position = 0; position <= 2; ++position)
                 {
-                    showPreset (h, values.isEmpty () ? index : values[index], headAmp, position);
+                    showPreset (h, values.isEmpty() ? index : values[index], headAmp, position);
                     closeBlockEditor (*editor);
                     const juce::String names[] = { "0", "1 middle", "2" };
                     sheet.push_back ({ cabinets[index] + ", position " + names[position] + " ("
-                            + juce::translate (editor->getChildByMember ("micImage")->isVisible ()
+                            + juce::translate (editor->getChildByMember ("micImage")->isVisible()
                                     ? (position == 1 ? "MIC MIDDLE"
                                                      : ((position == 0) != c.edgeFirst ? "MIC CENTER" : "MIC EDGE"))
                                     : "no microphone")
                             + ")",
                         editor->createComponentSnapshot (view, true, zoom) });
-                    if (!editor->getChildByMember ("micImage")->isVisible ())
+                    if (!editor->getChildByMember ("micImage")->isVisible())
                         break;
                 }
             }
             const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
             testsupport::writeSnapshotSheet (juce::String (model.name) + " amplifier view at " + percent + " %",
-                "amp-cabinet-" + juce::String (model.name).toLowerCase () + "-" + percent + ".png", sheet);
+                "amp-cabinet-" + juce::String (model.name).toLowerCase() + "-" + percent + ".png", sheet);
         }
     }
 }

@@ -1156,16 +1156,16 @@ void drawAmpHead (Job& job, R area, bool on)
 juce::Optional<std::pair<Pt, float>> mikedSpeaker (const ArtSpec& spec)
 {
     const auto xy = juce::StringArray::fromTokens (spec.get ("speaker"), ",", "");
-    if (xy.size () != 2 || !spec.has ("radius"))
+    if (xy.size() != 2 || !spec.has ("radius"))
         return {};
-    return std::make_pair (Pt { xy[0].getFloatValue (), xy[1].getFloatValue () }, spec.getFloat ("radius", 0.0f));
+    return std::make_pair (Pt { xy[0].getFloatValue(), xy[1].getFloatValue() }, spec.getFloat ("radius", 0.0f));
 }
 
 void drawSpeaker (juce::Graphics& g, R s)
 {
-    const auto size = s.getWidth ();
-    juce::ColourGradient cone (juce::Colours::black.withAlpha (0.45f), s.getCentreX (), s.getCentreY (),
-        juce::Colours::black.withAlpha (0.12f), s.getCentreX (), s.getBottom (), true);
+    const auto size = s.getWidth();
+    juce::ColourGradient cone (juce::Colours::black.withAlpha (0.45f), s.getCentreX(), s.getCentreY(),
+        juce::Colours::black.withAlpha (0.12f), s.getCentreX(), s.getBottom(), true);
     g.setGradientFill (cone);
     g.fillEllipse (s);
     g.setColour (juce::Colours::black.withAlpha (0.25f));
@@ -1186,21 +1186,21 @@ std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers)
         const auto size = radius * 2.0f;
         const auto gap = size * 0.06f;
         // The other column mirrors the miked one about the picture's centre, kept clear of it.
-        const auto otherX = juce::jmax ((float)spec.width - centre.x, centre.x + size + gap);
+        const auto otherX = juce::jmax ((float) spec.width - centre.x, centre.x + size + gap);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
                 places.push_back (
-                    R (size, size).withCentre ({ c == 0 ? centre.x : otherX, centre.y - (float)r * (size + gap) }));
+                    R (size, size).withCentre ({ c == 0 ? centre.x : otherX, centre.y - (float) r * (size + gap) }));
         return places;
     }
-    const auto cw = grille.getWidth () / (float)cols, ch = grille.getHeight () / (float)rows;
+    const auto cw = grille.getWidth() / (float) cols, ch = grille.getHeight() / (float) rows;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
         {
             const auto size = juce::jmin (cw, ch) * 0.86f;
             places.push_back (
                 R (size, size)
-                    .withCentre ({ grille.getX () + cw * ((float)c + 0.5f), grille.getY () + ch * ((float)r + 0.5f) }));
+                    .withCentre ({ grille.getX() + cw * ((float) c + 0.5f), grille.getY() + ch * ((float) r + 0.5f) }));
         }
     return places;
 }
@@ -1225,7 +1225,7 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
         // Large speakers a microphone stands before: the cloth reaches round them all.
         R around;
         for (const auto& place : speakerPlaces (spec, grille, speakers))
-            around = around.isEmpty () ? place : around.getUnion (place);
+            around = around.isEmpty() ? place : around.getUnion (place);
         grille = grille.getUnion (around.expanded (juce::jmin (w, h) * 0.02f))
                      .getIntersection (area.reduced (juce::jmin (w, h) * 0.025f));
     }
@@ -1234,7 +1234,7 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
     // Speaker shadows through the cloth: two columns from two speakers on (8 x 10 is 2 x 4).
     {
         juce::Graphics::ScopedSaveState clip (g);
-        g.reduceClipRegion (grille.toNearestInt ());
+        g.reduceClipRegion (grille.toNearestInt());
         for (const auto& place : speakerPlaces (spec, grille, speakers))
             drawSpeaker (g, place);
     }
@@ -1258,10 +1258,10 @@ void styleAmp (Job& job)
     if (look == "combo")
     {
         // A miked combo keeps its control strip above the speaker the microphone stands before.
-        auto strip = area.getHeight () * 0.42f;
+        auto strip = area.getHeight() * 0.42f;
         if (const auto miked = mikedSpeaker (job.spec))
-            strip = juce::jlimit (area.getHeight () * 0.15f, area.getHeight () * 0.42f,
-                miked->first.y - miked->second * 1.12f - area.getY ());
+            strip = juce::jlimit (area.getHeight() * 0.15f, area.getHeight() * 0.42f,
+                miked->first.y - miked->second * 1.12f - area.getY());
         auto head = area.removeFromTop (strip);
         drawAmpHead (job, head, on);
         drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), juce::jlimit (1, 2, job.spec.getInt ("speakers", 1)),
@@ -1324,7 +1324,7 @@ void styleAmp (Job& job)
 
     // A head stands on its picture's bottom edge: placed on a cabinet, that edge is the
     // cabinet's top.
-    drawAmpHead (job, area.withBottom (job.bounds.getBottom ()), on);
+    drawAmpHead (job, area.withBottom (job.bounds.getBottom()), on);
 }
 
 void styleCab (Job& job)
@@ -1332,7 +1332,7 @@ void styleCab (Job& job)
     auto area = job.bounds.reduced (job.minSide() * 0.04f);
     // top=: where the cabinet's top lies (picture pixels), so that a head placed on it stands on it.
     if (job.spec.has ("top"))
-        area = area.withTop (job.bounds.getY () + job.spec.getFloat ("top", 0.0f));
+        area = area.withTop (job.bounds.getY() + job.spec.getFloat ("top", 0.0f));
     int speakers = job.spec.getInt ("speakers", 0);
     if (speakers <= 0)
         speakers = area.getWidth() > area.getHeight() * 1.3f ? 2 : (area.getHeight() > area.getWidth() * 0.9f ? 4 : 1);
@@ -1725,22 +1725,22 @@ void styleMic (Job& job)
     // centre or edge. The microphone lies level on a clip and stand, its body running from the
     // capsule to the far side of the picture.
     const auto aim = juce::StringArray::fromTokens (spec.get ("aim"), ",", "");
-    if (aim.size () == 2)
+    if (aim.size() == 2)
     {
-        const Pt capsule { aim[0].getFloatValue (), aim[1].getFloatValue () };
-        const bool facesLeft = capsule.x < job.bounds.getCentreX ();
-        const auto end = facesLeft ? r.getRight () : r.getX ();
-        const auto thick = juce::jmin (capsule.y - job.bounds.getY (), job.bounds.getHeight () * 0.17f) * 0.95f;
+        const Pt capsule { aim[0].getFloatValue(), aim[1].getFloatValue() };
+        const bool facesLeft = capsule.x < job.bounds.getCentreX();
+        const auto end = facesLeft ? r.getRight() : r.getX();
+        const auto thick = juce::jmin (capsule.y - job.bounds.getY(), job.bounds.getHeight() * 0.17f) * 0.95f;
         const bool condenser = look == "condenser";
 
         // Stand: a post from under the body's middle to the picture's foot, on a small base.
         const auto postX = (capsule.x + end) * 0.5f;
         g.setColour (palette::charcoal.brighter (0.2f));
         g.fillRect (
-            R (thick * 0.22f, r.getBottom () - capsule.y).withCentre ({ postX, (capsule.y + r.getBottom ()) * 0.5f }));
+            R (thick * 0.22f, r.getBottom() - capsule.y).withCentre ({ postX, (capsule.y + r.getBottom()) * 0.5f }));
         g.setColour (palette::ink);
         g.fillRoundedRectangle (
-            R (thick * 2.4f, thick * 0.3f).withCentre ({ postX, r.getBottom () - thick * 0.15f }), thick * 0.1f);
+            R (thick * 2.4f, thick * 0.3f).withCentre ({ postX, r.getBottom() - thick * 0.15f }), thick * 0.1f);
         g.fillRoundedRectangle (
             R (thick * 0.8f, thick * 1.1f).withCentre ({ postX, capsule.y + thick * 0.5f }), thick * 0.15f);
 
@@ -1752,7 +1752,7 @@ void styleMic (Job& job)
         body.lineTo (end, capsule.y - bodyHalf * 0.7f);
         body.lineTo (end, capsule.y + bodyHalf * 0.7f);
         body.lineTo (nearX, capsule.y + bodyHalf);
-        body.closeSubPath ();
+        body.closeSubPath();
         g.setGradientFill (juce::ColourGradient (condenser ? metal.brighter (0.2f) : palette::charcoal.brighter (0.35f),
             0, capsule.y - bodyHalf, condenser ? metal.darker (0.5f) : palette::ink, 0, capsule.y + bodyHalf, false));
         g.fillPath (body);
@@ -1762,15 +1762,15 @@ void styleMic (Job& job)
 
         // Capsule: the grille whose centre is the aim.
         const auto grille = R (thick * 1.3f, thick * (condenser ? 1.9f : 1.5f)).withCentre (capsule);
-        g.setGradientFill (juce::ColourGradient (metal.brighter (0.4f), grille.getX (), grille.getY (),
-            metal.darker (0.5f), grille.getRight (), grille.getBottom (), false));
-        g.fillRoundedRectangle (grille, grille.getWidth () * 0.4f);
+        g.setGradientFill (juce::ColourGradient (metal.brighter (0.4f), grille.getX(), grille.getY(),
+            metal.darker (0.5f), grille.getRight(), grille.getBottom(), false));
+        g.fillRoundedRectangle (grille, grille.getWidth() * 0.4f);
         g.setColour (juce::Colours::black.withAlpha (0.3f));
-        const auto step = juce::jmax (2.0f, grille.getWidth () / 7.0f);
-        for (float x = grille.getX () + step; x < grille.getRight () - 1.0f; x += step)
-            g.drawVerticalLine ((int)x, grille.getY () + 2.0f, grille.getBottom () - 2.0f);
-        for (float y = grille.getY () + step; y < grille.getBottom () - 1.0f; y += step)
-            g.drawHorizontalLine ((int)y, grille.getX () + 2.0f, grille.getRight () - 2.0f);
+        const auto step = juce::jmax (2.0f, grille.getWidth() / 7.0f);
+        for (float x = grille.getX() + step; x < grille.getRight() - 1.0f; x += step)
+            g.drawVerticalLine ((int) x, grille.getY() + 2.0f, grille.getBottom() - 2.0f);
+        for (float y = grille.getY() + step; y < grille.getBottom() - 1.0f; y += step)
+            g.drawHorizontalLine ((int) y, grille.getX() + 2.0f, grille.getRight() - 2.0f);
         return;
     }
 

@@ -270,14 +270,10 @@ juce::String micPositionKey (int position, bool edgeFirst)
 {
     switch (position)
     {
-    case 0:
-        return edgeFirst ? "MIC EDGE" : "MIC CENTER";
-    case 1:
-        return "MIC MIDDLE";
-    case 2:
-        return edgeFirst ? "MIC CENTER" : "MIC EDGE";
-    default:
-        return {};
+        case 0: return edgeFirst ? "MIC EDGE" : "MIC CENTER";
+        case 1: return "MIC MIDDLE";
+        case 2: return edgeFirst ? "MIC CENTER" : "MIC EDGE";
+        default: return {};
     }
 }
 

@@ -387,6 +387,6 @@ void KrChainEditor::updateMicPosition (bool showTip)
     micImage->setTopLeftPosition (micHolderImage->getX() + offset, micHolderImage->getY() + chainmath::micOffsetY);
 
     if (micImage->isVisible() && showTip)
-        common ().showTips (micImage.get (),
+        common().showTips (micImage.get(),
             juce::translate (chainmath::micPositionKey (position, model.quirks.micEdgeFirst)), belowPlacement);
 }

@@ -678,19 +678,18 @@ std::vector<float> KrFamilyProfile::cabinetResponse (int slot)
                         make (Kind::bell, 2400.0 * voice, 1.0, 6.0), make (Kind::highCut, 4800.0 * voice, 0.8, 0),
                         make (Kind::highCut, 6500.0 * voice, 0.7, 0) };
     std::vector<float> v (irSampleCount);
-    double peak = 0;
-    std::vector<double> out (irSampleCount);
     for (int i = 0; i < irSampleCount; ++i)
     {
         double x = i == 0 ? 1.0 : 0.0;
         for (auto& stage : stages)
             x = stage.process (x);
-        out[(size_t) i] = x;
-        peak = std::max (peak, std::abs (x));
+        v[(size_t) i] = static_cast<float> (x);
     }
-    const double level = 0.4 + 0.04 * (slot / 24);
-    for (int i = 0; i < irSampleCount; ++i)
-        v[(size_t) i] = static_cast<float> (peak > 0 ? out[(size_t) i] * level / peak : 0.0);
+    const auto louder = [] (float a, float b) { return std::abs (a) < std::abs (b); };
+    const float peak = std::abs (*std::max_element (v.begin(), v.end(), louder));
+    const float gain = (0.4f + 0.04f * (float) (slot / 24)) / peak;
+    for (auto& sample : v)
+        sample *= gain;
     return v;
 }
 
