@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/core/ModelerConfig.h"
+#include "demo/KrFamilyProfile.h"
+#include "demo/Tvb550Profile.h"
 #include "panels/editor/KrChainEditor.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
@@ -12,8 +14,6 @@
 #include "panels/editor/PelPopupMenu.h"
 #include "panels/editor/PelPopupMenuKR580MK2.h"
 #include "panels/editor/PelPopupMenuKR916.h"
-#include "support/sim/KrFamilyProfile.h"
-#include "support/sim/Tvb550Profile.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/ShellHarness.h"

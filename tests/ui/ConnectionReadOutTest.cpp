@@ -2,16 +2,16 @@
 
 #include "app/core/ShellModels.h"
 
+#include "app/PelTipsComponent.h"
 #include "app/core/ModelDevice.h"
+#include "demo/KrFamilyProfile.h"
 #include "protocol/PelMidiTransmissionKR212.h"
 #include "protocol/PelMidiTransmissionKR58.h"
 #include "protocol/PelMidiTransmissionKR580MK2.h"
 #include "protocol/PelMidiTransmissionKR58MK2.h"
 #include "protocol/PelMidiTransmissionKR916.h"
-#include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
-#include "app/PelTipsComponent.h"
 
 using Widget = StandaloneFilterWindow::Widget;
 

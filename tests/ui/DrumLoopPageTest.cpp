@@ -5,12 +5,12 @@
 
 #include "DrumLoopMidiSupport.h"
 #include "app/UiConstants.h"
+#include "demo/KrFamilyProfile.h"
 #include "panels/drumloop/PelDrumLoopPanelKR212.h"
 #include "panels/drumloop/PelDrumLoopPanelKR58.h"
 #include "panels/drumloop/PelDrumLoopPanelKR580MK2.h"
 #include "panels/drumloop/PelDrumLoopPanelKR58MK2.h"
 #include "panels/drumloop/PelDrumLoopPanelKR916.h"
-#include "support/sim/KrFamilyProfile.h"
 #include "transport/NotificationId.h"
 
 using dlmtest::Device;

@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "support/sim/SimDevice.h"
+#include "demo/SimDevice.h"
 
 namespace sim
 {

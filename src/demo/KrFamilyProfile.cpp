@@ -1,4 +1,4 @@
-#include "support/sim/KrFamilyProfile.h"
+#include "demo/KrFamilyProfile.h"
 
 #include <algorithm>
 #include <cmath>
