@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "AmpViewSupport.h"
 #include "BinaryData.h"
 #include "app/PelTipsComponent.h"
 #include "app/core/ModelerConfig.h"
@@ -16,7 +17,6 @@
 #include "support/ui/ControlChecks.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
-#include "support/ui/SnapshotSheet.h"
 
 #include <cmath>
 #include <map>
@@ -29,39 +29,16 @@ using testsupport::mouse;
 
 namespace
 {
-struct ModelCase
-{
-    sim::KrModelCase (*make)();
-    int deviceType;
-    bool edgeFirst; ///< position 0 is the speaker's edge
-};
+using ampview::closeBlockEditor;
+using ampview::closeEditorPoint;
+using ampview::firstHeadAmp;
+using ampview::micPositionEntry;
+using ampview::ModelCase;
+using ampview::models;
+using ampview::showPreset;
 
-const ModelCase models[] = { { sim::krKr58, DEVICE_TYPE_KR58, false }, { sim::krKr58Mk2, DEVICE_TYPE_KR58MK2, false },
-    { sim::krKr212, DEVICE_TYPE_KR212, true }, { sim::krKr580Mk2, DEVICE_TYPE_KR580MK2, true },
-    { sim::krKr916, DEVICE_TYPE_KR916, true } };
-
-const juce::Point<int> closeEditorPoint { 20, 700 };
-constexpr int micPositionEntry = 67;
 constexpr int opaque = 128;
 constexpr float tolerance = 2.0f; // shown pixels
-
-/** The IR and AMP types set through the device state, then the editor refreshed. */
-void showPreset (EditorHarness& h, int irType, int ampType, int micPosition)
-{
-    auto& s = h.state();
-    s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), (uint8_t) irType);
-    s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_AMP), (uint8_t) ampType);
-    s.setCurrentPresetMidiCCValue (h.controllerAt (micPositionEntry), (uint8_t) micPosition);
-    krstate::post (NOTIFY_PRESET_REFRESH);
-    sim::pumpFor (5);
-}
-
-/** Closes the block editor a refresh may have opened (the microphone stays put under it). */
-void closeBlockEditor (KrChainEditor& editor)
-{
-    if (editor.getChildByMember ("editorShade")->isVisible())
-        click (editor, closeEditorPoint);
-}
 
 juce::String tipText()
 {
@@ -127,17 +104,6 @@ float drawnEdge (const juce::Component& shown, const juce::Image& picture, float
                 return bounds.getY() + (float) (bottom ? y + 1 : y) * sy;
     }
     return -1.0f;
-}
-
-/** First AMP type of the model whose amplifier has a head picture. */
-int firstHeadAmp()
-{
-    const auto& names = ModelerConfig::getInstance()->ampNames;
-    for (int a = 1; a < names.size(); ++a)
-        if (const auto* e = CommonCode::getInstance()->getAmpCabinetConfig (names[a]);
-            e != nullptr && e->imageHead.isNotEmpty() && !names[a].contains ("NAM"))
-            return a;
-    return -1;
 }
 
 /** Runs test on each model's editor, connected to its simulated device. */
@@ -276,50 +242,4 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
         EXPECT_GT (heads, 3);
         EXPECT_GT (miked, 3);
     });
-}
-
-TEST (ChainEditorMicrophone, SheetsOfHeadsOnCabinetsAndTheMicrophoneAtEveryPosition)
-{
-    for (const auto& c : models)
-    {
-        const auto model = c.make();
-        EditorHarness h (model);
-        ASSERT_TRUE (h.connected) << model.name;
-        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
-        ASSERT_NE (editor, nullptr) << model.name;
-        click (*editor, closeEditorPoint);
-        const int headAmp = firstHeadAmp();
-        const juce::Rectangle<int> view (120, 300, 614, 435);
-
-        for (const float zoom : { 1.0f, 1.5f })
-        {
-            std::vector<testsupport::SheetCell> sheet;
-            const auto& cabinets = ModelerConfig::getInstance()->cabNames;
-            const auto& values = ModelerConfig::getInstance()->cabNumbers;
-            // A guitar cabinet, a combo taking the microphone, a bass cabinet with a small head.
-            for (const int index : { 7, 2, 1, 13 })
-            {
-                if (index >= cabinets.size())
-                    continue;
-                for (int position = 0; position <= 2; ++position)
-                {
-                    showPreset (h, values.isEmpty() ? index : values[index], headAmp, position);
-                    closeBlockEditor (*editor);
-                    const juce::String names[] = { "0", "1 middle", "2" };
-                    sheet.push_back ({ cabinets[index] + ", position " + names[position] + " ("
-                            + juce::translate (editor->getChildByMember ("micImage")->isVisible()
-                                    ? (position == 1 ? "MIC MIDDLE"
-                                                     : ((position == 0) != c.edgeFirst ? "MIC CENTER" : "MIC EDGE"))
-                                    : "no microphone")
-                            + ")",
-                        editor->createComponentSnapshot (view, true, zoom) });
-                    if (!editor->getChildByMember ("micImage")->isVisible())
-                        break;
-                }
-            }
-            const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
-            testsupport::writeSnapshotSheet (juce::String (model.name) + " amplifier view at " + percent + " %",
-                "amp-cabinet-" + juce::String (model.name).toLowerCase() + "-" + percent + ".png", sheet);
-        }
-    }
 }
