@@ -476,12 +476,12 @@ def layout_studio_comp(ctx, eff, params, name):
 def front_style(layout, colour, elements):
     """How the background of a layout with a display is drawn: a front with a window where
     the display lies (picture pixels, twice the background's), its corner screws clear of
-    the light and the footswitch."""
+    the controls, the light and the footswitch."""
     def box(values):
         return ",".join(str(2 * v) for v in values)
 
     clear = "|".join(box((e["elementX"], e["elementY"], e["elementWidth"], e["elementHeight"]))
-                     for e in elements if e["elementType"] in (4, 6))
+                     for e in elements if e["elementType"] not in ABSOLUTE_KINDS)
     if layout == "studio_comp":
         x, y, w, h = COMPRESSOR_PLOT
         return (f'graph colour={colour} window={box((COMPRESSOR_AT[0] + x, COMPRESSOR_AT[1] + y, w, h))} '
