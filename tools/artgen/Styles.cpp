@@ -2124,7 +2124,7 @@ void styleBlock (Job& job)
     auto title = layTileCaption (job.ctx.fonts, text, textWidth, largest, inner.getHeight() * 0.4f);
     // Below this the name would not read on the chain (tiles are shown at 1/2.5); a long word
     // gets condensed letters first.
-    const auto smallest = tile.getWidth() * 0.2f;
+    const auto smallest = juce::jmin (tile.getWidth() * 0.2f, largest);
     constexpr float narrowest = 0.8f;
     auto squeeze = 1.0f;
     if (! title.lines.isEmpty() && title.height < smallest)
