@@ -2000,6 +2000,8 @@ void styleUnit (Job& job)
 // A block tile's name, whole: one line as large as it fits, or two or three lines broken at
 // spaces or after a hyphen ("OCTAVE-" / "SHIFT"), never inside a word. More lines must buy
 // clearly larger letters.
+constexpr float tileLineStep = 1.05f; // line pitch of a tile's name, in font heights
+
 struct TileCaption
 {
     juce::StringArray lines;
@@ -2008,34 +2010,39 @@ struct TileCaption
 
 TileCaption layTileCaption (const ArtFonts& fonts, const juce::String& text, float width, float largest, float tallest)
 {
-    // Pieces end where a line may break; a space there is dropped, a hyphen stays.
-    juce::StringArray pieces;
+    // Chunks end where a line may break; a space there is dropped, a hyphen stays.
+    juce::StringArray chunks;
     juce::Array<bool> spaceAfter;
-    juce::String piece;
+    juce::String chunk;
+    const auto endChunk = [&] (bool space)
+    {
+        if (chunk.isNotEmpty())
+        {
+            chunks.add (chunk);
+            spaceAfter.add (space);
+        }
+        chunk.clear();
+    };
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
         if (c == ' ')
         {
-            if (piece.isNotEmpty())
-                pieces.add (piece), spaceAfter.add (true);
-            piece.clear();
+            endChunk (true);
             continue;
         }
-        piece << juce::String::charToString (c);
-        if (c == '-' && piece.length() > 1)
-            pieces.add (piece), spaceAfter.add (false), piece.clear();
+        chunk << juce::String::charToString (c);
+        if (c == '-' && chunk.length() > 1)
+            endChunk (false);
     }
-    if (piece.isNotEmpty())
-        pieces.add (piece), spaceAfter.add (false);
+    endChunk (false);
 
     constexpr float reference = 100.0f;
-    constexpr float lineStep = 1.05f;
     constexpr float preferFewer[] = { 1.0f, 0.88f, 0.78f };
     TileCaption best;
     float bestScore = 0.0f;
-    const int breaks = juce::jmax (0, pieces.size() - 1);
-    // Every choice of up to two break points among the pieces.
+    const int breaks = juce::jmax (0, chunks.size() - 1);
+    // Every choice of up to two break points among the chunks.
     for (int first = -1; first < breaks; ++first)
     {
         for (int second = first; second < breaks; ++second)
@@ -2044,10 +2051,10 @@ TileCaption layTileCaption (const ArtFonts& fonts, const juce::String& text, flo
                 break;
             juce::StringArray lines;
             juce::String line;
-            for (int i = 0; i < pieces.size(); ++i)
+            for (int i = 0; i < chunks.size(); ++i)
             {
-                line << pieces[i];
-                if (i == first || (i == second && second != first) || i == pieces.size() - 1)
+                line << chunks[i];
+                if (i == first || (i == second && second != first) || i == chunks.size() - 1)
                 {
                     lines.add (line);
                     line.clear();
@@ -2063,17 +2070,20 @@ TileCaption layTileCaption (const ArtFonts& fonts, const juce::String& text, flo
             if (widest <= 0.0f)
                 continue;
             const auto height =
-                juce::jmin (largest, width * reference / widest, tallest / ((float) lines.size() * lineStep));
-            // A lone letter on a line ("I" over "DELUXE") reads as a stray mark.
+                juce::jmin (largest, width * reference / widest, tallest / ((float) lines.size() * tileLineStep));
+            // A lone letter on a line ("I" over "DELUXE") reads as a stray mark, and a break after
+            // a hyphen is taken only when it buys clearly larger letters.
             auto score = height * preferFewer[lines.size() - 1];
-            // a break after a hyphen is taken only when it buys clearly larger letters.
             for (int i = 0; i < lines.size(); ++i)
             {
                 score *= lines.size() > 1 && lines[i].length() < 2 ? 0.7f : 1.0f;
                 score *= i + 1 < lines.size() && lines[i].endsWithChar ('-') ? 0.85f : 1.0f;
             }
             if (score > bestScore)
-                best = { lines, height }, bestScore = score;
+            {
+                best = { lines, height };
+                bestScore = score;
+            }
         }
     }
 
@@ -2132,9 +2142,8 @@ void styleBlock (Job& job)
         squeeze = juce::jmax (narrowest, title.height / smallest);
         title = layTileCaption (job.ctx.fonts, text, textWidth / squeeze, largest, inner.getHeight() * 0.4f);
     }
-    constexpr float lineStep = 1.05f;
     auto label = inner.removeFromBottom (juce::jmax (inner.getHeight() * 0.26f,
-                                                     title.height * lineStep * (float) title.lines.size() + 2.0f));
+                                                     title.height * tileLineStep * (float) title.lines.size() + 2.0f));
     auto art = inner.reduced (inner.getWidth() * 0.04f, inner.getHeight() * 0.02f);
 
     const auto body = optionColour (spec, familyColour (name));
@@ -2246,13 +2255,13 @@ void styleBlock (Job& job)
     g.setColour (active ? palette::light : palette::grey);
     const auto lines = (float) title.lines.size();
     // Rows as wide as the tile: drawText would drop the letters of a line wider than its box.
-    auto row = label.withSizeKeepingCentre (tile.getWidth(), title.height * lineStep * lines)
-                   .withHeight (title.height * lineStep);
+    auto row = label.withSizeKeepingCentre (tile.getWidth(), title.height * tileLineStep * lines)
+                   .withHeight (title.height * tileLineStep);
     for (const auto& line : title.lines)
     {
         g.setFont (job.ctx.fonts.forText (line, title.height, true).withHorizontalScale (squeeze));
         g.drawText (line, row, juce::Justification::centred, false);
-        row.translate (0.0f, title.height * lineStep);
+        row.translate (0.0f, title.height * tileLineStep);
     }
 }
 
