@@ -1556,7 +1556,6 @@ void styleGuitar (Job& job)
                            body.getY() + bodyLen * 0.05f, cx - neckAtBody * 0.5f, body.getY() + bodyLen * 0.05f);
     g.setColour (neckWood.darker (0.6f));
     g.fillPath (neck);
-    g.setColour (juce::Colour (0xff1a1410));
     juce::Path board;
     board.addQuadrilateral (cx - neckAtNut * 0.46f, nutY, cx + neckAtNut * 0.46f, nutY, cx + neckAtBody * 0.46f,
                             body.getY() + bodyLen * 0.3f, cx - neckAtBody * 0.46f, body.getY() + bodyLen * 0.3f);
