@@ -310,6 +310,16 @@ BASS_410 = dict(head_y=-71, small_head=0.45, show_mic=0)
 BASS_810 = dict(head_y=-75, small_head=0.35, show_mic=0)
 ACOUSTIC = dict(head_y=0, show_mic=0)
 
+# How tools/artgen draws each acoustic guitar: body shape, headstock, binding, pickguard, woods.
+GUITAR_LOOKS = {
+    "Guitar_M_D45": "look=square head=square trim=abalone guard=tortoise colour=#e6c98c neck=#5a3220",
+    "Guitar_G_Hbird": "look=square head=openbook trim=white guard=tortoise guardshape=large colour=#eaa440 "
+                      "burst=#4e1006 neck=#6a3b22",
+    "Guitar_G_J15": "look=slope head=openbook trim=white guard=tortoise colour=#dcb27a burst=#a8743e neck=#5c3a24",
+    "Guitar_M_OM28": "look=om head=square trim=herringbone guard=tortoise colour=#e3c48a neck=#4a2a1a",
+    "Guitar_T814": "look=cutaway head=taper trim=white guard=none colour=#ecd3a2 neck=#3e2618",
+}
+
 CABINETS = {
     # KR58 family
     "JZ120": cab("jazz_clean", "jazz_clean"),
