@@ -105,6 +105,39 @@ juce::StringArray rowsOffThePanel (const juce::OwnedArray<juce::Label>& rows, ju
 /** A point on the dimmed area around a block editor. */
 const juce::Point<int> closeEditorPoint { 20, 700 };
 
+/** The TVB-550's editor in the shell's window, connected to its simulated device and with no
+    block editor open; nullptr when it does not come. */
+PelInstrumentPanel* openTvb550Editor (ShellHarness& shell)
+{
+    auto& w = shell.open();
+    shell.ports().addDevice (sim::makeTvb550Profile());
+    if (! sim::pumpUntil ([&] { return w.isConnected(); }, 30000))
+        return nullptr;
+    sim::pumpFor (50);
+    auto* editor = dynamic_cast<PelInstrumentPanel*> (shell.main().getEditor());
+    if (editor != nullptr)
+    {
+        click (*editor, closeEditorPoint);
+        sim::pumpFor (10);
+    }
+    return editor;
+}
+
+/** Where a user opens the TVB-550's lists (editor points): each visible block, the
+    microphone and the cabinet picture (beside the microphone standing on it). */
+std::vector<std::pair<juce::Point<int>, juce::String>> tvbListOpeners (PelInstrumentPanel& editor)
+{
+    std::vector<std::pair<juce::Point<int>, juce::String>> targets;
+    for (int slot = tvbchain::cmp; slot < tvbchain::pl; ++slot)
+        if (auto* block = editor.getSlotBlock ((tvbchain::Slot) slot); block != nullptr && block->isVisible())
+            targets.emplace_back (centreOf (block), "block " + juce::String (slot));
+    if (editor.getMicImage().isVisible())
+        targets.emplace_back (centreOf (&editor.getMicImage()), "microphone");
+    if (editor.getCabinetImage().isVisible())
+        targets.emplace_back (editor.getCabinetImage().getBounds().getTopLeft() + juce::Point<int> (4, 4), "cabinet");
+    return targets;
+}
+
 /** A cabinet with a microphone (so the cabinet picture and the microphone show). */
 constexpr int microphoneCabinet = 7;
 
@@ -298,26 +331,11 @@ TEST (ChainEditorListPlacement, EveryRowOfEveryListShowsItsWholeTextOnThePanel)
 TEST (ChainEditorListPlacement, EveryRowOfEveryTvb550ListShowsItsWholeTextOnThePanel)
 {
     ShellHarness shell;
-    auto& w = shell.open();
-    shell.ports().addDevice (sim::makeTvb550Profile());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
-    sim::pumpFor (50);
-    auto* editor = dynamic_cast<PelInstrumentPanel*> (shell.main().getEditor());
+    auto* editor = openTvb550Editor (shell);
     ASSERT_NE (editor, nullptr);
-    click (*editor, closeEditorPoint);
-    sim::pumpFor (10);
-
-    std::vector<std::pair<juce::Point<int>, juce::String>> targets;
-    for (int slot = tvbchain::cmp; slot < tvbchain::pl; ++slot)
-        if (auto* block = editor->getSlotBlock ((tvbchain::Slot) slot); block != nullptr && block->isVisible())
-            targets.emplace_back (centreOf (block), "block " + juce::String (slot));
-    if (editor->getMicImage().isVisible())
-        targets.emplace_back (centreOf (&editor->getMicImage()), "microphone");
-    if (editor->getCabinetImage().isVisible())
-        targets.emplace_back (editor->getCabinetImage().getBounds().getTopLeft() + juce::Point<int> (4, 4), "cabinet");
 
     int lists = 0;
-    for (const auto& [at, what] : targets)
+    for (const auto& [at, what] : tvbListOpeners (*editor))
     {
         click (*editor, at, rightButton);
         auto* list = editor->getEffectModelPopup();
@@ -458,15 +476,9 @@ TEST (ChainEditorListPlacement, Kr916AndKr580Mk2AmplifierAndCabinetListsUseTheir
 TEST (ChainEditorListPlacement, Tvb550ListsStayInsideTheWindowAtEveryZoom)
 {
     ShellHarness shell;
-    auto& w = shell.open();
-    shell.ports().addDevice (sim::makeTvb550Profile());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
-    sim::pumpFor (50);
-
-    auto* editor = dynamic_cast<PelInstrumentPanel*> (shell.main().getEditor());
+    auto* editor = openTvb550Editor (shell);
     ASSERT_NE (editor, nullptr);
-    click (*editor, closeEditorPoint);
-    sim::pumpFor (10);
+    auto& w = shell.top();
 
     for (const int zoom : { 1, 3, 5, 8 })
     {
@@ -474,14 +486,7 @@ TEST (ChainEditorListPlacement, Tvb550ListsStayInsideTheWindowAtEveryZoom)
         sim::pumpFor (10);
         const auto where = "zoom " + juce::String (zoom);
 
-        std::vector<std::pair<juce::Point<int>, juce::String>> targets;
-        for (int slot = tvbchain::cmp; slot < tvbchain::pl; ++slot)
-            if (auto* block = editor->getSlotBlock ((tvbchain::Slot) slot); block != nullptr && block->isVisible())
-                targets.emplace_back (centreOf (block), "block " + juce::String (slot));
-        if (editor->getMicImage().isVisible())
-            targets.emplace_back (centreOf (&editor->getMicImage()), "microphone");
-        if (editor->getCabinetImage().isVisible())
-            targets.emplace_back (editor->getCabinetImage().getBounds().getTopLeft() + juce::Point<int> (4, 4), "cabinet");
+        const auto targets = tvbListOpeners (*editor);
 
         for (const auto& [at, what] : targets)
         {

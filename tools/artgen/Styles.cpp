@@ -1389,6 +1389,36 @@ struct UnitParts
     std::vector<Pt> switches; ///< footswitch centres, left to right
 };
 
+/** The dark metal body of the floor units and their footswitches: a front lip seen below a
+    grained top with a lit edge. Returns the top. */
+R drawMetalBody (Job& job, R area, float radius)
+{
+    auto& g = job.g;
+    const auto m = juce::jmin (area.getWidth(), area.getHeight());
+    const auto metal = optionColour (job.spec, juce::Colour (0xff2e3033));
+
+    juce::Path shell;
+    shell.addRoundedRectangle (area, radius);
+    drawShadow (g, shell, m * 0.06f, m * 0.035f, 0.6f);
+
+    // The front lip is the body's near side, seen below its top.
+    fillGradientRounded (g, area, radius, metal.darker (0.3f), palette::ink);
+    auto top = area.withTrimmedBottom (area.getHeight() * 0.07f);
+    fillGradientRounded (g, top, radius, metal.brighter (0.22f), metal.darker (0.15f));
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        juce::Path topShape;
+        topShape.addRoundedRectangle (top, radius);
+        g.reduceClipRegion (topShape);
+        drawGrain (g, top.toNearestInt(), stableSeed (job.spec), 0.1f, 2);
+    }
+    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    g.drawRoundedRectangle (top.reduced (0.8f), radius, juce::jmax (0.8f, m * 0.01f));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+    return top;
+}
+
 /** A guitar multi-effect floor unit seen from above: dark metal body with a front lip, a
     control strip with a display and knobs, a row of footswitches with their LEDs, and an
     expression rocker at the right end when asked for. */
@@ -1398,32 +1428,10 @@ UnitParts drawUnit (Job& job, R area)
     parts.body = area;
     auto& g = job.g;
     const auto& spec = job.spec;
-    const auto w = area.getWidth();
-    const auto h = area.getHeight();
-    const auto m = juce::jmin (w, h);
+    const auto m = juce::jmin (area.getWidth(), area.getHeight());
     const auto radius = m * 0.07f;
     const auto metal = optionColour (spec, juce::Colour (0xff2e3033));
-
-    juce::Path shell;
-    shell.addRoundedRectangle (area, radius);
-    drawShadow (g, shell, m * 0.06f, m * 0.035f, 0.6f);
-
-    // The front lip is the body's near side, seen below its top.
-    fillGradientRounded (g, area, radius, metal.darker (0.3f), palette::ink);
-    auto top = area.withTrimmedBottom (h * 0.07f);
-    fillGradientRounded (g, top, radius, metal.brighter (0.22f), metal.darker (0.15f));
-    {
-        juce::Graphics::ScopedSaveState clip (g);
-        juce::Path topShape;
-        topShape.addRoundedRectangle (top, radius);
-        g.reduceClipRegion (topShape);
-        drawGrain (g, top.toNearestInt(), stableSeed (spec), 0.1f, 2);
-    }
-    g.setColour (juce::Colours::white.withAlpha (0.16f));
-    g.drawRoundedRectangle (top.reduced (0.8f), radius, juce::jmax (0.8f, m * 0.01f));
-    g.setColour (juce::Colours::black.withAlpha (0.7f));
-    g.strokePath (shell, juce::PathStrokeType (1.0f));
-
+    const auto top = drawMetalBody (job, area, radius);
     auto inner = top.reduced (m * 0.06f);
 
     if (spec.get ("expression") == "yes")
@@ -2062,26 +2070,7 @@ void styleAccessory (Job& job)
     {
         const Pt centre { b.getCentreX() - b.getWidth() * 0.06f, b.getBottom() - b.getHeight() * 0.34f };
         const auto body = R (b.getWidth() * 0.7f, b.getHeight() * 0.58f).withCentre (centre);
-        const auto m = juce::jmin (body.getWidth(), body.getHeight());
-        const auto radius = m * 0.1f;
-        const auto metal = optionColour (spec, juce::Colour (0xff2e3033));
-        juce::Path shell;
-        shell.addRoundedRectangle (body, radius);
-        drawShadow (g, shell, m * 0.08f, m * 0.04f, 0.55f);
-        fillGradientRounded (g, body, radius, metal.darker (0.3f), palette::ink);
-        const auto face = body.withTrimmedBottom (body.getHeight() * 0.1f);
-        fillGradientRounded (g, face, radius, metal.brighter (0.22f), metal.darker (0.15f));
-        {
-            juce::Graphics::ScopedSaveState clip (g);
-            juce::Path faceShape;
-            faceShape.addRoundedRectangle (face, radius);
-            g.reduceClipRegion (faceShape);
-            drawGrain (g, face.toNearestInt(), stableSeed (spec), 0.1f, 2);
-        }
-        g.setColour (juce::Colours::white.withAlpha (0.16f));
-        g.drawRoundedRectangle (face.reduced (0.8f), radius, juce::jmax (0.8f, m * 0.012f));
-        g.setColour (juce::Colours::black.withAlpha (0.7f));
-        g.strokePath (shell, juce::PathStrokeType (1.0f));
+        const auto face = drawMetalBody (job, body, juce::jmin (body.getWidth(), body.getHeight()) * 0.1f);
 
         // Two switches, each with its light above it.
         const auto inner = face.reduced (face.getWidth() * 0.06f, face.getHeight() * 0.1f);
