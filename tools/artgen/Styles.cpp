@@ -1185,6 +1185,34 @@ void drawSpeaker (juce::Graphics& g, R s)
     g.fillEllipse (s.withSizeKeepingCentre (size * 0.26f, size * 0.26f));
 }
 
+/** Proportions of a microphone lying level, in units of its thickness: the body's half
+    height at the capsule and how much of it is left at the far end, the grille's size and
+    rounding, slots instead of mesh, a metal (rather than black) body. */
+struct MicShape
+{
+    float bodyHalf, taper, grilleWidth, grilleHeight, rounding;
+    bool slots, metalBody;
+};
+
+MicShape micShape (const juce::String& look)
+{
+    if (look == "bulb") // a large ball grille on a short dark body
+        return { 0.5f, 0.8f, 1.9f, 1.9f, 0.5f, false, false };
+    if (look == "slotted") // a long even body, its front a ring of slots
+        return { 0.55f, 0.95f, 1.5f, 1.45f, 0.12f, true, false };
+    if (look == "flat") // a slim side-address body with a long low grille
+        return { 0.34f, 1.0f, 2.2f, 0.95f, 0.25f, false, true };
+    if (look == "ribbon") // a straight body with a long window over the ribbon
+        return { 0.5f, 1.0f, 2.8f, 1.15f, 0.45f, false, true };
+    if (look == "condenser") // a tall rounded head over a wide body
+        return { 0.55f, 0.7f, 1.3f, 1.9f, 0.4f, false, true };
+    if (look == "square") // a condenser with a squared head
+        return { 0.5f, 0.9f, 1.35f, 1.75f, 0.15f, false, true };
+    if (look == "wide") // a large-diaphragm condenser with a broad head
+        return { 0.6f, 0.85f, 1.65f, 1.95f, 0.3f, false, true };
+    return { 0.42f, 0.7f, 1.3f, 1.5f, 0.4f, false, false };
+}
+
 /** Speaker rectangles of a grille: a grid of cols x rows evenly spread, or, with a miked
     speaker, that speaker in the bottom-left cell and the others mirrored and stacked from it. */
 std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers)
@@ -1762,34 +1790,6 @@ void styleBlock (Job& job)
     }
 
     caption (job, label, label.getHeight() * 0.9f, active ? palette::light : palette::grey, true);
-}
-
-/** Proportions of a microphone lying level, in units of its thickness: the body's half
-    height at the capsule and how much of it is left at the far end, the grille's size and
-    rounding, slots instead of mesh, a metal (rather than black) body. */
-struct MicShape
-{
-    float bodyHalf, taper, grilleWidth, grilleHeight, rounding;
-    bool slots, metalBody;
-};
-
-MicShape micShape (const juce::String& look)
-{
-    if (look == "bulb") // a large ball grille on a short dark body
-        return { 0.5f, 0.8f, 1.9f, 1.9f, 0.5f, false, false };
-    if (look == "slotted") // a long even body, its front a ring of slots
-        return { 0.55f, 0.95f, 1.5f, 1.45f, 0.12f, true, false };
-    if (look == "flat") // a slim side-address body with a long low grille
-        return { 0.34f, 1.0f, 2.2f, 0.95f, 0.25f, false, true };
-    if (look == "ribbon") // a straight body with a long window over the ribbon
-        return { 0.5f, 1.0f, 2.8f, 1.15f, 0.45f, false, true };
-    if (look == "condenser") // a tall rounded head over a wide body
-        return { 0.55f, 0.7f, 1.3f, 1.9f, 0.4f, false, true };
-    if (look == "square") // a condenser with a squared head
-        return { 0.5f, 0.9f, 1.35f, 1.75f, 0.15f, false, true };
-    if (look == "wide") // a large-diaphragm condenser with a broad head
-        return { 0.6f, 0.85f, 1.65f, 1.95f, 0.3f, false, true };
-    return { 0.42f, 0.7f, 1.3f, 1.5f, 0.4f, false, false };
 }
 
 void styleMic (Job& job)
@@ -2376,14 +2376,13 @@ const std::map<juce::String, StyleFn>& styles()
         { "line", styleLine },           { "shade", styleShade },         { "frame", styleFrame },
         { "button", styleButton },       { "toggle", styleToggle },       { "toolbutton", styleToolButton },
         { "icon", styleIcon },           { "badge", styleBadge },         { "title", styleTitle },
-        { "link", styleLink },
+        { "link", styleLink },           { "accessory", styleAccessory },
         { "text", styleText },           { "knob", styleKnob },           { "fader", styleFader },
         { "fadercap", styleFaderCap },   { "fadertrack", styleFaderTrack }, { "switch", styleSwitch },
         { "led", styleLed },             { "footswitch", styleFootswitch }, { "meter", styleMeter },
         { "pedal", stylePedal },         { "amp", styleAmp },             { "cab", styleCab },
         { "block", styleBlock },         { "mic", styleMic },             { "tube", styleTube },
         { "logo", styleLogo },           { "eq", styleEqualiser },        { "unit", styleUnit },
-        { "accessory", styleAccessory },
     };
     return table;
 }
