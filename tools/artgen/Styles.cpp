@@ -1219,8 +1219,8 @@ std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers)
 {
     int cols = speakers >= 2 ? 2 : 1;
     // Four speakers in a low, wide grille (a bass combo) stand in a row, larger than in two.
-    if (speakers == 4 && juce::jmin (grille.getWidth() / 4.0f, grille.getHeight())
-                             > juce::jmin (grille.getWidth(), grille.getHeight()) / 2.0f)
+    const auto inRow = juce::jmin (grille.getWidth() / 4.0f, grille.getHeight());
+    if (speakers == 4 && ! mikedSpeaker (spec) && inRow > juce::jmin (grille.getWidth(), grille.getHeight()) / 2.0f)
         cols = 4;
     const int rows = juce::jmax (1, speakers / cols);
     std::vector<R> places;
@@ -1412,7 +1412,6 @@ std::vector<R> rectsOption (Job& job, const juce::String& key)
 /** Where a drawn floor unit's parts lie, for lines that point at them. */
 struct UnitParts
 {
-    R body;
     R rocker;                ///< empty when the unit has none
     std::vector<Pt> switches; ///< footswitch centres, left to right
 };
@@ -1453,7 +1452,6 @@ R drawMetalBody (Job& job, R area, float radius)
 UnitParts drawUnit (Job& job, R area)
 {
     UnitParts parts;
-    parts.body = area;
     auto& g = job.g;
     const auto& spec = job.spec;
     const auto m = juce::jmin (area.getWidth(), area.getHeight());
@@ -1840,6 +1838,7 @@ void styleMic (Job& job)
         g.setGradientFill (
             juce::ColourGradient (bodyTop, 0, capsule.y - bodyHalf, bodyBottom, 0, capsule.y + bodyHalf, false));
         g.fillPath (body);
+
         // Capsule: the grille whose centre is the aim, an amber ring just behind it.
         const auto grille = R (thick * shape.grilleWidth, thick * shape.grilleHeight).withCentre (capsule);
         const auto ring = juce::jmax (thick * 1.1f, grille.getWidth() * 0.5f + thick * 0.2f);
