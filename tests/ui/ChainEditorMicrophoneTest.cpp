@@ -14,9 +14,11 @@
 #include "app/core/ModelerConfig.h"
 #include "panels/editor/KrChainEditor.h"
 #include "panels/editor/KrEditorState.h"
+#include "panels/editor/KrPopupMenu.h"
 #include "support/ui/ControlChecks.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
+#include "support/ui/Pixels.h"
 
 #include <cmath>
 #include <map>
@@ -241,5 +243,39 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
         }
         EXPECT_GT (heads, 3);
         EXPECT_GT (miked, 3);
+    });
+}
+
+TEST (ChainEditorMicrophone, EachMicrophoneChosenFromTheListShowsItsOwnPicture)
+{
+    constexpr int microphoneCabinet = 7;
+    constexpr int microphoneList = 100;
+    const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
+    forEachModelEditor ([&] (const ModelCase&, EditorHarness& h, KrChainEditor& editor) {
+        const auto& values = ModelerConfig::getInstance()->cabNumbers;
+        showPreset (h, values.isEmpty() ? microphoneCabinet : values[microphoneCabinet], firstHeadAmp(), 0);
+        closeBlockEditor (editor);
+        auto* mic = dynamic_cast<PelImage*> (editor.getChildByMember ("micImage"));
+        ASSERT_NE (mic, nullptr);
+        auto& list = *editor.getEffectModelPopup();
+        const auto& names = ModelerConfig::getInstance()->micNames;
+
+        std::vector<std::pair<juce::String, juce::Image>> shown;
+        for (int row = 0; row < names.size(); ++row)
+        {
+            ASSERT_TRUE (mic->isVisible()) << names[row];
+            click (editor, centreOf (mic), rightButton);
+            ASSERT_TRUE (list.isVisible());
+            ASSERT_EQ (list.getCurrentModule(), microphoneList);
+            click (list, centreOf (list.getItemLabels()[row]));
+            sim::pumpFor (5);
+            closeBlockEditor (editor);
+            ASSERT_EQ (h.state().getCurrentPresetValueByMidiCC (h.controllerAt (66), false), row) << names[row];
+            for (const auto& [other, picture] : shown)
+                EXPECT_FALSE (testsupport::samePixels (mic->getImage(), picture))
+                    << names[row] << " looks like " << other;
+            shown.emplace_back (names[row], mic->getImage().createCopy());
+        }
+        EXPECT_GE (shown.size(), 4u);
     });
 }

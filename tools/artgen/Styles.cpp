@@ -22,6 +22,7 @@ struct Job
     const ArtContext& ctx;
     R bounds;
     juce::String warning;
+    juce::Colour labelGround {}; ///< the surface printed names stand on, when a style knows it
 
     float minSide() const { return juce::jmin (bounds.getWidth(), bounds.getHeight()); }
     bool vertical() const
@@ -902,7 +903,15 @@ void styleFaderCap (Job& job)
     const bool vertical = job.spec.get ("orientation").isEmpty() ? true : job.vertical();
     auto cap = job.bounds.reduced (job.minSide() * 0.1f);
     const auto colour = optionColour (job.spec, job.spec.state == State::disabled ? palette::dark : palette::charcoal);
-    drawFaderCap (job.g, cap, vertical, colour, job.spec.isActive());
+    const bool over = job.spec.state == State::over;
+    drawFaderCap (job.g, cap, vertical, over ? colour.brighter (0.18f) : colour, job.spec.isActive());
+    if (over)
+    {
+        // Under the pointer: a brighter cap with an amber rim, as the buttons show it.
+        job.g.setColour (palette::amber.withAlpha (0.75f));
+        job.g.drawRoundedRectangle (cap.reduced (0.5f), juce::jmin (cap.getWidth(), cap.getHeight()) * 0.18f,
+                                    juce::jmax (1.0f, job.minSide() * 0.025f));
+    }
     if (job.spec.state == State::disabled)
     {
         job.g.setColour (palette::dark.withAlpha (0.5f));
@@ -1202,7 +1211,10 @@ void stylePedal (Job& job)
     if (look == "wah")
         drawWah (job, area, body, on, spec.getFloat ("value", 0.5f));
     else
+    {
         drawPedal (job, area, body, on, job.minSide() < 90.0f);
+        job.labelGround = body;
+    }
 }
 
 void drawAmpHead (Job& job, R area, bool on)
@@ -1283,11 +1295,43 @@ void drawSpeaker (juce::Graphics& g, R s)
     g.fillEllipse (s.withSizeKeepingCentre (size * 0.26f, size * 0.26f));
 }
 
+/** Proportions of a microphone lying level, in units of its thickness: the body's half
+    height at the capsule and how much of it is left at the far end, the grille's size and
+    rounding, slots instead of mesh, a metal (rather than black) body. */
+struct MicShape
+{
+    float bodyHalf, taper, grilleWidth, grilleHeight, rounding;
+    bool slots, metalBody;
+};
+
+MicShape micShape (const juce::String& look)
+{
+    if (look == "bulb") // a large ball grille on a short dark body
+        return { 0.5f, 0.8f, 1.9f, 1.9f, 0.5f, false, false };
+    if (look == "slotted") // a long even body, its front a ring of slots
+        return { 0.55f, 0.95f, 1.5f, 1.45f, 0.12f, true, false };
+    if (look == "flat") // a slim side-address body with a long low grille
+        return { 0.34f, 1.0f, 2.2f, 0.95f, 0.25f, false, true };
+    if (look == "ribbon") // a straight body with a long window over the ribbon
+        return { 0.5f, 1.0f, 2.8f, 1.15f, 0.45f, false, true };
+    if (look == "condenser") // a tall rounded head over a wide body
+        return { 0.55f, 0.7f, 1.3f, 1.9f, 0.4f, false, true };
+    if (look == "square") // a condenser with a squared head
+        return { 0.5f, 0.9f, 1.35f, 1.75f, 0.15f, false, true };
+    if (look == "wide") // a large-diaphragm condenser with a broad head
+        return { 0.6f, 0.85f, 1.65f, 1.95f, 0.3f, false, true };
+    return { 0.42f, 0.7f, 1.3f, 1.5f, 0.4f, false, false };
+}
+
 /** Speaker rectangles of a grille: a grid of cols x rows evenly spread, or, with a miked
     speaker, that speaker in the bottom-left cell and the others mirrored and stacked from it. */
 std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers)
 {
-    const int cols = speakers >= 2 ? 2 : 1;
+    int cols = speakers >= 2 ? 2 : 1;
+    // Four speakers in a low, wide grille (a bass combo) stand in a row, larger than in two.
+    const auto inRow = juce::jmin (grille.getWidth() / 4.0f, grille.getHeight());
+    if (speakers == 4 && ! mikedSpeaker (spec) && inRow > juce::jmin (grille.getWidth(), grille.getHeight()) / 2.0f)
+        cols = 4;
     const int rows = juce::jmax (1, speakers / cols);
     std::vector<R> places;
     if (const auto miked = mikedSpeaker (spec))
@@ -1367,15 +1411,24 @@ void styleAmp (Job& job)
 
     if (look == "combo")
     {
+        const int speakers = juce::jlimit (1, 4, job.spec.getInt ("speakers", 1));
         // A miked combo keeps its control strip above the speaker the microphone stands before.
         auto strip = area.getHeight() * 0.42f;
         if (const auto miked = mikedSpeaker (job.spec))
+        {
             strip = juce::jlimit (area.getHeight() * 0.15f, area.getHeight() * 0.42f,
                 miked->first.y - miked->second * 1.12f - area.getY());
+            // One speaker: the combo is as wide as that speaker asks, so no bare cloth beside it.
+            if (speakers == 1)
+            {
+                const auto half = miked->second * 1.45f;
+                area = area.withLeft (juce::jmax (area.getX(), miked->first.x - half))
+                           .withRight (juce::jmin (area.getRight(), miked->first.x + half));
+            }
+        }
         auto head = area.removeFromTop (strip);
         drawAmpHead (job, head, on);
-        drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), juce::jlimit (1, 2, job.spec.getInt ("speakers", 1)),
-                     false);
+        drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), speakers, false);
         return;
     }
 
@@ -1776,18 +1829,20 @@ std::vector<R> rectsOption (Job& job, const juce::String& key)
     return rects;
 }
 
-/** A guitar multi-effect floor unit seen from above: dark metal body with a front lip, a
-    control strip with a display and knobs, a row of footswitches with their LEDs, and an
-    expression rocker at the right end when asked for. */
-void drawUnit (Job& job, R area)
+/** Where a drawn floor unit's parts lie, for lines that point at them. */
+struct UnitParts
+{
+    R rocker;                ///< empty when the unit has none
+    std::vector<Pt> switches; ///< footswitch centres, left to right
+};
+
+/** The dark metal body of the floor units and their footswitches: a front lip seen below a
+    grained top with a lit edge. Returns the top. */
+R drawMetalBody (Job& job, R area, float radius)
 {
     auto& g = job.g;
-    const auto& spec = job.spec;
-    const auto w = area.getWidth();
-    const auto h = area.getHeight();
-    const auto m = juce::jmin (w, h);
-    const auto radius = m * 0.07f;
-    const auto metal = optionColour (spec, juce::Colour (0xff2e3033));
+    const auto m = juce::jmin (area.getWidth(), area.getHeight());
+    const auto metal = optionColour (job.spec, juce::Colour (0xff2e3033));
 
     juce::Path shell;
     shell.addRoundedRectangle (area, radius);
@@ -1795,20 +1850,34 @@ void drawUnit (Job& job, R area)
 
     // The front lip is the body's near side, seen below its top.
     fillGradientRounded (g, area, radius, metal.darker (0.3f), palette::ink);
-    auto top = area.withTrimmedBottom (h * 0.07f);
+    auto top = area.withTrimmedBottom (area.getHeight() * 0.07f);
     fillGradientRounded (g, top, radius, metal.brighter (0.22f), metal.darker (0.15f));
     {
         juce::Graphics::ScopedSaveState clip (g);
         juce::Path topShape;
         topShape.addRoundedRectangle (top, radius);
         g.reduceClipRegion (topShape);
-        drawGrain (g, top.toNearestInt(), stableSeed (spec), 0.1f, 2);
+        drawGrain (g, top.toNearestInt(), stableSeed (job.spec), 0.1f, 2);
     }
     g.setColour (juce::Colours::white.withAlpha (0.16f));
     g.drawRoundedRectangle (top.reduced (0.8f), radius, juce::jmax (0.8f, m * 0.01f));
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.strokePath (shell, juce::PathStrokeType (1.0f));
+    return top;
+}
 
+/** A guitar multi-effect floor unit seen from above: dark metal body with a front lip, a
+    control strip with a display and knobs, a row of footswitches with their LEDs, and an
+    expression rocker at the right end when asked for. */
+UnitParts drawUnit (Job& job, R area)
+{
+    UnitParts parts;
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto m = juce::jmin (area.getWidth(), area.getHeight());
+    const auto radius = m * 0.07f;
+    const auto metal = optionColour (spec, juce::Colour (0xff2e3033));
+    const auto top = drawMetalBody (job, area, radius);
     auto inner = top.reduced (m * 0.06f);
 
     if (spec.get ("expression") == "yes")
@@ -1823,6 +1892,7 @@ void drawUnit (Job& job, R area)
         g.drawRoundedRectangle (cradle, cradle.getWidth() * 0.14f, 1.0f);
         drawTreadle (g, cradle.reduced (cradle.getWidth() * 0.1f, cradle.getHeight() * 0.03f),
                      juce::Colour (0xff2b2b2b), 0.35f, cradle.getWidth(), cradle.getHeight());
+        parts.rocker = cradle;
     }
 
     // Control strip: a recessed panel holding the display and the knobs.
@@ -1881,7 +1951,9 @@ void drawUnit (Job& job, R area)
         const auto cx = inner.getX() + fsCell * ((float) i + 0.5f);
         drawLed (g, R (led, led).withCentre ({ cx, inner.getY() + led * 0.5f }), juce::Colour (0xffff3b1f), i == 0);
         drawFootswitch (g, R (fs, fs).withCentre ({ cx, inner.getBottom() - fs * 0.5f }), false);
+        parts.switches.push_back ({ cx, inner.getBottom() - fs * 0.5f });
     }
+    return parts;
 }
 
 /** A grey footswitch box seen from above: its face stays plain where the clear areas lie (the
@@ -1955,12 +2027,20 @@ void drawCable (juce::Graphics& g, Pt jack, Pt end, float thickness, bool outLef
     sleeve (R (thickness * 1.6f, thickness * 3.0f).withCentre (end - Pt (0.0f, thickness * 1.5f)));
 }
 
+void drawUnitWithCallouts (Job& job);
+
 void styleUnit (Job& job)
 {
     const auto boxes = rectsOption (job, "footboxes");
     auto clear = rectsOption (job, "clear");
     for (auto& c : clear)
         c = c.getIntersection (job.bounds);
+
+    if (job.spec.has ("callouts"))
+    {
+        drawUnitWithCallouts (job);
+        return;
+    }
 
     if (boxes.empty())
     {
@@ -2285,7 +2365,7 @@ void styleMic (Job& job)
         const bool facesLeft = capsule.x < job.bounds.getCentreX();
         const auto end = facesLeft ? r.getRight() : r.getX();
         const auto thick = juce::jmin (capsule.y - job.bounds.getY(), job.bounds.getHeight() * 0.17f) * 0.95f;
-        const bool condenser = look == "condenser";
+        const auto shape = micShape (look);
 
         // Stand: a post from under the body's middle to the picture's foot, on a small base.
         const auto postX = (capsule.x + end) * 0.5f;
@@ -2299,34 +2379,60 @@ void styleMic (Job& job)
             R (thick * 0.8f, thick * 1.1f).withCentre ({ postX, capsule.y + thick * 0.5f }), thick * 0.15f);
 
         // Body, tapering away from the capsule.
-        const auto bodyHalf = thick * (condenser ? 0.55f : 0.42f);
+        const auto bodyHalf = thick * shape.bodyHalf;
         juce::Path body;
         const auto nearX = capsule.x + (facesLeft ? thick * 0.6f : -thick * 0.6f);
         body.startNewSubPath (nearX, capsule.y - bodyHalf);
-        body.lineTo (end, capsule.y - bodyHalf * 0.7f);
-        body.lineTo (end, capsule.y + bodyHalf * 0.7f);
+        body.lineTo (end, capsule.y - bodyHalf * shape.taper);
+        body.lineTo (end, capsule.y + bodyHalf * shape.taper);
         body.lineTo (nearX, capsule.y + bodyHalf);
         body.closeSubPath();
-        g.setGradientFill (juce::ColourGradient (condenser ? metal.brighter (0.2f) : palette::charcoal.brighter (0.35f),
-            0, capsule.y - bodyHalf, condenser ? metal.darker (0.5f) : palette::ink, 0, capsule.y + bodyHalf, false));
+        const auto bodyTop = shape.metalBody ? metal.brighter (0.2f) : palette::charcoal.brighter (0.35f);
+        const auto bodyBottom = shape.metalBody ? metal.darker (0.5f) : palette::ink;
+        g.setGradientFill (
+            juce::ColourGradient (bodyTop, 0, capsule.y - bodyHalf, bodyBottom, 0, capsule.y + bodyHalf, false));
         g.fillPath (body);
+
+        // Capsule: the grille whose centre is the aim, an amber ring just behind it.
+        const auto grille = R (thick * shape.grilleWidth, thick * shape.grilleHeight).withCentre (capsule);
+        const auto ring = juce::jmax (thick * 1.1f, grille.getWidth() * 0.5f + thick * 0.2f);
         g.setColour (palette::amber.withAlpha (0.9f));
         g.fillRect (R (juce::jmax (1.0f, thick * 0.1f), bodyHalf * 1.6f)
-                        .withCentre ({ nearX + (facesLeft ? thick * 0.5f : -thick * 0.5f), capsule.y }));
-
-        // Capsule: the grille whose centre is the aim.
-        const auto grille = R (thick * 1.3f, thick * (condenser ? 1.9f : 1.5f)).withCentre (capsule);
+                        .withCentre ({ capsule.x + (facesLeft ? ring : -ring), capsule.y }));
+        const auto rounding = juce::jmin (grille.getWidth(), grille.getHeight()) * shape.rounding;
         g.setGradientFill (juce::ColourGradient (metal.brighter (0.4f), grille.getX(), grille.getY(),
             metal.darker (0.5f), grille.getRight(), grille.getBottom(), false));
-        g.fillRoundedRectangle (grille, grille.getWidth() * 0.4f);
+        g.fillRoundedRectangle (grille, rounding);
         g.setColour (juce::Colours::black.withAlpha (0.3f));
-        const auto step = juce::jmax (2.0f, grille.getWidth() / 7.0f);
-        for (float x = grille.getX() + step; x < grille.getRight() - 1.0f; x += step)
-            g.drawVerticalLine ((int) x, grille.getY() + 2.0f, grille.getBottom() - 2.0f);
-        for (float y = grille.getY() + step; y < grille.getBottom() - 1.0f; y += step)
-            g.drawHorizontalLine ((int) y, grille.getX() + 2.0f, grille.getRight() - 2.0f);
+        const auto step = juce::jmax (2.0f, thick * 1.3f / 7.0f);
+        if (shape.slots)
+        {
+            // Upright slots between bars.
+            g.setColour (palette::ink.withAlpha (0.75f));
+            for (float x = grille.getX() + step * 1.2f; x < grille.getRight() - step; x += step * 1.6f)
+                g.fillRoundedRectangle (R (x, grille.getY() + step, step * 0.7f, grille.getHeight() - step * 2.0f),
+                                        step * 0.3f);
+        }
+        else
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            juce::Path outline;
+            outline.addRoundedRectangle (grille.reduced (1.0f), rounding);
+            g.reduceClipRegion (outline);
+            for (float x = grille.getX() + step; x < grille.getRight() - 1.0f; x += step)
+                g.drawVerticalLine ((int) x, grille.getY() + 1.0f, grille.getBottom() - 1.0f);
+            for (float y = grille.getY() + step; y < grille.getBottom() - 1.0f; y += step)
+                g.drawHorizontalLine ((int) y, grille.getX() + 1.0f, grille.getRight() - 1.0f);
+        }
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.drawRoundedRectangle (grille.reduced (0.5f), rounding, 1.0f);
         return;
     }
+
+    // Upright pictures know the two families: every condenser head as the condenser, the rest
+    // as the dynamic.
+    if (look == "square" || look == "wide")
+        look = "condenser";
 
     const bool vertical = r.getHeight() >= r.getWidth();
 
@@ -2378,6 +2484,201 @@ void styleMic (Job& job)
         g.setColour (palette::amber.withAlpha (0.9f));
         g.fillRect (body.withHeight (juce::jmax (1.0f, h * 0.015f)).translated (0, h * 0.03f));
     }
+}
+
+/** A floor unit with call-outs: callouts="PART:TEXT|..." names parts of the unit (pedal: the
+    rocker at its right end; top: a jack on its top edge; switchN: footswitch N, counted from 1
+    on the left) with a line from the part to its text beside the unit: the pedal's on the right,
+    the top edge's above, a footswitch's on its own side. */
+void drawUnitWithCallouts (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    struct Callout
+    {
+        juce::String part, text;
+    };
+    std::vector<Callout> callouts;
+    const int switches = juce::jlimit (1, 8, spec.getInt ("footswitches", 3));
+    for (const auto& item : juce::StringArray::fromTokens (spec.get ("callouts"), "|", ""))
+    {
+        const auto part = item.upToFirstOccurrenceOf (":", false, false).trim().toLowerCase();
+        const auto text = item.fromFirstOccurrenceOf (":", false, false).trim();
+        const int n = part.startsWith ("switch") ? part.substring (6).getIntValue() : 0;
+        if (text.isEmpty() || ! (part == "pedal" || part == "top" || (n >= 1 && n <= switches)))
+        {
+            job.warning = "callouts= wants PART:TEXT items (pedal, top, switch1..switchN), got '" + item + "'";
+            return;
+        }
+        callouts.push_back ({ part, text });
+    }
+
+    const auto textHeight = job.bounds.getHeight() * 0.15f;
+    const auto gap = textHeight * 0.35f;
+    const auto textWidth = [&] (const juce::String& text)
+    { return job.ctx.fonts.forText (text, textHeight, true).getStringWidthFloat (text) + 2.0f; };
+    const auto onLeft = [switches] (const juce::String& part)
+    { return part.startsWith ("switch") && part.substring (6).getIntValue() * 2 <= switches; };
+
+    // Room for the texts: above the unit for the top edge, beside it for the others.
+    float left = 0.0f, right = 0.0f, top = 0.0f;
+    for (const auto& c : callouts)
+    {
+        if (c.part == "top")
+            top = textHeight + gap * 3.0f;
+        else if (onLeft (c.part))
+            left = juce::jmax (left, textWidth (c.text) + gap * 3.0f);
+        else
+            right = juce::jmax (right, textWidth (c.text) + gap * 3.0f);
+    }
+    auto area = job.bounds.withTrimmedTop (top).withTrimmedLeft (left).withTrimmedRight (right)
+                    .reduced (job.minSide() * 0.04f);
+    if (area.getWidth() > area.getHeight() * 2.2f)
+        area = area.withSizeKeepingCentre (area.getHeight() * 2.2f, area.getHeight());
+    else if (area.getHeight() > area.getWidth() * 0.62f)
+        area = area.withSizeKeepingCentre (area.getWidth(), area.getWidth() * 0.62f);
+    const auto parts = drawUnit (job, area);
+
+    const auto lineWidth = juce::jmax (1.5f, job.bounds.getHeight() * 0.014f);
+    auto drawLine = [&] (Pt from, Pt to)
+    {
+        // A light halo keeps the line readable where it crosses the dark body.
+        g.setColour (juce::Colours::white.withAlpha (0.75f));
+        g.drawLine ({ from, to }, lineWidth * 2.6f);
+        g.setColour (palette::dark);
+        g.drawLine ({ from, to }, lineWidth);
+        const auto dot = lineWidth * 2.2f;
+        g.setColour (palette::amber);
+        g.fillEllipse (R (dot * 2.0f, dot * 2.0f).withCentre (from));
+        g.setColour (palette::dark);
+        g.drawEllipse (R (dot * 2.0f, dot * 2.0f).withCentre (from), lineWidth * 0.6f);
+    };
+    auto drawText = [&] (const juce::String& text, R box, juce::Justification just)
+    {
+        if (! job.bounds.contains (box))
+            job.warning = "call-out '" + text + "' leaves the picture";
+        drawFittedCaption (g, job.ctx.fonts, text, box, textHeight, palette::dark, true, just);
+    };
+
+    for (const auto& c : callouts)
+    {
+        if (c.part == "top")
+        {
+            // A jack on the top edge, the line running up from it to the text.
+            const Pt jack { area.getX() + area.getWidth() * 0.3f, area.getY() };
+            auto socket = R (textHeight * 0.8f, textHeight * 0.5f).withCentre (jack);
+            g.setGradientFill (juce::ColourGradient (palette::white, socket.getX(), socket.getY(),
+                                                     palette::grey.darker (0.5f), socket.getX(), socket.getBottom(),
+                                                     false));
+            g.fillRoundedRectangle (socket, socket.getHeight() * 0.2f);
+            g.setColour (juce::Colours::black.withAlpha (0.6f));
+            g.drawRoundedRectangle (socket, socket.getHeight() * 0.2f, 0.8f);
+            const auto width = textWidth (c.text);
+            auto box = R (width, textHeight)
+                           .withCentre ({ jack.x, job.bounds.getY() + gap * 0.5f + textHeight * 0.5f });
+            box = box.withX (juce::jlimit (job.bounds.getX(), job.bounds.getRight() - width, box.getX()));
+            drawLine (jack.translated (0.0f, -socket.getHeight() * 0.5f), { jack.x, box.getBottom() + gap * 0.5f });
+            drawText (c.text, box, juce::Justification::centred);
+        }
+        else if (c.part == "pedal")
+        {
+            if (parts.rocker.isEmpty())
+            {
+                job.warning = "a pedal call-out needs expression=yes";
+                return;
+            }
+            const auto from = parts.rocker.getCentre();
+            const auto box
+                = R (area.getRight() + gap * 2.0f, from.y - textHeight * 0.5f, textWidth (c.text), textHeight);
+            drawLine (from, { box.getX() - gap * 0.6f, from.y });
+            drawText (c.text, box, juce::Justification::centredLeft);
+        }
+        else
+        {
+            const auto from = parts.switches[(size_t) c.part.substring (6).getIntValue() - 1];
+            const auto width = textWidth (c.text);
+            const bool toLeft = onLeft (c.part);
+            const auto y = from.y - textHeight * 0.5f;
+            const auto box = toLeft ? R (area.getX() - gap * 2.0f - width, y, width, textHeight)
+                                    : R (area.getRight() + gap * 2.0f, y, width, textHeight);
+            drawLine (from, { toLeft ? box.getRight() + gap * 0.6f : box.getX() - gap * 0.6f, from.y });
+            drawText (c.text, box, toLeft ? juce::Justification::centredRight : juce::Justification::centredLeft);
+        }
+    }
+}
+
+/** A pedal the device takes on its jack, seen from above as the floor units are, its cable
+    leaving the top edge toward the picture's right side (where the device is drawn):
+    look=dual a footswitch unit with two switches, look=expression an expression pedal. */
+void styleAccessory (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto look = spec.get ("look", "expression").toLowerCase();
+    const auto b = job.bounds;
+    const auto cable = juce::jmax (2.0f, job.minSide() * 0.04f);
+    Pt jack;
+
+    if (look == "dual")
+    {
+        const Pt centre { b.getCentreX() - b.getWidth() * 0.06f, b.getBottom() - b.getHeight() * 0.34f };
+        const auto body = R (b.getWidth() * 0.7f, b.getHeight() * 0.58f).withCentre (centre);
+        const auto face = drawMetalBody (job, body, juce::jmin (body.getWidth(), body.getHeight()) * 0.1f);
+
+        // Two switches, each with its light above it.
+        const auto inner = face.reduced (face.getWidth() * 0.06f, face.getHeight() * 0.1f);
+        const auto fs = juce::jmin (inner.getWidth() * 0.36f, inner.getHeight() * 0.7f);
+        const auto led = juce::jmax (4.0f, fs * 0.26f);
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto cx = inner.getX() + inner.getWidth() * (i == 0 ? 0.27f : 0.73f);
+            drawLed (g, R (led, led).withCentre ({ cx, inner.getY() + led * 0.5f }), juce::Colour (0xffff3b1f), false);
+            drawFootswitch (g, R (fs, fs).withCentre ({ cx, inner.getBottom() - fs * 0.5f }), false);
+        }
+        jack = { body.getCentreX(), body.getY() };
+    }
+    else
+    {
+        // The rocker in a silver cradle, upright, the toe end at the top.
+        const auto h = b.getHeight() * 0.9f;
+        const auto w = h * 0.56f;
+        const auto cradle
+            = R (w, h).withCentre ({ b.getCentreX() - b.getWidth() * 0.12f, b.getCentreY() + b.getHeight() * 0.03f });
+        juce::Path shell;
+        shell.addRoundedRectangle (cradle, w * 0.14f);
+        drawShadow (g, shell, w * 0.08f, h * 0.02f, 0.55f);
+        g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), cradle.getX(), cradle.getY(),
+                                                 palette::grey.darker (0.7f), cradle.getRight(), cradle.getBottom(),
+                                                 false));
+        g.fillPath (shell);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.strokePath (shell, juce::PathStrokeType (1.0f));
+        drawTreadle (g, cradle.reduced (w * 0.1f, h * 0.03f).withTrimmedTop (h * 0.05f),
+                     optionColour (spec, juce::Colour (0xff2b2b2b)), 0.35f, w, h);
+        jack = { cradle.getCentreX(), cradle.getY() };
+    }
+
+    // The cable: a plug in the jack, then up and round to the right edge.
+    const Pt exit { b.getRight(), b.getY() + b.getHeight() * 0.16f };
+    const auto plug = R (cable * 1.7f, cable * 3.2f).withCentre (jack.translated (0.0f, -cable * 1.4f));
+    juce::Path path;
+    path.startNewSubPath (plug.getCentreX(), plug.getY());
+    path.cubicTo ({ plug.getCentreX(), b.getY() + cable * 2.0f }, { exit.x - (exit.x - jack.x) * 0.5f, exit.y },
+                  exit);
+    using Stroke = juce::PathStrokeType;
+    g.setColour (juce::Colours::black.withAlpha (0.2f));
+    g.strokePath (path, Stroke (cable * 1.5f, Stroke::curved, Stroke::rounded),
+                  juce::AffineTransform::translation (0.0f, cable * 0.6f));
+    g.setColour (palette::ink);
+    g.strokePath (path, Stroke (cable, Stroke::curved, Stroke::butt));
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.strokePath (path, Stroke (cable * 0.3f, Stroke::curved, Stroke::butt),
+                  juce::AffineTransform::translation (-cable * 0.2f, 0.0f));
+    g.setGradientFill (juce::ColourGradient (palette::white, plug.getX(), plug.getY(), palette::grey.darker (0.5f),
+                                             plug.getRight(), plug.getY(), false));
+    g.fillRoundedRectangle (plug, cable * 0.35f);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawRoundedRectangle (plug, cable * 0.35f, 0.8f);
 }
 
 void styleTube (Job& job)
@@ -2736,7 +3037,7 @@ const std::map<juce::String, StyleFn>& styles()
         { "line", styleLine },           { "shade", styleShade },         { "frame", styleFrame },
         { "button", styleButton },       { "toggle", styleToggle },       { "toolbutton", styleToolButton },
         { "icon", styleIcon },           { "badge", styleBadge },         { "title", styleTitle },
-        { "link", styleLink },
+        { "link", styleLink },           { "accessory", styleAccessory },
         { "text", styleText },           { "knob", styleKnob },           { "fader", styleFader },
         { "fadercap", styleFaderCap },   { "fadertrack", styleFaderTrack }, { "switch", styleSwitch },
         { "led", styleLed },             { "footswitch", styleFootswitch }, { "meter", styleMeter },
@@ -2789,7 +3090,10 @@ void printLabels (Job& job, const juce::Image& image)
                 brightness += c.getAlpha() < 128 ? 0.0f : c.getPerceivedBrightness();
                 ++samples;
             }
-    const bool lightGround = samples > 0 && brightness / (float) samples > 0.55f;
+    // A pedal's names follow its enamel, as its own name does: a name near the plate's edge
+    // reaches into the lit rim, which must not turn it dark on a dark plate.
+    const bool lightGround = ! job.labelGround.isTransparent() ? textOn (job.labelGround) == palette::ink
+                                                                : samples > 0 && brightness / (float) samples > 0.55f;
 
     auto& g = job.g;
     for (const auto& label : labels)
@@ -2822,7 +3126,7 @@ juce::Image drawPicture (const ArtSpec& spec, const ArtContext& context, juce::S
     if (jpeg)
         g.fillAll (palette::dark);
 
-    Job job { g, spec, context, image.getBounds().toFloat(), {} };
+    Job job { g, spec, context, image.getBounds().toFloat(), {}, {} };
     auto it = styles().find (spec.style);
     if (it == styles().end())
     {

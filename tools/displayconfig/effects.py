@@ -391,3 +391,17 @@ MIC_IMAGES = {
     "C414": "_Mic_C414_png", "COND C414": "_Mic_C414_png", "C3000": "_Mic_C3000_png", "B52": "_Mic_B52_png",
     "E906": "_Mic_E906_png", "DYNAMIC E906": "_Mic_E906_png",
 }
+# How each microphone picture draws its microphone (tools/artgen's mic looks), so that each
+# model of the list shows its own: dynamic, ribbon and condenser families, and within them
+# the head and finish.
+MIC_LOOKS = {
+    "_Mic_SM57_png": "look=dynamic",
+    "_Mic_B52_png": "look=bulb",
+    "_Mic_DYN421_png": "look=slotted",
+    "_Mic_E906_png": "look=flat colour=#8a8f94",
+    "_Mic_R121_png": "look=ribbon",
+    "_Mic_R122_png": "look=ribbon colour=#4a4d52",
+    "_Mic_U87_png": "look=condenser",
+    "_Mic_C414_png": "look=square colour=#7b8086",
+    "_Mic_C3000_png": "look=wide colour=#5d6670",
+}

@@ -791,7 +791,7 @@ def mic_config(model):
     aim = MIC_AIM[model["mic_edge_first"]]
     for name in model["mics"]:
         image = mic_image(model, name)
-        look = f"mic aim={aim[0] * 2},{aim[1] * 2}"
+        look = f"mic aim={aim[0] * 2},{aim[1] * 2} {fx.MIC_LOOKS[fx.MIC_IMAGES[strip_number(name)]]}"
         old = pictures.get(image[: -len("_png")] + ".png")
         assert old is None or old[2] == look, image
         picture(image, *MIC_SIZE, look, strip_number(name))
