@@ -308,14 +308,16 @@ void PelMidiTransmissionBase::handleDeviceNotification (const uint8_t* m)
         case CMD_COLLECTION_ENTRY:
             // The device applied collection slot b8 to its current preset. A slot known to hold
             // nothing, or whose samples the program does not hold, gives no record to copy: the
-            // preset's record is dropped and its entry read from the device instead.
+            // preset's entry is read from the device instead (and its response fetched anew
+            // when the slot holds one).
             if (sub == SUB_GET && m[b8] < model.collectionSlots)
             {
                 if (state.holdsCollectionIR (m[b8]))
                     state.copyCollectionIRToCurrentPreset (m[b8]);
                 else
                 {
-                    state.deletePresetIRFile (state.getCurrentPresetIndex());
+                    if (state.getCollectionIREntryCopy (m[b8]).hasResponse())
+                        state.deletePresetIRFile (state.getCurrentPresetIndex());
                     getIRCrcAndName (state.getCurrentPresetIndex());
                 }
             }
