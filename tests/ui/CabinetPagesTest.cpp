@@ -223,6 +223,21 @@ protected:
 
     size_t receivedCount() { return harness->kr.device->received().size(); }
 
+    /** Imports through an Import button a response the device does not confirm (each row
+        another, so the device's samples change with every upload) and waits until the user
+        has been told and what followed has settled; the device answers everything again. */
+    bool importUnconfirmed (juce::Button& import, ChooserAnswers& chooser, int row)
+    {
+        chooser.next = writeWav (temp.folder.getChildFile ("Lost.wav"), roomResponse (1500 + 500 * row), 48000.0, 24, 1);
+        click (import);
+        const bool told = sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 4 * waitMs);
+        const bool settled = harness->flush (4 * waitMs);
+        sim::pumpFor (20);
+        harness->kr.device->answerEverything();
+        EXPECT_EQ (dismissAlerts(), 1);
+        return told && settled;
+    }
+
     juce::File roomWav (const juce::String& name, double rate = 48000.0, int bits = 24, int channels = 1)
     {
         return writeWav (temp.folder.getChildFile (name), roomResponse (3000, rate), rate, bits, channels);
@@ -1216,6 +1231,23 @@ const UnconfirmedImport unconfirmedImports[] = {
     { "a filled slot whose read-back is lost", true, true },
 };
 
+/** A slot's record after an unconfirmed import: the samples the device holds there under
+    the entry it reports, shown by the page's curve, or no record at all (only where the
+    device could not be read). */
+void expectRecordOf (const DeviceSlot& device, const UnconfirmedImport& c, const IRFileRecord& record, PelSpectrumComponent& curve)
+{
+    if (! record.getEntry().hasResponse())
+    {
+        EXPECT_TRUE (record == IRFileRecord {}) << "absent, not empty";
+        EXPECT_TRUE (c.readLost || ! device.entry.hasResponse()) << "a read answered fetches the device's response";
+        return;
+    }
+    EXPECT_EQ (record.getEntry().getName(), device.entry.getName());
+    EXPECT_EQ (samplesOf (record), device.samples);
+    EXPECT_EQ (0, std::memcmp (curve.getIRSamples(), device.samples.data(), device.samples.size() * sizeof (float)))
+        << "the curve shows the device's response";
+}
+
 /** Makes the next read of entry slot, and its resends, go unanswered. */
 void loseNextEntryRead (EditorHarness& h, bool collection, int slot)
 {
@@ -1268,14 +1300,7 @@ TEST_P (CabinetPages, CollectionImportTheDeviceDoesNotStoreLeavesSlotAndPresetAs
         if (c.readLost)
             loseNextEntryRead (*harness, true, slot);
 
-        // Each time another response, so the device's samples change with every upload.
-        chooser.next = writeWav (temp.folder.getChildFile ("Lost Hall.wav"), roomResponse (1500 + 500 * row), 48000.0, 24, 1);
-        click (page.getImportButton (slot));
-        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 4 * waitMs));
-        ASSERT_TRUE (harness->flush (4 * waitMs));
-        sim::pumpFor (20);
-        harness->kr.device->answerEverything();
-        EXPECT_EQ (dismissAlerts(), 1);
+        ASSERT_TRUE (importUnconfirmed (page.getImportButton (slot), chooser, row));
 
         // The slot holds what the device reports: its old entry, presence word included.
         const auto device = deviceSlot (*harness, true, slot);
@@ -1285,20 +1310,7 @@ TEST_P (CabinetPages, CollectionImportTheDeviceDoesNotStoreLeavesSlotAndPresetAs
         EXPECT_EQ (usable (page.getConfirmButton (slot)), c.filled);
         EXPECT_EQ (usable (page.getDeleteButton (slot)), c.filled);
 
-        // Its record holds the samples the device holds there now, or is absent.
-        const auto record = state().readCollectionIRFile ((uint8_t) slot);
-        if (record.getEntry().hasResponse())
-        {
-            EXPECT_EQ (record.getEntry().getName(), entryBefore.getName());
-            EXPECT_EQ (samplesOf (record), device.samples);
-            EXPECT_EQ (0, std::memcmp (page.getSpectrum().getIRSamples(), device.samples.data(), device.samples.size() * sizeof (float)))
-                << "the curve shows the device's response";
-        }
-        else
-        {
-            EXPECT_FALSE (state().getCollectionIRFilePath ((uint8_t) slot).existsAsFile());
-            EXPECT_TRUE (c.readLost || ! c.filled) << "a read answered fetches the device's response";
-        }
+        expectRecordOf (device, c, state().readCollectionIRFile ((uint8_t) slot), page.getSpectrum());
 
         // Confirm gives the preset what the device gives it, never a response without data.
         if (! c.filled)
@@ -1355,13 +1367,7 @@ TEST_P (CabinetPages, UserImportTheDeviceDoesNotStoreLeavesThePresetAsTheDeviceH
         if (c.readLost)
             loseNextEntryRead (*harness, false, preset);
 
-        chooser.next = writeWav (temp.folder.getChildFile ("Lost Cab.wav"), roomResponse (1500 + 500 * row), 48000.0, 24, 1);
-        click (page.getButton (UserIRPage::importIndex));
-        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 4 * waitMs));
-        ASSERT_TRUE (harness->flush (4 * waitMs));
-        sim::pumpFor (20);
-        harness->kr.device->answerEverything();
-        EXPECT_EQ (dismissAlerts(), 1);
+        ASSERT_TRUE (importUnconfirmed (page.getButton (UserIRPage::importIndex), chooser, row));
 
         const auto device = deviceSlot (*harness, false, preset);
         ASSERT_TRUE (device.entry == entryBefore);
@@ -1373,19 +1379,7 @@ TEST_P (CabinetPages, UserImportTheDeviceDoesNotStoreLeavesThePresetAsTheDeviceH
         if (c.filled)
             EXPECT_TRUE (page.getTitle().getText().contains (entryBefore.getName()));
 
-        const auto record = state().readPresetIRFile ((uint8_t) preset);
-        if (record.getEntry().hasResponse())
-        {
-            EXPECT_EQ (record.getEntry().getName(), entryBefore.getName());
-            EXPECT_EQ (samplesOf (record), device.samples);
-            EXPECT_EQ (0, std::memcmp (page.getSpectrum().getIRSamples(), device.samples.data(), device.samples.size() * sizeof (float)))
-                << "the curve shows the device's response";
-        }
-        else
-        {
-            EXPECT_FALSE (state().getPresetIRFilePath ((uint8_t) preset).existsAsFile());
-            EXPECT_TRUE (c.readLost || ! c.filled) << "a read answered fetches the device's response";
-        }
+        expectRecordOf (device, c, state().readPresetIRFile ((uint8_t) preset), page.getSpectrum());
 
         // Closed by a release outside its box, to be opened again for the next import.
         page.mouseUp (mouseAt (page, { 5, 5 }, false));
