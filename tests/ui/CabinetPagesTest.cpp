@@ -36,6 +36,7 @@
 #include "protocol/IRFileRecord.h"
 #include "support/sim/MessagePump.h"
 #include "support/ui/MouseEvents.h"
+#include "transport/PelMidi.h"
 #include "ui/CabinetTestSupport.h"
 
 using namespace cabinettest;
@@ -1384,5 +1385,53 @@ TEST_P (CabinetPages, UserImportTheDeviceDoesNotStoreLeavesThePresetAsTheDeviceH
         // Closed by a release outside its box, to be opened again for the next import.
         page.mouseUp (mouseAt (page, { 5, 5 }, false));
         ASSERT_FALSE (page.isVisible());
+    }
+}
+
+TEST_P (CabinetPages, ImportWithoutADeviceKeepsSlotAndPresetAsTheyWere)
+{
+    ChooserAnswers chooser;
+    auto* user = userPageWithResponse (chooser, "My Cab");
+    ASSERT_NE (user, nullptr);
+    user->setVisible (false);
+    const auto preset = state().getCurrentPresetIndex();
+    int slot = -1;
+    for (int s = model().collectionSlots() - 1; s >= 0 && slot < 0; --s)
+        if (state().readCollectionIRFile ((uint8_t) s).getEntry().hasResponse())
+            slot = s;
+    ASSERT_GE (slot, 0);
+    ASSERT_TRUE (harness->flush());
+
+    harness->kr.device->unplug();
+    ASSERT_TRUE (sim::pumpUntil ([] { return ! PelMidi::getInstanceWithoutCreating()->engine->isConnected(); }, waitMs));
+
+    // Each page's import, and what it must leave as it was: an entry and its record.
+    struct Import
+    {
+        const char* page;
+        std::function<juce::Button&()> open;
+        std::function<IREntry()> entry;
+        std::function<IRFileRecord()> record;
+    };
+    const Import imports[] = {
+        { "collection", [&]() -> juce::Button& { return open<CollectionPage>().getImportButton (slot); },
+          [&] { return state().getCollectionIREntryCopy ((uint8_t) slot); }, [&] { return state().readCollectionIRFile ((uint8_t) slot); } },
+        { "user", [&]() -> juce::Button& { return open<UserIRPage>().getButton (UserIRPage::importIndex); },
+          [&] { return state().getPresetIREntryCopy (preset); }, [&] { return state().readPresetIRFile (preset); } },
+    };
+    for (const auto& i : imports)
+    {
+        SCOPED_TRACE (i.page);
+        const auto entryBefore = i.entry();
+        const auto recordBefore = i.record();
+        ASSERT_TRUE (recordBefore.getEntry().hasResponse());
+
+        chooser.next = roomWav ("Offline.wav");
+        click (i.open());
+        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
+        sim::pumpFor (20);
+        EXPECT_EQ (dismissAlerts(), 1);
+        EXPECT_TRUE (i.entry() == entryBefore);
+        EXPECT_TRUE (i.record() == recordBefore);
     }
 }

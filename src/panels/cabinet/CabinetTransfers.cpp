@@ -29,13 +29,13 @@ struct Once
             juce::MessageManager::callAsync ([d = done, outcome] { d (outcome); });
     }
 };
+} // namespace
 
 bool deviceConnected()
 {
     auto* hub = PelMidi::getInstanceWithoutCreating();
     return hub != nullptr && hub->engine != nullptr && hub->engine->isConnected();
 }
-} // namespace
 
 void applySlot (PelMidiTransmissionBase& protocol, uint8_t slot, std::function<void (bool)> done)
 {
@@ -98,9 +98,20 @@ bool confirms (const std::optional<IREntry>& reported, const juce::String& name)
 }
 
 void restoreAfterFailedUpload (PelMidiTransmissionBase& protocol, bool collection, uint8_t slot, const IREntry& previous,
-                               const std::optional<IREntry>& reported, std::function<void()> done)
+                               bool sent, const std::optional<IREntry>& reported, std::function<void()> done)
 {
     auto& state = protocol.getUserData();
+    if (! sent)
+    {
+        // Nothing reached a device: the record still describes what the slot holds.
+        if (collection)
+            state.setCollectionIREntry (slot, &previous);
+        else
+            state.setPresetIREntry (slot, &previous);
+        done();
+        return;
+    }
+
     const auto setEntry = [&state, collection, slot] (const IREntry& entry) {
         const juce::ScopedLock sl (state.getLock());
         if (collection)

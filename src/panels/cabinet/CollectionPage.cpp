@@ -325,6 +325,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
     CommonCode::getInstance()->setText (file.getParentDirectory().getFullPathName());
     const auto name = cabinetrules::irNameFromFileName (file.getFileName());
 
+    const bool sent = cabinettransfers::deviceConnected();
     importing = true;
     const auto error = protocol().importCollectionIR ((uint8_t) slot, file);
     importing = false;
@@ -356,7 +357,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
     // tells the user.
     const auto* m = &model;
     cabinettransfers::readEntry (true, (uint8_t) slot,
-                                 [m, record, safe = juce::Component::SafePointer<CollectionPage> (this)] (std::optional<IREntry> reported) {
+                                 [m, record, sent, safe = juce::Component::SafePointer<CollectionPage> (this)] (std::optional<IREntry> reported) {
         const auto s = (uint8_t) record->slot;
         if (safe != nullptr)
         {
@@ -368,6 +369,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
         if (cabinettransfers::confirms (reported, record->name))
         {
             const auto r = record->record();
+            m->state().setCollectionIREntry (s, &*reported);
             m->state().writeCollectionIRFile (&r);
             if (safe != nullptr)
                 CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
@@ -384,7 +386,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
             if (safe->selected >= 0)
                 safe->showSlotCurve (safe->selected);
         };
-        cabinettransfers::restoreAfterFailedUpload (m->protocol(), true, s, record->previous, reported, refresh);
+        cabinettransfers::restoreAfterFailedUpload (m->protocol(), true, s, record->previous, sent, reported, refresh);
         refresh();
     });
 }

@@ -224,6 +224,7 @@ void UserIRPage::importFile (const juce::File& file)
     const auto preset = state().getCurrentPresetIndex();
     const auto name = cabinetrules::irNameFromFileName (file.getFileName());
 
+    const bool sent = cabinettransfers::deviceConnected();
     importing = true;
     const auto error = protocol().importIR (preset, file);
     importing = false;
@@ -249,18 +250,19 @@ void UserIRPage::importFile (const juce::File& file)
     // tells the user.
     const auto* m = &model;
     cabinettransfers::readEntry (false, preset,
-                                 [m, safe = juce::Component::SafePointer<UserIRPage> (this), sent = pending] (std::optional<IREntry> reported) {
+                                 [m, sent, safe = juce::Component::SafePointer<UserIRPage> (this), import = pending] (std::optional<IREntry> reported) {
         // A later import replaces this one; only the latest is reported.
         if (safe != nullptr)
         {
-            if (safe->pending != sent)
+            if (safe->pending != import)
                 return;
             safe->pending.reset();
         }
 
-        if (cabinettransfers::confirms (reported, sent->name))
+        if (cabinettransfers::confirms (reported, import->name))
         {
-            const auto record = sent->record();
+            const auto record = import->record();
+            m->state().setPresetIREntry ((uint8_t) import->slot, &*reported);
             m->state().writePresetIRFile (&record);
             if (safe != nullptr)
                 CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
@@ -278,7 +280,7 @@ void UserIRPage::importFile (const juce::File& file)
             if (safe != nullptr && safe->isVisible())
                 safe->loadCurrentIR();
         };
-        cabinettransfers::restoreAfterFailedUpload (m->protocol(), false, (uint8_t) sent->slot, sent->previous, reported, refresh);
+        cabinettransfers::restoreAfterFailedUpload (m->protocol(), false, (uint8_t) import->slot, import->previous, sent, reported, refresh);
         refresh();
     });
 }
