@@ -1190,7 +1190,8 @@ void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevic
             }
             else if (sub == sysex::SUB_SET && size >= 7 + entryWire + 1)
             {
-                sysex::wordsFrom7Bit (m + 7, table[static_cast<size_t> (n)].data(), entrySize);
+                if (storeEntries)
+                    sysex::wordsFrom7Bit (m + 7, table[static_cast<size_t> (n)].data(), entrySize);
                 ack (device, command, { static_cast<uint8_t> (n) });
             }
             break;

@@ -201,6 +201,9 @@ public:
     std::function<void (std::vector<uint8_t>&)> replyFault;
     int replyFaultCount = 0;
 
+    /** False: an entry write (09 01, 6C 01) is acknowledged and not stored. */
+    bool storeEntries = true;
+
     /** Number of requests received per command byte (byte 4; 0x100 + q for the queries). */
     std::map<int, int> requestCounts;
 
