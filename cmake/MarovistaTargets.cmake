@@ -61,6 +61,42 @@ function(marovista_precompile target)
     endforeach()
 endfunction()
 
+# Unity builds: a test program compiles its files in groups, one compiler run per group, so the
+# project headers they share and the GoogleTest and framework code they instantiate are parsed
+# and compiled once a group instead of once a file. A file's group follows from its name alone
+# (a hash of it), so adding or removing a file never moves another file to a different group.
+# The files of a group share one translation unit: two of them may not define the same name in
+# their anonymous namespaces or as file-level statics. Such a clash stops the build with a
+# redefinition error naming both files; rename the helper in the newer file (the group is
+# listed in <build>/tests/CMakeFiles/<target>.dir/Unity/unity_<group>_cxx.cxx). A file that
+# clashes with a shared test header is compiled alone (SKIP_UNITY_BUILD_INCLUSION, as below for
+# the core and UI tests), and so is a file with compile options of its own. -DMAROVISTA_UNITY_BUILD=OFF compiles file by
+# file.
+#   marovista_unity(target groups)
+option(MAROVISTA_UNITY_BUILD "Compile the test programs in groups of files" ON)
+
+function(marovista_unity target groups)
+    if(NOT MAROVISTA_UNITY_BUILD)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC takes the included files for headers and warns of every test fixture in an anonymous
+    # namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.cpp$")
+            get_filename_component(name "${source}" NAME)
+            string(MD5 hash "${name}")
+            string(SUBSTRING "${hash}" 0 6 hash)
+            math(EXPR group "0x${hash} % ${groups}")
+            set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${group})
+        endif()
+    endforeach()
+endfunction()
+
 # The test files among ${ARGN} that declare a test suite (or an instantiation prefix) matched by
 # the GoogleTest filter (patterns with * and ? joined by ":", no negative part): a build that
 # runs only some suites compiles only their files. An unusable filter keeps every file.

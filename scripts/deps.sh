@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev lld
   juce-modules-source
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libfreetype-dev libfontconfig1-dev libgl-dev libasound2-dev libpng-dev libjpeg-dev

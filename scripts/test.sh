@@ -15,14 +15,16 @@ jobs=$(nproc)
 # run as there are cores.
 test_jobs=$((jobs * 2))
 export CTEST_OUTPUT_ON_FAILURE=1
+# Line tables are all the debug information the stack traces of a failure need.
+config=(-G Ninja -DMAROVISTA_LINE_TABLES_ONLY=ON)
 
 echo "== full build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build "${config[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$test_jobs"
 
 echo "== core with Clang, AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets' corpus"
-CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAROVISTA_CORE_ONLY=ON \
+CC=clang CXX=clang++ cmake -S . -B build-asan "${config[@]}" -DCMAKE_BUILD_TYPE=Debug -DMAROVISTA_CORE_ONLY=ON \
       -DMAROVISTA_SANITIZE=address,undefined -DMAROVISTA_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -30,7 +32,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== threaded core tests with ThreadSanitizer"
 # Only the files of these suites are built, and the core test entries run only them.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAROVISTA_CORE_ONLY=ON \
+cmake -S . -B build-tsan "${config[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAROVISTA_CORE_ONLY=ON \
       -DMAROVISTA_SANITIZE=thread -DMAROVISTA_BUILD_BENCH=OFF \
       "-DMAROVISTA_TEST_FILTER=${MAROVISTA_TSAN_FILTER:-Bus*:Engine*:Transport*:SimDevice*:Protocol*:Startup*:ModelLoading*:ExportFunctions*:Tvb550*}"
 cmake --build build-tsan -j "$jobs" --target marovista_core_tests

@@ -10,7 +10,7 @@ using CaptureChunkTree = capturetest::CaptureTest;
 
 namespace
 {
-int32_t int32At (const std::vector<uint8_t>& buffer, size_t offset)
+int32_t chunkInt32At (const std::vector<uint8_t>& buffer, size_t offset)
 {
     int32_t v;
     std::memcpy (&v, buffer.data() + offset, sizeof (v));
@@ -46,7 +46,7 @@ std::vector<uint8_t> deepTree (const std::vector<DeepCaptureSlot>& slots, size_t
         s.deepSlots[i] = slots[i];
     std::vector<uint8_t> buffer (capacity, 0);
     writeDeepCaptureTree (buffer.data(), buffer.size());
-    buffer.resize (static_cast<size_t> (std::max (int32At (buffer, 0), 0)));
+    buffer.resize (static_cast<size_t> (std::max (chunkInt32At (buffer, 0), 0)));
     return buffer;
 }
 
@@ -115,9 +115,9 @@ TEST_F (CaptureChunkTree, CaptureTreeHasTheFixedLayout)
     const uint8_t rootHeader[] = { 0x3C, 0x20, 0x00, 0x00 };
     EXPECT_EQ (std::memcmp (buffer.data(), rootHeader, 4), 0);
     EXPECT_EQ (nameAt (buffer, 0), "Capture");
-    EXPECT_EQ (int32At (buffer, 16), 4108);
+    EXPECT_EQ (chunkInt32At (buffer, 16), 4108);
     EXPECT_EQ (nameAt (buffer, 16), "G1");
-    EXPECT_EQ (int32At (buffer, 4124), 4108);
+    EXPECT_EQ (chunkInt32At (buffer, 4124), 4108);
     EXPECT_EQ (nameAt (buffer, 4124), "G2");
     const uint8_t normChild[] = { 0x14, 0, 0, 0, 0, 0, 0, 0, 0x6E, 0x6F, 0x72, 0x6D, 0, 0, 0, 0 };
     EXPECT_EQ (std::memcmp (buffer.data() + 8232, normChild, sizeof (normChild)), 0);
@@ -176,7 +176,7 @@ TEST_F (CaptureChunkTree, DeepTreeOfTwoSlotsHasTheDocumentedSizeAndNames)
     EXPECT_EQ (nameAt (tree, 0), "MLCapture");
 
     std::vector<std::string> names;
-    for (size_t offset = 20; offset < tree.size(); offset += static_cast<size_t> ((int32At (tree, offset) + 3) & ~3))
+    for (size_t offset = 20; offset < tree.size(); offset += static_cast<size_t> ((chunkInt32At (tree, offset) + 3) & ~3))
         names.push_back (nameAt (tree, offset));
     const std::vector<std::string> expected { "gain0", "norm0", "G10", "G20", "gain1", "norm1", "G11", "G21" };
     EXPECT_EQ (names, expected);
@@ -305,7 +305,7 @@ TEST_F (CaptureChunkTree, ChildRunningPastItsParentIsNotOpened)
     // Grow "G20" (the last child) by 4 bytes without growing the root.
     const size_t g2Offset = 20 + 20 + 20 + 4108;
     ASSERT_EQ (nameAt (tree, g2Offset), "G20");
-    const int32_t grown = int32At (tree, g2Offset) + 4;
+    const int32_t grown = chunkInt32At (tree, g2Offset) + 4;
     std::memcpy (tree.data() + g2Offset, &grown, 4);
     tree.resize (tree.size() + 4, 0);
 
@@ -366,7 +366,7 @@ TEST_F (CaptureChunkTree, RandomMutationsNeverReadOutsideTheBuffer)
     constexpr int kMutations = 3000;
     // Offsets of headers and names, where a mutation is most likely to matter.
     std::vector<size_t> hotSpots;
-    for (size_t offset = 20; offset + 8 < deep.size(); offset += static_cast<size_t> ((int32At (deep, offset) + 3) & ~3))
+    for (size_t offset = 20; offset + 8 < deep.size(); offset += static_cast<size_t> ((chunkInt32At (deep, offset) + 3) & ~3))
         for (size_t b = 0; b < 16; ++b)
             hotSpots.push_back (offset + b);
 

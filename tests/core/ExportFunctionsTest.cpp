@@ -32,8 +32,8 @@ TEST_F (ExportFunctions, CodingRoundTripsThroughTheCNames)
     std::vector<float> input (1024), coded (1148), output (1024);
     for (int i = 0; i < 1024; ++i)
         input[(size_t) i] = (float) i * 0.5f - 7.0f;
-    serializeData (input.data(), coded.data());
-    deserializeData (output.data(), coded.data());
+    ::serializeData (input.data(), coded.data());
+    ::deserializeData (output.data(), coded.data());
     EXPECT_EQ (output, input);
 }
 

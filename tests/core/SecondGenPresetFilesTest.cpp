@@ -22,7 +22,7 @@ juce::File folderFor (const juce::String& name)
     return folder;
 }
 
-void put32 (uint8_t* p, uint32_t v)
+void putLe32 (uint8_t* p, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t> (v >> (8 * i));
@@ -108,12 +108,12 @@ TEST_F (SecondGenPresetFiles, OlderKR916RecordBecomesThreeEqualCleanedScenes)
 {
     // int32 number, one 140-byte part, entry, header, samples.
     std::vector<uint8_t> old (8416, 0);
-    put32 (old.data(), 7);
+    putLe32 (old.data(), 7);
     for (int i = 0; i < 140; ++i)
         old[static_cast<size_t> (4 + i)] = static_cast<uint8_t> (i % 100);
     old[4 + 20] = 0x93; // a tagged CMP byte: cleaned
     old[4 + 40] = 0x93; // an EQ byte: kept
-    put32 (old.data() + 144, 1);
+    putLe32 (old.data() + 144, 1);
     std::memcpy (old.data() + 148, "Old cab", 7);
     std::memcpy (old.data() + 180, "RIFF", 4);
     const float sample = 0.25f;

@@ -12,7 +12,7 @@ using juce::PEL_MIDI_IO;
 
 namespace
 {
-constexpr int waitLimitMs = 5000;
+constexpr int hubWaitMs = 5000;
 
 struct HubProbe : PelMidi::Listener
 {
@@ -137,7 +137,7 @@ TEST_F (TransportHubTest, UnclaimedDeviceMessageReachesTheProtocolObjectOnTheInp
     hub->addListener (&protocol);
     device->sendUnsolicited (cc (42));
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return protocol.calls.load() == 1; }, waitLimitMs));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return protocol.calls.load() == 1; }, hubWaitMs));
     EXPECT_EQ (protocol.lastController.load(), 42);
     EXPECT_FALSE (protocol.onMessageThread.load());
 }
@@ -160,7 +160,7 @@ TEST_F (TransportHubTest, RemovedListenerIsNeverCalledAfterRemovalReturns)
     hub->addListener (protocol.get());
 
     device->sendUnsolicited (cc (1));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return inside.load(); }, waitLimitMs));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return inside.load(); }, hubWaitMs));
 
     hub->removeListener (protocol.get());
     EXPECT_FALSE (inside.load());

@@ -23,7 +23,7 @@ using juce::uint8;
 
 namespace
 {
-constexpr int waitLimitMs = 5000;
+constexpr int socketWaitMs = 5000;
 
 std::vector<std::vector<uint8>> parse (const std::vector<uint8>& bytes, size_t chunk = 0)
 {
@@ -274,8 +274,8 @@ TEST (TransportSocketTest, DeviceScriptConnectsAnswersUnplugsAndReplugs)
     engine->setDefaultPort ("PEL KR-58", &portListener);
     engine->start();
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return engine->isConnected(); }, waitLimitMs));
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return engine->isConnected(); }, socketWaitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, socketWaitMs));
     EXPECT_EQ (bus.deviceChanges().back(), (std::vector<uint8> { 1, 1 }));
 
     std::atomic<int> value { -1 };
@@ -290,19 +290,19 @@ TEST (TransportSocketTest, DeviceScriptConnectsAnswersUnplugsAndReplugs)
                        },
                        {}, true, 1000);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return value.load() == 5; }, waitLimitMs));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return value.load() == 5; }, socketWaitMs));
     EXPECT_EQ (script.requestsAnswered(), 1);
 
     // Unplug by closing: both ports close, as after a USB removal.
     bus.clear();
     script.unplug();
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, socketWaitMs));
     EXPECT_EQ (bus.deviceChanges()[0], (std::vector<uint8> { 0, 0 }));
     EXPECT_EQ (bus.deviceChanges()[1], (std::vector<uint8> { 0, 1 }));
 
     // The script accepts again: the next poll connects, a re-plug.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return engine->isConnected() && script.connections() >= 2; }, waitLimitMs));
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 3; }, waitLimitMs));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return engine->isConnected() && script.connections() >= 2; }, socketWaitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 3; }, socketWaitMs));
     EXPECT_EQ (bus.deviceChanges().back(), (std::vector<uint8> { 1, 1 }));
 }
 

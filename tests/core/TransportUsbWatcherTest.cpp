@@ -15,7 +15,7 @@ using juce::PelLibUSBManager;
 
 namespace
 {
-constexpr int waitLimitMs = 5000;
+constexpr int watcherWaitMs = 5000;
 
 struct UsbProbe : PelLibUSBManager::Listener
 {
@@ -86,7 +86,7 @@ TEST_F (TransportUsbWatcherTest, PostedEventsReachListenersOnTheMessageThreadAnd
                        });
     other.join();
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return probe.events.size() >= 3; }, waitLimitMs));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return probe.events.size() >= 3; }, watcherWaitMs));
     sim::pumpFor (20);
     EXPECT_EQ (probe.events, (std::vector<int> { 0, 1, 2 }));
     EXPECT_TRUE (probe.onMessageThread);

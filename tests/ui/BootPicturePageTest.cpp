@@ -58,7 +58,7 @@ juce::Image solid (int w, int h, juce::Colour c)
 }
 
 /** Writes the picture as PNG or JPEG (best quality) into the temporary folder. */
-juce::File writePicture (const juce::Image& image, const juce::String& name)
+juce::File writeTestPicture (const juce::Image& image, const juce::String& name)
 {
     auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-boot-test").getChildFile (name);
     file.getParentDirectory().createDirectory();
@@ -173,7 +173,7 @@ TEST_P (BootPicturePageTest, LargerPictureIsCroppedByDragAndUploadedInItsPieces)
     ASSERT_NE (f.page, nullptr);
     EXPECT_EQ (f.page->getName(), c.pageName);
 
-    const auto file = writePicture (testPicture (c.width, c.height), juce::String ("large.") + c.format);
+    const auto file = writeTestPicture (testPicture (c.width, c.height), juce::String ("large.") + c.format);
     f.importPicture (file);
     ASSERT_EQ (f.chooser.requests.size(), 1u);
     EXPECT_EQ (f.chooser.requests[0].title, "Import the Startup Picture");
@@ -250,7 +250,7 @@ TEST (BootPicturePage, PictureOfExactSizeIsSentAtOnceAndSmallOnesGiveTheErrorBan
     // Too small either way, or not a picture at all: the error banner, nothing else.
     for (const auto& size : { juce::Point<int> (799, 1000), juce::Point<int> (800, 479) })
     {
-        f.importPicture (writePicture (solid (size.x, size.y, juce::Colours::red), "small.png"));
+        f.importPicture (writeTestPicture (solid (size.x, size.y, juce::Colours::red), "small.png"));
         EXPECT_EQ (f.bannerText(), errorText());
         EXPECT_EQ (f.page->getCropEditor(), nullptr);
         EXPECT_FALSE (f.page->isUploading());
@@ -267,7 +267,7 @@ TEST (BootPicturePage, PictureOfExactSizeIsSentAtOnceAndSmallOnesGiveTheErrorBan
     EXPECT_EQ (f.pieces(), 0);
 
     // Exactly 800 x 480 (a straight-alpha PNG): no editor, sent at once with the window (0, 0).
-    const auto file = writePicture (testPicture (800, 480, true), "exact.png");
+    const auto file = writeTestPicture (testPicture (800, 480, true), "exact.png");
     f.importPicture (file);
     EXPECT_EQ (f.page->getCropEditor(), nullptr);
     EXPECT_TRUE (f.page->isUploading());
@@ -287,7 +287,7 @@ TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuc
     BootPicturePage::setStallTimeoutMs (1500);
     f.device->setIgnoreRequests (true);
 
-    f.importPicture (writePicture (solid (800, 480, juce::Colours::white), "white.png"));
+    f.importPicture (writeTestPicture (solid (800, 480, juce::Colours::white), "white.png"));
     ASSERT_TRUE (f.page->isUploading());
     EXPECT_FALSE (f.page->getImportButton().isEnabled());
 
@@ -345,7 +345,7 @@ TEST (BootPicturePage, PieceTheEngineGivesUpOnEndsTheUpload)
     ASSERT_NE (f.page, nullptr);
     f.device->setIgnoreRequests (true);
 
-    f.importPicture (writePicture (solid (800, 480, juce::Colours::white), "white.jpg"));
+    f.importPicture (writeTestPicture (solid (800, 480, juce::Colours::white), "white.jpg"));
     ASSERT_TRUE (f.page->isUploading());
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, 10000));
     EXPECT_EQ (f.bannerText(), errorText());
@@ -359,7 +359,7 @@ TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLat
     ASSERT_TRUE (f.connected);
     ASSERT_NE (f.page, nullptr);
 
-    f.importPicture (writePicture (solid (800, 480, juce::Colours::orange), "orange.jpg"));
+    f.importPicture (writeTestPicture (solid (800, 480, juce::Colours::orange), "orange.jpg"));
     ASSERT_TRUE (f.page->isUploading());
     ASSERT_TRUE (sim::pumpUntil ([&] { return f.shell.bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_DONE) == 1; }, uploadMs));
     EXPECT_EQ (f.page->getUploadState(), UploadState::finishing);
@@ -423,7 +423,7 @@ TEST (BootPicturePage, CropEditorFitsPicturesOneScrollBarWideAndClosesWithoutSen
     ASSERT_TRUE (f.connected);
     ASSERT_NE (f.page, nullptr);
 
-    f.importPicture (writePicture (solid (801, 480, juce::Colours::blue), "wide.png"));
+    f.importPicture (writeTestPicture (solid (801, 480, juce::Colours::blue), "wide.png"));
     auto* editor = f.page->getCropEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getViewport().getBounds(), juce::Rectangle<int> (90, 117, 800, 488));
@@ -436,7 +436,7 @@ TEST (BootPicturePage, CropEditorFitsPicturesOneScrollBarWideAndClosesWithoutSen
     editor->getCancelButton().triggerClick();
     ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 2000));
 
-    f.importPicture (writePicture (solid (800, 600, juce::Colours::green), "tall.png"));
+    f.importPicture (writeTestPicture (solid (800, 600, juce::Colours::green), "tall.png"));
     editor = f.page->getCropEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getViewport().getBounds(), juce::Rectangle<int> (86, 117, 808, 480));

@@ -219,7 +219,7 @@ TEST_P (ConnectionReadOut, ARowPickedInTheListIsTheDevicesUneditedPresetWhenRead
 }
 
 INSTANTIATE_TEST_SUITE_P (Connection, ConnectionReadOut, ::testing::Values (kr58, kr58mk2, kr212, kr916, kr580mk2),
-                          [] (const ::testing::TestParamInfo<ModelCase>& info) { return std::string (info.param.name); });
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (ConnectionReadOutShutdown, OnlyTheConnectedModelsObjectsAreCreated)
 {

@@ -18,7 +18,7 @@
 namespace
 {
 const juce::Rectangle<int> editingArea (0, 204, 734, 531);
-constexpr float zooms[] = { 0.8f, 1.0f, 1.5f };
+constexpr float nameZooms[] = { 0.8f, 1.0f, 1.5f };
 
 /** The effects shown: the first name of the module's list holding the text (missing ones are left out). */
 std::vector<std::pair<int, juce::String>> chosenEffects()
@@ -49,7 +49,7 @@ void shoot (juce::Component& editor, const juce::String& model, Show show)
     const auto effects = chosenEffects();
     ASSERT_GE (effects.size(), 4u) << model;
     constexpr int columns = 3;
-    for (const float zoom : zooms)
+    for (const float zoom : nameZooms)
     {
         const int cellW = juce::roundToInt ((float) editingArea.getWidth() * zoom);
         const int cellH = juce::roundToInt ((float) editingArea.getHeight() * zoom);

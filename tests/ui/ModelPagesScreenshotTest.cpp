@@ -21,7 +21,7 @@ namespace
 {
 constexpr int readOutMs = 20000;
 
-void writePng (const juce::Image& image, const juce::String& name)
+void writePagePng (const juce::Image& image, const juce::String& name)
 {
     const juce::File dir { MAROVISTA_SNAPSHOT_DIR };
     dir.createDirectory();
@@ -34,7 +34,7 @@ void writePng (const juce::Image& image, const juce::String& name)
 void snapshot (StandaloneFilterWindow& w, const juce::String& name)
 {
     sim::pumpFor (120);
-    writePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), name);
+    writePagePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), name);
 }
 
 /** A landscape of bands and circles, so the crop window shows where it is. */
@@ -160,7 +160,7 @@ TEST (ModelPagesScreenshot, ModelImportPageOfEveryModel)
             page->getImportButton().triggerClick();
             ASSERT_TRUE (sim::pumpUntil ([&] { return held != nullptr; }, 2000));
             held (juce::File (MAROVISTA_TESTDATA_DIR).getChildFile ("nam/wavenet.nam"));
-            writePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), juce::String ("modelimport-busy-") + name);
+            writePagePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), juce::String ("modelimport-busy-") + name);
             PFileUtility::waitForRender (30000);
             sim::pumpUntil ([&] { return page->getState() == modelimport::PageState::idle; }, 5000);
             FileChoosers::setHandler (nullptr);
