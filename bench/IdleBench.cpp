@@ -12,7 +12,7 @@
 
 #include <sys/resource.h>
 
-#include "support/sim/KrFamilyProfile.h"
+#include "demo/KrFamilyProfile.h"
 #include "support/sim/TestEngine.h"
 
 using juce::PEL_MIDI_IO;

@@ -1,8 +1,8 @@
 #include "app/MaroApplication.h"
 
-#include "support/sim/KrFamilyProfile.h"
-#include "support/sim/SimDevice.h"
-#include "support/sim/Tvb550Profile.h"
+#include "demo/KrFamilyProfile.h"
+#include "demo/SimDevice.h"
+#include "demo/Tvb550Profile.h"
 
 namespace
 {

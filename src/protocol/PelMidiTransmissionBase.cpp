@@ -307,13 +307,19 @@ void PelMidiTransmissionBase::handleDeviceNotification (const uint8_t* m)
 
         case CMD_COLLECTION_ENTRY:
             // The device applied collection slot b8 to its current preset. A slot known to hold
-            // nothing gives no record to copy: the preset's entry is read from the device instead.
+            // nothing, or whose samples the program does not hold, gives no record to copy: the
+            // preset's entry is read from the device instead (and its response fetched anew
+            // when the slot holds one).
             if (sub == SUB_GET && m[b8] < model.collectionSlots)
             {
-                if (state.getCollectionIREntryCopy (m[b8]).hasResponse())
+                if (state.holdsCollectionIR (m[b8]))
                     state.copyCollectionIRToCurrentPreset (m[b8]);
                 else
+                {
+                    if (state.getCollectionIREntryCopy (m[b8]).hasResponse())
+                        state.deletePresetIRFile (state.getCurrentPresetIndex());
                     getIRCrcAndName (state.getCurrentPresetIndex());
+                }
             }
             break;
 

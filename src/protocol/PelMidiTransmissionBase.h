@@ -304,6 +304,11 @@ public:
     /** importIR for collection slot s: posts 19 and uploads with 6A. */
     juce::String importCollectionIR (uint8_t s, const juce::File& wavFile);
 
+    /** Downloads the response of slot (a preset, or a collection slot) as a changed entry
+        does: the samples, and the curve where the model reads curves; the record, under the
+        slot's entry, is written at the last block. */
+    void downloadIR (bool collection, uint8_t slot);
+
     //==============================================================================
     // Settings blocks.
 

@@ -583,6 +583,14 @@ void PelMidiTransmissionBase::getCollectionIRCurve (uint16_t s)
     startCurveDownload (IRTarget::collection, static_cast<uint8_t> (s));
 }
 
+void PelMidiTransmissionBase::downloadIR (bool collection, uint8_t slot)
+{
+    if (collection)
+        startIRDownload (IRTarget::collection, slot, model.hasCollectionCurveDownload, false, {});
+    else
+        startIRDownload (IRTarget::preset, slot, model.hasIRCurveDownload, false, {});
+}
+
 void PelMidiTransmissionBase::deleteCollectionIR (uint8_t s)
 {
     send (buildFixedRequest (CMD_DELETE_COLLECTION, SUB_SET, { s }),

@@ -266,6 +266,10 @@ public:
         collection record becomes its preset record. */
     void copyCollectionIRToCurrentPreset (uint8_t s);
 
+    /** Whether collection slot s holds a response and its record holds that response (the
+        same name): only then has the program the slot's samples to give a preset. */
+    bool holdsCollectionIR (uint8_t s) const;
+
     //==============================================================================
     // Preset files (the model's layout and sizes; see PresetFile.h).
 

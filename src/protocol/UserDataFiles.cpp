@@ -165,6 +165,14 @@ void UserDataBase::copyCollectionIRToCurrentPreset (uint8_t s)
     writePresetIRFile (&record);
 }
 
+bool UserDataBase::holdsCollectionIR (uint8_t s) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto entry = getCollectionIREntryCopy (s);
+    const auto held = readCollectionIRFile (s).getEntry();
+    return entry.hasResponse() && held.hasResponse() && held.getName() == entry.getName();
+}
+
 //==============================================================================
 bool UserDataBase::writePresetFile (const PresetFileRecord& record, const juce::File& file) const
 {

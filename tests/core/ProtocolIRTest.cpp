@@ -600,6 +600,43 @@ TEST_F (ProtocolIR, DeviceReportOfAnAppliedEmptyCollectionSlotKeepsThePresetsRes
     }
 }
 
+TEST_F (ProtocolIR, DeviceReportOfAnAppliedSlotWhoseSamplesTheProgramLacksFetchesThePresetsResponse)
+{
+    for (const auto& model : allModels())
+    {
+        SCOPED_TRACE (model.name);
+        auto h = krfiles::startDevice (model);
+        const auto current = h->state().getCurrentPresetIndex();
+        constexpr uint8_t slot = 5;
+        ASSERT_TRUE (h->state().getCollectionIREntryCopy (slot).hasResponse());
+        const auto name = h->state().getCollectionIRName (slot);
+
+        // The slot's record is gone (a download cut short); the device loads the slot into its
+        // current preset and says so.
+        h->state().deleteCollectionIRFile (slot);
+        {
+            const auto lock = h->device->lockState();
+            auto& p = h->profile();
+            p.irEntries[current] = p.collectionEntries[slot];
+            p.irSamples[current] = p.collectionSamples[slot];
+        }
+        h->device->sendUnsolicited (sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { slot }));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return ! sentWith (*h, CMD_IR_ENTRY, SUB_GET).empty(); }, 3000));
+        ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+        sim::pumpFor (20);
+
+        // The preset's record holds what the device holds, never an empty response.
+        EXPECT_EQ (h->state().getPresetIRName (current), name);
+        const auto record = h->state().readPresetIRFile (current);
+        ASSERT_TRUE (record.getEntry().hasResponse());
+        EXPECT_EQ (record.getSlot(), current);
+        EXPECT_EQ (record.getEntry().getName(), name);
+        std::vector<float> samples (2048);
+        record.getSamples (samples.data());
+        EXPECT_EQ (samples, deviceSamples (*h, false, current));
+    }
+}
+
 TEST_F (ProtocolIR, SavedPresetNotificationGivesTheTargetACopyOfTheRecord)
 {
     auto h = krfiles::startDevice (sim::krKr58());

@@ -240,7 +240,7 @@ TEST_F (ProtocolSecondGen, DspLoadIsAKR916Request)
     EXPECT_TRUE (sent (*k, CMD_CPU_LOAD).empty());
 }
 
-TEST_F (ProtocolSecondGen, TempoDrumLooperAndImportStateReachTheDevice)
+TEST_F (ProtocolSecondGen, TempoDrumLoopLevelAndImportStateReachTheDeviceAndTheLooperSetSendsTheStateByte)
 {
     auto h = connect (sim::krKr580Mk2());
     h->protocol().setBPM (1, 0x2C, 1);

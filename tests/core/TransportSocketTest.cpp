@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "demo/SimDevice.h"
 #include "support/sim/BusRecorder.h"
 #include "support/sim/MessagePump.h"
-#include "support/sim/SimDevice.h"
 #include "transport/PEL_MIDI_IO.h"
 #include "transport/SocketMidiPortLayer.h"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/PelHintPanel.h"
+#include "demo/KrFamilyProfile.h"
 #include "panels/bootpicture/PelCustomBootUpPicturePanelKR58.h"
 #include "panels/bootpicture/PelCustomBootUpPicturePanelKR58MK2.h"
 #include "protocol/SysexCodec.h"
 #include "protocol/UserDataKR58MK2.h"
-#include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 #include "widgets/PelToggle.h"

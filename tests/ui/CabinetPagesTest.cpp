@@ -36,6 +36,7 @@
 #include "protocol/IRFileRecord.h"
 #include "support/sim/MessagePump.h"
 #include "support/ui/MouseEvents.h"
+#include "transport/PelMidi.h"
 #include "ui/CabinetTestSupport.h"
 
 using namespace cabinettest;
@@ -119,6 +120,33 @@ std::vector<std::pair<int, int>> runs (const std::vector<juce::MidiMessage>& mes
     return result;
 }
 
+/** What the simulated device holds in a slot: its entry and its samples. */
+struct DeviceSlot
+{
+    IREntry entry;
+    std::vector<float> samples;
+};
+
+DeviceSlot deviceSlot (EditorHarness& h, bool collection, int slot)
+{
+    auto lock = h.kr.device->lockState();
+    auto& profile = h.kr.profile();
+    DeviceSlot held;
+    const auto& entries = collection ? profile.collectionEntries : profile.irEntries;
+    std::memcpy (held.entry.bytes, entries[(size_t) slot].data(), IREntry::size);
+    const auto& samples = collection ? profile.collectionSamples : profile.irSamples;
+    if (const auto found = samples.find (slot); found != samples.end())
+        held.samples = found->second;
+    return held;
+}
+
+std::vector<float> samplesOf (const IRFileRecord& record)
+{
+    std::vector<float> samples ((size_t) irdata::sampleCount);
+    record.getSamples (samples.data());
+    return samples;
+}
+
 class CabinetPages : public testing::TestWithParam<ModelCase>
 {
 protected:
@@ -195,6 +223,21 @@ protected:
     }
 
     size_t receivedCount() { return harness->kr.device->received().size(); }
+
+    /** Imports through an Import button a response the device does not confirm (each row
+        another, so the device's samples change with every upload) and waits until the user
+        has been told and what followed has settled; the device answers everything again. */
+    bool importUnconfirmed (juce::Button& import, ChooserAnswers& chooser, int row)
+    {
+        chooser.next = writeWav (temp.folder.getChildFile ("Lost.wav"), roomResponse (1500 + 500 * row), 48000.0, 24, 1);
+        click (import);
+        const bool told = sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 4 * waitMs);
+        const bool settled = harness->flush (4 * waitMs);
+        sim::pumpFor (20);
+        harness->kr.device->answerEverything();
+        EXPECT_EQ (dismissAlerts(), 1);
+        return told && settled;
+    }
 
     juce::File roomWav (const juce::String& name, double rate = 48000.0, int bits = 24, int channels = 1)
     {
@@ -523,7 +566,7 @@ TEST_P (CabinetPages, CollectionImportExportAndDelete)
     harness->kr.device->setReplyLatencyMs (5);
 
     click (page.getImportButton (slot));
-    EXPECT_FALSE (state().getCollectionIRFilePath (slot).existsAsFile());
+    EXPECT_NE (state().readCollectionIRFile (slot).getEntry().getName(), "Hall A") << "nothing stored before the device answers";
     ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Hall A"; }, waitMs));
     harness->kr.device->setReplyLatencyMs (0);
     harness->flush();
@@ -868,13 +911,11 @@ TEST_P (CabinetPages, CollectionExportOfTwoSlotsOfOneNameKeepsBoth)
     EXPECT_NE (a, b);
 }
 
-TEST_P (CabinetPages, UploadTheDeviceDoesNotReportLeavesEverythingAsItWas)
+TEST_P (CabinetPages, UploadTheDeviceDoesNotReportLeavesThePresetAsTheDeviceReportsIt)
 {
     auto& page = open<UserIRPage>();
     ChooserAnswers chooser;
     const auto preset = state().getCurrentPresetIndex();
-    const auto nameBefore = state().getPresetIRName (preset);
-    const auto recordBefore = state().readPresetIRFile (preset);
     {
         // The device reports some other response for the preset.
         auto lock = harness->kr.device->lockState();
@@ -889,9 +930,15 @@ TEST_P (CabinetPages, UploadTheDeviceDoesNotReportLeavesEverythingAsItWas)
     chooser.next = roomWav ("Lost.wav");
     click (page.getButton (UserIRPage::importIndex));
     ASSERT_TRUE (sim::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, waitMs));
+    ASSERT_TRUE (harness->flush());
+    sim::pumpFor (20);
     EXPECT_EQ (dismissAlerts(), 1);
-    EXPECT_TRUE (state().readPresetIRFile (preset) == recordBefore);
-    EXPECT_EQ (state().getPresetIRName (preset), nameBefore);
+
+    // The response the device reports, with the samples it holds; nothing named after the file.
+    EXPECT_EQ (state().getPresetIRName (preset), "Lnst");
+    const auto record = state().readPresetIRFile (preset);
+    EXPECT_EQ (record.getEntry().getName(), "Lnst");
+    EXPECT_EQ (samplesOf (record), deviceSlot (*harness, false, preset).samples);
     EXPECT_FALSE (page.getTitle().getText().contains ("Lost"));
 }
 
@@ -1166,5 +1213,225 @@ TEST_P (CabinetPages, PasteRowsKeepToTheirColumnsAndEndInAnEllipsis)
         {
             ASSERT_FALSE (row.getBounds().intersects (panel->getRow (i + model().paste.rows.perColumn).getBounds())) << i;
         }
+    }
+}
+
+namespace
+{
+/** An import the device does not confirm: how the confirming read of the entry goes. */
+struct UnconfirmedImport
+{
+    const char* what;
+    bool filled;   ///< the slot held a response before
+    bool readLost; ///< the read of the entry after the upload goes unanswered
+};
+
+const UnconfirmedImport unconfirmedImports[] = {
+    { "a never-filled slot", false, false },
+    { "a filled slot", true, false },
+    { "a filled slot whose read-back is lost", true, true },
+};
+
+/** A slot's record after an unconfirmed import: the samples the device holds there under
+    the entry it reports, shown by the page's curve, or no record at all (only where the
+    device could not be read). */
+void expectRecordOf (const DeviceSlot& device, const UnconfirmedImport& c, const IRFileRecord& record, PelSpectrumComponent& curve)
+{
+    if (! record.getEntry().hasResponse())
+    {
+        EXPECT_TRUE (record == IRFileRecord {}) << "absent, not empty";
+        EXPECT_TRUE (c.readLost || ! device.entry.hasResponse()) << "a read answered fetches the device's response";
+        return;
+    }
+    EXPECT_EQ (record.getEntry().getName(), device.entry.getName());
+    EXPECT_EQ (samplesOf (record), device.samples);
+    EXPECT_EQ (0, std::memcmp (curve.getIRSamples(), device.samples.data(), device.samples.size() * sizeof (float)))
+        << "the curve shows the device's response";
+}
+
+/** Makes the next read of entry slot, and its resends, go unanswered. */
+void loseNextEntryRead (EditorHarness& h, bool collection, int slot)
+{
+    const uint8_t command = collection ? sysex::CMD_COLLECTION_ENTRY : sysex::CMD_IR_ENTRY;
+    h.kr.device->stopAnsweringRequest ([command, slot] (const juce::MidiMessage& m) {
+        return m.isSysEx() && m.getRawDataSize() > 7 && m.getRawData()[4] == command && m.getRawData()[5] == sysex::SUB_GET
+               && m.getRawData()[6] == slot;
+    });
+}
+} // namespace
+
+TEST_P (CabinetPages, CollectionImportTheDeviceDoesNotStoreLeavesSlotAndPresetAsTheDeviceHoldsThem)
+{
+    start (sim::shortGiveUpTiming (1500));
+
+    // The preset holds a response of its own.
+    ChooserAnswers chooser;
+    auto* user = userPageWithResponse (chooser, "My Cab");
+    ASSERT_NE (user, nullptr);
+    user->setVisible (false);
+    harness->flush();
+    const auto preset = state().getCurrentPresetIndex();
+    {
+        auto lock = harness->kr.device->lockState();
+        ASSERT_EQ (harness->kr.profile().deviceState[0], preset);
+    }
+
+    // Slots as the device reports them: two never filled, the others named by their row.
+    std::vector<int> neverFilled, filled;
+    for (int s = model().collectionSlots() - 1; s >= 0; --s)
+        (harness->kr.profile().isNeverFilledCollectionSlot (s) ? neverFilled : filled).push_back (s);
+    ASSERT_FALSE (neverFilled.empty());
+    ASSERT_GE (filled.size(), 2u);
+
+    auto& page = open<CollectionPage>();
+    {
+        auto lock = harness->kr.device->lockState();
+        harness->kr.profile().storeEntries = false;
+    }
+
+    for (int row = 0; row < (int) std::size (unconfirmedImports); ++row)
+    {
+        const auto& c = unconfirmedImports[row];
+        SCOPED_TRACE (c.what);
+        const int slot = c.filled ? filled[c.readLost ? 1 : 0] : neverFilled[0];
+        const auto entryBefore = state().getCollectionIREntryCopy ((uint8_t) slot);
+        ASSERT_EQ (entryBefore.hasResponse(), c.filled);
+        const auto presetEntryBefore = state().getPresetIREntryCopy (preset);
+        const auto presetRecordBefore = state().readPresetIRFile (preset);
+        if (c.readLost)
+            loseNextEntryRead (*harness, true, slot);
+
+        ASSERT_TRUE (importUnconfirmed (page.getImportButton (slot), chooser, row));
+
+        // The slot holds what the device reports: its old entry, presence word included.
+        const auto device = deviceSlot (*harness, true, slot);
+        ASSERT_TRUE (device.entry == entryBefore);
+        EXPECT_TRUE (state().getCollectionIREntryCopy ((uint8_t) slot) == entryBefore);
+        EXPECT_EQ (page.getNameLabel (slot).getText(), entryBefore.getName());
+        EXPECT_EQ (usable (page.getConfirmButton (slot)), c.filled);
+        EXPECT_EQ (usable (page.getDeleteButton (slot)), c.filled);
+
+        expectRecordOf (device, c, state().readCollectionIRFile ((uint8_t) slot), page.getSpectrum());
+
+        // Confirm gives the preset what the device gives it, never a response without data.
+        if (! c.filled)
+        {
+            EXPECT_TRUE (state().getPresetIREntryCopy (preset) == presetEntryBefore);
+            EXPECT_TRUE (state().readPresetIRFile (preset) == presetRecordBefore);
+            continue;
+        }
+        click (page.getConfirmButton (slot));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == entryBefore.getName(); }, waitMs));
+        ASSERT_TRUE (harness->flush());
+        sim::pumpFor (20);
+        const auto devicePreset = deviceSlot (*harness, false, preset);
+        EXPECT_TRUE (state().getPresetIREntryCopy (preset) == devicePreset.entry);
+        const auto presetRecord = state().readPresetIRFile (preset);
+        ASSERT_TRUE (presetRecord.getEntry().hasResponse());
+        EXPECT_EQ (presetRecord.getSlot(), preset);
+        EXPECT_EQ (presetRecord.getEntry().getName(), entryBefore.getName());
+        EXPECT_EQ (samplesOf (presetRecord), devicePreset.samples);
+    }
+}
+
+TEST_P (CabinetPages, UserImportTheDeviceDoesNotStoreLeavesThePresetAsTheDeviceHoldsIt)
+{
+    start (sim::shortGiveUpTiming (1500));
+
+    const auto preset = state().getCurrentPresetIndex();
+    {
+        auto lock = harness->kr.device->lockState();
+        harness->kr.profile().storeEntries = false;
+    }
+
+    ChooserAnswers chooser;
+    for (int row = 0; row < (int) std::size (unconfirmedImports); ++row)
+    {
+        const auto& c = unconfirmedImports[row];
+        SCOPED_TRACE (c.what);
+        // The device reports the current preset without a response, or with one of its own.
+        {
+            auto lock = harness->kr.device->lockState();
+            auto& entry = harness->kr.profile().irEntries[(size_t) preset];
+            entry.fill (0);
+            if (c.filled)
+            {
+                entry[0] = 1;
+                std::memcpy (entry.data() + 4, "Old Cab", 7);
+            }
+        }
+        harness->protocol().getIRCrcAndName (preset);
+        ASSERT_TRUE (harness->flush());
+        auto& page = open<UserIRPage>();
+        const auto entryBefore = state().getPresetIREntryCopy ((uint8_t) preset);
+        ASSERT_EQ (entryBefore.hasResponse(), c.filled);
+        if (c.readLost)
+            loseNextEntryRead (*harness, false, preset);
+
+        ASSERT_TRUE (importUnconfirmed (page.getButton (UserIRPage::importIndex), chooser, row));
+
+        const auto device = deviceSlot (*harness, false, preset);
+        ASSERT_TRUE (device.entry == entryBefore);
+        EXPECT_TRUE (state().getPresetIREntryCopy ((uint8_t) preset) == entryBefore);
+        EXPECT_EQ (state().hasPresetIR ((uint8_t) preset), c.filled);
+        for (auto index : { UserIRPage::exportIndex, UserIRPage::deleteIndex, UserIRPage::pasteIndex })
+            EXPECT_EQ (page.getButton (index).isEnabled(), c.filled);
+        EXPECT_FALSE (page.getTitle().getText().contains ("Lost"));
+        if (c.filled)
+            EXPECT_TRUE (page.getTitle().getText().contains (entryBefore.getName()));
+
+        expectRecordOf (device, c, state().readPresetIRFile ((uint8_t) preset), page.getSpectrum());
+
+        // Closed by a release outside its box, to be opened again for the next import.
+        page.mouseUp (mouseAt (page, { 5, 5 }, false));
+        ASSERT_FALSE (page.isVisible());
+    }
+}
+
+TEST_P (CabinetPages, ImportWithoutADeviceKeepsSlotAndPresetAsTheyWere)
+{
+    ChooserAnswers chooser;
+    auto* user = userPageWithResponse (chooser, "My Cab");
+    ASSERT_NE (user, nullptr);
+    user->setVisible (false);
+    const auto preset = state().getCurrentPresetIndex();
+    int slot = -1;
+    for (int s = model().collectionSlots() - 1; s >= 0 && slot < 0; --s)
+        if (state().readCollectionIRFile ((uint8_t) s).getEntry().hasResponse())
+            slot = s;
+    ASSERT_GE (slot, 0);
+    ASSERT_TRUE (harness->flush());
+
+    harness->kr.device->unplug();
+    ASSERT_TRUE (sim::pumpUntil ([] { return ! PelMidi::getInstanceWithoutCreating()->engine->isConnected(); }, waitMs));
+
+    // Each page's import, and what it must leave as it was: an entry and its record.
+    struct Import
+    {
+        const char* page;
+        std::function<juce::Button&()> open;
+        std::function<IREntry()> entry;
+        std::function<IRFileRecord()> record;
+    };
+    const Import imports[] = {
+        { "collection", [&]() -> juce::Button& { return open<CollectionPage>().getImportButton (slot); },
+          [&] { return state().getCollectionIREntryCopy ((uint8_t) slot); }, [&] { return state().readCollectionIRFile ((uint8_t) slot); } },
+        { "user", [&]() -> juce::Button& { return open<UserIRPage>().getButton (UserIRPage::importIndex); },
+          [&] { return state().getPresetIREntryCopy (preset); }, [&] { return state().readPresetIRFile (preset); } },
+    };
+    for (const auto& i : imports)
+    {
+        SCOPED_TRACE (i.page);
+        const auto entryBefore = i.entry();
+        const auto recordBefore = i.record();
+        ASSERT_TRUE (recordBefore.getEntry().hasResponse());
+
+        chooser.next = roomWav ("Offline.wav");
+        click (i.open());
+        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
+        sim::pumpFor (20);
+        EXPECT_EQ (dismissAlerts(), 1);
+        EXPECT_TRUE (i.entry() == entryBefore);
+        EXPECT_TRUE (i.record() == recordBefore);
     }
 }

@@ -235,3 +235,58 @@ TEST_F (Tvb550Popup, ExportWritesTheDevicesResponseAsWav)
     sim::pumpFor (20);
     EXPECT_EQ (target.getSize(), 6188);
 }
+
+TEST (Tvb550PopupUnconfirmed, UploadTheDeviceNeverFinishesLeavesThePresetAsItWas)
+{
+    testsupport::ignoreXErrorsLikeTheApplication();
+    TempFolder temp;
+    sim::Tvb550Harness h (7, true, sim::shortGiveUpTiming (1500));
+    ASSERT_TRUE (h.startAndSettle());
+    CommonCode::getInstance()->setText (temp.folder.getFullPathName());
+    auto popup = std::make_unique<PelCabinetPopupMenu>();
+    popup->setVisible (true);
+
+    // The preset holds a response of its own, at 7 dB.
+    auto& s = h.state();
+    uint8_t name[11] = {};
+    UserData::encodePresetIRName ("Old Cab", name);
+    s.setCurrentPresetShortName (name);
+    s.setCurrentPresetCabLevel (27);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_CABINET_REFRESH, nullptr, 0);
+    sim::pumpFor (10);
+    const int module = s.getModuleState (PelCabinetPopupMenu::cabinetModule);
+    const auto nameBefore = s.getCurrentPresetShortName();
+    ASSERT_TRUE (s.isCurrentPresetShortNameValid());
+    h.device->clearLogs();
+
+    // Every packet is taken but the one that ends the upload.
+    h.device->stopAnsweringRequest ([] (const juce::MidiMessage& m) { return m.isSysEx() && m.getRawDataSize() > 11 && m.getRawData()[7] == 0x50
+                                                                             && m.getRawData()[8] == 0x7F; });
+    ChooserAnswers chooser;
+    chooser.next = writeWav (temp.folder.getChildFile ("New Room.wav"), roomResponse (3000), 48000.0, 24, 1);
+    click (popup->getButton (PelCabinetPopupMenu::importIndex));
+    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
+    h.engine.waitQueueEmpty (3000);
+    sim::pumpFor (20);
+    h.device->answerEverything();
+
+    // Told once; the preset keeps its response's name, level and cabinet, and the device
+    // is sent nothing after the upload.
+    EXPECT_EQ (openAlertWindows().size(), 1u);
+    EXPECT_EQ (s.getCurrentPresetShortName(), nameBefore);
+    EXPECT_EQ (s.getCurrentPresetCabLevel(), 27);
+    EXPECT_EQ (s.getModuleState (PelCabinetPopupMenu::cabinetModule), module);
+    EXPECT_EQ (popup->getValueLabel().getText(), "7dB");
+    {
+        auto lock = h.device->lockState();
+        EXPECT_TRUE (h.profile().controlChanges.empty());
+        EXPECT_EQ (h.profile().uploadsStored, 0);
+    }
+    for (const auto& m : h.sentWithoutResends())
+        EXPECT_FALSE (m.size() > 7 && (m[7] == 0x26 || m[7] == 0x23)) << "no name sent";
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    popup.reset();
+    sim::pumpFor (5);
+    CommonCode::deleteInstance();
+}

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/core/ModelerConfig.h"
+#include "demo/KrFamilyProfile.h"
+#include "demo/Tvb550Profile.h"
 #include "panels/editor/KrChainEditor.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
@@ -12,12 +16,11 @@
 #include "panels/editor/PelPopupMenu.h"
 #include "panels/editor/PelPopupMenuKR580MK2.h"
 #include "panels/editor/PelPopupMenuKR916.h"
-#include "support/sim/KrFamilyProfile.h"
-#include "support/sim/Tvb550Profile.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/ShellHarness.h"
 #include "support/ui/SnapshotSheet.h"
+#include "support/ui/TextFit.h"
 
 using editortest::EditorHarness;
 using testsupport::centreOf;
@@ -64,8 +67,76 @@ juce::StringArray outsideWindow (StandaloneFilterWindow& window, const PelPopupM
     return faults;
 }
 
+/** The rows of an open list whose text does not show whole on its white panel (list
+    coordinates): characters cut, or ink past the panel. Each row is also tried in the font
+    of the marked row when one is given (any row is marked once it is the block's model). */
+juce::StringArray rowsOffThePanel (const juce::OwnedArray<juce::Label>& rows, juce::Rectangle<int> panel,
+                                   std::optional<juce::Font> marked = {})
+{
+    constexpr float inkTolerance = 0.5f;
+    juce::StringArray faults;
+    const auto check = [&] (const juce::Label& row, const juce::String& what) {
+        if (const auto fault = testsupport::labelTextFault (row); fault.isNotEmpty())
+            faults.add (what + fault);
+        const auto ink = testsupport::inkBounds (testsupport::labelGlyphs (row)) + row.getPosition().toFloat();
+        if (! panel.toFloat().expanded (inkTolerance).contains (ink))
+            faults.add (what + "ink " + ink.toString() + " past the panel " + panel.toString());
+    };
+    for (auto* row : rows)
+    {
+        if (! row->isVisible() || row->getText().isEmpty())
+            continue;
+        check (*row, "\"" + row->getText() + "\" ");
+        if (marked)
+        {
+            juce::Label copy;
+            copy.setBounds (row->getBounds());
+            copy.setBorderSize (row->getBorderSize());
+            copy.setJustificationType (row->getJustificationType());
+            copy.setMinimumHorizontalScale (row->getMinimumHorizontalScale());
+            copy.setFont (*marked);
+            copy.setText (row->getText(), juce::dontSendNotification);
+            check (copy, "\"" + row->getText() + "\" marked: ");
+        }
+    }
+    return faults;
+}
+
 /** A point on the dimmed area around a block editor. */
 const juce::Point<int> closeEditorPoint { 20, 700 };
+
+/** The TVB-550's editor in the shell's window, connected to its simulated device and with no
+    block editor open; nullptr when it does not come. */
+PelInstrumentPanel* openTvb550Editor (ShellHarness& shell)
+{
+    auto& w = shell.open();
+    shell.ports().addDevice (sim::makeTvb550Profile());
+    if (! sim::pumpUntil ([&] { return w.isConnected(); }, 30000))
+        return nullptr;
+    sim::pumpFor (50);
+    auto* editor = dynamic_cast<PelInstrumentPanel*> (shell.main().getEditor());
+    if (editor != nullptr)
+    {
+        click (*editor, closeEditorPoint);
+        sim::pumpFor (10);
+    }
+    return editor;
+}
+
+/** Where a user opens the TVB-550's lists (editor points): each visible block, the
+    microphone and the cabinet picture (beside the microphone standing on it). */
+std::vector<std::pair<juce::Point<int>, juce::String>> tvbListOpeners (PelInstrumentPanel& editor)
+{
+    std::vector<std::pair<juce::Point<int>, juce::String>> targets;
+    for (int slot = tvbchain::cmp; slot < tvbchain::pl; ++slot)
+        if (auto* block = editor.getSlotBlock ((tvbchain::Slot) slot); block != nullptr && block->isVisible())
+            targets.emplace_back (centreOf (block), "block " + juce::String (slot));
+    if (editor.getMicImage().isVisible())
+        targets.emplace_back (centreOf (&editor.getMicImage()), "microphone");
+    if (editor.getCabinetImage().isVisible())
+        targets.emplace_back (editor.getCabinetImage().getBounds().getTopLeft() + juce::Point<int> (4, 4), "cabinet");
+    return targets;
+}
 
 /** A cabinet with a microphone (so the cabinet picture and the microphone show). */
 constexpr int microphoneCabinet = 7;
@@ -186,6 +257,98 @@ TEST (ChainEditorListPlacement, EveryListOfEveryModelStaysInsideTheWindowAtEvery
     }
 }
 
+TEST (ChainEditorListPlacement, EveryRowOfEveryListShowsItsWholeTextOnThePanel)
+{
+    for (const auto& c : editortest::editorCases)
+    {
+        const auto model = c.make();
+        SCOPED_TRACE (model.name);
+        EditorHarness h (model);
+        ASSERT_TRUE (h.connected);
+        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
+        ASSERT_NE (editor, nullptr);
+        juce::Component window;
+        window.setSize (980, 768);
+        window.addAndMakeVisible (*editor);
+        editor->setTopLeftPosition (246, 0);
+        auto& s = h.state();
+        auto& list = *editor->getEffectModelPopup();
+
+        // A cabinet with a microphone, so that the microphone's list opens too.
+        s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), microphoneCabinet);
+        krstate::post (NOTIFY_PRESET_REFRESH);
+        sim::pumpFor (10);
+        click (*editor, closeEditorPoint);
+
+        int lists = 0;
+        std::optional<juce::Font> markedFont;
+        const auto check = [&] (juce::Point<int> at, const juce::String& what) {
+            click (*editor, at, rightButton);
+            ASSERT_TRUE (list.isVisible()) << what;
+            if (list.getSelectedItem() >= 0)
+                markedFont = list.getItemLabels()[list.getSelectedItem()]->getFont();
+            const auto faults
+                = rowsOffThePanel (list.getItemLabels(), list.getItemBackground().getBounds(), markedFont);
+            EXPECT_TRUE (faults.isEmpty()) << what << ":\n" << faults.joinIntoString ("\n");
+            list.setVisible (false);
+            ++lists;
+        };
+
+        for (int module = 0; module < iMODULE_COUNT; ++module)
+        {
+            auto* block = editor->getBlock (module);
+            if (block == nullptr || ! block->isVisible())
+                continue;
+            check (centreOf (block), "block " + juce::String (module));
+
+            // A block that can hold the other kind of effect shows that kind's list then.
+            if (module == iMODULE_CMP || module == iMODULE_EFX || module == iMODULE_MOD || module == iMODULE_RVB)
+            {
+                krstate::setSwapped (s, module, true);
+                krstate::post (NOTIFY_PRESET_REFRESH);
+                sim::pumpFor (5);
+                click (*editor, closeEditorPoint);
+                if (block->isVisible())
+                    check (centreOf (block), "block " + juce::String (module) + " holding the other kind");
+                krstate::setSwapped (s, module, false);
+                krstate::post (NOTIFY_PRESET_REFRESH);
+                sim::pumpFor (5);
+                click (*editor, closeEditorPoint);
+            }
+        }
+        auto* cabinet = editor->getChildByMember ("cabinetImage");
+        ASSERT_TRUE (cabinet->isVisible());
+        check (cabinet->getBounds().getTopLeft() + juce::Point<int> (4, 4), "cabinet picture");
+        auto* mic = editor->getChildByMember ("micImage");
+        ASSERT_TRUE (mic->isVisible());
+        check (centreOf (mic), "microphone");
+        EXPECT_GT (lists, 10);
+        EXPECT_TRUE (markedFont.has_value());
+        window.removeAllChildren();
+    }
+}
+
+TEST (ChainEditorListPlacement, EveryRowOfEveryTvb550ListShowsItsWholeTextOnThePanel)
+{
+    ShellHarness shell;
+    auto* editor = openTvb550Editor (shell);
+    ASSERT_NE (editor, nullptr);
+
+    int lists = 0;
+    for (const auto& [at, what] : tvbListOpeners (*editor))
+    {
+        click (*editor, at, rightButton);
+        auto* list = editor->getEffectModelPopup();
+        if (list == nullptr || ! list->isVisible())
+            continue;
+        const auto faults = rowsOffThePanel (list->getItemLabels(), list->getItemBackground());
+        EXPECT_TRUE (faults.isEmpty()) << what << ":\n" << faults.joinIntoString ("\n");
+        list->setVisible (false);
+        ++lists;
+    }
+    EXPECT_GT (lists, 5);
+}
+
 TEST (ChainEditorListPlacement, LaterModelsAnchorTheirListsByTheirOwnTable)
 {
     struct Case
@@ -259,7 +422,7 @@ TEST (ChainEditorListPlacement, Kr916AndKr580Mk2AmplifierAndCabinetListsUseTheir
         int neuralSlots;
         int widthAfterAmpList;  ///< what getMenuWidth reports once the amplifier list was shown
     };
-    const Case cases[] = { { sim::krKr916, 33, 10, 259 }, { sim::krKr580Mk2, 31, 10, 125 } };
+    const Case cases[] = { { sim::krKr916, 33, 10, 268 }, { sim::krKr580Mk2, 31, 10, 125 } };
     const int x = 500, y = 100;
 
     for (const auto& c : cases)
@@ -294,7 +457,7 @@ TEST (ChainEditorListPlacement, Kr916AndKr580Mk2AmplifierAndCabinetListsUseTheir
             }
         }
         EXPECT_EQ (list->getItemBackground().getBounds(),
-                   juce::Rectangle<int> (x - 134, y, 259, 15 * c.builtInAmps + 18))
+                   juce::Rectangle<int> (x - 134, y, 268, 15 * c.builtInAmps + 18))
             << model.name;
         EXPECT_EQ (list->getMenuWidth(), c.widthAfterAmpList) << model.name;
 
@@ -313,15 +476,9 @@ TEST (ChainEditorListPlacement, Kr916AndKr580Mk2AmplifierAndCabinetListsUseTheir
 TEST (ChainEditorListPlacement, Tvb550ListsStayInsideTheWindowAtEveryZoom)
 {
     ShellHarness shell;
-    auto& w = shell.open();
-    shell.ports().addDevice (sim::makeTvb550Profile());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
-    sim::pumpFor (50);
-
-    auto* editor = dynamic_cast<PelInstrumentPanel*> (shell.main().getEditor());
+    auto* editor = openTvb550Editor (shell);
     ASSERT_NE (editor, nullptr);
-    click (*editor, closeEditorPoint);
-    sim::pumpFor (10);
+    auto& w = shell.top();
 
     for (const int zoom : { 1, 3, 5, 8 })
     {
@@ -329,14 +486,7 @@ TEST (ChainEditorListPlacement, Tvb550ListsStayInsideTheWindowAtEveryZoom)
         sim::pumpFor (10);
         const auto where = "zoom " + juce::String (zoom);
 
-        std::vector<std::pair<juce::Point<int>, juce::String>> targets;
-        for (int slot = tvbchain::cmp; slot < tvbchain::pl; ++slot)
-            if (auto* block = editor->getSlotBlock ((tvbchain::Slot) slot); block != nullptr && block->isVisible())
-                targets.emplace_back (centreOf (block), "block " + juce::String (slot));
-        if (editor->getMicImage().isVisible())
-            targets.emplace_back (centreOf (&editor->getMicImage()), "microphone");
-        if (editor->getCabinetImage().isVisible())
-            targets.emplace_back (editor->getCabinetImage().getBounds().getTopLeft() + juce::Point<int> (4, 4), "cabinet");
+        const auto targets = tvbListOpeners (*editor);
 
         for (const auto& [at, what] : targets)
         {

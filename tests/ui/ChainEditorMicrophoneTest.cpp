@@ -8,15 +8,17 @@
 
 #include <functional>
 
+#include "AmpViewSupport.h"
 #include "BinaryData.h"
 #include "app/PelTipsComponent.h"
 #include "app/core/ModelerConfig.h"
 #include "panels/editor/KrChainEditor.h"
 #include "panels/editor/KrEditorState.h"
+#include "panels/editor/KrPopupMenu.h"
 #include "support/ui/ControlChecks.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
-#include "support/ui/SnapshotSheet.h"
+#include "support/ui/Pixels.h"
 
 #include <cmath>
 #include <map>
@@ -29,39 +31,16 @@ using testsupport::mouse;
 
 namespace
 {
-struct ModelCase
-{
-    sim::KrModelCase (*make)();
-    int deviceType;
-    bool edgeFirst; ///< position 0 is the speaker's edge
-};
+using ampview::closeBlockEditor;
+using ampview::closeEditorPoint;
+using ampview::firstHeadAmp;
+using ampview::micPositionEntry;
+using ampview::ModelCase;
+using ampview::models;
+using ampview::showPreset;
 
-const ModelCase models[] = { { sim::krKr58, DEVICE_TYPE_KR58, false }, { sim::krKr58Mk2, DEVICE_TYPE_KR58MK2, false },
-    { sim::krKr212, DEVICE_TYPE_KR212, true }, { sim::krKr580Mk2, DEVICE_TYPE_KR580MK2, true },
-    { sim::krKr916, DEVICE_TYPE_KR916, true } };
-
-const juce::Point<int> closeEditorPoint { 20, 700 };
-constexpr int micPositionEntry = 67;
 constexpr int opaque = 128;
 constexpr float tolerance = 2.0f; // shown pixels
-
-/** The IR and AMP types set through the device state, then the editor refreshed. */
-void showPreset (EditorHarness& h, int irType, int ampType, int micPosition)
-{
-    auto& s = h.state();
-    s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), (uint8_t) irType);
-    s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_AMP), (uint8_t) ampType);
-    s.setCurrentPresetMidiCCValue (h.controllerAt (micPositionEntry), (uint8_t) micPosition);
-    krstate::post (NOTIFY_PRESET_REFRESH);
-    sim::pumpFor (5);
-}
-
-/** Closes the block editor a refresh may have opened (the microphone stays put under it). */
-void closeBlockEditor (KrChainEditor& editor)
-{
-    if (editor.getChildByMember ("editorShade")->isVisible())
-        click (editor, closeEditorPoint);
-}
 
 juce::String tipText()
 {
@@ -127,17 +106,6 @@ float drawnEdge (const juce::Component& shown, const juce::Image& picture, float
                 return bounds.getY() + (float) (bottom ? y + 1 : y) * sy;
     }
     return -1.0f;
-}
-
-/** First AMP type of the model whose amplifier has a head picture. */
-int firstHeadAmp()
-{
-    const auto& names = ModelerConfig::getInstance()->ampNames;
-    for (int a = 1; a < names.size(); ++a)
-        if (const auto* e = CommonCode::getInstance()->getAmpCabinetConfig (names[a]);
-            e != nullptr && e->imageHead.isNotEmpty() && !names[a].contains ("NAM"))
-            return a;
-    return -1;
 }
 
 /** Runs test on each model's editor, connected to its simulated device. */
@@ -278,48 +246,36 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
     });
 }
 
-TEST (ChainEditorMicrophone, SheetsOfHeadsOnCabinetsAndTheMicrophoneAtEveryPosition)
+TEST (ChainEditorMicrophone, EachMicrophoneChosenFromTheListShowsItsOwnPicture)
 {
-    for (const auto& c : models)
-    {
-        const auto model = c.make();
-        EditorHarness h (model);
-        ASSERT_TRUE (h.connected) << model.name;
-        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
-        ASSERT_NE (editor, nullptr) << model.name;
-        click (*editor, closeEditorPoint);
-        const int headAmp = firstHeadAmp();
-        const juce::Rectangle<int> view (120, 300, 614, 435);
+    constexpr int microphoneCabinet = 7;
+    constexpr int microphoneList = 100;
+    const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
+    forEachModelEditor ([&] (const ModelCase&, EditorHarness& h, KrChainEditor& editor) {
+        const auto& values = ModelerConfig::getInstance()->cabNumbers;
+        showPreset (h, values.isEmpty() ? microphoneCabinet : values[microphoneCabinet], firstHeadAmp(), 0);
+        closeBlockEditor (editor);
+        auto* mic = dynamic_cast<PelImage*> (editor.getChildByMember ("micImage"));
+        ASSERT_NE (mic, nullptr);
+        auto& list = *editor.getEffectModelPopup();
+        const auto& names = ModelerConfig::getInstance()->micNames;
 
-        for (const float zoom : { 1.0f, 1.5f })
+        std::vector<std::pair<juce::String, juce::Image>> shown;
+        for (int row = 0; row < names.size(); ++row)
         {
-            std::vector<testsupport::SheetCell> sheet;
-            const auto& cabinets = ModelerConfig::getInstance()->cabNames;
-            const auto& values = ModelerConfig::getInstance()->cabNumbers;
-            // A guitar cabinet, a combo taking the microphone, a bass cabinet with a small head.
-            for (const int index : { 7, 2, 1, 13 })
-            {
-                if (index >= cabinets.size())
-                    continue;
-                for (int position = 0; position <= 2; ++position)
-                {
-                    showPreset (h, values.isEmpty() ? index : values[index], headAmp, position);
-                    closeBlockEditor (*editor);
-                    const juce::String names[] = { "0", "1 middle", "2" };
-                    sheet.push_back ({ cabinets[index] + ", position " + names[position] + " ("
-                            + juce::translate (editor->getChildByMember ("micImage")->isVisible()
-                                    ? (position == 1 ? "MIC MIDDLE"
-                                                     : ((position == 0) != c.edgeFirst ? "MIC CENTER" : "MIC EDGE"))
-                                    : "no microphone")
-                            + ")",
-                        editor->createComponentSnapshot (view, true, zoom) });
-                    if (!editor->getChildByMember ("micImage")->isVisible())
-                        break;
-                }
-            }
-            const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
-            testsupport::writeSnapshotSheet (juce::String (model.name) + " amplifier view at " + percent + " %",
-                "amp-cabinet-" + juce::String (model.name).toLowerCase() + "-" + percent + ".png", sheet);
+            ASSERT_TRUE (mic->isVisible()) << names[row];
+            click (editor, centreOf (mic), rightButton);
+            ASSERT_TRUE (list.isVisible());
+            ASSERT_EQ (list.getCurrentModule(), microphoneList);
+            click (list, centreOf (list.getItemLabels()[row]));
+            sim::pumpFor (5);
+            closeBlockEditor (editor);
+            ASSERT_EQ (h.state().getCurrentPresetValueByMidiCC (h.controllerAt (66), false), row) << names[row];
+            for (const auto& [other, picture] : shown)
+                EXPECT_FALSE (testsupport::samePixels (mic->getImage(), picture))
+                    << names[row] << " looks like " << other;
+            shown.emplace_back (names[row], mic->getImage().createCopy());
         }
-    }
+        EXPECT_GE (shown.size(), 4u);
+    });
 }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "app/CommandLine.h"
-#include "support/sim/KrFamilyProfile.h"
-#include "support/sim/SimDevice.h"
+#include "demo/KrFamilyProfile.h"
+#include "demo/SimDevice.h"
 #include "transport/MidiPortLayer.h"
 
 namespace

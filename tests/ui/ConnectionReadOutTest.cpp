@@ -2,16 +2,19 @@
 
 #include "app/core/ShellModels.h"
 
+#include "app/PelTipsComponent.h"
 #include "app/core/ModelDevice.h"
+#include "demo/KrFamilyProfile.h"
+#include "panels/editor/KrChainEditor.h"
+#include "panels/editor/KrSideList.h"
 #include "protocol/PelMidiTransmissionKR212.h"
 #include "protocol/PelMidiTransmissionKR58.h"
 #include "protocol/PelMidiTransmissionKR580MK2.h"
 #include "protocol/PelMidiTransmissionKR58MK2.h"
 #include "protocol/PelMidiTransmissionKR916.h"
-#include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellFakes.h"
+#include "support/ui/MouseEvents.h"
 #include "support/ui/ShellHarness.h"
-#include "app/PelTipsComponent.h"
 
 using Widget = StandaloneFilterWindow::Widget;
 
@@ -152,6 +155,67 @@ TEST_P (ConnectionReadOut, UnplugDisconnectsAndReplugReadsTheDeviceAgain)
     ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
     EXPECT_TRUE (inOrder (ids (shell.bus), connectedSequence));
     EXPECT_TRUE (w.isConnected());
+}
+
+TEST_P (ConnectionReadOut, ARowPickedInTheListIsTheDevicesUneditedPresetWhenReadAgain)
+{
+    const auto& c = GetParam();
+    ShellHarness shell;
+    auto profile = c.makeProfile();
+    profile->fillTestData (5); // the device's preset is edited
+    auto device = shell.ports().addDevice (profile);
+    shell.open();
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+
+    auto* list = dynamic_cast<KrSidePanel*> (shell.main().getSideList());
+    auto* editor = dynamic_cast<KrChainEditor*> (shell.main().getEditor());
+    ASSERT_NE (list, nullptr);
+    ASSERT_NE (editor, nullptr);
+    auto& root = list->getRoot();
+    const auto& cells = root.getCells();
+    // Only the KR58 and KR58MK2 report the edited flag; their editors show it on this switch.
+    const bool showsEdited = c.deviceType == DEVICE_TYPE_KR58 || c.deviceType == DEVICE_TYPE_KR58MK2;
+    auto* edited = dynamic_cast<juce::Button*> (editor->getChildByMember ("userFactoryToggle"));
+    if (showsEdited)
+    {
+        ASSERT_NE (edited, nullptr);
+        EXPECT_TRUE (edited->getToggleState());
+    }
+
+    int current = -1;
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i]->isSelected())
+            current = i;
+    ASSERT_GE (current, 0);
+    const int picked = (current + 7) % cells.size();
+    const auto p = cells[picked]->getBounds().getCentre();
+    root.mouseDown (testsupport::mouse (root, p, p));
+    root.mouseUp (testsupport::mouse (root, p, p));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    sim::pumpFor (50);
+    ASSERT_TRUE (cells[picked]->isSelected());
+    if (showsEdited)
+    {
+        EXPECT_FALSE (edited->getToggleState());
+    }
+
+    // What the device reports when it is read again is what the page showed after the pick.
+    shell.bus.clear();
+    device->unplug();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.countConnectionState (0) >= 2; }, readOutMs));
+    shell.bus.clear();
+    device->plug();
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+    auto* relisted = dynamic_cast<KrSidePanel*> (shell.main().getSideList());
+    ASSERT_NE (relisted, nullptr);
+    EXPECT_TRUE (relisted->getRoot().getCells()[picked]->isSelected()) << "row " << picked;
+    if (showsEdited)
+    {
+        auto* shown = dynamic_cast<juce::Button*> (
+            dynamic_cast<KrChainEditor*> (shell.main().getEditor())->getChildByMember ("userFactoryToggle"));
+        ASSERT_NE (shown, nullptr);
+        EXPECT_FALSE (shown->getToggleState()) << "the device kept its edited flag";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Connection, ConnectionReadOut, ::testing::Values (kr58, kr58mk2, kr212, kr916, kr580mk2),

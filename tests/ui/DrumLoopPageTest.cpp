@@ -5,12 +5,12 @@
 
 #include "DrumLoopMidiSupport.h"
 #include "app/UiConstants.h"
+#include "demo/KrFamilyProfile.h"
 #include "panels/drumloop/PelDrumLoopPanelKR212.h"
 #include "panels/drumloop/PelDrumLoopPanelKR58.h"
 #include "panels/drumloop/PelDrumLoopPanelKR580MK2.h"
 #include "panels/drumloop/PelDrumLoopPanelKR58MK2.h"
 #include "panels/drumloop/PelDrumLoopPanelKR916.h"
-#include "support/sim/KrFamilyProfile.h"
 #include "transport/NotificationId.h"
 
 using dlmtest::Device;
@@ -404,8 +404,9 @@ TEST_P (DrumLoopPage, LooperButtonsMoveTheDevicesLooperAndThePageShowsTheStateIt
         const char* undoCaption;
         bool stopEnabled, undoEnabled;
     };
-    // Record, close the loop, overdub a layer, undo and redo it, stop; REC plays the stopped
-    // loop again, and CLEAR drops it; then automatic recording, which waits for the player.
+    // Record, close the loop, overdub a layer, undo and redo it, stop. The page shows a stopped
+    // looper as an empty one, so the device holds no loop then: REC records anew. Then CLEAR
+    // drops a recorded loop, and automatic recording waits for the player.
     const Step steps[] = {
         { Press::rec, drumloop::looperRec, "REC", "UNDO", false, false },
         { Press::rec, drumloop::looperPlay, "PLAY", "UNDO", true, false },
@@ -414,6 +415,7 @@ TEST_P (DrumLoopPage, LooperButtonsMoveTheDevicesLooperAndThePageShowsTheStateIt
         { Press::undo, drumloop::looperPlayRedo, "PLAY", "REDO", true, true },
         { Press::undo, drumloop::looperPlayUndo, "PLAY", "UNDO", true, true },
         { Press::stop, drumloop::looperIdle, "REC", "UNDO", false, false },
+        { Press::rec, drumloop::looperRec, "REC", "UNDO", false, false },
         { Press::rec, drumloop::looperPlay, "PLAY", "UNDO", true, false },
         { Press::clear, drumloop::looperIdle, "REC", "UNDO", false, false },
         { Press::autoRecord, drumloop::looperIdle, "REC", "UNDO", false, false },

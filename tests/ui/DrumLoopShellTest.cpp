@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "DrumLoopMidiSupport.h"
+#include "demo/KrFamilyProfile.h"
 #include "panels/drumloop/DrumLoopPanel.h"
-#include "support/sim/KrFamilyProfile.h"
-#include "support/ui/ShellHarness.h"
 #include "support/ui/MouseEvents.h"
+#include "support/ui/ShellHarness.h"
 
 namespace
 {

@@ -57,7 +57,7 @@ TEST (EffectModelList, AmplifierListShowsTwoColumnsWithTheNeuralSlotsOnce)
             else
                 EXPECT_EQ (labels[i]->getBounds(), juce::Rectangle<int> (x + 9, y + 9 + 15 * (i - 35), 155, 15)) << i;
         }
-        EXPECT_EQ (list.getItemBackground().getBounds(), juce::Rectangle<int> (x - 164, y, 319, 558));
+        EXPECT_EQ (list.getItemBackground().getBounds(), juce::Rectangle<int> (x - 164, y, 328, 558));
         EXPECT_EQ (ModelerConfig::getInstance()->ampNames.size(), 55) << "the neural names are not appended twice";
         EXPECT_EQ (list.getItemValues()[45], 54);
         EXPECT_EQ (list.getItemValues()[54], 63);
@@ -65,7 +65,7 @@ TEST (EffectModelList, AmplifierListShowsTwoColumnsWithTheNeuralSlotsOnce)
 
     // A plain list afterwards keeps the wide background.
     list.showItems ({ "a", "b", "c" }, 10, 20, [] (int) {});
-    EXPECT_EQ (list.getItemBackground().getBounds(), juce::Rectangle<int> (10, 20, 319, 3 * 15 + 18));
+    EXPECT_EQ (list.getItemBackground().getBounds(), juce::Rectangle<int> (10, 20, 328, 3 * 15 + 18));
 }
 
 TEST (EffectModelList, ChoicesSendTheHeadByteAndTheSelectedModule)

@@ -6,12 +6,12 @@
 
 #include "BinaryData.h"
 #include "core/ModelFileTestSupport.h"
+#include "demo/KrFamilyProfile.h"
 #include "models/PFileUtility.h"
 #include "panels/image/ModelImportPage.h"
 #include "protocol/PelMidiTransmissionBase.h"
 #include "protocol/SysexCodec.h"
 #include "protocol/UserDataBase.h"
-#include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 

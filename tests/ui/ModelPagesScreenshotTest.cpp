@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "demo/KrFamilyProfile.h"
 #include "models/PFileUtility.h"
 #include "panels/bootpicture/BootPicturePage.h"
 #include "panels/image/ModelImportPage.h"
 #include "protocol/UserDataKR58MK2.h"
-#include "widgets/PelToggle.h"
-#include "support/sim/KrFamilyProfile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
+#include "widgets/PelToggle.h"
 
 using Widget = StandaloneFilterWindow::Widget;
 

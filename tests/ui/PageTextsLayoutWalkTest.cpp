@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "app/LanguageManager.h"
-#include "support/sim/KrFamilyProfile.h"
-#include "support/sim/Tvb550Profile.h"
+#include "demo/KrFamilyProfile.h"
+#include "demo/Tvb550Profile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 #include "support/ui/TextFit.h"

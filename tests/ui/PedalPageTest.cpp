@@ -7,6 +7,7 @@
 #include "panels/pedal/PelPedalSettingPanelKR916.h"
 #include "protocol/ProtocolMessages.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/Pixels.h"
 #include "widgets/PelToggle.h"
 #include "SettingsTestSupport.h"
 
@@ -258,6 +259,26 @@ TEST_P (KrPedalPages, ThePedalTypeChoosesThePicture)
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PEDAL_TYPE, &type, 1);
         EXPECT_EQ (page->getPedalPicture().getImage().isValid(), shown) << (int) type;
     }
+}
+
+TEST_P (KrPedalPages, TheFootswitchUnitAndTheExpressionPedalTheDeviceReportsLookDifferent)
+{
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    juce::Image shown[3];
+    for (const uint8_t type : { uint8_t (1), uint8_t (2) })
+    {
+        {
+            auto lock = h.kr.device->lockState();
+            h.kr.profile().pedalType = type;
+        }
+        // Opening the page asks the device, whose reply names the pedal plugged in.
+        auto page = GetParam().makePage();
+        ASSERT_TRUE (sim::pumpUntil ([&] { return page->getPedalPicture().getImage().isValid(); }, 3000)) << (int) type;
+        shown[type] = page->getPedalPicture().getImage();
+    }
+    EXPECT_FALSE (testsupport::samePixels (shown[1], shown[2]))
+        << "the dual footswitch looks like the expression pedal";
 }
 
 INSTANTIATE_TEST_SUITE_P (Models, KrPedalPages,

@@ -7,11 +7,12 @@
 #include <map>
 
 #include "app/FileChoosers.h"
+#include "app/ModelPanels.h"
 #include "app/PelHintPanel.h"
 #include "app/PelPresetProgressPanel.h"
-#include "app/ModelPanels.h"
 #include "app/core/ModelDevice.h"
 #include "app/core/ShellModels.h"
+#include "demo/Tvb550Profile.h"
 #include "panels/presets/PelPresetChoosePanelKR916.h"
 #include "panels/presets/PelPresetImportPanel.h"
 #include "panels/presets/PelPresetImportPanelKR212.h"
@@ -29,7 +30,6 @@
 #include "protocol/PelMidiTransmissionKR916.h"
 #include "protocol/tvb550/UserData.h"
 #include "support/sim/KrHarness.h"
-#include "support/sim/Tvb550Profile.h"
 #include "support/ui/ShellHarness.h"
 
 using namespace presetdialogs;

@@ -125,6 +125,22 @@ float brightnessRange (const juce::Image& picture, juce::Rectangle<int> box)
     return high - low;
 }
 
+/** Whether a name's letters are light (else dark): the more of its box lies near white
+    than near black. */
+bool lightLetters (const juce::Image& picture, juce::Rectangle<int> box)
+{
+    constexpr float nearWhite = 0.85f, nearBlack = 0.2f;
+    int light = 0, dark = 0;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+        {
+            const auto b = picture.getPixelAt (x, y).getPerceivedBrightness();
+            light += b > nearWhite ? 1 : 0;
+            dark += b < nearBlack ? 1 : 0;
+        }
+    return light > dark;
+}
+
 bool contains (const int* begin, const int* end, int kind)
 {
     return std::find (begin, end, kind) != end;
@@ -217,4 +233,25 @@ TEST (ResourceControlNames, EveryControlIsNamedOnThePictureItStandsOn)
     }
     EXPECT_GT (controls, 2000);
     EXPECT_GT (faders, 60);
+}
+
+TEST (ResourceControlNames, ThePedalsOfOneFamilyPrintTheirNamesInOneColour)
+{
+    // Each family has its enamel (delays teal, modulations purple, ...), so its names are all
+    // light or all dark, wherever on the plate they stand.
+    std::map<juce::String, std::map<bool, juce::StringArray>> families;
+    for (const auto& [resource, names] : readPrintedNames())
+    {
+        const auto family = resource.upToFirstOccurrenceOf ("_", false, false).toUpperCase();
+        if (! juce::StringArray { "EFX", "MOD", "DLY", "RVB", "CMP", "NR", "WAH" }.contains (family))
+            continue;
+        const auto picture = decode (resource);
+        ASSERT_TRUE (picture.isValid()) << resource;
+        for (const auto& name : names)
+            families[family][lightLetters (picture, name.box.toNearestInt())].add (resource + " " + name.text);
+    }
+    EXPECT_GE (families.size(), 5u);
+    for (const auto& [family, byColour] : families)
+        EXPECT_EQ (byColour.size(), 1u) << family << ": light " << byColour.at (true).joinIntoString (", ")
+                                        << "\n dark " << byColour.at (false).joinIntoString (", ");
 }

@@ -169,6 +169,39 @@ TEST (ResourceLookup, ButtonStatesAndLanguagesAreDistinctPictures)
     }
 }
 
+TEST (ResourceLookup, EveryPictureUnderThePointerDiffersFromItsNormalPicture)
+{
+    // The state word of a name and the word of its normal picture ("_O" / "_N", "_m" / "_n",
+    // "_over" / "_normal", "_Hover" / "_Normal").
+    const std::pair<const char*, const char*> states[] = {
+        { "O", "N" }, { "o", "n" }, { "m", "n" }, { "over", "normal" }, { "Over", "Normal" }, { "Hover", "Normal" },
+    };
+    int pairs = 0;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String name (BinaryData::namedResourceList[i]);
+        if (! name.endsWith ("_png"))
+            continue;
+        auto words = juce::StringArray::fromTokens (name.dropLastCharacters (4), "_", "");
+        for (int w = 1; w < words.size(); ++w)
+            for (const auto& [over, normal] : states)
+            {
+                if (words[w] != over)
+                    continue;
+                auto normalWords = words;
+                normalWords.set (w, normal);
+                const auto normalName = normalWords.joinIntoString ("_") + "_png";
+                const auto normalPicture = decode (normalName.toRawUTF8());
+                if (! normalPicture.isValid())
+                    continue;
+                ++pairs;
+                EXPECT_FALSE (samePixels (decode (name.toRawUTF8()), normalPicture))
+                    << name << " looks like " << normalName;
+            }
+    }
+    EXPECT_GT (pairs, 20);
+}
+
 TEST (ResourceLookup, ACaptionALanguageWritesAsEnglishDoesLooksAsInEnglish)
 {
     // The language gives these words as English does ("Tap" in French, "Mono" in German):

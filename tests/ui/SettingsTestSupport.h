@@ -2,6 +2,7 @@
 
 // Mouse-driven access to the settings and pedal pages for their tests.
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "panels/settings/SettingsPage.h"

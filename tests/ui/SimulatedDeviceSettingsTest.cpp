@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "SettingsTestSupport.h"
+#include "demo/KrFamilyProfile.h"
+#include "demo/Tvb550Profile.h"
 #include "panels/pedal/KrPedalPage.h"
 #include "panels/pedal/MicPedalPage.h"
-#include "support/sim/KrFamilyProfile.h"
-#include "support/sim/Tvb550Profile.h"
 #include "support/ui/ShellHarness.h"
-#include "SettingsTestSupport.h"
 
 using Widget = StandaloneFilterWindow::Widget;
 using settingstest::Ctl;

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "demo/Tvb550Profile.h"
 #include "protocol/tvb550/UserData.h"
-#include "widgets/PelStudioCompress.h"
-#include "support/sim/Tvb550Profile.h"
 #include "support/ui/ShellHarness.h"
+#include "widgets/PelStudioCompress.h"
 
 TEST (Tvb550Connection, IdentifiedDeviceIsReadOutAndConnected)
 {

@@ -46,15 +46,22 @@ TEST (WidgetImage, DisabledDrawsAtHalfOpacity)
     EXPECT_NEAR (render (image).getPixelAt (5, 5).getFloatAlpha(), 0.5f, 0.01f);
 }
 
-TEST (WidgetImage, SamePictureOrPlacementIsNoChange)
+TEST (WidgetImage, ANewPlacementOfTheSamePictureIsDrawn)
 {
+    // A square picture in a wide image: kept square in the middle, or stretched to the corners.
     PelImage image ("img");
+    image.setBounds (0, 0, 20, 10);
     const auto picture = solidImage (4, 4, juce::Colours::red);
-    image.setImage (picture);
+    const auto cornerIsDrawn = [&image] { return render (image).getPixelAt (1, 5).getAlpha() > 0; };
+
+    image.setImage (picture, juce::RectanglePlacement::stretchToFit);
+    EXPECT_TRUE (cornerIsDrawn());
+    image.setImage (picture); // the same picture keeps its placement
+    EXPECT_TRUE (cornerIsDrawn());
     image.setImage (picture, juce::RectanglePlacement::centred);
-    EXPECT_EQ (image.getImage(), picture);
+    EXPECT_FALSE (cornerIsDrawn());
     image.setImagePlacement (juce::RectanglePlacement::stretchToFit);
-    EXPECT_EQ (image.getImagePlacement(), juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit));
+    EXPECT_TRUE (cornerIsDrawn());
 }
 
 TEST (WidgetToggle, SizesToThePictureOfItsState)

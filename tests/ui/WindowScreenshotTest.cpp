@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/sim/KrFamilyProfile.h"
-#include "support/sim/Tvb550Profile.h"
+#include "demo/KrFamilyProfile.h"
+#include "demo/Tvb550Profile.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 

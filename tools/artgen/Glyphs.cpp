@@ -82,9 +82,11 @@ struct Pen
         g.fillRoundedRectangle (x, y, w, h, radius);
     }
 
+    /** A filled arrowhead pointing at angleDeg, counted clockwise from 3 o'clock (-90 points
+        up); JUCE's own angles start at 12 o'clock. */
     void arrowHead (juce::Point<float> tip, float angleDeg, float size) const
     {
-        const auto a = juce::degreesToRadians (angleDeg);
+        const auto a = juce::degreesToRadians (angleDeg + 90.0f);
         const auto back = tip.getPointOnCircumference (size, a + juce::MathConstants<float>::pi);
         const auto left = back.getPointOnCircumference (size * 0.6f, a - juce::MathConstants<float>::halfPi);
         const auto right = back.getPointOnCircumference (size * 0.6f, a + juce::MathConstants<float>::halfPi);
@@ -222,15 +224,16 @@ const std::map<juce::String, Painter>& painters()
           [] (const Pen& p)
           {
               p.arc (50, 50, 28, 20, 160);
-              p.arrowHead (P (50, 50).getPointOnCircumference (28, juce::degreesToRadians (160.0f)), 250, 16);
+              p.arrowHead (P (50, 50).getPointOnCircumference (28, juce::degreesToRadians (160.0f)), 160, 16);
               p.arc (50, 50, 28, 200, 340);
-              p.arrowHead (P (50, 50).getPointOnCircumference (28, juce::degreesToRadians (340.0f)), 70, 16);
+              p.arrowHead (P (50, 50).getPointOnCircumference (28, juce::degreesToRadians (340.0f)), -20, 16);
           } },
         { "refresh",
           [] (const Pen& p)
           {
+              // Turning clockwise: the head runs on past the arc's end into the gap at the top.
               p.arc (50, 50, 28, 40, 320);
-              p.arrowHead (P (50, 50).getPointOnCircumference (28, juce::degreesToRadians (40.0f)), 130, 18);
+              p.arrowHead (P (50, 50).getPointOnCircumference (28, juce::degreesToRadians (348.0f)), -12, 18);
           } },
         { "tap",
           [] (const Pen& p)

@@ -2,6 +2,7 @@
 
 #include "Glyphs.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@ struct Job
     const ArtContext& ctx;
     R bounds;
     juce::String warning;
+    juce::Colour labelGround {}; ///< the surface printed names stand on, when a style knows it
 
     float minSide() const { return juce::jmin (bounds.getWidth(), bounds.getHeight()); }
     bool vertical() const
@@ -83,16 +85,22 @@ juce::String shownCaption (Job& job, bool& translated)
     return captionFor (job.spec, job.ctx.captions, translated);
 }
 
-void caption (Job& job, R box, float maxHeight, juce::Colour colour, bool bold,
-              juce::Justification just = juce::Justification::centred)
+// The caption in the picture's language; a missing translation stops the build, since English
+// words on a picture of another language would pass unnoticed.
+juce::String checkedCaption (Job& job)
 {
     bool translated = true;
     const auto text = shownCaption (job, translated);
-    drawFittedCaption (job.g, job.ctx.fonts, text, box, maxHeight, colour, bold, just);
-    // English words on a picture of another language would pass unnoticed: stop the build.
     if (! translated)
         job.warning = "caption \"" + job.spec.caption + "\" has no " + languageEnding (job.spec.language).substring (1)
                       + " text in captions.tsv";
+    return text;
+}
+
+void caption (Job& job, R box, float maxHeight, juce::Colour colour, bool bold,
+              juce::Justification just = juce::Justification::centred)
+{
+    drawFittedCaption (job.g, job.ctx.fonts, checkedCaption (job), box, maxHeight, colour, bold, just);
 }
 
 void drawWah (Job& job, R area, juce::Colour body, bool on, float value, bool named = true);
@@ -550,6 +558,109 @@ void styleIcon (Job& job)
     }
 }
 
+// The settings page's routing picture: the unit and the computer joined by the USB cable,
+// the channel pairs running each way over it (pairs=1 or 2: 1/2, or 1/2 and 3/4), the name
+// in the picture's language above.
+void styleRouting (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto h = job.bounds.getHeight();
+    auto r = job.bounds.reduced (job.minSide() * 0.03f);
+    drawPlate (g, r, job.minSide() * 0.08f, palette::charcoal, false, false);
+    r = r.reduced (h * 0.06f);
+    caption (job, r.removeFromTop (h * 0.13f), h * 0.11f, palette::light, true);
+    r.removeFromTop (h * 0.04f);
+
+    // The unit: a metal body with a display, knobs and footswitches.
+    auto unit = r.removeFromLeft (r.getWidth() * 0.3f)
+                    .withSizeKeepingCentre (r.getWidth() * 0.3f, r.getHeight() * 0.62f);
+    fillGradientRounded (g, unit, unit.getHeight() * 0.1f, palette::silver.darker (0.1f), palette::grey.darker (0.5f));
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.drawRoundedRectangle (unit, unit.getHeight() * 0.1f, 1.0f);
+    auto unitFace = unit.reduced (unit.getWidth() * 0.08f, unit.getHeight() * 0.1f);
+    auto display = unitFace.removeFromTop (unitFace.getHeight() * 0.3f).withTrimmedRight (unitFace.getWidth() * 0.45f);
+    g.setColour (palette::ink);
+    g.fillRoundedRectangle (display, 2.0f);
+    g.setColour (palette::amber.withAlpha (0.8f));
+    g.fillRect (display.reduced (display.getHeight() * 0.3f).withTrimmedRight (display.getWidth() * 0.3f));
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto k = unitFace.getHeight() * 0.26f;
+        if (i < 2)
+        {
+            g.setColour (palette::ink);
+            const auto x = unitFace.getRight() - unitFace.getWidth() * (0.1f + 0.25f * (float) i);
+            g.fillEllipse (R (k * 0.8f, k * 0.8f).withCentre ({ x, display.getCentreY() }));
+        }
+        const auto x = unitFace.getX() + unitFace.getWidth() * (0.18f + 0.32f * (float) i);
+        drawFootswitch (g, R (k * 1.3f, k * 1.3f).withCentre ({ x, unitFace.getBottom() - k * 0.75f }), false);
+    }
+
+    // The computer: a screen on its foot.
+    auto computer = r.removeFromRight (r.getWidth() * 0.36f)
+                        .withSizeKeepingCentre (r.getWidth() * 0.36f, r.getHeight() * 0.8f);
+    auto foot = computer.removeFromBottom (computer.getHeight() * 0.16f);
+    g.setColour (palette::grey.darker (0.3f));
+    g.fillRect (foot.withSizeKeepingCentre (foot.getWidth() * 0.12f, foot.getHeight())
+                    .withTrimmedBottom (foot.getHeight() * 0.3f));
+    g.fillRoundedRectangle (foot.withSizeKeepingCentre (foot.getWidth() * 0.5f, foot.getHeight() * 0.3f)
+                                .withY (foot.getBottom() - foot.getHeight() * 0.3f),
+                            2.0f);
+    fillGradientRounded (g, computer, computer.getHeight() * 0.06f, palette::grey.darker (0.2f),
+                         palette::charcoal.darker (0.4f));
+    auto glass = computer.reduced (computer.getWidth() * 0.06f);
+    fillGradientRounded (g, glass, 2.0f, juce::Colour (0xff24303a), juce::Colour (0xff101418));
+    // A recording on the screen: two wave lanes.
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        juce::Path wave;
+        const auto mid = glass.getY() + glass.getHeight() * (0.3f + 0.4f * (float) lane);
+        wave.startNewSubPath (glass.getX() + 4.0f, mid);
+        for (auto x = glass.getX() + 4.0f; x < glass.getRight() - 4.0f; x += 2.0f)
+        {
+            const auto swell = std::sin ((x - glass.getX()) / glass.getWidth() * pi) * glass.getHeight() * 0.1f;
+            wave.lineTo (x, mid + std::sin ((x - glass.getX()) * (0.5f + 0.2f * (float) lane)) * swell);
+        }
+        g.setColour (juce::Colour (0xff4aa5c5));
+        g.strokePath (wave, juce::PathStrokeType (1.2f));
+    }
+
+    // The lanes between them: out to the computer above, back to the unit below, each pair's
+    // number set into its line.
+    const auto pairs = juce::jlimit (1, 2, spec.getInt ("pairs", 1));
+    const auto lanes = r.reduced (r.getWidth() * 0.06f, 0.0f);
+    const auto usb = juce::jmin (lanes.getHeight() * 0.2f, lanes.getWidth() * 0.2f);
+    drawGlyph (g, "usb", R (usb, usb).withCentre (lanes.getCentre()), palette::light);
+    const auto labelHeight = h * 0.075f;
+    const auto font = job.ctx.fonts.forText ("1/2", labelHeight, true);
+    g.setFont (font);
+    for (int direction = 0; direction < 2; ++direction)
+    {
+        for (int pair = 0; pair < pairs; ++pair)
+        {
+            const auto share = (direction == 0 ? 0.1f : 0.7f) + (pairs == 1 ? 0.1f : 0.2f * (float) pair);
+            const auto y = lanes.getY() + lanes.getHeight() * share;
+            const auto fromX = direction == 0 ? lanes.getX() : lanes.getRight();
+            const auto toX = direction == 0 ? lanes.getRight() : lanes.getX();
+            const auto head = (toX > fromX ? -1.0f : 1.0f) * lanes.getHeight() * 0.07f;
+            const juce::String text (pair == 0 ? "1/2" : "3/4");
+            const auto gap = font.getStringWidthFloat (text) * 0.5f + labelHeight * 0.4f;
+            const auto colour = direction == 0 ? palette::amber : juce::Colour (0xff4aa5c5);
+            g.setColour (colour);
+            g.drawLine (juce::jmin (fromX, toX + head), y, lanes.getCentreX() - gap, y, 2.0f);
+            g.drawLine (lanes.getCentreX() + gap, y, juce::jmax (fromX, toX + head), y, 2.0f);
+            juce::Path arrow;
+            const auto barb = std::abs (head) * 0.55f;
+            arrow.addTriangle (toX, y, toX + head, y - barb, toX + head, y + barb);
+            g.fillPath (arrow);
+            g.setColour (palette::light);
+            g.drawText (text, R (lanes.getCentreX() - gap, y - labelHeight * 0.5f, gap * 2.0f, labelHeight),
+                        juce::Justification::centred, false);
+        }
+    }
+}
+
 // The serial/parallel handle between two chain blocks, the way to the routing panel: a lit
 // capsule with two chain links, large and bright enough to stand out when the editor dims it.
 void styleLink (Job& job)
@@ -792,7 +903,15 @@ void styleFaderCap (Job& job)
     const bool vertical = job.spec.get ("orientation").isEmpty() ? true : job.vertical();
     auto cap = job.bounds.reduced (job.minSide() * 0.1f);
     const auto colour = optionColour (job.spec, job.spec.state == State::disabled ? palette::dark : palette::charcoal);
-    drawFaderCap (job.g, cap, vertical, colour, job.spec.isActive());
+    const bool over = job.spec.state == State::over;
+    drawFaderCap (job.g, cap, vertical, over ? colour.brighter (0.18f) : colour, job.spec.isActive());
+    if (over)
+    {
+        // Under the pointer: a brighter cap with an amber rim, as the buttons show it.
+        job.g.setColour (palette::amber.withAlpha (0.75f));
+        job.g.drawRoundedRectangle (cap.reduced (0.5f), juce::jmin (cap.getWidth(), cap.getHeight()) * 0.18f,
+                                    juce::jmax (1.0f, job.minSide() * 0.025f));
+    }
     if (job.spec.state == State::disabled)
     {
         job.g.setColour (palette::dark.withAlpha (0.5f));
@@ -1092,7 +1211,10 @@ void stylePedal (Job& job)
     if (look == "wah")
         drawWah (job, area, body, on, spec.getFloat ("value", 0.5f));
     else
+    {
         drawPedal (job, area, body, on, job.minSide() < 90.0f);
+        job.labelGround = body;
+    }
 }
 
 void drawAmpHead (Job& job, R area, bool on)
@@ -1173,11 +1295,43 @@ void drawSpeaker (juce::Graphics& g, R s)
     g.fillEllipse (s.withSizeKeepingCentre (size * 0.26f, size * 0.26f));
 }
 
+/** Proportions of a microphone lying level, in units of its thickness: the body's half
+    height at the capsule and how much of it is left at the far end, the grille's size and
+    rounding, slots instead of mesh, a metal (rather than black) body. */
+struct MicShape
+{
+    float bodyHalf, taper, grilleWidth, grilleHeight, rounding;
+    bool slots, metalBody;
+};
+
+MicShape micShape (const juce::String& look)
+{
+    if (look == "bulb") // a large ball grille on a short dark body
+        return { 0.5f, 0.8f, 1.9f, 1.9f, 0.5f, false, false };
+    if (look == "slotted") // a long even body, its front a ring of slots
+        return { 0.55f, 0.95f, 1.5f, 1.45f, 0.12f, true, false };
+    if (look == "flat") // a slim side-address body with a long low grille
+        return { 0.34f, 1.0f, 2.2f, 0.95f, 0.25f, false, true };
+    if (look == "ribbon") // a straight body with a long window over the ribbon
+        return { 0.5f, 1.0f, 2.8f, 1.15f, 0.45f, false, true };
+    if (look == "condenser") // a tall rounded head over a wide body
+        return { 0.55f, 0.7f, 1.3f, 1.9f, 0.4f, false, true };
+    if (look == "square") // a condenser with a squared head
+        return { 0.5f, 0.9f, 1.35f, 1.75f, 0.15f, false, true };
+    if (look == "wide") // a large-diaphragm condenser with a broad head
+        return { 0.6f, 0.85f, 1.65f, 1.95f, 0.3f, false, true };
+    return { 0.42f, 0.7f, 1.3f, 1.5f, 0.4f, false, false };
+}
+
 /** Speaker rectangles of a grille: a grid of cols x rows evenly spread, or, with a miked
     speaker, that speaker in the bottom-left cell and the others mirrored and stacked from it. */
 std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers)
 {
-    const int cols = speakers >= 2 ? 2 : 1;
+    int cols = speakers >= 2 ? 2 : 1;
+    // Four speakers in a low, wide grille (a bass combo) stand in a row, larger than in two.
+    const auto inRow = juce::jmin (grille.getWidth() / 4.0f, grille.getHeight());
+    if (speakers == 4 && ! mikedSpeaker (spec) && inRow > juce::jmin (grille.getWidth(), grille.getHeight()) / 2.0f)
+        cols = 4;
     const int rows = juce::jmax (1, speakers / cols);
     std::vector<R> places;
     if (const auto miked = mikedSpeaker (spec))
@@ -1257,15 +1411,24 @@ void styleAmp (Job& job)
 
     if (look == "combo")
     {
+        const int speakers = juce::jlimit (1, 4, job.spec.getInt ("speakers", 1));
         // A miked combo keeps its control strip above the speaker the microphone stands before.
         auto strip = area.getHeight() * 0.42f;
         if (const auto miked = mikedSpeaker (job.spec))
+        {
             strip = juce::jlimit (area.getHeight() * 0.15f, area.getHeight() * 0.42f,
                 miked->first.y - miked->second * 1.12f - area.getY());
+            // One speaker: the combo is as wide as that speaker asks, so no bare cloth beside it.
+            if (speakers == 1)
+            {
+                const auto half = miked->second * 1.45f;
+                area = area.withLeft (juce::jmax (area.getX(), miked->first.x - half))
+                           .withRight (juce::jmin (area.getRight(), miked->first.x + half));
+            }
+        }
         auto head = area.removeFromTop (strip);
         drawAmpHead (job, head, on);
-        drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), juce::jlimit (1, 2, job.spec.getInt ("speakers", 1)),
-                     false);
+        drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), speakers, false);
         return;
     }
 
@@ -1340,6 +1503,316 @@ void styleCab (Job& job)
 }
 
 /** Rectangles of an option "x,y,w,h|..." (picture pixels); a malformed item sets a warning. */
+// ---------------------------------------------------------------------------------------------
+// Acoustic guitar
+
+// Smooth outline through the points (Catmull-Rom turned into cubic curves), continuing a path.
+void smoothThrough (juce::Path& path, const std::vector<Pt>& points)
+{
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+    {
+        const auto p0 = points[i == 0 ? 0 : i - 1], p1 = points[i], p2 = points[i + 1];
+        const auto p3 = points[juce::jmin (points.size() - 1, i + 2)];
+        path.cubicTo (p1 + (p2 - p0) / 6.0f, p2 - (p3 - p1) / 6.0f, p2);
+    }
+}
+
+// Half the body's outline, right side, from the neck down to the bottom centre: x as a share
+// of the body's length from the centre line, y down the body. Shapes: square-shouldered
+// dreadnought, round-shouldered dreadnought, orchestra model (narrow waist), and the grand
+// auditorium with a cutaway on the treble side.
+std::vector<Pt> guitarOutline (const juce::String& look)
+{
+    if (look == "slope")
+        return { { 0.0f, 0.0f }, { 0.09f, 0.0f }, { 0.2f, 0.05f }, { 0.275f, 0.2f }, { 0.26f, 0.42f },
+                 { 0.375f, 0.7f }, { 0.3f, 0.93f }, { 0.0f, 1.0f } };
+    if (look == "om")
+        return { { 0.0f, 0.0f }, { 0.12f, 0.0f }, { 0.24f, 0.05f }, { 0.28f, 0.17f }, { 0.225f, 0.4f },
+                 { 0.38f, 0.71f }, { 0.29f, 0.94f }, { 0.0f, 1.0f } };
+    if (look == "cutaway")
+        // Down along the neck, round the scoop and up to the horn, then the bout as usual.
+        return { { 0.0f, 0.0f }, { 0.06f, 0.0f }, { 0.064f, 0.1f }, { 0.1f, 0.165f }, { 0.16f, 0.15f },
+                 { 0.215f, 0.1f }, { 0.262f, 0.105f }, { 0.285f, 0.19f }, { 0.24f, 0.42f }, { 0.39f, 0.71f },
+                 { 0.3f, 0.94f }, { 0.0f, 1.0f } };
+    return { { 0.0f, 0.0f }, { 0.15f, 0.0f }, { 0.26f, 0.035f }, { 0.3f, 0.16f }, { 0.275f, 0.4f },
+             { 0.39f, 0.7f }, { 0.31f, 0.94f }, { 0.0f, 1.0f } };
+}
+
+juce::Path guitarBody (const juce::String& look, R body)
+{
+    const auto cx = body.getCentreX();
+    const auto len = body.getHeight();
+    auto right = guitarOutline (look);
+    auto left = guitarOutline (look == "cutaway" ? "om" : look);
+    std::vector<Pt> outline;
+    for (auto it = left.rbegin(); it != left.rend(); ++it)
+        outline.push_back ({ cx - it->x * len, body.getY() + it->y * len });
+    for (size_t i = 1; i < right.size(); ++i)
+        outline.push_back ({ cx + right[i].x * len, body.getY() + right[i].y * len });
+    // Start at the bottom centre so the outline closes on a smooth curve.
+    outline.erase (outline.begin());
+    outline.insert (outline.begin(), Pt (cx, body.getBottom()));
+    juce::Path p;
+    p.startNewSubPath (outline.front());
+    smoothThrough (p, outline);
+    p.closeSubPath();
+    return p;
+}
+
+// An acoustic guitar on a floor stand, its name on a plate below. look= the body shape
+// (square, slope, om, cutaway), colour= the top's wood, burst= the edge of a sunburst top,
+// trim= binding and rosette (white, abalone, herringbone), guard= pickguard colour, tortoise or
+// none, guardshape=large (round the soundhole) or a teardrop, head= headstock (square,
+// openbook, taper), neck= neck wood.
+void styleGuitar (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto look = spec.get ("look", "square").toLowerCase();
+    const auto top = optionColour (spec, juce::Colour (0xffe3c48a));
+    const auto burst = optionColour (spec, top, "burst");
+    const auto trim = spec.get ("trim", "white").toLowerCase();
+    const auto neckWood = optionColour (spec, juce::Colour (0xff6a3b22), "neck");
+    const auto sides = neckWood.darker (0.35f);
+    const auto headLook = spec.get ("head", "square").toLowerCase();
+    const auto w = job.bounds.getWidth(), h = job.bounds.getHeight();
+
+    auto area = job.bounds.reduced (w * 0.03f, 0.0f);
+    auto plate = area.removeFromBottom (h * 0.085f).reduced (w * 0.12f, h * 0.012f);
+    auto floor = area.removeFromBottom (h * 0.05f);
+    area.removeFromTop (h * 0.012f);
+
+    // Lengths along the guitar: headstock, neck to the body joint, body.
+    const auto length = area.getHeight();
+    const auto bodyLen = length * (look == "om" ? 0.47f : 0.5f);
+    const auto cx = area.getCentreX();
+    const R body (cx - bodyLen * 0.4f, area.getBottom() - bodyLen, bodyLen * 0.8f, bodyLen);
+    const auto headLen = length * 0.1f;
+    const auto nutY = area.getY() + headLen;
+    const auto neckAtNut = length * 0.044f, neckAtBody = length * 0.054f;
+    const auto bodyShape = guitarBody (look, body);
+
+    // Stand: a pole behind the guitar up to the neck's yoke, feet on the floor.
+    const auto yokeY = nutY + (body.getY() - nutY) * 0.45f;
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
+    g.fillEllipse (R (bodyLen * 0.95f, floor.getHeight() * 0.5f)
+                       .withCentre ({ cx, floor.getBottom() - floor.getHeight() * 0.25f }));
+    g.setColour (juce::Colour (0xff202020));
+    g.drawLine (cx, yokeY, cx, floor.getBottom() - floor.getHeight() * 0.2f, w * 0.018f);
+    for (float side : { -1.0f, 1.0f })
+        g.drawLine (cx, floor.getY(), cx + side * bodyLen * 0.42f, floor.getBottom() - floor.getHeight() * 0.2f,
+                    w * 0.016f);
+
+    // Neck and headstock.
+    juce::Path neck;
+    neck.addQuadrilateral (cx - neckAtNut * 0.5f, nutY, cx + neckAtNut * 0.5f, nutY, cx + neckAtBody * 0.5f,
+                           body.getY() + bodyLen * 0.05f, cx - neckAtBody * 0.5f, body.getY() + bodyLen * 0.05f);
+    g.setColour (neckWood.darker (0.6f));
+    g.fillPath (neck);
+    juce::Path board;
+    board.addQuadrilateral (cx - neckAtNut * 0.46f, nutY, cx + neckAtNut * 0.46f, nutY, cx + neckAtBody * 0.46f,
+                            body.getY() + bodyLen * 0.3f, cx - neckAtBody * 0.46f, body.getY() + bodyLen * 0.3f);
+
+    juce::Path head;
+    const auto headTop = area.getY();
+    const auto hw = neckAtNut * (headLook == "taper" ? 1.55f : 1.75f);
+    if (headLook == "openbook")
+    {
+        head.startNewSubPath (cx - neckAtNut * 0.5f, nutY);
+        head.lineTo (cx - hw * 0.5f, headTop + headLen * 0.12f);
+        head.quadraticTo (cx - hw * 0.25f, headTop, cx, headTop + headLen * 0.1f);
+        head.quadraticTo (cx + hw * 0.25f, headTop, cx + hw * 0.5f, headTop + headLen * 0.12f);
+        head.lineTo (cx + neckAtNut * 0.5f, nutY);
+    }
+    else if (headLook == "taper")
+    {
+        head.startNewSubPath (cx - neckAtNut * 0.5f, nutY);
+        head.lineTo (cx - hw * 0.5f, headTop + headLen * 0.2f);
+        head.quadraticTo (cx - hw * 0.45f, headTop, cx, headTop);
+        head.quadraticTo (cx + hw * 0.45f, headTop, cx + hw * 0.5f, headTop + headLen * 0.2f);
+        head.lineTo (cx + neckAtNut * 0.5f, nutY);
+    }
+    else
+    {
+        head.startNewSubPath (cx - neckAtNut * 0.5f, nutY);
+        head.lineTo (cx - hw * 0.5f, headTop + headLen * 0.06f);
+        head.lineTo (cx - hw * 0.48f, headTop);
+        head.lineTo (cx + hw * 0.48f, headTop);
+        head.lineTo (cx + hw * 0.5f, headTop + headLen * 0.06f);
+        head.lineTo (cx + neckAtNut * 0.5f, nutY);
+    }
+    head.closeSubPath();
+    // Tuners: three a side, their buttons beyond the headstock's edge.
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto y = headTop + headLen * (0.25f + 0.25f * (float) i);
+        for (float side : { -1.0f, 1.0f })
+        {
+            const auto edge = cx + side * hw * 0.5f;
+            g.setColour (palette::silver.darker (0.3f));
+            g.fillRect (R (juce::jmin (edge, edge + side * neckAtNut * 0.35f), y - 1.5f, neckAtNut * 0.35f, 3.0f));
+            auto button = R (neckAtNut * 0.32f, neckAtNut * 0.22f).withCentre ({ edge + side * neckAtNut * 0.45f, y });
+            g.setGradientFill (juce::ColourGradient (palette::white, button.getX(), button.getY(),
+                                                     palette::grey.darker (0.3f), button.getRight(), button.getBottom(),
+                                                     false));
+            g.fillRoundedRectangle (button, button.getHeight() * 0.4f);
+        }
+    }
+    g.setColour (headLook == "square" ? juce::Colour (0xff2a1810) : juce::Colour (0xff111111));
+    g.fillPath (head);
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.strokePath (head, juce::PathStrokeType (1.0f));
+    for (int i = 0; i < 3; ++i)
+        for (float side : { -1.0f, 1.0f })
+            g.fillEllipse (
+                R (3.0f, 3.0f).withCentre ({ cx + side * hw * 0.3f, headTop + headLen * (0.25f + 0.25f * (float) i) }));
+
+    // Body: sides showing round the top, the top's wood, a sunburst darkening towards the edge.
+    drawShadow (g, bodyShape, w * 0.03f, w * 0.012f, 0.55f);
+    g.setColour (sides);
+    g.fillPath (bodyShape);
+    const auto faceShape = guitarBody (look, body.reduced (bodyLen * 0.012f));
+    g.setGradientFill (juce::ColourGradient (top, body.getCentreX(), body.getY() + bodyLen * 0.62f, burst,
+                                             body.getCentreX() + bodyLen * 0.42f, body.getY() + bodyLen * 0.62f, true));
+    g.fillPath (faceShape);
+    {
+        // Fine grain of the spruce running along the guitar.
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (faceShape);
+        juce::Random random (stableSeed (spec));
+        for (auto x = body.getX(); x < body.getRight(); x += 2.0f + random.nextFloat() * 3.0f)
+        {
+            g.setColour (juce::Colours::black.withAlpha (0.03f + random.nextFloat() * 0.05f));
+            g.drawVerticalLine ((int) x, body.getY(), body.getBottom());
+        }
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.22f), body.getX(), body.getY(),
+                                                 juce::Colours::transparentWhite, body.getCentreX(), body.getCentreY(),
+                                                 false));
+        g.fillPath (faceShape);
+    }
+    const auto trimColour = trim == "abalone"       ? juce::Colour (0xff5fc3b4)
+                            : trim == "herringbone" ? juce::Colour (0xff3b2a1c)
+                                                    : juce::Colour (0xfff2ecdc);
+    g.setColour (trimColour);
+    g.strokePath (faceShape, juce::PathStrokeType (bodyLen * (trim == "abalone" ? 0.016f : 0.01f)));
+    if (trim == "abalone")
+    {
+        g.setColour (juce::Colour (0xffb48ad8).withAlpha (0.6f));
+        g.strokePath (faceShape, juce::PathStrokeType (bodyLen * 0.006f));
+    }
+
+    // Soundhole with its rosette, the pickguard on the treble side, the bridge.
+    const auto hole = R (bodyLen * 0.25f, bodyLen * 0.25f).withCentre ({ cx, body.getY() + bodyLen * 0.34f });
+    const auto guardColour = spec.get ("guard", "tortoise");
+    if (guardColour != "none")
+    {
+        const auto guardBase = guardColour == "tortoise" ? juce::Colour (0xff4a2412)
+                                                         : optionColour (spec, juce::Colours::black, "guard");
+        juce::Path guard;
+        // In shares of the body's length (u) and of the soundhole's size (d).
+        const auto u = bodyLen, d = hole.getWidth();
+        const auto gx = hole.getCentreX() + d * 0.28f;
+        const auto gy = hole.getCentreY() + d * 0.08f;
+        if (spec.get ("guardshape") == "large")
+        {
+            // A large pickguard reaching round the soundhole and down past the waist.
+            guard.startNewSubPath (gx - d * 0.05f, hole.getY() - u * 0.03f);
+            guard.quadraticTo (gx + u * 0.2f, hole.getY() - u * 0.02f, gx + u * 0.17f, gy + u * 0.18f);
+            guard.quadraticTo (gx + u * 0.08f, gy + u * 0.3f, gx - d * 0.12f, gy + u * 0.22f);
+            guard.quadraticTo (gx + u * 0.02f, gy + u * 0.1f, gx - d * 0.05f, hole.getY() - u * 0.03f);
+        }
+        else
+        {
+            // A teardrop below the soundhole.
+            guard.startNewSubPath (gx - d * 0.12f, gy - d * 0.3f);
+            guard.quadraticTo (gx + u * 0.16f, gy - d * 0.1f, gx + u * 0.12f, gy + u * 0.12f);
+            guard.quadraticTo (gx + u * 0.05f, gy + u * 0.2f, gx - d * 0.02f, gy + u * 0.12f);
+            guard.quadraticTo (gx - d * 0.08f, gy, gx - d * 0.12f, gy - d * 0.3f);
+        }
+        guard.closeSubPath();
+        g.setGradientFill (juce::ColourGradient (guardBase.brighter (0.4f), gx, gy, guardBase.darker (0.4f),
+                                                 gx + bodyLen * 0.15f, gy + bodyLen * 0.15f, false));
+        g.fillPath (guard);
+        if (guardColour == "tortoise")
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            g.reduceClipRegion (guard);
+            juce::Random random (stableSeed (spec) + 5);
+            for (int i = 0; i < 40; ++i)
+            {
+                g.setColour (juce::Colour (0xff140804).withAlpha (0.5f));
+                g.fillEllipse (R (bodyLen * 0.03f, bodyLen * 0.015f)
+                                   .withCentre ({ gx - bodyLen * 0.05f + random.nextFloat() * bodyLen * 0.25f,
+                                                  gy - bodyLen * 0.08f + random.nextFloat() * bodyLen * 0.35f }));
+            }
+        }
+    }
+    for (int ring = 0; ring < 3; ++ring)
+    {
+        g.setColour (ring == 1 ? trimColour : juce::Colour (0xff2a1a10));
+        g.drawEllipse (hole.expanded (bodyLen * (0.018f + 0.012f * (float) ring)),
+                       bodyLen * (ring == 1 ? 0.01f : 0.004f));
+    }
+    g.setColour (juce::Colour (0xff120c08));
+    g.fillEllipse (hole);
+
+    const auto bridgeY = body.getY() + bodyLen * 0.7f;
+    auto bridge = R (bodyLen * 0.4f, bodyLen * 0.06f).withCentre ({ cx, bridgeY });
+    juce::Path bridgeShape;
+    bridgeShape.addRoundedRectangle (bridge, bridge.getHeight() * 0.45f);
+    drawShadow (g, bridgeShape, 3.0f, 1.5f, 0.5f);
+    g.setColour (juce::Colour (0xff1e120c));
+    g.fillPath (bridgeShape);
+    g.setColour (palette::light);
+    g.fillRect (R (bridge.getWidth() * 0.62f, 2.0f).withCentre ({ cx, bridge.getY() + bridge.getHeight() * 0.3f }));
+
+    // Fingerboard over the top down to the soundhole, frets, dots, then the strings.
+    g.setColour (juce::Colour (0xff1a1410));
+    g.fillPath (board);
+    const auto joint = body.getY() + bodyLen * 0.02f;
+    for (int fret = 1; fret <= 20; ++fret)
+    {
+        // Frets close up along the neck as the scale shortens: the body joint is the 14th.
+        const auto scale = (joint - nutY) / (1.0f - std::pow (2.0f, -14.0f / 12.0f));
+        const auto y = nutY + scale * (1.0f - std::pow (2.0f, -(float) fret / 12.0f));
+        if (y > hole.getY() - bodyLen * 0.03f)
+            break;
+        const auto t = (y - nutY) / (body.getY() + bodyLen * 0.3f - nutY);
+        const auto half = (neckAtNut + (neckAtBody - neckAtNut) * t) * 0.46f;
+        g.setColour (palette::silver.withAlpha (0.8f));
+        g.drawLine (cx - half, y, cx + half, y, 1.5f);
+        if (fret == 3 || fret == 5 || fret == 7 || fret == 9 || fret == 15)
+        {
+            const auto prev = nutY + scale * (1.0f - std::pow (2.0f, -(float) (fret - 1) / 12.0f));
+            g.setColour (palette::light.withAlpha (0.8f));
+            g.fillEllipse (R (4.0f, 4.0f).withCentre ({ cx, (y + prev) * 0.5f }));
+        }
+    }
+    g.setColour (palette::light);
+    g.fillRect (R (neckAtNut, 3.0f).withCentre ({ cx, nutY }));
+    for (int s = 0; s < 6; ++s)
+    {
+        const auto f = ((float) s - 2.5f) / 2.5f;
+        g.setColour (juce::Colour (0xffd9d2c0).withAlpha (0.9f));
+        g.drawLine (cx + f * neckAtNut * 0.38f, nutY, cx + f * bridge.getWidth() * 0.2f,
+                    bridge.getY() + bridge.getHeight() * 0.3f, s < 3 ? 1.4f : 1.0f);
+    }
+
+    // Stand's cradle in front of the body's bottom.
+    g.setColour (juce::Colour (0xff202020));
+    for (float side : { -1.0f, 1.0f })
+        g.drawLine (cx + side * bodyLen * 0.06f, floor.getY() + floor.getHeight() * 0.1f, cx + side * bodyLen * 0.22f,
+                    body.getBottom() - bodyLen * 0.035f, w * 0.02f);
+
+    // The name on a plate below.
+    g.setColour (palette::ink.withAlpha (0.9f));
+    g.fillRoundedRectangle (plate, plate.getHeight() * 0.25f);
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.drawRoundedRectangle (plate, plate.getHeight() * 0.25f, 1.0f);
+    caption (job, plate.reduced (plate.getHeight() * 0.15f), plate.getHeight() * 0.62f,
+             optionColour (spec, palette::amber, "text"), true);
+}
+
 std::vector<R> rectsOption (Job& job, const juce::String& key)
 {
     std::vector<R> rects;
@@ -1356,18 +1829,20 @@ std::vector<R> rectsOption (Job& job, const juce::String& key)
     return rects;
 }
 
-/** A guitar multi-effect floor unit seen from above: dark metal body with a front lip, a
-    control strip with a display and knobs, a row of footswitches with their LEDs, and an
-    expression rocker at the right end when asked for. */
-void drawUnit (Job& job, R area)
+/** Where a drawn floor unit's parts lie, for lines that point at them. */
+struct UnitParts
+{
+    R rocker;                ///< empty when the unit has none
+    std::vector<Pt> switches; ///< footswitch centres, left to right
+};
+
+/** The dark metal body of the floor units and their footswitches: a front lip seen below a
+    grained top with a lit edge. Returns the top. */
+R drawMetalBody (Job& job, R area, float radius)
 {
     auto& g = job.g;
-    const auto& spec = job.spec;
-    const auto w = area.getWidth();
-    const auto h = area.getHeight();
-    const auto m = juce::jmin (w, h);
-    const auto radius = m * 0.07f;
-    const auto metal = optionColour (spec, juce::Colour (0xff2e3033));
+    const auto m = juce::jmin (area.getWidth(), area.getHeight());
+    const auto metal = optionColour (job.spec, juce::Colour (0xff2e3033));
 
     juce::Path shell;
     shell.addRoundedRectangle (area, radius);
@@ -1375,20 +1850,34 @@ void drawUnit (Job& job, R area)
 
     // The front lip is the body's near side, seen below its top.
     fillGradientRounded (g, area, radius, metal.darker (0.3f), palette::ink);
-    auto top = area.withTrimmedBottom (h * 0.07f);
+    auto top = area.withTrimmedBottom (area.getHeight() * 0.07f);
     fillGradientRounded (g, top, radius, metal.brighter (0.22f), metal.darker (0.15f));
     {
         juce::Graphics::ScopedSaveState clip (g);
         juce::Path topShape;
         topShape.addRoundedRectangle (top, radius);
         g.reduceClipRegion (topShape);
-        drawGrain (g, top.toNearestInt(), stableSeed (spec), 0.1f, 2);
+        drawGrain (g, top.toNearestInt(), stableSeed (job.spec), 0.1f, 2);
     }
     g.setColour (juce::Colours::white.withAlpha (0.16f));
     g.drawRoundedRectangle (top.reduced (0.8f), radius, juce::jmax (0.8f, m * 0.01f));
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.strokePath (shell, juce::PathStrokeType (1.0f));
+    return top;
+}
 
+/** A guitar multi-effect floor unit seen from above: dark metal body with a front lip, a
+    control strip with a display and knobs, a row of footswitches with their LEDs, and an
+    expression rocker at the right end when asked for. */
+UnitParts drawUnit (Job& job, R area)
+{
+    UnitParts parts;
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto m = juce::jmin (area.getWidth(), area.getHeight());
+    const auto radius = m * 0.07f;
+    const auto metal = optionColour (spec, juce::Colour (0xff2e3033));
+    const auto top = drawMetalBody (job, area, radius);
     auto inner = top.reduced (m * 0.06f);
 
     if (spec.get ("expression") == "yes")
@@ -1403,6 +1892,7 @@ void drawUnit (Job& job, R area)
         g.drawRoundedRectangle (cradle, cradle.getWidth() * 0.14f, 1.0f);
         drawTreadle (g, cradle.reduced (cradle.getWidth() * 0.1f, cradle.getHeight() * 0.03f),
                      juce::Colour (0xff2b2b2b), 0.35f, cradle.getWidth(), cradle.getHeight());
+        parts.rocker = cradle;
     }
 
     // Control strip: a recessed panel holding the display and the knobs.
@@ -1461,7 +1951,9 @@ void drawUnit (Job& job, R area)
         const auto cx = inner.getX() + fsCell * ((float) i + 0.5f);
         drawLed (g, R (led, led).withCentre ({ cx, inner.getY() + led * 0.5f }), juce::Colour (0xffff3b1f), i == 0);
         drawFootswitch (g, R (fs, fs).withCentre ({ cx, inner.getBottom() - fs * 0.5f }), false);
+        parts.switches.push_back ({ cx, inner.getBottom() - fs * 0.5f });
     }
+    return parts;
 }
 
 /** A grey footswitch box seen from above: its face stays plain where the clear areas lie (the
@@ -1535,12 +2027,20 @@ void drawCable (juce::Graphics& g, Pt jack, Pt end, float thickness, bool outLef
     sleeve (R (thickness * 1.6f, thickness * 3.0f).withCentre (end - Pt (0.0f, thickness * 1.5f)));
 }
 
+void drawUnitWithCallouts (Job& job);
+
 void styleUnit (Job& job)
 {
     const auto boxes = rectsOption (job, "footboxes");
     auto clear = rectsOption (job, "clear");
     for (auto& c : clear)
         c = c.getIntersection (job.bounds);
+
+    if (job.spec.has ("callouts"))
+    {
+        drawUnitWithCallouts (job);
+        return;
+    }
 
     if (boxes.empty())
     {
@@ -1576,6 +2076,109 @@ void styleUnit (Job& job)
     }
 }
 
+// A block tile's name, whole: one line as large as it fits, or two or three lines broken at
+// spaces or after a hyphen ("OCTAVE-" / "SHIFT"), never inside a word. More lines must buy
+// clearly larger letters.
+constexpr float tileLineStep = 1.05f; // line pitch of a tile's name, in font heights
+
+struct TileCaption
+{
+    juce::StringArray lines;
+    float height = 0.0f; // font height of every line
+};
+
+TileCaption layTileCaption (const ArtFonts& fonts, const juce::String& text, float width, float largest, float tallest)
+{
+    // Chunks end where a line may break; a space there is dropped, a hyphen stays.
+    juce::StringArray chunks;
+    juce::Array<bool> spaceAfter;
+    juce::String chunk;
+    const auto endChunk = [&] (bool space)
+    {
+        if (chunk.isNotEmpty())
+        {
+            chunks.add (chunk);
+            spaceAfter.add (space);
+        }
+        chunk.clear();
+    };
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c == ' ')
+        {
+            endChunk (true);
+            continue;
+        }
+        chunk << juce::String::charToString (c);
+        if (c == '-' && chunk.length() > 1)
+            endChunk (false);
+    }
+    endChunk (false);
+
+    constexpr float reference = 100.0f;
+    constexpr float preferFewer[] = { 1.0f, 0.88f, 0.78f };
+    TileCaption best;
+    float bestScore = 0.0f;
+    const int breaks = juce::jmax (0, chunks.size() - 1);
+    // Every choice of up to two break points among the chunks.
+    for (int first = -1; first < breaks; ++first)
+    {
+        for (int second = first; second < breaks; ++second)
+        {
+            if (first < 0 && second >= 0)
+                break;
+            juce::StringArray lines;
+            juce::String line;
+            for (int i = 0; i < chunks.size(); ++i)
+            {
+                line << chunks[i];
+                if (i == first || (i == second && second != first) || i == chunks.size() - 1)
+                {
+                    lines.add (line);
+                    line.clear();
+                }
+                else if (spaceAfter[i])
+                {
+                    line << " ";
+                }
+            }
+            float widest = 0.0f;
+            for (const auto& l : lines)
+                widest = juce::jmax (widest, fonts.forText (l, reference, true).getStringWidthFloat (l));
+            if (widest <= 0.0f)
+                continue;
+            const auto height =
+                juce::jmin (largest, width * reference / widest, tallest / ((float) lines.size() * tileLineStep));
+            // A lone letter on a line ("I" over "DELUXE") reads as a stray mark, and a break after
+            // a hyphen is taken only when it buys clearly larger letters.
+            auto score = height * preferFewer[lines.size() - 1];
+            for (int i = 0; i < lines.size(); ++i)
+            {
+                score *= lines.size() > 1 && lines[i].length() < 2 ? 0.7f : 1.0f;
+                score *= i + 1 < lines.size() && lines[i].endsWithChar ('-') ? 0.85f : 1.0f;
+            }
+            if (score > bestScore)
+            {
+                best = { lines, height };
+                bestScore = score;
+            }
+        }
+    }
+
+    // Widths do not grow exactly with the height (hinting): shrink until every line fits.
+    for (int i = 0; i < 20; ++i)
+    {
+        bool fits = true;
+        for (const auto& l : best.lines)
+            fits = fits && fonts.forText (l, best.height, true).getStringWidthFloat (l) <= width;
+        if (fits)
+            break;
+        best.height *= 0.97f;
+    }
+    return best;
+}
+
 void styleBlock (Job& job)
 {
     auto& g = job.g;
@@ -1602,7 +2205,24 @@ void styleBlock (Job& job)
     drawPlate (g, tile, radius, palette::dark, false, spec.state == State::down || spec.state == State::on || over);
 
     auto inner = tile.reduced (tile.getWidth() * 0.1f, tile.getHeight() * 0.08f);
-    auto label = inner.removeFromBottom (inner.getHeight() * 0.26f);
+    // The name takes a quarter of the tile, more when it needs a second or third line.
+    const auto text = checkedCaption (job);
+    const auto textWidth = tile.getWidth() * 0.92f;
+    // One size for most names, so the chain reads as a set; long ones get smaller.
+    const auto largest = juce::jmin (inner.getHeight() * 0.26f * 0.9f, tile.getWidth() * 0.3f);
+    auto title = layTileCaption (job.ctx.fonts, text, textWidth, largest, inner.getHeight() * 0.4f);
+    // Below this the name would not read on the chain (tiles are shown at 1/2.5); a long word
+    // gets condensed letters first.
+    const auto smallest = juce::jmin (tile.getWidth() * 0.2f, largest);
+    constexpr float narrowest = 0.8f;
+    auto squeeze = 1.0f;
+    if (! title.lines.isEmpty() && title.height < smallest)
+    {
+        squeeze = juce::jmax (narrowest, title.height / smallest);
+        title = layTileCaption (job.ctx.fonts, text, textWidth / squeeze, largest, inner.getHeight() * 0.4f);
+    }
+    auto label = inner.removeFromBottom (juce::jmax (inner.getHeight() * 0.26f,
+                                                     title.height * tileLineStep * (float) title.lines.size() + 2.0f));
     auto art = inner.reduced (inner.getWidth() * 0.04f, inner.getHeight() * 0.02f);
 
     const auto body = optionColour (spec, familyColour (name));
@@ -1707,7 +2327,21 @@ void styleBlock (Job& job)
         g.fillEllipse (R (led, led).withCentre ({ p.getCentreX(), p.getY() + p.getHeight() * 0.55f }));
     }
 
-    caption (job, label, label.getHeight() * 0.9f, active ? palette::light : palette::grey, true);
+    if (! title.lines.isEmpty() && title.height < smallest * 0.99f)
+        job.warning = "the name \"" + title.lines.joinIntoString (" ") + "\" fits its tile only at "
+                      + juce::String (title.height, 1) + " pixels (at least " + juce::String (smallest, 1)
+                      + "): give the tile a shorter caption";
+    g.setColour (active ? palette::light : palette::grey);
+    const auto lines = (float) title.lines.size();
+    // Rows as wide as the tile: drawText would drop the letters of a line wider than its box.
+    auto row = label.withSizeKeepingCentre (tile.getWidth(), title.height * tileLineStep * lines)
+                   .withHeight (title.height * tileLineStep);
+    for (const auto& line : title.lines)
+    {
+        g.setFont (job.ctx.fonts.forText (line, title.height, true).withHorizontalScale (squeeze));
+        g.drawText (line, row, juce::Justification::centred, false);
+        row.translate (0.0f, title.height * tileLineStep);
+    }
 }
 
 void styleMic (Job& job)
@@ -1731,7 +2365,7 @@ void styleMic (Job& job)
         const bool facesLeft = capsule.x < job.bounds.getCentreX();
         const auto end = facesLeft ? r.getRight() : r.getX();
         const auto thick = juce::jmin (capsule.y - job.bounds.getY(), job.bounds.getHeight() * 0.17f) * 0.95f;
-        const bool condenser = look == "condenser";
+        const auto shape = micShape (look);
 
         // Stand: a post from under the body's middle to the picture's foot, on a small base.
         const auto postX = (capsule.x + end) * 0.5f;
@@ -1745,34 +2379,60 @@ void styleMic (Job& job)
             R (thick * 0.8f, thick * 1.1f).withCentre ({ postX, capsule.y + thick * 0.5f }), thick * 0.15f);
 
         // Body, tapering away from the capsule.
-        const auto bodyHalf = thick * (condenser ? 0.55f : 0.42f);
+        const auto bodyHalf = thick * shape.bodyHalf;
         juce::Path body;
         const auto nearX = capsule.x + (facesLeft ? thick * 0.6f : -thick * 0.6f);
         body.startNewSubPath (nearX, capsule.y - bodyHalf);
-        body.lineTo (end, capsule.y - bodyHalf * 0.7f);
-        body.lineTo (end, capsule.y + bodyHalf * 0.7f);
+        body.lineTo (end, capsule.y - bodyHalf * shape.taper);
+        body.lineTo (end, capsule.y + bodyHalf * shape.taper);
         body.lineTo (nearX, capsule.y + bodyHalf);
         body.closeSubPath();
-        g.setGradientFill (juce::ColourGradient (condenser ? metal.brighter (0.2f) : palette::charcoal.brighter (0.35f),
-            0, capsule.y - bodyHalf, condenser ? metal.darker (0.5f) : palette::ink, 0, capsule.y + bodyHalf, false));
+        const auto bodyTop = shape.metalBody ? metal.brighter (0.2f) : palette::charcoal.brighter (0.35f);
+        const auto bodyBottom = shape.metalBody ? metal.darker (0.5f) : palette::ink;
+        g.setGradientFill (
+            juce::ColourGradient (bodyTop, 0, capsule.y - bodyHalf, bodyBottom, 0, capsule.y + bodyHalf, false));
         g.fillPath (body);
+
+        // Capsule: the grille whose centre is the aim, an amber ring just behind it.
+        const auto grille = R (thick * shape.grilleWidth, thick * shape.grilleHeight).withCentre (capsule);
+        const auto ring = juce::jmax (thick * 1.1f, grille.getWidth() * 0.5f + thick * 0.2f);
         g.setColour (palette::amber.withAlpha (0.9f));
         g.fillRect (R (juce::jmax (1.0f, thick * 0.1f), bodyHalf * 1.6f)
-                        .withCentre ({ nearX + (facesLeft ? thick * 0.5f : -thick * 0.5f), capsule.y }));
-
-        // Capsule: the grille whose centre is the aim.
-        const auto grille = R (thick * 1.3f, thick * (condenser ? 1.9f : 1.5f)).withCentre (capsule);
+                        .withCentre ({ capsule.x + (facesLeft ? ring : -ring), capsule.y }));
+        const auto rounding = juce::jmin (grille.getWidth(), grille.getHeight()) * shape.rounding;
         g.setGradientFill (juce::ColourGradient (metal.brighter (0.4f), grille.getX(), grille.getY(),
             metal.darker (0.5f), grille.getRight(), grille.getBottom(), false));
-        g.fillRoundedRectangle (grille, grille.getWidth() * 0.4f);
+        g.fillRoundedRectangle (grille, rounding);
         g.setColour (juce::Colours::black.withAlpha (0.3f));
-        const auto step = juce::jmax (2.0f, grille.getWidth() / 7.0f);
-        for (float x = grille.getX() + step; x < grille.getRight() - 1.0f; x += step)
-            g.drawVerticalLine ((int) x, grille.getY() + 2.0f, grille.getBottom() - 2.0f);
-        for (float y = grille.getY() + step; y < grille.getBottom() - 1.0f; y += step)
-            g.drawHorizontalLine ((int) y, grille.getX() + 2.0f, grille.getRight() - 2.0f);
+        const auto step = juce::jmax (2.0f, thick * 1.3f / 7.0f);
+        if (shape.slots)
+        {
+            // Upright slots between bars.
+            g.setColour (palette::ink.withAlpha (0.75f));
+            for (float x = grille.getX() + step * 1.2f; x < grille.getRight() - step; x += step * 1.6f)
+                g.fillRoundedRectangle (R (x, grille.getY() + step, step * 0.7f, grille.getHeight() - step * 2.0f),
+                                        step * 0.3f);
+        }
+        else
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            juce::Path outline;
+            outline.addRoundedRectangle (grille.reduced (1.0f), rounding);
+            g.reduceClipRegion (outline);
+            for (float x = grille.getX() + step; x < grille.getRight() - 1.0f; x += step)
+                g.drawVerticalLine ((int) x, grille.getY() + 1.0f, grille.getBottom() - 1.0f);
+            for (float y = grille.getY() + step; y < grille.getBottom() - 1.0f; y += step)
+                g.drawHorizontalLine ((int) y, grille.getX() + 1.0f, grille.getRight() - 1.0f);
+        }
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.drawRoundedRectangle (grille.reduced (0.5f), rounding, 1.0f);
         return;
     }
+
+    // Upright pictures know the two families: every condenser head as the condenser, the rest
+    // as the dynamic.
+    if (look == "square" || look == "wide")
+        look = "condenser";
 
     const bool vertical = r.getHeight() >= r.getWidth();
 
@@ -1824,6 +2484,201 @@ void styleMic (Job& job)
         g.setColour (palette::amber.withAlpha (0.9f));
         g.fillRect (body.withHeight (juce::jmax (1.0f, h * 0.015f)).translated (0, h * 0.03f));
     }
+}
+
+/** A floor unit with call-outs: callouts="PART:TEXT|..." names parts of the unit (pedal: the
+    rocker at its right end; top: a jack on its top edge; switchN: footswitch N, counted from 1
+    on the left) with a line from the part to its text beside the unit: the pedal's on the right,
+    the top edge's above, a footswitch's on its own side. */
+void drawUnitWithCallouts (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    struct Callout
+    {
+        juce::String part, text;
+    };
+    std::vector<Callout> callouts;
+    const int switches = juce::jlimit (1, 8, spec.getInt ("footswitches", 3));
+    for (const auto& item : juce::StringArray::fromTokens (spec.get ("callouts"), "|", ""))
+    {
+        const auto part = item.upToFirstOccurrenceOf (":", false, false).trim().toLowerCase();
+        const auto text = item.fromFirstOccurrenceOf (":", false, false).trim();
+        const int n = part.startsWith ("switch") ? part.substring (6).getIntValue() : 0;
+        if (text.isEmpty() || ! (part == "pedal" || part == "top" || (n >= 1 && n <= switches)))
+        {
+            job.warning = "callouts= wants PART:TEXT items (pedal, top, switch1..switchN), got '" + item + "'";
+            return;
+        }
+        callouts.push_back ({ part, text });
+    }
+
+    const auto textHeight = job.bounds.getHeight() * 0.15f;
+    const auto gap = textHeight * 0.35f;
+    const auto textWidth = [&] (const juce::String& text)
+    { return job.ctx.fonts.forText (text, textHeight, true).getStringWidthFloat (text) + 2.0f; };
+    const auto onLeft = [switches] (const juce::String& part)
+    { return part.startsWith ("switch") && part.substring (6).getIntValue() * 2 <= switches; };
+
+    // Room for the texts: above the unit for the top edge, beside it for the others.
+    float left = 0.0f, right = 0.0f, top = 0.0f;
+    for (const auto& c : callouts)
+    {
+        if (c.part == "top")
+            top = textHeight + gap * 3.0f;
+        else if (onLeft (c.part))
+            left = juce::jmax (left, textWidth (c.text) + gap * 3.0f);
+        else
+            right = juce::jmax (right, textWidth (c.text) + gap * 3.0f);
+    }
+    auto area = job.bounds.withTrimmedTop (top).withTrimmedLeft (left).withTrimmedRight (right)
+                    .reduced (job.minSide() * 0.04f);
+    if (area.getWidth() > area.getHeight() * 2.2f)
+        area = area.withSizeKeepingCentre (area.getHeight() * 2.2f, area.getHeight());
+    else if (area.getHeight() > area.getWidth() * 0.62f)
+        area = area.withSizeKeepingCentre (area.getWidth(), area.getWidth() * 0.62f);
+    const auto parts = drawUnit (job, area);
+
+    const auto lineWidth = juce::jmax (1.5f, job.bounds.getHeight() * 0.014f);
+    auto drawLine = [&] (Pt from, Pt to)
+    {
+        // A light halo keeps the line readable where it crosses the dark body.
+        g.setColour (juce::Colours::white.withAlpha (0.75f));
+        g.drawLine ({ from, to }, lineWidth * 2.6f);
+        g.setColour (palette::dark);
+        g.drawLine ({ from, to }, lineWidth);
+        const auto dot = lineWidth * 2.2f;
+        g.setColour (palette::amber);
+        g.fillEllipse (R (dot * 2.0f, dot * 2.0f).withCentre (from));
+        g.setColour (palette::dark);
+        g.drawEllipse (R (dot * 2.0f, dot * 2.0f).withCentre (from), lineWidth * 0.6f);
+    };
+    auto drawText = [&] (const juce::String& text, R box, juce::Justification just)
+    {
+        if (! job.bounds.contains (box))
+            job.warning = "call-out '" + text + "' leaves the picture";
+        drawFittedCaption (g, job.ctx.fonts, text, box, textHeight, palette::dark, true, just);
+    };
+
+    for (const auto& c : callouts)
+    {
+        if (c.part == "top")
+        {
+            // A jack on the top edge, the line running up from it to the text.
+            const Pt jack { area.getX() + area.getWidth() * 0.3f, area.getY() };
+            auto socket = R (textHeight * 0.8f, textHeight * 0.5f).withCentre (jack);
+            g.setGradientFill (juce::ColourGradient (palette::white, socket.getX(), socket.getY(),
+                                                     palette::grey.darker (0.5f), socket.getX(), socket.getBottom(),
+                                                     false));
+            g.fillRoundedRectangle (socket, socket.getHeight() * 0.2f);
+            g.setColour (juce::Colours::black.withAlpha (0.6f));
+            g.drawRoundedRectangle (socket, socket.getHeight() * 0.2f, 0.8f);
+            const auto width = textWidth (c.text);
+            auto box = R (width, textHeight)
+                           .withCentre ({ jack.x, job.bounds.getY() + gap * 0.5f + textHeight * 0.5f });
+            box = box.withX (juce::jlimit (job.bounds.getX(), job.bounds.getRight() - width, box.getX()));
+            drawLine (jack.translated (0.0f, -socket.getHeight() * 0.5f), { jack.x, box.getBottom() + gap * 0.5f });
+            drawText (c.text, box, juce::Justification::centred);
+        }
+        else if (c.part == "pedal")
+        {
+            if (parts.rocker.isEmpty())
+            {
+                job.warning = "a pedal call-out needs expression=yes";
+                return;
+            }
+            const auto from = parts.rocker.getCentre();
+            const auto box
+                = R (area.getRight() + gap * 2.0f, from.y - textHeight * 0.5f, textWidth (c.text), textHeight);
+            drawLine (from, { box.getX() - gap * 0.6f, from.y });
+            drawText (c.text, box, juce::Justification::centredLeft);
+        }
+        else
+        {
+            const auto from = parts.switches[(size_t) c.part.substring (6).getIntValue() - 1];
+            const auto width = textWidth (c.text);
+            const bool toLeft = onLeft (c.part);
+            const auto y = from.y - textHeight * 0.5f;
+            const auto box = toLeft ? R (area.getX() - gap * 2.0f - width, y, width, textHeight)
+                                    : R (area.getRight() + gap * 2.0f, y, width, textHeight);
+            drawLine (from, { toLeft ? box.getRight() + gap * 0.6f : box.getX() - gap * 0.6f, from.y });
+            drawText (c.text, box, toLeft ? juce::Justification::centredRight : juce::Justification::centredLeft);
+        }
+    }
+}
+
+/** A pedal the device takes on its jack, seen from above as the floor units are, its cable
+    leaving the top edge toward the picture's right side (where the device is drawn):
+    look=dual a footswitch unit with two switches, look=expression an expression pedal. */
+void styleAccessory (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto look = spec.get ("look", "expression").toLowerCase();
+    const auto b = job.bounds;
+    const auto cable = juce::jmax (2.0f, job.minSide() * 0.04f);
+    Pt jack;
+
+    if (look == "dual")
+    {
+        const Pt centre { b.getCentreX() - b.getWidth() * 0.06f, b.getBottom() - b.getHeight() * 0.34f };
+        const auto body = R (b.getWidth() * 0.7f, b.getHeight() * 0.58f).withCentre (centre);
+        const auto face = drawMetalBody (job, body, juce::jmin (body.getWidth(), body.getHeight()) * 0.1f);
+
+        // Two switches, each with its light above it.
+        const auto inner = face.reduced (face.getWidth() * 0.06f, face.getHeight() * 0.1f);
+        const auto fs = juce::jmin (inner.getWidth() * 0.36f, inner.getHeight() * 0.7f);
+        const auto led = juce::jmax (4.0f, fs * 0.26f);
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto cx = inner.getX() + inner.getWidth() * (i == 0 ? 0.27f : 0.73f);
+            drawLed (g, R (led, led).withCentre ({ cx, inner.getY() + led * 0.5f }), juce::Colour (0xffff3b1f), false);
+            drawFootswitch (g, R (fs, fs).withCentre ({ cx, inner.getBottom() - fs * 0.5f }), false);
+        }
+        jack = { body.getCentreX(), body.getY() };
+    }
+    else
+    {
+        // The rocker in a silver cradle, upright, the toe end at the top.
+        const auto h = b.getHeight() * 0.9f;
+        const auto w = h * 0.56f;
+        const auto cradle
+            = R (w, h).withCentre ({ b.getCentreX() - b.getWidth() * 0.12f, b.getCentreY() + b.getHeight() * 0.03f });
+        juce::Path shell;
+        shell.addRoundedRectangle (cradle, w * 0.14f);
+        drawShadow (g, shell, w * 0.08f, h * 0.02f, 0.55f);
+        g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), cradle.getX(), cradle.getY(),
+                                                 palette::grey.darker (0.7f), cradle.getRight(), cradle.getBottom(),
+                                                 false));
+        g.fillPath (shell);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.strokePath (shell, juce::PathStrokeType (1.0f));
+        drawTreadle (g, cradle.reduced (w * 0.1f, h * 0.03f).withTrimmedTop (h * 0.05f),
+                     optionColour (spec, juce::Colour (0xff2b2b2b)), 0.35f, w, h);
+        jack = { cradle.getCentreX(), cradle.getY() };
+    }
+
+    // The cable: a plug in the jack, then up and round to the right edge.
+    const Pt exit { b.getRight(), b.getY() + b.getHeight() * 0.16f };
+    const auto plug = R (cable * 1.7f, cable * 3.2f).withCentre (jack.translated (0.0f, -cable * 1.4f));
+    juce::Path path;
+    path.startNewSubPath (plug.getCentreX(), plug.getY());
+    path.cubicTo ({ plug.getCentreX(), b.getY() + cable * 2.0f }, { exit.x - (exit.x - jack.x) * 0.5f, exit.y },
+                  exit);
+    using Stroke = juce::PathStrokeType;
+    g.setColour (juce::Colours::black.withAlpha (0.2f));
+    g.strokePath (path, Stroke (cable * 1.5f, Stroke::curved, Stroke::rounded),
+                  juce::AffineTransform::translation (0.0f, cable * 0.6f));
+    g.setColour (palette::ink);
+    g.strokePath (path, Stroke (cable, Stroke::curved, Stroke::butt));
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.strokePath (path, Stroke (cable * 0.3f, Stroke::curved, Stroke::butt),
+                  juce::AffineTransform::translation (-cable * 0.2f, 0.0f));
+    g.setGradientFill (juce::ColourGradient (palette::white, plug.getX(), plug.getY(), palette::grey.darker (0.5f),
+                                             plug.getRight(), plug.getY(), false));
+    g.fillRoundedRectangle (plug, cable * 0.35f);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawRoundedRectangle (plug, cable * 0.35f, 0.8f);
 }
 
 void styleTube (Job& job)
@@ -1971,11 +2826,11 @@ void styleLogo (Job& job)
 // Fader slots where the editor puts its faders, a decibel scale beside them and the name at
 // the top: tracks="cx,top,bottom|..." (picture pixels: slot centre line and the ends of the
 // thumb's travel), range=15 (the decibels at the ends), colour= body.
-void styleEqualiser (Job& job)
+// The enamelled metal front of the equalisers and the compressor: bevelled shell, face,
+// corner screws (none under the areas listed, where a page puts its own parts). Returns the face.
+R drawEnamelFront (Job& job, juce::Colour body, const std::vector<R>& clear = {})
 {
     auto& g = job.g;
-    const auto& spec = job.spec;
-    const auto body = optionColour (spec, palette::yellow);
     const auto area = job.bounds.reduced (juce::jmax (2.0f, job.minSide() * 0.012f));
     const auto radius = job.minSide() * 0.05f;
 
@@ -1993,11 +2848,24 @@ void styleEqualiser (Job& job)
     g.drawRoundedRectangle (face, radius * 0.8f, juce::jmax (1.0f, job.minSide() * 0.004f));
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.strokePath (shell, juce::PathStrokeType (1.0f));
-    const auto ink = textOn (body);
     const auto sr = job.minSide() * 0.014f;
     for (auto p : { face.getTopLeft() + Pt (sr * 2.4f, sr * 2.4f), face.getTopRight() + Pt (-sr * 2.4f, sr * 2.4f),
                     face.getBottomLeft() + Pt (sr * 2.4f, -sr * 2.4f), face.getBottomRight() + Pt (-sr * 2.4f, -sr * 2.4f) })
-        screw (g, p, sr);
+    {
+        const auto head = R (sr * 2.0f, sr * 2.0f).withCentre (p);
+        if (std::none_of (clear.begin(), clear.end(), [&] (R area) { return area.intersects (head); }))
+            screw (g, p, sr);
+    }
+    return face;
+}
+
+void styleEqualiser (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto body = optionColour (spec, palette::yellow);
+    const auto face = drawEnamelFront (job, body);
+    const auto ink = textOn (body);
 
     // The name along the top edge, between the corner screws.
     if (spec.caption.isNotEmpty() && spec.get ("caption") != "-")
@@ -2066,6 +2934,101 @@ void styleEqualiser (Job& job)
                 juce::Justification::centredRight, false);
 }
 
+// An enamelled front with a window the page draws into: window="x,y,w,h" (picture pixels),
+// screen= the window's colour; with scale=from,to a grid every grid= units on both axes, the
+// numbers printed along the left and bottom edges and diagonal=yes the line where output
+// equals input. The name stands small above the window.
+void styleGraph (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto body = optionColour (spec, palette::silver);
+    const auto face = drawEnamelFront (job, body, rectsOption (job, "clear"));
+    const auto ink = textOn (body);
+
+    const auto v = juce::StringArray::fromTokens (spec.get ("window"), ",", "");
+    const R window (v[0].getFloatValue(), v[1].getFloatValue(), v[2].getFloatValue(), v[3].getFloatValue());
+    if (v.size() != 4 || window.isEmpty() || ! face.contains (window))
+    {
+        job.warning = "window= wants x,y,w,h inside the front";
+        return;
+    }
+
+    // Sunken bezel round the screen.
+    const auto bezel = juce::jmax (4.0f, job.minSide() * 0.007f);
+    const auto frame = window.expanded (bezel);
+    juce::Path framePath;
+    framePath.addRoundedRectangle (frame, bezel);
+    fillGradientRounded (g, frame, bezel, body.darker (0.7f), body.brighter (0.25f));
+    const auto screen = optionColour (spec, juce::Colour (0xff161a1d), "screen");
+    fillGradientRounded (g, window, bezel * 0.4f, screen.darker (0.08f), screen.brighter (0.05f));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawRoundedRectangle (window, bezel * 0.4f, 1.5f);
+
+    if (spec.caption.isNotEmpty() && spec.get ("caption") != "-")
+    {
+        const auto gap = frame.getY() - face.getY();
+        const auto titleHeight = juce::jmin (gap * 0.6f, job.bounds.getHeight() * 0.04f);
+        const auto title = R (face.getX(), frame.getY() - gap * 0.5f - titleHeight * 0.5f, face.getWidth(), titleHeight)
+                               .withSizeKeepingCentre (face.getWidth() * 0.5f, titleHeight);
+        caption (job, title, titleHeight, ink, true);
+    }
+
+    const auto range = juce::StringArray::fromTokens (spec.get ("scale"), ",", "");
+    if (range.size() != 2)
+        return;
+    const auto from = range[0].getFloatValue(), to = range[1].getFloatValue();
+    const auto step = spec.getFloat ("grid", 10.0f);
+    if (to <= from || step <= 0.0f)
+    {
+        job.warning = "scale= wants from,to rising and grid= a positive step";
+        return;
+    }
+    const auto lineColour = textOn (screen);
+    const auto numberHeight = job.bounds.getHeight() * 0.026f;
+    const auto font = job.ctx.fonts.forText ("0", numberHeight, true);
+    g.setFont (font);
+    for (auto value = from; value <= to + step * 0.01f; value += step)
+    {
+        const auto share = (value - from) / (to - from);
+        const auto x = window.getX() + window.getWidth() * share;
+        const auto y = window.getBottom() - window.getHeight() * share;
+        const bool edge = value == from || value >= to - step * 0.01f;
+        g.setColour (lineColour.withAlpha (edge ? 0.0f : 0.22f));
+        g.drawVerticalLine (juce::roundToInt (x), window.getY(), window.getBottom());
+        g.drawHorizontalLine (juce::roundToInt (y), window.getX(), window.getRight());
+        const juce::String text (juce::roundToInt (value));
+        g.setColour (ink);
+        const auto w = font.getStringWidthFloat (text) + 2.0f;
+        g.drawText (text, R (frame.getX() - w - numberHeight * 0.4f, y - numberHeight * 0.5f, w, numberHeight),
+                    juce::Justification::centredRight, false);
+        g.drawText (text, R (x - w * 0.5f, frame.getBottom() + numberHeight * 0.3f, w, numberHeight),
+                    juce::Justification::centred, false);
+    }
+    if (spec.get ("diagonal") == "yes")
+    {
+        juce::Path unity;
+        unity.startNewSubPath (window.getBottomLeft());
+        unity.lineTo (window.getTopRight());
+        const float dashes[] = { 8.0f, 6.0f };
+        juce::Path dashed;
+        juce::PathStrokeType (1.5f).createDashedStroke (dashed, unity, dashes, 2);
+        g.setColour (lineColour.withAlpha (0.35f));
+        g.fillPath (dashed);
+    }
+    // Which way each axis reads: input along the bottom, output up the left.
+    const auto unitHeight = numberHeight * 0.9f;
+    g.setFont (job.ctx.fonts.forText ("IN", unitHeight, true));
+    g.setColour (ink.withAlpha (0.8f));
+    g.drawText (spec.get ("xunit", "IN dB"),
+                R (window.getRight() - window.getWidth() * 0.3f, frame.getBottom() + numberHeight * 1.5f,
+                   window.getWidth() * 0.3f, unitHeight),
+                juce::Justification::centredRight, false);
+    g.drawText (spec.get ("yunit", "OUT dB"), R (frame.getX() - window.getWidth() * 0.3f - numberHeight * 0.4f,
+                                                frame.getY() - unitHeight * 1.6f, window.getWidth() * 0.3f, unitHeight),
+                juce::Justification::centredRight, false);
+}
+
 const std::map<juce::String, StyleFn>& styles()
 {
     static const std::map<juce::String, StyleFn> table = {
@@ -2074,13 +3037,14 @@ const std::map<juce::String, StyleFn>& styles()
         { "line", styleLine },           { "shade", styleShade },         { "frame", styleFrame },
         { "button", styleButton },       { "toggle", styleToggle },       { "toolbutton", styleToolButton },
         { "icon", styleIcon },           { "badge", styleBadge },         { "title", styleTitle },
-        { "link", styleLink },
+        { "link", styleLink },           { "accessory", styleAccessory },
         { "text", styleText },           { "knob", styleKnob },           { "fader", styleFader },
         { "fadercap", styleFaderCap },   { "fadertrack", styleFaderTrack }, { "switch", styleSwitch },
         { "led", styleLed },             { "footswitch", styleFootswitch }, { "meter", styleMeter },
         { "pedal", stylePedal },         { "amp", styleAmp },             { "cab", styleCab },
         { "block", styleBlock },         { "mic", styleMic },             { "tube", styleTube },
         { "logo", styleLogo },           { "eq", styleEqualiser },        { "unit", styleUnit },
+        { "guitar", styleGuitar },       { "graph", styleGraph },         { "routing", styleRouting },
     };
     return table;
 }
@@ -2126,7 +3090,10 @@ void printLabels (Job& job, const juce::Image& image)
                 brightness += c.getAlpha() < 128 ? 0.0f : c.getPerceivedBrightness();
                 ++samples;
             }
-    const bool lightGround = samples > 0 && brightness / (float) samples > 0.55f;
+    // A pedal's names follow its enamel, as its own name does: a name near the plate's edge
+    // reaches into the lit rim, which must not turn it dark on a dark plate.
+    const bool lightGround = ! job.labelGround.isTransparent() ? textOn (job.labelGround) == palette::ink
+                                                                : samples > 0 && brightness / (float) samples > 0.55f;
 
     auto& g = job.g;
     for (const auto& label : labels)
@@ -2159,7 +3126,7 @@ juce::Image drawPicture (const ArtSpec& spec, const ArtContext& context, juce::S
     if (jpeg)
         g.fillAll (palette::dark);
 
-    Job job { g, spec, context, image.getBounds().toFloat(), {} };
+    Job job { g, spec, context, image.getBounds().toFloat(), {}, {} };
     auto it = styles().find (spec.style);
     if (it == styles().end())
     {

@@ -310,6 +310,16 @@ BASS_410 = dict(head_y=-71, small_head=0.45, show_mic=0)
 BASS_810 = dict(head_y=-75, small_head=0.35, show_mic=0)
 ACOUSTIC = dict(head_y=0, show_mic=0)
 
+# How tools/artgen draws each acoustic guitar: body shape, headstock, binding, pickguard, woods.
+GUITAR_LOOKS = {
+    "Guitar_M_D45": "look=square head=square trim=abalone guard=tortoise colour=#e6c98c neck=#5a3220",
+    "Guitar_G_Hbird": "look=square head=openbook trim=white guard=tortoise guardshape=large colour=#eaa440 "
+                      "burst=#4e1006 neck=#6a3b22",
+    "Guitar_G_J15": "look=slope head=openbook trim=white guard=tortoise colour=#dcb27a burst=#a8743e neck=#5c3a24",
+    "Guitar_M_OM28": "look=om head=square trim=herringbone guard=tortoise colour=#e3c48a neck=#4a2a1a",
+    "Guitar_T814": "look=cutaway head=taper trim=white guard=none colour=#ecd3a2 neck=#3e2618",
+}
+
 CABINETS = {
     # KR58 family
     "JZ120": cab("jazz_clean", "jazz_clean"),
@@ -380,4 +390,18 @@ MIC_IMAGES = {
     "U87": "_Mic_U87_png", "COND U87": "_Mic_U87_png", "R122": "_Mic_R122_png", "R121": "_Mic_R121_png",
     "C414": "_Mic_C414_png", "COND C414": "_Mic_C414_png", "C3000": "_Mic_C3000_png", "B52": "_Mic_B52_png",
     "E906": "_Mic_E906_png", "DYNAMIC E906": "_Mic_E906_png",
+}
+# How each microphone picture draws its microphone (tools/artgen's mic looks), so that each
+# model of the list shows its own: dynamic, ribbon and condenser families, and within them
+# the head and finish.
+MIC_LOOKS = {
+    "_Mic_SM57_png": "look=dynamic",
+    "_Mic_B52_png": "look=bulb",
+    "_Mic_DYN421_png": "look=slotted",
+    "_Mic_E906_png": "look=flat colour=#8a8f94",
+    "_Mic_R121_png": "look=ribbon",
+    "_Mic_R122_png": "look=ribbon colour=#4a4d52",
+    "_Mic_U87_png": "look=condenser",
+    "_Mic_C414_png": "look=square colour=#7b8086",
+    "_Mic_C3000_png": "look=wide colour=#5d6670",
 }

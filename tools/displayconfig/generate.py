@@ -440,12 +440,13 @@ def layout_faders(ctx, eff, params, name):
 
 
 PARA_EQ_SIZE = (580, 300)
+PARA_EQ_AT = (20, 40)       # on the background
 
 
 def layout_para_eq(ctx, eff, params, name):
     w, h = 620, 420
     left, top = background_origin(2, w, h)
-    elements = [element(92, left + 20, top + 40, *PARA_EQ_SIZE)]
+    elements = [element(92, left + PARA_EQ_AT[0], top + PARA_EQ_AT[1], *PARA_EQ_SIZE)]
     level = len(params) - 1
     elements.append(control(ctx, params[level], level, w // 2, 380, 48))
     elements.append(light(ctx, 12, 12))
@@ -454,17 +455,40 @@ def layout_para_eq(ctx, eff, params, name):
 
 
 COMPRESSOR_SIZE = (390, 407)
+COMPRESSOR_AT = (30, 8)     # on the background
+# The display draws only its curve and markers, so the background carries the graph: the
+# plot runs -60..0 dB on both axes over this part of the display (its drawing area at 70, 69,
+# 282 x 274, less the markers' radius of 5 at the right and the top).
+COMPRESSOR_PLOT = (70, 74, 277, 269)
 
 
 def layout_studio_comp(ctx, eff, params, name):
     w, h = 450, 500
     left, top = background_origin(1, w, h)
-    elements = [element(93, left + 30, top + 8, *COMPRESSOR_SIZE)]
+    elements = [element(93, left + COMPRESSOR_AT[0], top + COMPRESSOR_AT[1], *COMPRESSOR_SIZE)]
     for i, p in enumerate(params):
         elements.append(control(ctx, p, i, 50 + i * 80, 455, 48))
     elements.append(light(ctx, 6, 8))
     elements.append(nail(ctx, 376, 426))
     return 1, (w, h), elements
+
+
+def front_style(layout, colour, elements):
+    """How the background of a layout with a display is drawn: a front with a window where
+    the display lies (picture pixels, twice the background's), its corner screws clear of
+    the controls, the light and the footswitch."""
+    def box(values):
+        return ",".join(str(2 * v) for v in values)
+
+    clear = "|".join(box((e["elementX"], e["elementY"], e["elementWidth"], e["elementHeight"]))
+                     for e in elements if e["elementType"] not in ABSOLUTE_KINDS)
+    if layout == "studio_comp":
+        x, y, w, h = COMPRESSOR_PLOT
+        return (f'graph colour={colour} window={box((COMPRESSOR_AT[0] + x, COMPRESSOR_AT[1] + y, w, h))} '
+                f'clear="{clear}" screen=#e4eaed scale=-60,0 grid=10 diagonal=yes')
+    if layout == "para_eq":
+        return f'graph colour={colour} window={box(PARA_EQ_AT + PARA_EQ_SIZE)} clear="{clear}"'
+    return f"panel colour={colour}"
 
 
 SEND_RETURN_SIZE = (426, 355)
@@ -618,7 +642,7 @@ def effect_entry(model, name, effect_id, module, hosts):
                                  f'eq colour={colour} range={eq_range(model, effect_id)} tracks="{tracks}"',
                                  max(eff["names"], key=len), labels, len(ctx.named))
     elif layout not in ("pedal", "harmonist"):
-        image = labelled_picture(f"{prefix}_{eff['slug']}_png", w * 2, h * 2, f"panel colour={colour}",
+        image = labelled_picture(f"{prefix}_{eff['slug']}_png", w * 2, h * 2, front_style(layout, colour, elements),
                                  caption_of(name), labels, len(ctx.named))
     else:
         image = labelled_picture(pedal_images(ctx, eff)[0], PEDAL_W * 2, PEDAL_H * 2, f"panel colour={colour}", "-",
@@ -767,7 +791,7 @@ def mic_config(model):
     aim = MIC_AIM[model["mic_edge_first"]]
     for name in model["mics"]:
         image = mic_image(model, name)
-        look = f"mic aim={aim[0] * 2},{aim[1] * 2}"
+        look = f"mic aim={aim[0] * 2},{aim[1] * 2} {fx.MIC_LOOKS[fx.MIC_IMAGES[strip_number(name)]]}"
         old = pictures.get(image[: -len("_png")] + ".png")
         assert old is None or old[2] == look, image
         picture(image, *MIC_SIZE, look, strip_number(name))
@@ -901,7 +925,7 @@ def amp_cabinet_config(model, cabinet_names):
         if c["picture"] in fx.AMPS:
             image = picture(resource, *size, FLAT_PANEL, caption_of(fx.AMPS[c['picture']]['names'][-1]))
         elif c["picture"].startswith("Guitar_"):
-            image = picture(resource, *size, "icon glyph=guitar plate=yes", caption_of(name))
+            image = picture(resource, *size, "guitar " + fx.GUITAR_LOOKS[c["picture"]], caption_of(name))
         else:
             image = picture(resource, *size, FLAT_PANEL, caption_of(name))
         note_cabinet_top(image, c["head_y"])

@@ -102,6 +102,7 @@ struct CabinetImport
 {
     int slot = 0;
     juce::String name;
+    IREntry previous; ///< the slot's entry before the upload, taken back when it fails
     std::vector<float> samples;
     std::vector<int16_t> curve;
 
@@ -306,6 +307,8 @@ private:
     std::vector<juce::Label*> nameLabels, numberLabels;
     std::vector<juce::Button*> importButtons, deleteButtons, confirmButtons;
     juce::StringArray slotNames;
+    /** Per slot, the latest import waiting for the device. */
+    std::vector<std::shared_ptr<CabinetImport>> pendingImports;
     int selected = -1;
     bool importing = false;
     std::unique_ptr<CollectionExportPanel> exportPanel;

@@ -33,15 +33,26 @@ std::unique_ptr<juce::ImageButton> slotButton (const juce::String& kind)
     return b;
 }
 
-/** Preset takes collection slot s: its entry, and the slot's record as its own. */
-void giveSlotToPreset (UserDataBase& state, uint8_t s, uint8_t preset)
+/** Preset takes collection slot s: its entry, and the slot's record as its own. Without the
+    slot's samples in the program the preset's record is dropped and read from the device:
+    an empty record would stand for a response the device holds. */
+void giveSlotToPreset (PelMidiTransmissionBase& protocol, uint8_t s, uint8_t preset)
 {
-    const juce::ScopedLock sl (state.getLock());
-    const auto entry = state.getCollectionIREntryCopy (s);
-    state.setPresetIREntry (preset, &entry);
-    auto record = state.readCollectionIRFile (s);
-    record.setSlot (preset);
-    state.writePresetIRFile (&record);
+    auto& state = protocol.getUserData();
+    {
+        const juce::ScopedLock sl (state.getLock());
+        const auto entry = state.getCollectionIREntryCopy (s);
+        state.setPresetIREntry (preset, &entry);
+        if (state.holdsCollectionIR (s))
+        {
+            auto record = state.readCollectionIRFile (s);
+            record.setSlot (preset);
+            state.writePresetIRFile (&record);
+            return;
+        }
+        state.deletePresetIRFile (preset);
+    }
+    protocol.getIRCrcAndName (preset);
 }
 } // namespace
 
@@ -101,6 +112,7 @@ CollectionPage::CollectionPage (const CabinetModel& m)
         }
     }
 
+    pendingImports.resize ((size_t) slots);
     loadSlotNames();
     updateSlotLabels();
     registerCaptions();
@@ -301,7 +313,7 @@ void CollectionPage::buttonClicked (juce::Button* button)
                     tellNotConfirmed();
                     return;
                 }
-                giveSlotToPreset (m->state(), (uint8_t) s, preset);
+                giveSlotToPreset (m->protocol(), (uint8_t) s, preset);
                 post (NOTIFY_IR_NAME_CHANGED);
             });
         }
@@ -313,6 +325,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
     CommonCode::getInstance()->setText (file.getParentDirectory().getFullPathName());
     const auto name = cabinetrules::irNameFromFileName (file.getFileName());
 
+    const bool sent = cabinettransfers::deviceConnected();
     importing = true;
     const auto error = protocol().importCollectionIR ((uint8_t) slot, file);
     importing = false;
@@ -324,34 +337,57 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
         return;
     }
 
-    // The old record no longer describes what the device holds.
-    state().deleteCollectionIRFile ((uint8_t) slot);
-    const auto previousName = state().getCollectionIRName ((uint8_t) slot);
+    // The slot keeps its entry and record until the device reports the new ones; a later
+    // import into the slot replaces this one and takes back the same entry on failure.
+    auto& waiting = pendingImports[(size_t) slot];
+    const auto previous = waiting != nullptr ? waiting->previous : state().getCollectionIREntryCopy ((uint8_t) slot);
     state().setCollectionIRName ((uint8_t) slot, name);
     protocol().setCollectionIRCrcAndName ((uint8_t) slot, name);
 
     const auto record = CabinetImport::capture (slot, name, *spectrum);
+    record->previous = previous;
+    waiting = record;
     if (model.collectionCurveUpload)
         protocol().loadCollectionIRCurve ((uint8_t) slot, record->curve.data());
 
     loadSlotNames();
     selectSlot (slot, false, true);
 
-    cabinettransfers::confirmEntry (true, (uint8_t) slot, name,
-                                    [record, previousName, safe = juce::Component::SafePointer<CollectionPage> (this)] (bool ok) {
-        if (safe == nullptr)
-            return;
-        if (! ok)
+    // What the device reports is stored whether or not the page still exists; only the page
+    // tells the user.
+    const auto* m = &model;
+    cabinettransfers::readEntry (true, (uint8_t) slot,
+                                 [m, record, sent, safe = juce::Component::SafePointer<CollectionPage> (this)] (std::optional<IREntry> reported) {
+        const auto s = (uint8_t) record->slot;
+        if (safe != nullptr)
         {
-            safe->state().setCollectionIRName ((uint8_t) record->slot, previousName);
-            safe->loadSlotNames();
-            safe->updateSlotLabels();
-            tellNotConfirmed();
+            if (safe->pendingImports[(size_t) s] != record)
+                return;
+            safe->pendingImports[(size_t) s].reset();
+        }
+
+        if (cabinettransfers::confirms (reported, record->name))
+        {
+            const auto r = record->record();
+            m->state().setCollectionIREntry (s, &*reported);
+            m->state().writeCollectionIRFile (&r);
+            if (safe != nullptr)
+                CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
             return;
         }
-        const auto r = record->record();
-        safe->state().writeCollectionIRFile (&r);
-        CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
+
+        if (safe != nullptr)
+            tellNotConfirmed();
+        const auto refresh = [safe] {
+            if (safe == nullptr)
+                return;
+            safe->loadSlotNames();
+            safe->updateSlotLabels();
+            if (safe->selected >= 0)
+                safe->showSlotCurve (safe->selected);
+        };
+        cabinettransfers::restoreAfterFailedUpload (m->protocol(), true, s, record->previous, sent, reported, refresh);
+        refresh();
     });
 }
 

@@ -224,6 +224,7 @@ void UserIRPage::importFile (const juce::File& file)
     const auto preset = state().getCurrentPresetIndex();
     const auto name = cabinetrules::irNameFromFileName (file.getFileName());
 
+    const bool sent = cabinettransfers::deviceConnected();
     importing = true;
     const auto error = protocol().importIR (preset, file);
     importing = false;
@@ -234,30 +235,52 @@ void UserIRPage::importFile (const juce::File& file)
         return;
     }
 
-    const auto previousName = state().getPresetIRName (preset);
+    // The preset keeps its entry and record until the device reports the new ones; an
+    // import replacing one still waiting takes back the same entry on failure.
+    const auto previous = pending != nullptr && pending->slot == preset ? pending->previous : state().getPresetIREntryCopy (preset);
     state().setPresetIRName (preset, name);
     protocol().setIRCrcAndName (preset, name);
 
     // The record is written and success shown only when the device reports the new entry.
     pending = CabinetImport::capture (preset, name, *spectrum);
+    pending->previous = previous;
     protocol().loadIRCurve (preset, pending->curve.data(), false);
-    cabinettransfers::confirmEntry (false, preset, name,
-                                    [safe = juce::Component::SafePointer<UserIRPage> (this), sent = pending, previousName] (bool ok) {
+
+    // What the device reports is stored whether or not the page still exists; only the page
+    // tells the user.
+    const auto* m = &model;
+    cabinettransfers::readEntry (false, preset,
+                                 [m, sent, safe = juce::Component::SafePointer<UserIRPage> (this), import = pending] (std::optional<IREntry> reported) {
         // A later import replaces this one; only the latest is reported.
-        if (safe == nullptr || safe->pending != sent)
-            return;
-        safe->pending.reset();
-        if (! ok)
+        if (safe != nullptr)
         {
-            // The preset keeps the name it had: nothing shows a response the device did not take.
-            safe->state().setPresetIRName ((uint8_t) sent->slot, previousName);
-            post (NOTIFY_IR_NAME_CHANGED);
-            tellNotConfirmed();
+            if (safe->pending != import)
+                return;
+            safe->pending.reset();
+        }
+
+        if (cabinettransfers::confirms (reported, import->name))
+        {
+            const auto record = import->record();
+            m->state().setPresetIREntry ((uint8_t) import->slot, &*reported);
+            m->state().writePresetIRFile (&record);
+            if (safe != nullptr)
+                CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
+            post (NOTIFY_CABINET_REFRESH);
             return;
         }
-        const auto record = sent->record();
-        safe->state().writePresetIRFile (&record);
-        CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
-        post (NOTIFY_CABINET_REFRESH);
+
+        // Nothing shows a response the device did not take: the preset shows what the device
+        // reports holding.
+        if (safe != nullptr)
+            tellNotConfirmed();
+        const auto refresh = [safe] {
+            post (NOTIFY_IR_NAME_CHANGED);
+            post (NOTIFY_CABINET_REFRESH);
+            if (safe != nullptr && safe->isVisible())
+                safe->loadCurrentIR();
+        };
+        cabinettransfers::restoreAfterFailedUpload (m->protocol(), false, (uint8_t) import->slot, import->previous, sent, reported, refresh);
+        refresh();
     });
 }

@@ -193,8 +193,14 @@ void KrPopupMenu::showModuleMenu (int module, int x, int y)
     if (module == iMODULE_IR)
         itemBg->setBounds (firstX - model.cabinetPanelShift, y, itemWidth + model.cabinetPanelShift, itemBg->getHeight());
     if (module == iMODULE_AMP && count > model.ampColumnRows)
-        itemBg->setBounds (firstX - ampSecondColumnOffset, y, model.ampBackgroundWidth,
+    {
+        // The panel reaches to the end of the second column's rows, so its longest names
+        // ("40. MB T-RECT MODERN") stay on it rather than running past its right edge.
+        const int left = firstX - ampSecondColumnOffset;
+        const int secondColumnEnd = x + ampSecondColumnOffset + model.ampColumnWidth;
+        itemBg->setBounds (left, y, juce::jmax (model.ampBackgroundWidth, secondColumnEnd - left),
                            model.ampColumnRows * itemHeight + backgroundPadding);
+    }
 
     keepInside();
     toFront (false);

@@ -17,7 +17,7 @@ struct KrPopupModel
     int ampColumnRows = 36;      ///< amplifier items in the left column (the rest go right)
     int ampColumnWidth = 155;    ///< the left amplifier column starts this far left of x
     int ampNameLength = 20;      ///< right-column (neural-model) names are cut to this
-    int ampBackgroundWidth = 319; ///< the panel behind both amplifier columns
+    int ampBackgroundWidth = 319; ///< the panel behind both amplifier columns, at least to the second one's end
     int cabinetRows = 0;         ///< rows the cabinet list shows at most; 0: all of them
     int cabinetPanelShift = 0;   ///< the cabinet list's panel starts this far left of its rows
     bool menuWidthIsPanel = false; ///< getMenuWidth reports the panel as last shown, not one item

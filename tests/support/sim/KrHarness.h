@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "app/core/UiServices.h"
+#include "demo/KrFamilyProfile.h"
 #include "protocol/Bus.h"
 #include "protocol/PelMidiTransmissionKR212.h"
 #include "protocol/PelMidiTransmissionKR58.h"
@@ -23,7 +24,6 @@
 #include "protocol/PelMidiTransmissionKR916.h"
 #include "support/sim/BusRecorder.h"
 #include "support/sim/MainWindowStandIn.h"
-#include "support/sim/KrFamilyProfile.h"
 #include "support/sim/TestEngine.h"
 
 namespace sim

@@ -17,8 +17,8 @@
 #include <mutex>
 #include <vector>
 
+#include "demo/SimDevice.h"
 #include "support/sim/MessagePump.h"
-#include "support/sim/SimDevice.h"
 #include "transport/PEL_MIDI_IO.h"
 #include "transport/PelMidi.h"
 

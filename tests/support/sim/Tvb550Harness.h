@@ -14,6 +14,7 @@
 
 #include "app/core/ModelerConfig.h"
 #include "app/core/UiServices.h"
+#include "demo/Tvb550Profile.h"
 #include "protocol/Bus.h"
 #include "protocol/tvb550/IRPacketBuilder.h"
 #include "protocol/tvb550/PelMidiTransmission.h"
@@ -21,7 +22,6 @@
 #include "support/sim/BusRecorder.h"
 #include "support/sim/MainWindowStandIn.h"
 #include "support/sim/TestEngine.h"
-#include "support/sim/Tvb550Profile.h"
 
 namespace sim
 {

@@ -1,10 +1,11 @@
 #pragma once
 
-/*  The simulated device: a device behind the MIDI engine's port layer, for headless tests.
+/*  The simulated device: a device behind the MIDI engine's port layer, for the program's
+    "--simulated-device" demo and for headless tests.
 
     How it fits
     -----------
-    SimPortLayer is a juce::MidiPortLayer. Give it to an engine (see TestEngine.h), add one
+    SimPortLayer is a juce::MidiPortLayer. Give it to an engine (tests/support/sim/TestEngine.h), add one
     or more SimDevice objects to it, and the engine finds their ports by name exactly as it
     finds real ones. Whatever the engine sends reaches the device's profile on the device's
     own thread (never inside the send call); replies go back to the engine on that same

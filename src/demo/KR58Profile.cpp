@@ -1,7 +1,7 @@
 // The simulated KR58: 128 presets of three 142-byte scene parts, neural slots, pedal and
 // module-link commands.
 
-#include "support/sim/KrFamilyProfile.h"
+#include "demo/KrFamilyProfile.h"
 
 namespace sim
 {

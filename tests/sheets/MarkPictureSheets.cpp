@@ -67,7 +67,7 @@ void addFootswitch (std::vector<SheetCell> (&cells)[2], KrChainEditor& editor, c
 }
 } // namespace
 
-TEST (MarkPicturesScreenshot, LinkMarksInSerialAndParallel)
+TEST (MarkPictureSheets, LinkMarksInSerialAndParallel)
 {
     std::vector<SheetCell> cells;
     for (const auto& c : editortest::editorCases)
@@ -96,7 +96,7 @@ TEST (MarkPicturesScreenshot, LinkMarksInSerialAndParallel)
     testsupport::writeSnapshotSheet ("Link marks between MOD, DLY and RVB", "marks-links.png", cells);
 }
 
-TEST (MarkPicturesScreenshot, FootswitchesNormalAndPressed)
+TEST (MarkPictureSheets, FootswitchesNormalAndPressed)
 {
     std::vector<SheetCell> cells[2];
     for (const auto& c : editortest::editorCases)
@@ -113,11 +113,13 @@ TEST (MarkPicturesScreenshot, FootswitchesNormalAndPressed)
         sim::pumpFor (20);
         addFootswitch (cells, *editor, name + " EQ");
     }
-    testsupport::writeSnapshotSheet ("Footswitches at 100 %", "marks-footswitches-100.png", cells[0]);
-    testsupport::writeSnapshotSheet ("Footswitches at 150 %", "marks-footswitches-150.png", cells[1]);
+    // Room for the captions of the small equaliser switches.
+    constexpr int captionWidth = 170;
+    testsupport::writeSnapshotSheet ("Footswitches at 100 %", "marks-footswitches-100.png", cells[0], captionWidth);
+    testsupport::writeSnapshotSheet ("Footswitches at 150 %", "marks-footswitches-150.png", cells[1], captionWidth);
 }
 
-TEST (MarkPicturesScreenshot, TapAndMonoInEnglishGermanAndFrench)
+TEST (MarkPictureSheets, TapAndMonoInEnglishGermanAndFrench)
 {
     struct Case
     {

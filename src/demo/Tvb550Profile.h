@@ -28,7 +28,7 @@
 #include <map>
 #include <vector>
 
-#include "support/sim/SimDevice.h"
+#include "demo/SimDevice.h"
 
 namespace sim
 {

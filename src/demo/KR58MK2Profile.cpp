@@ -1,7 +1,7 @@
 // The simulated KR58MK2: the KR58 design with 126 presets and an 89-entry controller table,
 // on ports named "PEL KR-58 MKII".
 
-#include "support/sim/KrFamilyProfile.h"
+#include "demo/KrFamilyProfile.h"
 
 namespace sim
 {

@@ -1,6 +1,6 @@
-#include "support/sim/Tvb550Profile.h"
+#include "demo/Tvb550Profile.h"
 
-#include "support/sim/KrFamilyProfile.h"
+#include "demo/KrFamilyProfile.h"
 
 #include <algorithm>
 #include <cstring>

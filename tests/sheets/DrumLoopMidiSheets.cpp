@@ -59,7 +59,7 @@ MidiAssignPage* openMidiPage()
 }
 } // namespace
 
-TEST (DrumLoopMidiScreenshot, EveryModelsPagesWithDeviceData)
+TEST (DrumLoopMidiSheets, EveryModelsPagesWithDeviceData)
 {
     const Case cases[] = { { "KR58", sim::krKr58, make<PelDrumLoopPanelKR58> },
                            { "KR58MK2", sim::krKr58Mk2, make<PelDrumLoopPanelKR58MK2> },
@@ -95,7 +95,7 @@ TEST (DrumLoopMidiScreenshot, EveryModelsPagesWithDeviceData)
     }
 }
 
-TEST (DrumLoopMidiScreenshot, IdleLooperAndStoppedDrumInEnglishAndKorean)
+TEST (DrumLoopMidiSheets, IdleLooperAndStoppedDrumInEnglishAndKorean)
 {
     dlmtest::DeviceBlocks blocks;
     blocks.drum = { 0, 200, 50, 50, 50, 50, 1, 52 };  // stopped, a pattern outside the list, 180 BPM

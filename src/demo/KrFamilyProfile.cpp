@@ -1,4 +1,4 @@
-#include "support/sim/KrFamilyProfile.h"
+#include "demo/KrFamilyProfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,7 +248,7 @@ void KrFamilyProfile::fillSystemSettings (juce::Random& random)
         systemBlock[(size_t) fields.s3Switch] = between (0, 1);
 }
 
-uint8_t KrFamilyProfile::looperStateAfter (uint8_t state, bool autoRecord, bool loopKept, int command)
+uint8_t KrFamilyProfile::looperStateAfter (uint8_t state, bool autoRecord, int command)
 {
     enum : uint8_t { idle = 0, recording = 1, playing = 2, overdubbing = 3, waiting = 9, redoable = 18, undoable = 34 };
     enum { rec = 1, stop = 2, clear = 4, undo = 8 };
@@ -260,7 +260,7 @@ uint8_t KrFamilyProfile::looperStateAfter (uint8_t state, bool autoRecord, bool 
             // Recording closes the first loop; each pass of overdubbing adds a layer to undo.
             switch (state)
             {
-                case idle: return loopKept ? playing : (autoRecord ? waiting : recording);
+                case idle: return autoRecord ? waiting : recording;
                 case waiting: return recording;
                 case recording: return playing;
                 case overdubbing: return undoable;
@@ -269,6 +269,7 @@ uint8_t KrFamilyProfile::looperStateAfter (uint8_t state, bool autoRecord, bool 
                 case undoable: return overdubbing;
                 default: return state;
             }
+        // Stopping drops the loop: the idle state has no loop to play or clear.
         case stop: return looping ? uint8_t { idle } : state;
         case clear: return uint8_t { idle };
         case undo:
@@ -298,12 +299,7 @@ void KrFamilyProfile::handleControlChange (int controller, int value, SimDevice&
         case loopState:
         {
             // The looper owns its state: a command moves it, and the device reports the block.
-            enum { stop = 2, clear = 4 };
-            const auto next = looperStateAfter (looper[1], looper[2] != 0, loopKept, value);
-            if (value == clear)
-                loopKept = false;
-            else if (value == stop && next != looper[1])
-                loopKept = true;
+            const auto next = looperStateAfter (looper[1], looper[2] != 0, value);
             if (next == looper[1])
                 break;
             looper[1] = next;
@@ -832,11 +828,29 @@ void KrFamilyProfile::handleNeuralChunk (SimDevice& device, const uint8_t* m, in
 }
 
 //==============================================================================
+void KrFamilyProfile::selectPreset (int n)
+{
+    // The edit buffer takes the stored preset as it is, on its first scene: nothing edited.
+    deviceState[0] = static_cast<uint8_t> (n);
+    std::copy_n (preset (n), model.presetSize(), currentPreset.begin());
+    if (model.deviceStateSize > 3)
+        deviceState[3] = 0;
+    if (model.deviceStateSize > 4)
+        deviceState[4] = 0;
+}
+
 void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevice& device)
 {
     if (received.isController())
     {
         handleControlChange (received.getControllerNumber(), received.getControllerValue(), device);
+        return;
+    }
+    if (received.isProgramChange())
+    {
+        // Taken on channel 1 only, and answered with nothing.
+        if (received.getChannel() == 1 && received.getProgramChangeNumber() < model.presetCount)
+            selectPreset (received.getProgramChangeNumber());
         return;
     }
 
@@ -914,11 +928,8 @@ void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevic
         case sysex::CMD_DEVICE_STATE:
             if (sub == sysex::SUB_SET && size >= 15 && m[6] < model.presetCount)
             {
-                deviceState[0] = m[6];
+                selectPreset (m[6]);
                 deviceState[1] = m[7];
-                std::copy_n (preset (m[6]), model.presetSize(), currentPreset.begin());
-                if (model.deviceStateSize > 3)
-                    deviceState[3] = 0;
             }
             replyDeviceState (device);
             break;
@@ -1179,7 +1190,8 @@ void KrFamilyProfile::handleMessage (const juce::MidiMessage& received, SimDevic
             }
             else if (sub == sysex::SUB_SET && size >= 7 + entryWire + 1)
             {
-                sysex::wordsFrom7Bit (m + 7, table[static_cast<size_t> (n)].data(), entrySize);
+                if (storeEntries)
+                    sysex::wordsFrom7Bit (m + 7, table[static_cast<size_t> (n)].data(), entrySize);
                 ack (device, command, { static_cast<uint8_t> (n) });
             }
             break;

@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "support/sim/SimDevice.h"
+#include "demo/SimDevice.h"
 
 namespace sim
 {
@@ -145,9 +145,9 @@ public:
     void fillSystemSettings (juce::Random& random);
 
     /** The looper's state after a command (1 REC, 2 STOP, 4 CLEAR, 8 UNDO/REDO) in a state; the
-        same state when the looper ignores the command there. loopKept: a stopped loop is kept,
-        so REC plays it again rather than recording anew. */
-    static uint8_t looperStateAfter (uint8_t state, bool autoRecord, bool loopKept, int command);
+        same state when the looper ignores the command there. The idle looper holds no loop, so
+        REC there records anew. */
+    static uint8_t looperStateAfter (uint8_t state, bool autoRecord, int command);
 
     /** A 15-byte device notification F0 43 58 70 7E 02 cmd sub b8..b13 F7. */
     static juce::MidiMessage notification (uint8_t command, uint8_t sub, std::initializer_list<uint8_t> data);
@@ -168,7 +168,6 @@ public:
 
     std::vector<uint8_t> systemBlock, deviceState, midiTable;
     std::array<uint8_t, 4> looper {};
-    bool loopKept = false; ///< a loop was stopped, not cleared: the idle looper still holds it
     std::array<uint8_t, 8> drum {};
     uint8_t pedalType = 1;
     uint8_t cpuLoad1 = 12, cpuLoad2 = 34;
@@ -202,6 +201,9 @@ public:
     std::function<void (std::vector<uint8_t>&)> replyFault;
     int replyFaultCount = 0;
 
+    /** False: an entry write (09 01, 6C 01) is acknowledged and not stored. */
+    bool storeEntries = true;
+
     /** Number of requests received per command byte (byte 4; 0x100 + q for the queries). */
     std::map<int, int> requestCounts;
 
@@ -209,6 +211,7 @@ private:
     void reply (SimDevice& device, std::vector<uint8_t> bytes);
     void ack (SimDevice& device, uint8_t command, std::initializer_list<uint8_t> data);
     void replyDeviceState (SimDevice& device);
+    void selectPreset (int n);
     void handleControlChange (int controller, int value, SimDevice& device);
     void replyBlock (SimDevice& device, uint8_t command, int slot, int offset, bool curve, bool collection);
     void storeBlock (const uint8_t* block, uint8_t command);

@@ -2,7 +2,7 @@
 // an 85-entry controller table, 12 collection slots, neural slots, the five-byte pedal
 // settings, the module order with a link byte, the DSP load.
 
-#include "support/sim/KrFamilyProfile.h"
+#include "demo/KrFamilyProfile.h"
 
 namespace sim
 {

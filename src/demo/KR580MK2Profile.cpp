@@ -2,7 +2,7 @@
 // of three 126-byte scene parts, a 24-byte system block, a 92-entry controller table and
 // 24 collection slots; no pedal settings and no DSP load.
 
-#include "support/sim/KrFamilyProfile.h"
+#include "demo/KrFamilyProfile.h"
 
 namespace sim
 {

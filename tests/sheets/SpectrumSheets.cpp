@@ -167,7 +167,7 @@ void expectWritten (const juce::File& file)
 }
 } // namespace
 
-TEST (SpectrumGallery, CabinetDisplays)
+TEST (SpectrumSheets, CabinetDisplays)
 {
     Sheet sheet ("cabinet");
     const auto cabinet = cabinetResponse();
@@ -218,7 +218,7 @@ TEST (SpectrumGallery, CabinetDisplays)
     expectWritten (sheet.write());
 }
 
-TEST (SpectrumGallery, EqualiserDisplays)
+TEST (SpectrumSheets, EqualiserDisplays)
 {
     Sheet sheet ("eq");
 

@@ -1,7 +1,7 @@
 // The simulated KR212: 72 presets of one 126-byte part, a 22-byte system block, a
 // 92-entry controller table, 12 collection slots, no neural, pedal or module-link commands.
 
-#include "support/sim/KrFamilyProfile.h"
+#include "demo/KrFamilyProfile.h"
 
 namespace sim
 {
