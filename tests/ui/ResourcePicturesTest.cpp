@@ -13,7 +13,7 @@ namespace
 {
 using testsupport::samePixels;
 
-juce::Image decode (const juce::String& name)
+juce::Image decodePicture (const juce::String& name)
 {
     int size = 0;
     const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
@@ -41,7 +41,7 @@ TEST (ResourcePictures, PicturesOfDifferentThingsDiffer)
         std::vector<juce::Image> pictures;
         for (const auto* name : group)
         {
-            pictures.push_back (decode (name));
+            pictures.push_back (decodePicture (name));
             ASSERT_TRUE (pictures.back().isValid()) << name;
         }
         for (size_t i = 0; i < group.size(); ++i)
@@ -55,11 +55,11 @@ TEST (ResourcePictures, LocalisedRoutingPicturesCarryTheirLanguage)
     const char* const endings[] = { "_CN", "_French", "_German", "_Italian", "_Korean", "_Spanish", "_Russian" };
     for (const juce::String base : { "Setting_Image2", "Setting_Image2_1" })
     {
-        const auto english = decode (base + "_png");
+        const auto english = decodePicture (base + "_png");
         ASSERT_TRUE (english.isValid()) << base;
         for (const auto* ending : endings)
         {
-            const auto language = decode (base + ending + "_png");
+            const auto language = decodePicture (base + ending + "_png");
             ASSERT_TRUE (language.isValid()) << base << ending;
             EXPECT_FALSE (samePixels (english, language)) << base << ending << " shows the English picture";
         }
@@ -73,7 +73,7 @@ TEST (ResourcePictures, ExportAndImportArrowsStandUpright)
     for (const auto* name : { "button_export_n_png", "button_import_n_png", "button_export1_n_png",
                                "button_import_d_png" })
     {
-        const auto picture = decode (name);
+        const auto picture = decodePicture (name);
         ASSERT_TRUE (picture.isValid()) << name;
         int drawn = 0, unmatched = 0;
         for (int y = 0; y < picture.getHeight(); ++y)
