@@ -110,13 +110,23 @@ TEST_F (EngineQueueTest, AcceptedReplyReleasesTheNextRequestAtOnce)
 
 TEST_F (EngineQueueTest, ControlChangesForOneControllerCollapseToTheNewestAtTheHead)
 {
-    connect();
-    device->setReplyLatencyMs (60);   // the request waits while the changes queue up
+    // The device answers only once the changes are queued, so they wait behind the request
+    // however late this thread gets to queue them.
+    auto changesQueued = std::make_shared<juce::WaitableEvent>();
+    connect (std::make_shared<sim::LambdaProfile> ("PEL KR-58", [changesQueued] (const juce::MidiMessage& m, sim::SimDevice& d)
+    {
+        if (m.isSysEx() && m.getRawDataSize() >= 7 && m.getRawData()[5] == 0x00)
+        {
+            changesQueued->wait (waitLimitMs);
+            d.reply ({ 0xF0, 0x43, 0x58, 0x70, m.getRawData()[4], 0x02, 0x00, 0xF7 });
+        }
+    }));
     std::atomic<int> accepted { 0 };
 
     send (0x14, acceptCommand (0x14, &accepted));
     for (int value = 1; value <= 3; ++value)
         t.engine().sendControlChange (1, 20, value, false, 5, true);
+    changesQueued->signal();
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1 && t.engine().getQueueLength() == 0; }, waitLimitMs));
     sim::pumpFor (20);
@@ -331,6 +341,9 @@ TEST_F (EngineGiveUpTest, UnansweredRequestEndsWithAFailureStatusAndAWarning)
     std::atomic<int> accepted { 0 };
     constexpr int timeoutMs = 100;
 
+    // Read before queueing: the send thread may start the give-up time before this one
+    // gets back from the call.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto b = request (0x0C);
     t.engine().sendSysEx (b.data(), (int) b.size(), acceptCommand (0x0C),
                           [&] (int s, void*, unsigned int)
@@ -340,7 +353,6 @@ TEST_F (EngineGiveUpTest, UnansweredRequestEndsWithAFailureStatusAndAWarning)
                           },
                           true, timeoutMs);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 

@@ -1110,8 +1110,10 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
 
         s.device->stopAnsweringRequest (c.lost);
         const auto before = s.requestCount();
+        // The case before leaves its banner up for a while: this save's own must replace it.
+        const juce::Component::SafePointer<juce::Component> earlierBanner (CommonCode::getInstance()->getBanner());
         dialog->getOkButton().triggerClick();
-        ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
+        ASSERT_TRUE (sim::pumpUntil ([&] { return earlierBanner == nullptr && s.banner() == notStoredText; }, 8000)) << s.banner();
         sim::pumpFor (400);
 
         expectTheBannerAlone (s, bus);
