@@ -31,6 +31,9 @@ struct DeviceBlocks
 class Device
 {
 public:
+    /** How long the read-out's follow-ups may take on a loaded machine. */
+    static constexpr int readOutWaitMs = 20000;
+
     explicit Device (const sim::KrModelCase& c, const DeviceBlocks& blocks = {}) : kr (c, 7, true)
     {
         testsupport::ignoreXErrorsLikeTheApplication();
@@ -44,7 +47,10 @@ public:
         for (size_t i = 0; i < p.midiTable.size(); ++i)
             p.midiTable[i] = (uint8_t) ((i + (size_t) blocks.tableShift) % 128);
 
-        connected = kr.connected && kr.runStartUp();
+        // Requests queued after the current preset (the neural slots' names, the impulse
+        // responses a fresh cache lacks): their replies must not land in the logs cleared
+        // below, nor on a bus a test waits on.
+        connected = kr.connected && kr.runStartUp() && kr.engine.waitQueueEmpty (readOutWaitMs);
         sim::pumpFor (20);
         kr.device->clearLogs();
     }

@@ -273,7 +273,8 @@ TEST_P (ReadOnlyMidiPage, ListsEveryEntryWithItsIndexAndSendsNothing)
     ASSERT_NE (page->helpLabel, nullptr);
     EXPECT_EQ (page->helpLabel->getText(), "Presets use Program Change: PC C0 00~06\nFor example, Preset 1= PC C0 00");
 
-    sim::pumpFor (20); // the deferred layout
+    // The rows are placed by a deferred layout: wait until it has run.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return root->getRow (c.rows - 1)->getY() > 0; }, 5000));
     const auto table = juce::String (c.name) == "KR916" ? midirows::RowTable::kr916
                        : juce::String (c.name) == "KR212" ? midirows::RowTable::kr212
                                                            : midirows::RowTable::kr580Mk2;

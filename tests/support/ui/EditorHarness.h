@@ -128,6 +128,9 @@ inline std::vector<uint8_t> laterModelPart (int size, int orderByte, int nameByt
 class EditorHarness
 {
 public:
+    /** How long the read-out's follow-ups may take on a loaded machine. */
+    static constexpr int readOutWaitMs = 20000;
+
     explicit EditorHarness (const sim::KrModelCase& c, int seed = 7, bool allModules = true,
                             const juce::PEL_MIDI_IO::Timing& timing = sim::shortTiming())
         : kr (c, seed, true, timing)
@@ -139,7 +142,10 @@ public:
 
         if (allModules)
             useAllModulesPreset();
-        connected = kr.connected && kr.runStartUp();
+        // Requests queued after the current preset (the neural slots' names, the impulse
+        // responses a fresh cache lacks) may still be answered once the connection is
+        // announced: wait for the last of them.
+        connected = kr.connected && kr.runStartUp() && kr.engine.waitQueueEmpty (readOutWaitMs);
         sim::pumpFor (20);
     }
 
