@@ -1,0 +1,776 @@
+#include "StyleKit.h"
+
+#include <vector>
+
+// Amplifiers, cabinets, microphones and acoustic guitars.
+
+namespace artgen::stylekit
+{
+namespace
+{
+void drawCloth (juce::Graphics& g, R area, juce::Colour cloth, juce::int64 seed)
+{
+    g.setGradientFill (juce::ColourGradient (cloth.brighter (0.12f), area.getX(), area.getY(), cloth.darker (0.35f),
+                                             area.getX(), area.getBottom(), false));
+    g.fillRect (area);
+    g.saveState();
+    g.reduceClipRegion (area.toNearestInt());
+    const auto step = juce::jmax (2.0f, juce::jmin (area.getWidth(), area.getHeight()) / 40.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.16f));
+    for (float d = -area.getHeight(); d < area.getWidth(); d += step)
+        g.drawLine (area.getX() + d, area.getY(), area.getX() + d + area.getHeight(), area.getBottom(), 0.6f);
+    g.setColour (juce::Colours::white.withAlpha (0.06f));
+    for (float d = 0; d < area.getWidth() + area.getHeight(); d += step)
+        g.drawLine (area.getX() + d, area.getY(), area.getX() + d - area.getHeight(), area.getBottom(), 0.6f);
+    g.restoreState();
+    drawGrain (g, area.toNearestInt(), seed, 0.05f, 2);
+}
+
+void drawTolex (juce::Graphics& g, R area, float radius, juce::Colour colour, juce::int64 seed)
+{
+    fillGradientRounded (g, area, radius, colour.brighter (0.15f), colour.darker (0.3f));
+    g.saveState();
+    juce::Path clip;
+    clip.addRoundedRectangle (area, radius);
+    g.reduceClipRegion (clip);
+    drawGrain (g, area.toNearestInt(), seed, 0.12f, 2);
+    g.restoreState();
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawRoundedRectangle (area.reduced (0.5f), radius, 1.0f);
+}
+
+void drawAmpHead (Job& job, R area, bool on)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    const auto tolex = optionColour (spec, juce::Colour (0xff1d1d1d), "tolex");
+    const auto cloth = optionColour (spec, juce::Colour (0xff5a4632), "cloth");
+    const auto panel = optionColour (spec, palette::silver, "panel");
+    const auto accent = optionColour (spec, palette::amber);
+    const auto radius = juce::jmin (w, h) * 0.06f;
+
+    juce::Path shell;
+    shell.addRoundedRectangle (area, radius);
+    drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.03f, 0.65f);
+    drawTolex (g, area, radius, tolex, stableSeed (spec));
+
+    // Piping.
+    auto front = area.reduced (juce::jmin (w, h) * 0.06f);
+    g.setColour (palette::silver.withAlpha (0.55f));
+    g.drawRoundedRectangle (front.expanded (juce::jmin (w, h) * 0.015f), radius * 0.6f, juce::jmax (0.8f, h * 0.01f));
+
+    auto grille = front.removeFromTop (front.getHeight() * 0.56f);
+    drawCloth (g, grille, cloth, stableSeed (spec) + 1);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawRect (grille, 1.0f);
+
+    // Logo plate on the cloth.
+    auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.56f, grille.getHeight() * 0.42f);
+    g.setGradientFill (juce::ColourGradient (palette::ink.withAlpha (0.9f), logo.getX(), logo.getY(),
+                                             palette::dark.withAlpha (0.9f), logo.getX(), logo.getBottom(), false));
+    g.fillRoundedRectangle (logo, logo.getHeight() * 0.2f);
+    g.setColour (accent.withAlpha (0.8f));
+    g.drawRoundedRectangle (logo, logo.getHeight() * 0.2f, juce::jmax (0.8f, logo.getHeight() * 0.05f));
+    caption (job, logo.reduced (logo.getHeight() * 0.2f, logo.getHeight() * 0.12f), logo.getHeight() * 0.72f, accent, true);
+
+    // Control panel.
+    auto controls = front.reduced (0.0f, front.getHeight() * 0.12f);
+    g.setGradientFill (juce::ColourGradient (panel.brighter (0.25f), controls.getX(), controls.getY(), panel.darker (0.35f),
+                                             controls.getX(), controls.getBottom(), false));
+    g.fillRoundedRectangle (controls, juce::jmin (w, h) * 0.02f);
+    g.setColour (juce::Colours::black.withAlpha (0.4f));
+    g.drawRoundedRectangle (controls, juce::jmin (w, h) * 0.02f, 1.0f);
+
+    const int knobs = juce::jlimit (1, 10, spec.getInt ("knobs", 6));
+    auto row = controls.reduced (controls.getWidth() * 0.05f, controls.getHeight() * 0.12f);
+    auto jewel = row.removeFromRight (row.getHeight() * 0.8f);
+    const auto cell = row.getWidth() / (float) knobs;
+    const auto size = juce::jmin (cell * 0.82f, row.getHeight() * 0.9f);
+    juce::Random random (stableSeed (spec));
+    for (int i = 0; i < knobs; ++i)
+        drawKnobShape (g, R (size, size).withCentre ({ row.getX() + cell * ((float) i + 0.5f), row.getCentreY() }),
+                       -2.0f + random.nextFloat() * 4.0f, palette::ink, palette::light, "round");
+    drawLed (g, jewel, palette::errorRed, on || ! job.spec.stateGiven);
+}
+
+/** The speaker a microphone stands before: speaker="x,y" (centre, picture pixels) and radius=,
+    from the editor's microphone places; empty when the picture names none. */
+juce::Optional<std::pair<Pt, float>> mikedSpeaker (const ArtSpec& spec)
+{
+    const auto xy = juce::StringArray::fromTokens (spec.get ("speaker"), ",", "");
+    if (xy.size() != 2 || !spec.has ("radius"))
+        return {};
+    return std::make_pair (Pt { xy[0].getFloatValue(), xy[1].getFloatValue() }, spec.getFloat ("radius", 0.0f));
+}
+
+void drawSpeaker (juce::Graphics& g, R s)
+{
+    const auto size = s.getWidth();
+    juce::ColourGradient cone (juce::Colours::black.withAlpha (0.45f), s.getCentreX(), s.getCentreY(),
+        juce::Colours::black.withAlpha (0.12f), s.getCentreX(), s.getBottom(), true);
+    g.setGradientFill (cone);
+    g.fillEllipse (s);
+    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    g.drawEllipse (s, juce::jmax (1.0f, size * 0.02f));
+    g.fillEllipse (s.withSizeKeepingCentre (size * 0.26f, size * 0.26f));
+}
+
+/** Proportions of a microphone lying level, in units of its thickness: the body's half
+    height at the capsule and how much of it is left at the far end, the grille's size and
+    rounding, slots instead of mesh, a metal (rather than black) body. */
+struct MicShape
+{
+    float bodyHalf, taper, grilleWidth, grilleHeight, rounding;
+    bool slots, metalBody;
+};
+
+MicShape micShape (const juce::String& look)
+{
+    if (look == "bulb") // a large ball grille on a short dark body
+        return { 0.5f, 0.8f, 1.9f, 1.9f, 0.5f, false, false };
+    if (look == "slotted") // a long even body, its front a ring of slots
+        return { 0.55f, 0.95f, 1.5f, 1.45f, 0.12f, true, false };
+    if (look == "flat") // a slim side-address body with a long low grille
+        return { 0.34f, 1.0f, 2.2f, 0.95f, 0.25f, false, true };
+    if (look == "ribbon") // a straight body with a long window over the ribbon
+        return { 0.5f, 1.0f, 2.8f, 1.15f, 0.45f, false, true };
+    if (look == "condenser") // a tall rounded head over a wide body
+        return { 0.55f, 0.7f, 1.3f, 1.9f, 0.4f, false, true };
+    if (look == "square") // a condenser with a squared head
+        return { 0.5f, 0.9f, 1.35f, 1.75f, 0.15f, false, true };
+    if (look == "wide") // a large-diaphragm condenser with a broad head
+        return { 0.6f, 0.85f, 1.65f, 1.95f, 0.3f, false, true };
+    return { 0.42f, 0.7f, 1.3f, 1.5f, 0.4f, false, false };
+}
+
+/** Speaker rectangles of a grille: a grid of cols x rows evenly spread, or, with a miked
+    speaker, that speaker in the bottom-left cell and the others mirrored and stacked from it. */
+std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers)
+{
+    int cols = speakers >= 2 ? 2 : 1;
+    // Four speakers in a low, wide grille (a bass combo) stand in a row, larger than in two.
+    const auto inRow = juce::jmin (grille.getWidth() / 4.0f, grille.getHeight());
+    if (speakers == 4 && ! mikedSpeaker (spec) && inRow > juce::jmin (grille.getWidth(), grille.getHeight()) / 2.0f)
+        cols = 4;
+    const int rows = juce::jmax (1, speakers / cols);
+    std::vector<R> places;
+    if (const auto miked = mikedSpeaker (spec))
+    {
+        const auto [centre, radius] = *miked;
+        const auto size = radius * 2.0f;
+        const auto gap = size * 0.06f;
+        // The other column mirrors the miked one about the picture's centre, kept clear of it.
+        const auto otherX = juce::jmax ((float) spec.width - centre.x, centre.x + size + gap);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                places.push_back (
+                    R (size, size).withCentre ({ c == 0 ? centre.x : otherX, centre.y - (float) r * (size + gap) }));
+        return places;
+    }
+    const auto cw = grille.getWidth() / (float) cols, ch = grille.getHeight() / (float) rows;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+        {
+            const auto size = juce::jmin (cw, ch) * 0.86f;
+            places.push_back (
+                R (size, size)
+                    .withCentre ({ grille.getX() + cw * ((float) c + 0.5f), grille.getY() + ch * ((float) r + 0.5f) }));
+        }
+    return places;
+}
+
+void drawCabinet (Job& job, R area, int speakers, bool withLogo)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    const auto tolex = optionColour (spec, juce::Colour (0xff1d1d1d), "tolex");
+    const auto cloth = optionColour (spec, juce::Colour (0xff3b3631), "cloth");
+    const auto radius = juce::jmin (w, h) * 0.05f;
+
+    juce::Path shell;
+    shell.addRoundedRectangle (area, radius);
+    drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.03f, 0.65f);
+    drawTolex (g, area, radius, tolex, stableSeed (spec));
+    auto grille = area.reduced (juce::jmin (w, h) * 0.07f);
+    if (mikedSpeaker (spec))
+    {
+        // Large speakers a microphone stands before: the cloth reaches round them all.
+        R around;
+        for (const auto& place : speakerPlaces (spec, grille, speakers))
+            around = around.isEmpty() ? place : around.getUnion (place);
+        grille = grille.getUnion (around.expanded (juce::jmin (w, h) * 0.02f))
+                     .getIntersection (area.reduced (juce::jmin (w, h) * 0.025f));
+    }
+    drawCloth (g, grille, cloth, stableSeed (spec) + 3);
+
+    // Speaker shadows through the cloth: two columns from two speakers on (8 x 10 is 2 x 4).
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (grille.toNearestInt());
+        for (const auto& place : speakerPlaces (spec, grille, speakers))
+            drawSpeaker (g, place);
+    }
+
+    if (withLogo && job.spec.caption.isNotEmpty())
+    {
+        auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.5f, juce::jmin (grille.getHeight() * 0.12f, grille.getWidth() * 0.12f))
+                        .withY (grille.getY() + grille.getHeight() * 0.04f);
+        g.setColour (palette::ink.withAlpha (0.85f));
+        g.fillRoundedRectangle (logo, logo.getHeight() * 0.25f);
+        caption (job, logo.reduced (logo.getHeight() * 0.15f), logo.getHeight() * 0.7f, optionColour (spec, palette::amber), true);
+    }
+}
+
+// Smooth outline through the points (Catmull-Rom turned into cubic curves), continuing a path.
+void smoothThrough (juce::Path& path, const std::vector<Pt>& points)
+{
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+    {
+        const auto p0 = points[i == 0 ? 0 : i - 1], p1 = points[i], p2 = points[i + 1];
+        const auto p3 = points[juce::jmin (points.size() - 1, i + 2)];
+        path.cubicTo (p1 + (p2 - p0) / 6.0f, p2 - (p3 - p1) / 6.0f, p2);
+    }
+}
+
+// Half the body's outline, right side, from the neck down to the bottom centre: x as a share
+// of the body's length from the centre line, y down the body. Shapes: square-shouldered
+// dreadnought, round-shouldered dreadnought, orchestra model (narrow waist), and the grand
+// auditorium with a cutaway on the treble side.
+std::vector<Pt> guitarOutline (const juce::String& look)
+{
+    if (look == "slope")
+        return { { 0.0f, 0.0f }, { 0.09f, 0.0f }, { 0.2f, 0.05f }, { 0.275f, 0.2f }, { 0.26f, 0.42f },
+                 { 0.375f, 0.7f }, { 0.3f, 0.93f }, { 0.0f, 1.0f } };
+    if (look == "om")
+        return { { 0.0f, 0.0f }, { 0.12f, 0.0f }, { 0.24f, 0.05f }, { 0.28f, 0.17f }, { 0.225f, 0.4f },
+                 { 0.38f, 0.71f }, { 0.29f, 0.94f }, { 0.0f, 1.0f } };
+    if (look == "cutaway")
+        // Down along the neck, round the scoop and up to the horn, then the bout as usual.
+        return { { 0.0f, 0.0f }, { 0.06f, 0.0f }, { 0.064f, 0.1f }, { 0.1f, 0.165f }, { 0.16f, 0.15f },
+                 { 0.215f, 0.1f }, { 0.262f, 0.105f }, { 0.285f, 0.19f }, { 0.24f, 0.42f }, { 0.39f, 0.71f },
+                 { 0.3f, 0.94f }, { 0.0f, 1.0f } };
+    return { { 0.0f, 0.0f }, { 0.15f, 0.0f }, { 0.26f, 0.035f }, { 0.3f, 0.16f }, { 0.275f, 0.4f },
+             { 0.39f, 0.7f }, { 0.31f, 0.94f }, { 0.0f, 1.0f } };
+}
+
+juce::Path guitarBody (const juce::String& look, R body)
+{
+    const auto cx = body.getCentreX();
+    const auto len = body.getHeight();
+    auto right = guitarOutline (look);
+    auto left = guitarOutline (look == "cutaway" ? "om" : look);
+    std::vector<Pt> outline;
+    for (auto it = left.rbegin(); it != left.rend(); ++it)
+        outline.push_back ({ cx - it->x * len, body.getY() + it->y * len });
+    for (size_t i = 1; i < right.size(); ++i)
+        outline.push_back ({ cx + right[i].x * len, body.getY() + right[i].y * len });
+    // Start at the bottom centre so the outline closes on a smooth curve.
+    outline.erase (outline.begin());
+    outline.insert (outline.begin(), Pt (cx, body.getBottom()));
+    juce::Path p;
+    p.startNewSubPath (outline.front());
+    smoothThrough (p, outline);
+    p.closeSubPath();
+    return p;
+}
+} // namespace
+
+void styleAmp (Job& job)
+{
+    const auto look = job.spec.get ("look", "head").toLowerCase();
+    auto area = job.bounds.reduced (job.minSide() * 0.04f);
+    const bool on = job.spec.isActive();
+
+    if (look == "combo")
+    {
+        const int speakers = juce::jlimit (1, 4, job.spec.getInt ("speakers", 1));
+        // A miked combo keeps its control strip above the speaker the microphone stands before.
+        auto strip = area.getHeight() * 0.42f;
+        if (const auto miked = mikedSpeaker (job.spec))
+        {
+            strip = juce::jlimit (area.getHeight() * 0.15f, area.getHeight() * 0.42f,
+                miked->first.y - miked->second * 1.12f - area.getY());
+            // One speaker: the combo is as wide as that speaker asks, so no bare cloth beside it.
+            if (speakers == 1)
+            {
+                const auto half = miked->second * 1.45f;
+                area = area.withLeft (juce::jmax (area.getX(), miked->first.x - half))
+                           .withRight (juce::jmin (area.getRight(), miked->first.x + half));
+            }
+        }
+        auto head = area.removeFromTop (strip);
+        drawAmpHead (job, head, on);
+        drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), speakers, false);
+        return;
+    }
+
+    if (look == "panel")
+    {
+        // Just the control strip, as seen when an amplifier is opened for editing.
+        auto& g = job.g;
+        const auto panel = optionColour (job.spec, palette::silver, "panel");
+        const auto radius = job.minSide() * 0.08f;
+        g.setGradientFill (juce::ColourGradient (panel.brighter (0.25f), area.getX(), area.getY(), panel.darker (0.4f),
+                                                 area.getX(), area.getBottom(), false));
+        g.fillRoundedRectangle (area, radius);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.drawRoundedRectangle (area, radius, 1.0f);
+        const int knobs = juce::jlimit (1, 10, job.spec.getInt ("knobs", 6));
+        if (! job.spec.has ("rowfrom"))
+        {
+            auto label = area.removeFromLeft (area.getWidth() * 0.26f).reduced (area.getHeight() * 0.12f);
+            caption (job, label, label.getHeight() * 0.42f, textOn (panel), true);
+            auto row = area.reduced (area.getHeight() * 0.12f);
+            const auto cell = row.getWidth() / (float) knobs;
+            const auto size = juce::jmin (cell * 0.8f, row.getHeight() * 0.8f);
+            for (int i = 0; i < knobs; ++i)
+                drawKnobShape (g, R (size, size).withCentre ({ row.getX() + cell * ((float) i + 0.5f), row.getCentreY() }),
+                               0.0f, palette::ink, palette::amber, "round");
+            return;
+        }
+
+        // A knob row where the editor puts its own knobs (fractions of the whole picture), so
+        // the turning knobs cover these exactly; slots named in switches= stay free for switches.
+        const auto& b = job.bounds;
+        const auto x0 = b.getX() + b.getWidth() * job.spec.getFloat ("rowfrom", 0.1f);
+        const auto x1 = b.getX() + b.getWidth() * job.spec.getFloat ("rowto", 0.9f);
+        const auto cy = b.getY() + b.getHeight() * job.spec.getFloat ("rowy", 0.45f);
+        const auto size = b.getHeight() * job.spec.getFloat ("knobsize", 0.4f);
+        const auto free = juce::StringArray::fromTokens (job.spec.get ("switches"), ", ", "");
+        const int slots = juce::jlimit (0, 10, job.spec.getInt ("knobs", 6));
+        const auto cell = (x1 - x0) / (float) juce::jmax (1, slots);
+        for (int i = 0; i < slots; ++i)
+        {
+            const Pt c { x0 + cell * ((float) i + 0.5f), cy };
+            if (free.contains (juce::String (i + 1)))
+            {
+                g.setColour (juce::Colours::black.withAlpha (0.25f));
+                g.fillRoundedRectangle (R (size * 0.9f, size * 0.55f).withCentre (c), size * 0.1f);
+                continue;
+            }
+            drawKnobShape (g, R (size, size).withCentre (c), 0.0f, palette::ink, palette::amber, "round");
+        }
+        // The name engraved under the row.
+        auto label = R (x0, cy + size * 0.62f, x1 - x0, juce::jmax (1.0f, area.getBottom() - (cy + size * 0.62f)))
+                         .reduced (0.0f, size * 0.06f);
+        caption (job, label, juce::jmin (label.getHeight(), size * 0.42f), textOn (panel), true);
+        return;
+    }
+
+    // A head stands on its picture's bottom edge: placed on a cabinet, that edge is the
+    // cabinet's top.
+    drawAmpHead (job, area.withBottom (job.bounds.getBottom()), on);
+}
+
+void styleCab (Job& job)
+{
+    auto area = job.bounds.reduced (job.minSide() * 0.04f);
+    // top=: where the cabinet's top lies (picture pixels), so that a head placed on it stands on it.
+    if (job.spec.has ("top"))
+        area = area.withTop (job.bounds.getY() + job.spec.getFloat ("top", 0.0f));
+    int speakers = job.spec.getInt ("speakers", 0);
+    if (speakers <= 0)
+        speakers = area.getWidth() > area.getHeight() * 1.3f ? 2 : (area.getHeight() > area.getWidth() * 0.9f ? 4 : 1);
+    drawCabinet (job, area, speakers, true);
+}
+
+void styleMic (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    auto look = spec.get ("look").toLowerCase();
+    if (look.isEmpty())
+        look = (spec.caption.containsIgnoreCase ("414") || spec.caption.containsIgnoreCase ("87")
+                || spec.caption.containsIgnoreCase ("condenser")) ? "condenser" : "dynamic";
+    auto r = job.bounds.reduced (job.minSide() * 0.06f);
+    const auto metal = optionColour (spec, palette::silver);
+
+    // aim="x,y": the capsule's centre (picture pixels), where the editor puts the speaker's
+    // centre or edge. The microphone lies level on a clip and stand, its body running from the
+    // capsule to the far side of the picture.
+    const auto aim = juce::StringArray::fromTokens (spec.get ("aim"), ",", "");
+    if (aim.size() == 2)
+    {
+        const Pt capsule { aim[0].getFloatValue(), aim[1].getFloatValue() };
+        const bool facesLeft = capsule.x < job.bounds.getCentreX();
+        const auto end = facesLeft ? r.getRight() : r.getX();
+        const auto thick = juce::jmin (capsule.y - job.bounds.getY(), job.bounds.getHeight() * 0.17f) * 0.95f;
+        const auto shape = micShape (look);
+
+        // Stand: a post from under the body's middle to the picture's foot, on a small base.
+        const auto postX = (capsule.x + end) * 0.5f;
+        g.setColour (palette::charcoal.brighter (0.2f));
+        g.fillRect (
+            R (thick * 0.22f, r.getBottom() - capsule.y).withCentre ({ postX, (capsule.y + r.getBottom()) * 0.5f }));
+        g.setColour (palette::ink);
+        g.fillRoundedRectangle (
+            R (thick * 2.4f, thick * 0.3f).withCentre ({ postX, r.getBottom() - thick * 0.15f }), thick * 0.1f);
+        g.fillRoundedRectangle (
+            R (thick * 0.8f, thick * 1.1f).withCentre ({ postX, capsule.y + thick * 0.5f }), thick * 0.15f);
+
+        // Body, tapering away from the capsule.
+        const auto bodyHalf = thick * shape.bodyHalf;
+        juce::Path body;
+        const auto nearX = capsule.x + (facesLeft ? thick * 0.6f : -thick * 0.6f);
+        body.startNewSubPath (nearX, capsule.y - bodyHalf);
+        body.lineTo (end, capsule.y - bodyHalf * shape.taper);
+        body.lineTo (end, capsule.y + bodyHalf * shape.taper);
+        body.lineTo (nearX, capsule.y + bodyHalf);
+        body.closeSubPath();
+        const auto bodyTop = shape.metalBody ? metal.brighter (0.2f) : palette::charcoal.brighter (0.35f);
+        const auto bodyBottom = shape.metalBody ? metal.darker (0.5f) : palette::ink;
+        g.setGradientFill (
+            juce::ColourGradient (bodyTop, 0, capsule.y - bodyHalf, bodyBottom, 0, capsule.y + bodyHalf, false));
+        g.fillPath (body);
+
+        // Capsule: the grille whose centre is the aim, an amber ring just behind it.
+        const auto grille = R (thick * shape.grilleWidth, thick * shape.grilleHeight).withCentre (capsule);
+        const auto ring = juce::jmax (thick * 1.1f, grille.getWidth() * 0.5f + thick * 0.2f);
+        g.setColour (palette::amber.withAlpha (0.9f));
+        g.fillRect (R (juce::jmax (1.0f, thick * 0.1f), bodyHalf * 1.6f)
+                        .withCentre ({ capsule.x + (facesLeft ? ring : -ring), capsule.y }));
+        const auto rounding = juce::jmin (grille.getWidth(), grille.getHeight()) * shape.rounding;
+        g.setGradientFill (juce::ColourGradient (metal.brighter (0.4f), grille.getX(), grille.getY(),
+            metal.darker (0.5f), grille.getRight(), grille.getBottom(), false));
+        g.fillRoundedRectangle (grille, rounding);
+        g.setColour (juce::Colours::black.withAlpha (0.3f));
+        const auto step = juce::jmax (2.0f, thick * 1.3f / 7.0f);
+        if (shape.slots)
+        {
+            // Upright slots between bars.
+            g.setColour (palette::ink.withAlpha (0.75f));
+            for (float x = grille.getX() + step * 1.2f; x < grille.getRight() - step; x += step * 1.6f)
+                g.fillRoundedRectangle (R (x, grille.getY() + step, step * 0.7f, grille.getHeight() - step * 2.0f),
+                                        step * 0.3f);
+        }
+        else
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            juce::Path outline;
+            outline.addRoundedRectangle (grille.reduced (1.0f), rounding);
+            g.reduceClipRegion (outline);
+            for (float x = grille.getX() + step; x < grille.getRight() - 1.0f; x += step)
+                g.drawVerticalLine ((int) x, grille.getY() + 1.0f, grille.getBottom() - 1.0f);
+            for (float y = grille.getY() + step; y < grille.getBottom() - 1.0f; y += step)
+                g.drawHorizontalLine ((int) y, grille.getX() + 1.0f, grille.getRight() - 1.0f);
+        }
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.drawRoundedRectangle (grille.reduced (0.5f), rounding, 1.0f);
+        return;
+    }
+
+    // Upright pictures know the two families: every condenser head as the condenser, the rest
+    // as the dynamic.
+    if (look == "square" || look == "wide")
+        look = "condenser";
+
+    const bool vertical = r.getHeight() >= r.getWidth();
+
+    // Drawn upright, then turned when the picture lies on its side.
+    juce::Graphics::ScopedSaveState state (g);
+    auto upright = r;
+    if (! vertical)
+    {
+        upright = R (r.getHeight(), r.getWidth()).withCentre (r.getCentre());
+        g.addTransform (juce::AffineTransform::rotation (-pi * 0.5f, r.getCentreX(), r.getCentreY()));
+    }
+
+    const auto w = upright.getWidth();
+    const auto h = upright.getHeight();
+    if (look == "condenser")
+    {
+        auto head = upright.withHeight (h * 0.45f).withSizeKeepingCentre (w * 0.62f, h * 0.45f).withY (upright.getY());
+        auto body = R (w * 0.42f, h * 0.55f).withCentre ({ upright.getCentreX(), upright.getY() + h * 0.7f });
+        g.setGradientFill (juce::ColourGradient (metal.darker (0.6f), body.getX(), 0, metal.brighter (0.3f), body.getCentreX(), 0, false));
+        g.fillRoundedRectangle (body, w * 0.06f);
+        g.setGradientFill (juce::ColourGradient (metal.brighter (0.3f), head.getX(), head.getY(), metal.darker (0.6f), head.getRight(), head.getBottom(), false));
+        g.fillRoundedRectangle (head, head.getWidth() * 0.45f);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        for (float y = head.getY() + h * 0.03f; y < head.getBottom() - h * 0.02f; y += juce::jmax (2.0f, h * 0.018f))
+            g.drawHorizontalLine ((int) y, head.getX() + w * 0.05f, head.getRight() - w * 0.05f);
+        g.setColour (palette::amber);
+        g.fillEllipse (R (w * 0.06f, w * 0.06f).withCentre ({ body.getCentreX(), body.getY() + h * 0.06f }));
+    }
+    else
+    {
+        auto grille = R (w * 0.5f, h * 0.26f).withCentre ({ upright.getCentreX(), upright.getY() + h * 0.13f });
+        auto body = R (w * 0.36f, h * 0.72f).withCentre ({ upright.getCentreX(), upright.getY() + h * 0.62f });
+        g.setGradientFill (juce::ColourGradient (palette::ink, body.getX(), 0, palette::charcoal.brighter (0.3f), body.getCentreX(), 0, true));
+        juce::Path taper;
+        taper.startNewSubPath (body.getX(), body.getY());
+        taper.lineTo (body.getRight(), body.getY());
+        taper.lineTo (body.getRight() - body.getWidth() * 0.18f, body.getBottom());
+        taper.lineTo (body.getX() + body.getWidth() * 0.18f, body.getBottom());
+        taper.closeSubPath();
+        g.fillPath (taper);
+        g.setGradientFill (juce::ColourGradient (metal.brighter (0.4f), grille.getX(), grille.getY(), metal.darker (0.5f), grille.getRight(), grille.getBottom(), false));
+        g.fillRoundedRectangle (grille, grille.getWidth() * 0.3f);
+        g.setColour (juce::Colours::black.withAlpha (0.3f));
+        const auto step = juce::jmax (2.0f, grille.getWidth() / 12.0f);
+        for (float x = grille.getX() + step; x < grille.getRight(); x += step)
+            g.drawVerticalLine ((int) x, grille.getY() + 1.0f, grille.getBottom() - 1.0f);
+        for (float y = grille.getY() + step; y < grille.getBottom(); y += step)
+            g.drawHorizontalLine ((int) y, grille.getX() + 1.0f, grille.getRight() - 1.0f);
+        g.setColour (palette::amber.withAlpha (0.9f));
+        g.fillRect (body.withHeight (juce::jmax (1.0f, h * 0.015f)).translated (0, h * 0.03f));
+    }
+}
+
+// An acoustic guitar on a floor stand, its name on a plate below. look= the body shape
+// (square, slope, om, cutaway), colour= the top's wood, burst= the edge of a sunburst top,
+// trim= binding and rosette (white, abalone, herringbone), guard= pickguard colour, tortoise or
+// none, guardshape=large (round the soundhole) or a teardrop, head= headstock (square,
+// openbook, taper), neck= neck wood.
+void styleGuitar (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto look = spec.get ("look", "square").toLowerCase();
+    const auto top = optionColour (spec, juce::Colour (0xffe3c48a));
+    const auto burst = optionColour (spec, top, "burst");
+    const auto trim = spec.get ("trim", "white").toLowerCase();
+    const auto neckWood = optionColour (spec, juce::Colour (0xff6a3b22), "neck");
+    const auto sides = neckWood.darker (0.35f);
+    const auto headLook = spec.get ("head", "square").toLowerCase();
+    const auto w = job.bounds.getWidth(), h = job.bounds.getHeight();
+
+    auto area = job.bounds.reduced (w * 0.03f, 0.0f);
+    auto plate = area.removeFromBottom (h * 0.085f).reduced (w * 0.12f, h * 0.012f);
+    auto floor = area.removeFromBottom (h * 0.05f);
+    area.removeFromTop (h * 0.012f);
+
+    // Lengths along the guitar: headstock, neck to the body joint, body.
+    const auto length = area.getHeight();
+    const auto bodyLen = length * (look == "om" ? 0.47f : 0.5f);
+    const auto cx = area.getCentreX();
+    const R body (cx - bodyLen * 0.4f, area.getBottom() - bodyLen, bodyLen * 0.8f, bodyLen);
+    const auto headLen = length * 0.1f;
+    const auto nutY = area.getY() + headLen;
+    const auto neckAtNut = length * 0.044f, neckAtBody = length * 0.054f;
+    const auto bodyShape = guitarBody (look, body);
+
+    // Stand: a pole behind the guitar up to the neck's yoke, feet on the floor.
+    const auto yokeY = nutY + (body.getY() - nutY) * 0.45f;
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
+    g.fillEllipse (R (bodyLen * 0.95f, floor.getHeight() * 0.5f)
+                       .withCentre ({ cx, floor.getBottom() - floor.getHeight() * 0.25f }));
+    g.setColour (juce::Colour (0xff202020));
+    g.drawLine (cx, yokeY, cx, floor.getBottom() - floor.getHeight() * 0.2f, w * 0.018f);
+    for (float side : { -1.0f, 1.0f })
+        g.drawLine (cx, floor.getY(), cx + side * bodyLen * 0.42f, floor.getBottom() - floor.getHeight() * 0.2f,
+                    w * 0.016f);
+
+    // Neck and headstock.
+    juce::Path neck;
+    neck.addQuadrilateral (cx - neckAtNut * 0.5f, nutY, cx + neckAtNut * 0.5f, nutY, cx + neckAtBody * 0.5f,
+                           body.getY() + bodyLen * 0.05f, cx - neckAtBody * 0.5f, body.getY() + bodyLen * 0.05f);
+    g.setColour (neckWood.darker (0.6f));
+    g.fillPath (neck);
+    juce::Path board;
+    board.addQuadrilateral (cx - neckAtNut * 0.46f, nutY, cx + neckAtNut * 0.46f, nutY, cx + neckAtBody * 0.46f,
+                            body.getY() + bodyLen * 0.3f, cx - neckAtBody * 0.46f, body.getY() + bodyLen * 0.3f);
+
+    juce::Path head;
+    const auto headTop = area.getY();
+    const auto hw = neckAtNut * (headLook == "taper" ? 1.55f : 1.75f);
+    if (headLook == "openbook")
+    {
+        head.startNewSubPath (cx - neckAtNut * 0.5f, nutY);
+        head.lineTo (cx - hw * 0.5f, headTop + headLen * 0.12f);
+        head.quadraticTo (cx - hw * 0.25f, headTop, cx, headTop + headLen * 0.1f);
+        head.quadraticTo (cx + hw * 0.25f, headTop, cx + hw * 0.5f, headTop + headLen * 0.12f);
+        head.lineTo (cx + neckAtNut * 0.5f, nutY);
+    }
+    else if (headLook == "taper")
+    {
+        head.startNewSubPath (cx - neckAtNut * 0.5f, nutY);
+        head.lineTo (cx - hw * 0.5f, headTop + headLen * 0.2f);
+        head.quadraticTo (cx - hw * 0.45f, headTop, cx, headTop);
+        head.quadraticTo (cx + hw * 0.45f, headTop, cx + hw * 0.5f, headTop + headLen * 0.2f);
+        head.lineTo (cx + neckAtNut * 0.5f, nutY);
+    }
+    else
+    {
+        head.startNewSubPath (cx - neckAtNut * 0.5f, nutY);
+        head.lineTo (cx - hw * 0.5f, headTop + headLen * 0.06f);
+        head.lineTo (cx - hw * 0.48f, headTop);
+        head.lineTo (cx + hw * 0.48f, headTop);
+        head.lineTo (cx + hw * 0.5f, headTop + headLen * 0.06f);
+        head.lineTo (cx + neckAtNut * 0.5f, nutY);
+    }
+    head.closeSubPath();
+    // Tuners: three a side, their buttons beyond the headstock's edge.
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto y = headTop + headLen * (0.25f + 0.25f * (float) i);
+        for (float side : { -1.0f, 1.0f })
+        {
+            const auto edge = cx + side * hw * 0.5f;
+            g.setColour (palette::silver.darker (0.3f));
+            g.fillRect (R (juce::jmin (edge, edge + side * neckAtNut * 0.35f), y - 1.5f, neckAtNut * 0.35f, 3.0f));
+            auto button = R (neckAtNut * 0.32f, neckAtNut * 0.22f).withCentre ({ edge + side * neckAtNut * 0.45f, y });
+            g.setGradientFill (juce::ColourGradient (palette::white, button.getX(), button.getY(),
+                                                     palette::grey.darker (0.3f), button.getRight(), button.getBottom(),
+                                                     false));
+            g.fillRoundedRectangle (button, button.getHeight() * 0.4f);
+        }
+    }
+    g.setColour (headLook == "square" ? juce::Colour (0xff2a1810) : juce::Colour (0xff111111));
+    g.fillPath (head);
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.strokePath (head, juce::PathStrokeType (1.0f));
+    for (int i = 0; i < 3; ++i)
+        for (float side : { -1.0f, 1.0f })
+            g.fillEllipse (
+                R (3.0f, 3.0f).withCentre ({ cx + side * hw * 0.3f, headTop + headLen * (0.25f + 0.25f * (float) i) }));
+
+    // Body: sides showing round the top, the top's wood, a sunburst darkening towards the edge.
+    drawShadow (g, bodyShape, w * 0.03f, w * 0.012f, 0.55f);
+    g.setColour (sides);
+    g.fillPath (bodyShape);
+    const auto faceShape = guitarBody (look, body.reduced (bodyLen * 0.012f));
+    g.setGradientFill (juce::ColourGradient (top, body.getCentreX(), body.getY() + bodyLen * 0.62f, burst,
+                                             body.getCentreX() + bodyLen * 0.42f, body.getY() + bodyLen * 0.62f, true));
+    g.fillPath (faceShape);
+    {
+        // Fine grain of the spruce running along the guitar.
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (faceShape);
+        juce::Random random (stableSeed (spec));
+        for (auto x = body.getX(); x < body.getRight(); x += 2.0f + random.nextFloat() * 3.0f)
+        {
+            g.setColour (juce::Colours::black.withAlpha (0.03f + random.nextFloat() * 0.05f));
+            g.drawVerticalLine ((int) x, body.getY(), body.getBottom());
+        }
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.22f), body.getX(), body.getY(),
+                                                 juce::Colours::transparentWhite, body.getCentreX(), body.getCentreY(),
+                                                 false));
+        g.fillPath (faceShape);
+    }
+    const auto trimColour = trim == "abalone"       ? juce::Colour (0xff5fc3b4)
+                            : trim == "herringbone" ? juce::Colour (0xff3b2a1c)
+                                                    : juce::Colour (0xfff2ecdc);
+    g.setColour (trimColour);
+    g.strokePath (faceShape, juce::PathStrokeType (bodyLen * (trim == "abalone" ? 0.016f : 0.01f)));
+    if (trim == "abalone")
+    {
+        g.setColour (juce::Colour (0xffb48ad8).withAlpha (0.6f));
+        g.strokePath (faceShape, juce::PathStrokeType (bodyLen * 0.006f));
+    }
+
+    // Soundhole with its rosette, the pickguard on the treble side, the bridge.
+    const auto hole = R (bodyLen * 0.25f, bodyLen * 0.25f).withCentre ({ cx, body.getY() + bodyLen * 0.34f });
+    const auto guardColour = spec.get ("guard", "tortoise");
+    if (guardColour != "none")
+    {
+        const auto guardBase = guardColour == "tortoise" ? juce::Colour (0xff4a2412)
+                                                         : optionColour (spec, juce::Colours::black, "guard");
+        juce::Path guard;
+        // In shares of the body's length (u) and of the soundhole's size (d).
+        const auto u = bodyLen, d = hole.getWidth();
+        const auto gx = hole.getCentreX() + d * 0.28f;
+        const auto gy = hole.getCentreY() + d * 0.08f;
+        if (spec.get ("guardshape") == "large")
+        {
+            // A large pickguard reaching round the soundhole and down past the waist.
+            guard.startNewSubPath (gx - d * 0.05f, hole.getY() - u * 0.03f);
+            guard.quadraticTo (gx + u * 0.2f, hole.getY() - u * 0.02f, gx + u * 0.17f, gy + u * 0.18f);
+            guard.quadraticTo (gx + u * 0.08f, gy + u * 0.3f, gx - d * 0.12f, gy + u * 0.22f);
+            guard.quadraticTo (gx + u * 0.02f, gy + u * 0.1f, gx - d * 0.05f, hole.getY() - u * 0.03f);
+        }
+        else
+        {
+            // A teardrop below the soundhole.
+            guard.startNewSubPath (gx - d * 0.12f, gy - d * 0.3f);
+            guard.quadraticTo (gx + u * 0.16f, gy - d * 0.1f, gx + u * 0.12f, gy + u * 0.12f);
+            guard.quadraticTo (gx + u * 0.05f, gy + u * 0.2f, gx - d * 0.02f, gy + u * 0.12f);
+            guard.quadraticTo (gx - d * 0.08f, gy, gx - d * 0.12f, gy - d * 0.3f);
+        }
+        guard.closeSubPath();
+        g.setGradientFill (juce::ColourGradient (guardBase.brighter (0.4f), gx, gy, guardBase.darker (0.4f),
+                                                 gx + bodyLen * 0.15f, gy + bodyLen * 0.15f, false));
+        g.fillPath (guard);
+        if (guardColour == "tortoise")
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            g.reduceClipRegion (guard);
+            juce::Random random (stableSeed (spec) + 5);
+            for (int i = 0; i < 40; ++i)
+            {
+                g.setColour (juce::Colour (0xff140804).withAlpha (0.5f));
+                g.fillEllipse (R (bodyLen * 0.03f, bodyLen * 0.015f)
+                                   .withCentre ({ gx - bodyLen * 0.05f + random.nextFloat() * bodyLen * 0.25f,
+                                                  gy - bodyLen * 0.08f + random.nextFloat() * bodyLen * 0.35f }));
+            }
+        }
+    }
+    for (int ring = 0; ring < 3; ++ring)
+    {
+        g.setColour (ring == 1 ? trimColour : juce::Colour (0xff2a1a10));
+        g.drawEllipse (hole.expanded (bodyLen * (0.018f + 0.012f * (float) ring)),
+                       bodyLen * (ring == 1 ? 0.01f : 0.004f));
+    }
+    g.setColour (juce::Colour (0xff120c08));
+    g.fillEllipse (hole);
+
+    const auto bridgeY = body.getY() + bodyLen * 0.7f;
+    auto bridge = R (bodyLen * 0.4f, bodyLen * 0.06f).withCentre ({ cx, bridgeY });
+    juce::Path bridgeShape;
+    bridgeShape.addRoundedRectangle (bridge, bridge.getHeight() * 0.45f);
+    drawShadow (g, bridgeShape, 3.0f, 1.5f, 0.5f);
+    g.setColour (juce::Colour (0xff1e120c));
+    g.fillPath (bridgeShape);
+    g.setColour (palette::light);
+    g.fillRect (R (bridge.getWidth() * 0.62f, 2.0f).withCentre ({ cx, bridge.getY() + bridge.getHeight() * 0.3f }));
+
+    // Fingerboard over the top down to the soundhole, frets, dots, then the strings.
+    g.setColour (juce::Colour (0xff1a1410));
+    g.fillPath (board);
+    const auto joint = body.getY() + bodyLen * 0.02f;
+    for (int fret = 1; fret <= 20; ++fret)
+    {
+        // Frets close up along the neck as the scale shortens: the body joint is the 14th.
+        const auto scale = (joint - nutY) / (1.0f - std::pow (2.0f, -14.0f / 12.0f));
+        const auto y = nutY + scale * (1.0f - std::pow (2.0f, -(float) fret / 12.0f));
+        if (y > hole.getY() - bodyLen * 0.03f)
+            break;
+        const auto t = (y - nutY) / (body.getY() + bodyLen * 0.3f - nutY);
+        const auto half = (neckAtNut + (neckAtBody - neckAtNut) * t) * 0.46f;
+        g.setColour (palette::silver.withAlpha (0.8f));
+        g.drawLine (cx - half, y, cx + half, y, 1.5f);
+        if (fret == 3 || fret == 5 || fret == 7 || fret == 9 || fret == 15)
+        {
+            const auto prev = nutY + scale * (1.0f - std::pow (2.0f, -(float) (fret - 1) / 12.0f));
+            g.setColour (palette::light.withAlpha (0.8f));
+            g.fillEllipse (R (4.0f, 4.0f).withCentre ({ cx, (y + prev) * 0.5f }));
+        }
+    }
+    g.setColour (palette::light);
+    g.fillRect (R (neckAtNut, 3.0f).withCentre ({ cx, nutY }));
+    for (int s = 0; s < 6; ++s)
+    {
+        const auto f = ((float) s - 2.5f) / 2.5f;
+        g.setColour (juce::Colour (0xffd9d2c0).withAlpha (0.9f));
+        g.drawLine (cx + f * neckAtNut * 0.38f, nutY, cx + f * bridge.getWidth() * 0.2f,
+                    bridge.getY() + bridge.getHeight() * 0.3f, s < 3 ? 1.4f : 1.0f);
+    }
+
+    // Stand's cradle in front of the body's bottom.
+    g.setColour (juce::Colour (0xff202020));
+    for (float side : { -1.0f, 1.0f })
+        g.drawLine (cx + side * bodyLen * 0.06f, floor.getY() + floor.getHeight() * 0.1f, cx + side * bodyLen * 0.22f,
+                    body.getBottom() - bodyLen * 0.035f, w * 0.02f);
+
+    // The name on a plate below.
+    g.setColour (palette::ink.withAlpha (0.9f));
+    g.fillRoundedRectangle (plate, plate.getHeight() * 0.25f);
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.drawRoundedRectangle (plate, plate.getHeight() * 0.25f, 1.0f);
+    caption (job, plate.reduced (plate.getHeight() * 0.15f), plate.getHeight() * 0.62f,
+             optionColour (spec, palette::amber, "text"), true);
+}
+} // namespace artgen::stylekit
