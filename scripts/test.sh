@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything and runs every test:
-#   1. the full build (core, UI, application) and all tests, UI tests under Xvfb;
+#   1. the full build (core, UI, application, and the picture sheets, built but not run) and all
+#      tests, UI tests under Xvfb;
 #   2. the core and its tests built with Clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 #      and every fuzz target replaying its seed corpus;
 #   3. the threaded core tests (transport, simulated device, protocol) with ThreadSanitizer.
