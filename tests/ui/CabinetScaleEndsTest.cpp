@@ -14,8 +14,6 @@
 #include "support/ui/XErrors.h"
 #include "ui/CabinetTestSupport.h"
 
-using namespace cabinettest;
-
 namespace
 {
 /** The family name of a built-in font. */
@@ -71,12 +69,12 @@ struct LanguageForTest
     }
 };
 
-class CabinetScaleEnds : public testing::TestWithParam<ModelCase>
+class CabinetScaleEnds : public testing::TestWithParam<cabinettest::ModelCase>
 {
 };
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P (Models, CabinetScaleEnds, testing::ValuesIn (allModels), caseName);
+INSTANTIATE_TEST_SUITE_P (Models, CabinetScaleEnds, testing::ValuesIn (cabinettest::allModels), cabinettest::caseName);
 
 TEST_P (CabinetScaleEnds, BuiltInAndUserPagesTranslateTheirCaptionsButNotTheirScaleEnds)
 {
@@ -90,7 +88,7 @@ TEST_P (CabinetScaleEnds, BuiltInAndUserPagesTranslateTheirCaptionsButNotTheirSc
     {
         int irType;
         int captionWidth;
-    } pages[] = { { builtInCabinetType, 130 }, { GetParam().model().device().ownIRType, 144 } };
+    } pages[] = { { cabinettest::builtInCabinetType, 130 }, { GetParam().model().device().ownIRType, 144 } };
 
     for (int language : { LANGUAGE_CHINESE_SIMPLIFIED, LANGUAGE_RUSSIAN })
     {
@@ -98,7 +96,7 @@ TEST_P (CabinetScaleEnds, BuiltInAndUserPagesTranslateTheirCaptionsButNotTheirSc
         for (const auto& p : pages)
         {
             SCOPED_TRACE (p.irType);
-            auto* page = dynamic_cast<CabinetOverlay*> (openCabinetPageThroughEditor (h, *editor, p.irType));
+            auto* page = dynamic_cast<CabinetOverlay*> (cabinettest::openCabinetPageThroughEditor (h, *editor, p.irType));
             ASSERT_NE (page, nullptr);
 
             const char* const captions[][2] = { { "levelLabel", "Level" }, { "lowCutLabel", "Low Cut" }, { "highCutLabel", "High Cut" } };

@@ -475,7 +475,15 @@ TEST (MicPedalPages, AChoiceInAMenuThatOutlivesItsPageIsStoredAndSent)
         const auto ccBefore = h.controlChanges().size();
         const auto pedalBefore = pedalMessages (h).size();
 
+        // The page lies in a window on the screen, as in the program: a menu closes at once
+        // while no window of the program has the focus.
+        juce::Component window;
+        window.setSize (980, 768);
+        window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        window.setVisible (true);
+        window.toFront (true);
         auto page = c.makePage();
+        window.addAndMakeVisible (*page);
         const auto onLabel = page->getChoiceLabel (kr916 ? 1 : 0)->getBounds().getCentre();
         page->mouseUp (mouseEvent (*page, onLabel, onLabel, false));
         sim::pumpFor (50);
