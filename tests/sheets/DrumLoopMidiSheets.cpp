@@ -114,3 +114,42 @@ TEST (DrumLoopMidiSheets, IdleLooperAndStoppedDrumInEnglishAndKorean)
     LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
     LanguageManager::getInstance()->refresh();
 }
+
+TEST (DrumLoopMidiSheets, MidiPageHeadsInEveryLanguage)
+{
+    const std::pair<const char*, sim::KrModelCase (*)()> models[] = { { "KR58MK2", sim::krKr58Mk2 }, { "KR916", sim::krKr916 } };
+    const char* const endings[] = { "English", "CN", "FT", "French", "German", "Italian", "Korean", "Spanish", "Thai", "Russian" };
+
+    for (const auto& [name, kr] : models)
+    {
+        dlmtest::Device device (kr());
+        ASSERT_TRUE (device.connected) << name;
+
+        // Whole pages in three languages, and the title band of every language in one strip.
+        std::vector<juce::Image> bands;
+        for (int language = LANGUAGE_ENGLISH; language <= LANGUAGE_RUSSIAN; ++language)
+        {
+            LanguageManager::getInstance()->setLanguage (language);
+            LanguageManager::getInstance()->refresh();
+            auto* page = openMidiPage();
+            ASSERT_NE (page, nullptr) << name;
+            const auto picture = snapshot (*page);
+            const juce::String ending (endings[language - LANGUAGE_ENGLISH]);
+            if (language == LANGUAGE_ENGLISH || language == LANGUAGE_CHINESE_SIMPLIFIED || language == LANGUAGE_RUSSIAN)
+                writePicture (picture, juce::String ("midi-") + name + "-" + ending + ".png");
+            const auto band = page->getColumnHead (0).getBounds().getUnion (
+                page->getColumnHead (page->getNumColumnHeads() - 1).getBounds()).expanded (4, 8);
+            bands.push_back (picture.getClippedImage (band));
+            CommonCode::getInstance()->closeOverlay();
+            sim::pumpFor (5);
+        }
+
+        juce::Image strip (juce::Image::RGB, bands.front().getWidth(), bands.front().getHeight() * (int) bands.size(), true);
+        juce::Graphics g (strip);
+        for (size_t i = 0; i < bands.size(); ++i)
+            g.drawImageAt (bands[i], 0, (int) i * bands.front().getHeight());
+        writePicture (strip, juce::String ("midi-heads-") + name + ".png");
+    }
+    LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+    LanguageManager::getInstance()->refresh();
+}

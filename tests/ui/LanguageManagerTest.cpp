@@ -45,7 +45,7 @@ ParsedFile parse (const juce::String& text)
     return parsed;
 }
 
-constexpr int keyCount = 303;
+constexpr int keyCount = 309;
 
 /** A fresh manager and no translation before each test; both ended afterwards. */
 class LanguageManagerTest : public ::testing::Test

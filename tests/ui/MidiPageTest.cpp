@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BinaryData.h"
 #include "DrumLoopMidiSupport.h"
 #include "panels/midi/PelMidiSettingPanelKR212.h"
 #include "panels/midi/PelMidiSettingPanelKR58.h"
@@ -392,5 +393,82 @@ TEST (MidiPageParts, EveryModelsPageIsBuiltOfItsOwnNamedRowsCellRootAndPicker)
         }
         CommonCode::getInstance()->closeOverlay();
         sim::pumpFor (5);
+    }
+}
+
+namespace
+{
+/** The family name of a built-in font. */
+juce::String midiHeadFaceName (const juce::String& resourceName)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
+    if (data == nullptr || size <= 0)
+        return {};
+    auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    return face != nullptr ? face->getName() : juce::String();
+}
+
+juce::StringArray midiHeadTexts (const MidiAssignPage& page)
+{
+    juce::StringArray texts;
+    for (int i = 0; i < page.getNumColumnHeads(); ++i)
+        texts.add (page.getColumnHead (i).getText());
+    return texts;
+}
+
+struct MidiHeadsCase
+{
+    sim::KrModelCase (*kr)();
+    std::vector<const char*> english, russian;
+};
+} // namespace
+
+TEST (MidiPageHeads, ColumnHeadsSpeakTheInterfaceLanguageInItsTypeface)
+{
+    const MidiHeadsCase cases[] = {
+        { sim::krKr58Mk2,
+          { "ID", "NAME", "ORIGINAL MIDI CC", "NEW MIDI CC", "RANGE" },
+          { u8"№", u8"НАЗВАНИЕ", u8"ИСХОДНЫЙ MIDI CC", u8"НОВЫЙ MIDI CC", u8"ДИАПАЗОН" } },
+        { sim::krKr916, { "ID", "NAME", "MIDI CC", "RANGE" }, { u8"№", u8"НАЗВАНИЕ", "MIDI CC", u8"ДИАПАЗОН" } },
+    };
+    const auto latin = midiHeadFaceName (LanguageManager::getFontResourceName (LANGUAGE_ENGLISH, true));
+    const auto cyrillic = midiHeadFaceName (LanguageManager::getFontResourceName (LANGUAGE_RUSSIAN, true));
+    ASSERT_TRUE (latin.isNotEmpty() && cyrillic.isNotEmpty() && latin != cyrillic);
+
+    for (const auto& c : cases)
+    {
+        Device device (c.kr(), dlmtest::DeviceBlocks { {}, {}, shift });
+        SCOPED_TRACE (device.kr.portName());
+        ASSERT_TRUE (device.connected);
+        const auto expect = [] (const MidiAssignPage& page, const std::vector<const char*>& texts, const juce::String& face) {
+            juce::StringArray wanted;
+            for (const auto* t : texts)
+                wanted.add (juce::String::fromUTF8 (t));
+            EXPECT_EQ (midiHeadTexts (page), wanted);
+            for (int i = 0; i < page.getNumColumnHeads(); ++i)
+                EXPECT_EQ (page.getColumnHead (i).getFont().getTypefaceName(), face) << i;
+        };
+
+        auto* page = openPage();
+        ASSERT_NE (page, nullptr);
+        expect (*page, c.english, latin);
+
+        // The settings page changes the language while the page is open.
+        LanguageManager::getInstance()->setLanguage (LANGUAGE_RUSSIAN);
+        LanguageManager::getInstance()->refresh();
+        expect (*page, c.russian, cyrillic);
+        CommonCode::getInstance()->closeOverlay();
+        sim::pumpFor (5);
+
+        // A page opened in that language speaks it from the start.
+        page = openPage();
+        ASSERT_NE (page, nullptr);
+        expect (*page, c.russian, cyrillic);
+        CommonCode::getInstance()->closeOverlay();
+        sim::pumpFor (5);
+
+        LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+        LanguageManager::getInstance()->refresh();
     }
 }

@@ -418,3 +418,107 @@ TEST (MicPedalPages, Kr916FootswitchFunctionsAreSentAsPedalSettings)
     EXPECT_EQ (sent.back(), expectedPedalMessage (h));
     EXPECT_EQ (sent.back().size(), 14u);
 }
+
+namespace
+{
+/** The open pop-up menu: a temporary window on the desktop. */
+juce::Component* openPedalMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* c = desktop.getComponent (i);
+        if (c->isShowing() && c->getPeer() != nullptr
+            && (c->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
+            return c;
+    }
+    return nullptr;
+}
+
+template <typename Page>
+std::unique_ptr<MicPedalPage> makeMicPage()
+{
+    return std::make_unique<Page>();
+}
+
+struct LateChoiceCase
+{
+    sim::KrModelCase (*model)();
+    std::unique_ptr<MicPedalPage> (*makePage)();
+    bool footswitch; ///< KR916: the CTRL 2 menu, else the expression-pedal target's
+    int downs;       ///< arrow presses down to the item
+    uint8_t stored;  ///< the value the item stands for
+};
+} // namespace
+
+TEST (MicPedalPages, AChoiceInAMenuThatOutlivesItsPageIsStoredAndSent)
+{
+    const LateChoiceCase cases[] = {
+        { sim::krKr212, makeMicPage<PelPedalSettingPanelKR212>, false, 6, 5 },       // "DLY"
+        { sim::krKr580Mk2, makeMicPage<PelPedalSettingPanelKR580MK2>, false, 7, 6 }, // "RVB"
+        { sim::krKr916, makeMicPage<PelPedalSettingPanelKR916>, true, 9, 8 },        // CTRL 2 "RVB"
+    };
+
+    for (const auto& c : cases)
+    {
+        editortest::EditorHarness h (c.model(), 7, false);
+        SCOPED_TRACE (h.kr.portName());
+        ASSERT_TRUE (h.connected);
+        const bool kr916 = c.footswitch;
+        const int byte = kr916 ? 122 : h.state().getModel().layout.pedalModule;
+        {
+            const juce::ScopedLock sl (h.state().getLock());
+            h.state().getCurrentPresetPart()[byte] = 0;
+            if (kr916)
+                h.state().getCurrentPresetPart()[121] = 0;
+        }
+        const auto ccBefore = h.controlChanges().size();
+        const auto pedalBefore = pedalMessages (h).size();
+
+        // The page lies in a window on the screen, as in the program: a menu closes at once
+        // while no window of the program has the focus.
+        juce::Component window;
+        window.setSize (980, 768);
+        window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        window.setVisible (true);
+        window.toFront (true);
+        auto page = c.makePage();
+        window.addAndMakeVisible (*page);
+        const auto onLabel = page->getChoiceLabel (kr916 ? 1 : 0)->getBounds().getCentre();
+        page->mouseUp (mouseEvent (*page, onLabel, onLabel, false));
+        sim::pumpFor (50);
+        auto* menu = openPedalMenuWindow();
+        ASSERT_NE (menu, nullptr) << "no menu";
+
+        // The page goes (the toolbar or a disconnection closes it) while its menu stays open.
+        page.reset();
+        sim::pumpFor (50);
+        menu = openPedalMenuWindow();
+        ASSERT_NE (menu, nullptr) << "the menu closed with its page";
+        for (int i = 0; i < c.downs; ++i)
+            menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        sim::pumpFor (50);
+        ASSERT_TRUE (h.flush());
+
+        EXPECT_EQ (h.state().getCurrentPartByte (byte), c.stored);
+        if (kr916)
+        {
+            const auto sent = pedalMessages (h);
+            ASSERT_EQ (sent.size(), pedalBefore + 1);
+            EXPECT_EQ (sent.back(), expectedPedalMessage (h));
+            auto lock = h.kr.device->lockState();
+            EXPECT_EQ (h.kr.profile().currentPreset[(size_t) byte], c.stored);
+        }
+        else
+        {
+            const auto cc = h.controlChanges();
+            ASSERT_EQ (cc.size(), ccBefore + 1);
+            EXPECT_EQ (cc.back(), std::make_pair ((int) h.controllerAt (79), (int) c.stored));
+            const juce::ScopedLock sl (h.state().getLock());
+            const auto& model = h.state().getModel();
+            for (int scene = 0; scene < model.partsPerPreset; ++scene)
+                EXPECT_EQ (h.state().getCurrentPreset()[scene * model.partSize + byte], c.stored) << scene;
+        }
+    }
+}

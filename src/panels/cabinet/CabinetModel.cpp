@@ -41,6 +41,11 @@ constexpr std::unique_ptr<CollectionExportPanel> (*exportPanelOf())(CollectionPa
 constexpr int firstGenButtonX = 235;
 constexpr int secondGenButtonX = 234;
 
+// The first generation's title box reaches past the window's right edge; the title, centred
+// in it, still shows whole, right of the plate's middle.
+constexpr int firstGenTitleX = 706;
+constexpr int secondGenTitleX = 586;
+
 // Row text heights: three columns leave a number and a 16-character name room at 16;
 // four columns of 140 pixels do at 14 (a longer text ends in an ellipsis).
 constexpr float wideRowText = 16.0f;
@@ -60,7 +65,7 @@ const CabinetModel::PasteLayout userPresetPaste { { 215, 110, 550, 380 }, 139,
 const CabinetModel& cabinetModelKR58()
 {
     static const CabinetModel m { "KR58", stateOf<UserDataKR58, void>(), protocolOf<PelMidiTransmissionKR58>(),
-                                  true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX,
+                                  true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX, firstGenTitleX,
                                   firstGenPaste (128), CabinetModel::EmptySlotButtons::hidden,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR58>(), exportPanelOf<PelCustomCabinetExportPanelKR58>() };
     return m;
@@ -69,7 +74,7 @@ const CabinetModel& cabinetModelKR58()
 const CabinetModel& cabinetModelKR58MK2()
 {
     static const CabinetModel m { "KR58MK2", stateOf<UserDataKR58MK2, void>(), protocolOf<PelMidiTransmissionKR58MK2>(),
-                                  true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX,
+                                  true, true, CabinetModel::UserTitle::thirdParty, firstGenButtonX, firstGenTitleX,
                                   firstGenPaste (126), CabinetModel::EmptySlotButtons::disabled,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR58MK2>(), exportPanelOf<PelCustomCabinetExportPanelKR58MK2>() };
     return m;
@@ -78,7 +83,7 @@ const CabinetModel& cabinetModelKR58MK2()
 const CabinetModel& cabinetModelKR212()
 {
     static const CabinetModel m { "KR212", stateOf<UserDataKR212, void>(), protocolOf<PelMidiTransmissionKR212>(),
-                                  true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
+                                  true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX, secondGenTitleX,
                                   userPresetPaste, CabinetModel::EmptySlotButtons::disabled,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR212>(), exportPanelOf<PelCustomCabinetExportPanelKR212>() };
     return m;
@@ -87,7 +92,7 @@ const CabinetModel& cabinetModelKR212()
 const CabinetModel& cabinetModelKR580MK2()
 {
     static const CabinetModel m { "KR580MK2", stateOf<UserDataKR580MK2, void>(), protocolOf<PelMidiTransmissionKR580MK2>(),
-                                  true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
+                                  true, false, CabinetModel::UserTitle::irPrefix, secondGenButtonX, secondGenTitleX,
                                   userPresetPaste, CabinetModel::EmptySlotButtons::disabled,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR580MK2>(), exportPanelOf<PelCustomCabinetExportPanelKR580MK2>() };
     return m;
@@ -96,7 +101,7 @@ const CabinetModel& cabinetModelKR580MK2()
 const CabinetModel& cabinetModelKR916()
 {
     static const CabinetModel m { "KR916", stateOf<UserDataKR916, void>(), protocolOf<PelMidiTransmissionKR916>(),
-                                  false, true, CabinetModel::UserTitle::irPrefix, secondGenButtonX,
+                                  false, true, CabinetModel::UserTitle::irPrefix, secondGenButtonX, secondGenTitleX,
                                   { { 165, 110, 650, 430 }, 129, { 64, 16, { 208, 352, 496, 642 }, 180, 20, 140, 18 }, false, false, narrowRowText },
                                   CabinetModel::EmptySlotButtons::disabled,
                                   pastePanelOf<PelCustomCabinetPasteToPanelKR916>(), exportPanelOf<PelCustomCabinetExportPanelKR916>() };

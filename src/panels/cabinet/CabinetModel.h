@@ -46,6 +46,7 @@ struct CabinetModel
     bool collectionCurveUpload;  ///< a collection import uploads the display curve too
     UserTitle userTitle;
     int userButtonX;             ///< x of the first of the user page's four buttons
+    int builtInTitleX;           ///< x of the built-in cabinet page's "IR" title (300 wide)
     PasteLayout paste;
     EmptySlotButtons emptySlotButtons;
 

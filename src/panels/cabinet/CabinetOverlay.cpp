@@ -19,7 +19,6 @@ constexpr juce::uint32 endColour = 0xff999999;
 // Controller-table entries of level, low cut and high cut.
 constexpr int firstFaderEntry = 68;
 constexpr int rowStep = 48;
-constexpr int captionWidth = 130;
 constexpr int rowHeight = 23;
 constexpr int endWidth = 50;
 constexpr int endHeight = 18;
@@ -150,12 +149,14 @@ CabinetFaderRows::CabinetFaderRows (CabinetOverlay& page, const CabinetModel& m,
     {
         const int y = at.y + rowStep * k;
         const juce::String member (members[k]);
-        page.addCaption (member + "Label", captions[k], { at.captionX, y, captionWidth, rowHeight },
+        page.addCaption (member + "Label", captions[k], { at.captionX, y, at.captionWidth, rowHeight },
                        fontBold.withHeight (captionHeight).boldened(), juce::Colour (captionColour),
                        juce::Justification::centred);
-        page.addCaption (member + "MinLabel", ends[k][0], { at.endMinX, y + endBelow, endWidth, endHeight },
+        // Scale ends are the same in every language: no key, so the language manager leaves
+        // their text and typeface alone.
+        page.addLabel (member + "MinLabel", TRANS (ends[k][0]), { at.endMinX, y + endBelow, endWidth, endHeight },
                        fontPlain.withHeight (endTextHeight), juce::Colour (endColour), juce::Justification::centred);
-        page.addCaption (member + "MaxLabel", ends[k][1], { at.endMaxX, y + endBelow, endWidth, endHeight },
+        page.addLabel (member + "MaxLabel", TRANS (ends[k][1]), { at.endMaxX, y + endBelow, endWidth, endHeight },
                        fontPlain.withHeight (endTextHeight), juce::Colour (endColour), juce::Justification::centred);
         values[(size_t) k] = &page.addLabel (member + "ValueLabel", {}, { at.valueX, y, valueWidth, endHeight },
                                              fontBold.withHeight (valueHeight).boldened(), juce::Colour (captionColour),
@@ -234,9 +235,9 @@ void CabinetFaderRows::updateTexts()
 //==============================================================================
 CabinetParameterPanel::CabinetParameterPanel (const CabinetModel& m) : CabinetOverlay (m, { 480, 539, 482, 192 })
 {
-    addCaption ("irLabel", "IR", { 586, 547, 300, 23 }, fontBold.withHeight (captionHeight).boldened(),
+    addCaption ("irLabel", "IR", { m.builtInTitleX, 547, 300, 23 }, fontBold.withHeight (captionHeight).boldened(),
               juce::Colour (captionColour), juce::Justification::centred);
-    rows = std::make_unique<CabinetFaderRows> (*this, m, CabinetFaderRows::Placement { 485, 601, 865, 617, 900, 585 });
+    rows = std::make_unique<CabinetFaderRows> (*this, m, CabinetFaderRows::Placement { 485, 130, 601, 865, 617, 900, 585 });
     rows->load();
     registerCaptions();
 }

@@ -119,9 +119,10 @@ struct CabinetImport
 class CabinetFaderRows : private PelIRFaderComponent::Listener
 {
 public:
+    /** Where a page puts the rows: x of each column, the captions' width, y of the first row. */
     struct Placement
     {
-        int captionX, endMinX, endMaxX, faderX, valueX, y;
+        int captionX, captionWidth, endMinX, endMaxX, faderX, valueX, y;
     };
 
     /** Creates the rows' children on page (owned by it). */

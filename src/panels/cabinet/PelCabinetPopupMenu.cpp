@@ -31,9 +31,9 @@ PelCabinetPopupMenu::PelCabinetPopupMenu() : CabinetVeil ({ 464, 630, 498, 100 }
     const auto plain = fontPlain.withHeight (18.0f);
     addCaption ("levelLabel", "Level", { 472, 686, 118, 23 }, bold, juce::Colour (textColour), juce::Justification::centred);
     addCaption ("titleLabel", "IR", { 472, 646, 118, 23 }, bold, juce::Colour (textColour), juce::Justification::centred);
-    addCaption ("levelMinLabel", "-20dB", { 592, 708, 50, 18 }, plain, juce::Colour (textColour), juce::Justification::centred);
-    addCaption ("levelMidLabel", "0dB", { 729, 708, 50, 18 }, plain, juce::Colour (textColour), juce::Justification::centred);
-    addCaption ("levelMaxLabel", "20dB", { 863, 708, 50, 18 }, plain, juce::Colour (textColour), juce::Justification::centred);
+    addLabel ("levelMinLabel", TRANS ("-20dB"), { 592, 708, 50, 18 }, plain, juce::Colour (textColour), juce::Justification::centred);
+    addLabel ("levelMidLabel", TRANS ("0dB"), { 729, 708, 50, 18 }, plain, juce::Colour (textColour), juce::Justification::centred);
+    addLabel ("levelMaxLabel", TRANS ("20dB"), { 863, 708, 50, 18 }, plain, juce::Colour (textColour), juce::Justification::centred);
 
     fader = &own ("levelFader", std::make_unique<PelIRFaderComponent>());
     fader->setTopLeftPosition (609, 687);

@@ -35,7 +35,7 @@ UserIRPage::UserIRPage (const CabinetModel& m) : CabinetOverlay (m, { 210, 99, 5
     spectrum->setCurveColour (juce::Colour (curveColour));
     spectrum->resetToImpulse();
 
-    rows = std::make_unique<CabinetFaderRows> (*this, m, CabinetFaderRows::Placement { 216, 346, 610, 362, 665, 468 });
+    rows = std::make_unique<CabinetFaderRows> (*this, m, CabinetFaderRows::Placement { 216, 144, 346, 610, 362, 665, 468 });
     rows->onChange = [this] { updateCurve(); };
 
     static const char* const names[] = { "Import", "Export", "Delete", "PasteTo" };

@@ -1,6 +1,7 @@
 #include "panels/midi/MidiAssignPage.h"
 
 #include "app/CommonCode.h"
+#include "app/LanguageManager.h"
 #include "app/UiConstants.h"
 #include "app/core/ModelerConfig.h"
 #include "protocol/PelMidiTransmissionBase.h"
@@ -372,10 +373,11 @@ MidiAssignPage::MidiAssignPage (const MidiAssignModel& m) : model (m)
     addAndMakeVisible (viewport);
     addAndMakeVisible (title);
 
+    // The heads are language keys: the language manager gives them the language's text and font.
     for (const auto& head : layout.heads)
     {
-        auto* label = columnHeads.add (new juce::Label ({}, head));
-        label->setFont (fontBold.withHeight (headHeight));
+        auto* label = columnHeads.add (new juce::Label (head, TRANS (head)));
+        label->setFont (fontBold.withHeight (headHeight).boldened());
         label->setColour (juce::Label::textColourId, colourWhite);
         label->setJustificationType (juce::Justification::centred);
         label->setMinimumHorizontalScale (0.6f);
@@ -422,10 +424,13 @@ MidiAssignPage::MidiAssignPage (const MidiAssignModel& m) : model (m)
     cellRoot = root.get();
     viewport.setViewedComponent (root.release(), true);
     resized();
+    LanguageManager::getInstance()->addLabels (this);
 }
 
 MidiAssignPage::~MidiAssignPage()
 {
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeLabels (this);
     picker.reset();
     setLookAndFeel (nullptr);
 }

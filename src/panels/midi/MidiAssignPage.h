@@ -172,6 +172,10 @@ public:
     /** The open picker, or nullptr. */
     MidiValuePicker* getPicker() const noexcept { return picker.get(); }
 
+    /** The column heads over the list, left to right. */
+    int getNumColumnHeads() const noexcept { return columnHeads.size(); }
+    juce::Label& getColumnHead (int index) const noexcept { return *columnHeads[index]; }
+
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -163,7 +163,7 @@ PelToggle* MicPedalPage::getTick (int index) const noexcept
     return index >= 0 && index < (int) ticks.size() ? ticks[(size_t) index] : nullptr;
 }
 
-void MicPedalPage::sendControl (int tableEntry, int value)
+void MicPedalPage::sendControl (UserDataBase& state, int tableEntry, int value)
 {
     int controller = -1;
     {
@@ -196,37 +196,50 @@ void MicPedalPage::showAssignMenu (juce::Component* label)
     for (const auto& item : items)
         choiceMenu.addItem (item.id, item.text, item.enabled, item.ticked);
 
-    juce::Component::SafePointer<MicPedalPage> self (this);
-    juce::Component::SafePointer<juce::Component> target (label);
-    choiceMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (label), [self, target] (int result) {
-        if (self != nullptr && target != nullptr)
-            self->applyChoice (target.getComponent(), result);
-    });
+    // The menu can outlive the page (closed by the toolbar or a disconnection while the menu is
+    // open): the callback keeps only what the choice needs.
+    choiceMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (label),
+                              [m = model, &p = protocol, choice = choiceOf (label)] (int result) {
+                                  applyChoice (m, p, choice, result);
+                              });
 }
 
-void MicPedalPage::writePartByte (int offset, uint8_t value)
+void MicPedalPage::writePartByte (UserDataBase& state, int offset, uint8_t value)
 {
     const juce::ScopedLock sl (state.getLock());
     state.getCurrentPresetPart()[offset] = value;
 }
 
+MicPedalPage::Choice MicPedalPage::choiceOf (const juce::Component* label) const noexcept
+{
+    if (model != Model::kr916)
+        return Choice::expTarget;
+    return label == ctrl1Label ? Choice::ctrl1 : Choice::ctrl2;
+}
+
 void MicPedalPage::applyChoice (juce::Component* label, int result)
+{
+    applyChoice (model, protocol, choiceOf (label), result);
+}
+
+void MicPedalPage::applyChoice (Model kind, PelMidiTransmissionBase& transmission, Choice choice, int result)
 {
     if (result <= 0)
         return;
 
-    if (model == Model::kr916)
+    auto& data = transmission.getUserData();
+    if (kind == Model::kr916)
     {
-        writePartByte (label == ctrl1Label ? ctrl1Byte : ctrl2Byte, (uint8_t) (result - 1));
-        protocol.setPedalSet();
+        writePartByte (data, choice == Choice::ctrl1 ? ctrl1Byte : ctrl2Byte, (uint8_t) (result - 1));
+        transmission.setPedalSet();
     }
     else
     {
         const auto target = (uint8_t) (result - 1);
-        writePartByte (state.getModel().layout.pedalModule, target);
-        if (model == Model::kr580mk2)
-            state.syncPresetGroup (presetlayout::SYNC_SCENE_PEDAL);
-        sendControl (entryExpTarget, target);
+        writePartByte (data, data.getModel().layout.pedalModule, target);
+        if (kind == Model::kr580mk2)
+            data.syncPresetGroup (presetlayout::SYNC_SCENE_PEDAL);
+        sendControl (data, entryExpTarget, target);
     }
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PEDAL_SETTINGS_CHANGED, nullptr, 0);
 }
@@ -249,7 +262,7 @@ void MicPedalPage::buttonClicked (juce::Button* b)
         if (b == ticks[(size_t) (tickWah + n - 1)])
         {
             state.setModuleType (wahModule, (uint8_t) n);
-            sendControl (entryWah, state.getModuleType (wahModule));
+            sendControl (state, entryWah, state.getModuleType (wahModule));
         }
 }
 

@@ -62,11 +62,24 @@ protected:
     MicPedalPage (Model, PelMidiTransmissionBase&);
 
 private:
+    /** The menu a choice comes from: the expression-pedal target, or CTRL 1 or CTRL 2. */
+    enum class Choice
+    {
+        expTarget,
+        ctrl1,
+        ctrl2
+    };
+
+    Choice choiceOf (const juce::Component* label) const noexcept;
+    /** Stores and sends a menu result; needs no page, so a choice made in a menu that
+        outlives its page still reaches the device. */
+    static void applyChoice (Model, PelMidiTransmissionBase&, Choice, int result);
+
     void buttonClicked (juce::Button*) override;
     void refresh();
     void showWahType();
-    void sendControl (int tableEntry, int value);
-    void writePartByte (int offset, uint8_t value);
+    static void sendControl (UserDataBase& state, int tableEntry, int value);
+    static void writePartByte (UserDataBase& state, int offset, uint8_t value);
     std::unique_ptr<juce::Label> makeLabel (juce::Rectangle<int>);
     std::unique_ptr<juce::ImageComponent> makePicture (const char* resource, juce::Rectangle<int>);
     PelToggle* makeTick (juce::Rectangle<int>, int group, const char* off, const char* on);

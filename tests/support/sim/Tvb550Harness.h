@@ -83,6 +83,8 @@ public:
     {
         deleteObjects();
         UiServices::setConnectError (false);
+        // No model is connected after this device, as after a disconnection.
+        ModelerConfig::getInstance()->setDeviceType (DEVICE_TYPE_NONE);
         pumpFor (5);
     }
 
