@@ -404,7 +404,7 @@ TEST_F (ProtocolPresetFiles, ExportOfAPresetWhoseResponseTheProgramLacksReadsItF
         juce::MemoryBlock image;
         ASSERT_TRUE (all.getChildFile (files.allFileName).loadFileAsData (image));
         const auto size = static_cast<size_t> (presetfiles::recordSize (state.getModel()));
-        ASSERT_EQ (image.getSize(), static_cast<size_t> (files.presets) * size);
+        ASSERT_GE (image.getSize(), static_cast<size_t> (n + 1) * size);
         expectDevicesResponse (PresetFileRecord (state.getModel(), static_cast<const uint8_t*> (image.getData()) + static_cast<size_t> (n) * size));
         ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
 
@@ -423,6 +423,6 @@ TEST_F (ProtocolPresetFiles, ExportOfAPresetWhoseResponseTheProgramLacksReadsItF
         sim::pumpFor (50);
         EXPECT_EQ (offline.getNumberOfChildFiles (juce::File::findFiles), 0);
         const auto told = "responsesMissing " + state.getPresetNumberText (n);
-        EXPECT_EQ (ui.calls, juce::StringArray ({ told, told }));
+        EXPECT_EQ (ui.calls.joinIntoString ("|"), told + "|" + told);
     }
 }

@@ -182,7 +182,7 @@ TEST_F (Tvb550Popup, DeleteWithoutADeviceIsRefusedAndSaysSo)
     // Told as every cabinet action refused without a device is; the preset keeps its response.
     const auto alerts = openAlertWindows();
     ASSERT_EQ (alerts.size(), 1u);
-    EXPECT_EQ (alerts[0]->getMessage(), "The device did not confirm the impulse response.");
+    EXPECT_EQ (alerts[0]->getDescription(), "IR Error. The device did not confirm the impulse response.");
     EXPECT_TRUE (h.state().isCurrentPresetShortNameValid());
     EXPECT_EQ (h.state().getCurrentPresetCabLevel(), 27);
     EXPECT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());

@@ -1525,11 +1525,9 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
             n = i;
     ASSERT_GE (n, 0);
     IREntry deviceEntry;
-    std::vector<float> deviceSamples;
     {
         auto lock = s.device->lockState();
         std::memcpy (deviceEntry.bytes, s.krProfile->irEntries[(size_t) n].data(), IREntry::size);
-        deviceSamples = s.krProfile->irSamples[n];
     }
     ASSERT_TRUE (deviceEntry.hasResponse());
     const auto expectDevicesResponse = [&] (const PresetFileRecord& record) {
@@ -1537,7 +1535,11 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
         EXPECT_EQ (record.getEntry().getName(), deviceEntry.getName());
         std::vector<float> samples (2048);
         record.getSamples (samples.data());
-        EXPECT_EQ (samples, deviceSamples);
+        // The device makes a slot's samples when they are first asked for.
+        auto lock = s.device->lockState();
+        const auto held = s.krProfile->irSamples.find (n);
+        ASSERT_NE (held, s.krProfile->irSamples.end()) << "the device was never asked for them";
+        EXPECT_EQ (samples, held->second);
     };
 
     // The preset ticked alone: its file carries the device's response.
