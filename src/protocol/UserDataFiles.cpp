@@ -243,8 +243,9 @@ PresetFileRecord UserDataBase::makePresetFileRecord (int n) const
     if (! preset.empty())
         std::copy (preset.begin(), preset.end(), record.preset());
 
-    // Only a record that holds the preset's own response goes into the file.
-    if (n >= 0 && n < model.presetCount && holdsPresetIR (static_cast<uint8_t> (n)))
-        record.setImpulseResponse (readPresetIRFile (static_cast<uint8_t> (n)));
+    // Only a record that holds the preset's own response goes into the file; otherwise its
+    // place is zeros, as for a preset without a record.
+    if (n >= 0 && n < model.presetCount)
+        record.setImpulseResponse (holdsPresetIR (static_cast<uint8_t> (n)) ? readPresetIRFile (static_cast<uint8_t> (n)) : IRFileRecord {});
     return record;
 }
