@@ -1492,6 +1492,8 @@ TEST_P (PresetDialogsOnDevice, TheDevicesFactoryRestoreShowsItsProgressUntilTheD
     EXPECT_EQ (restore->getText(), "Presets restore has been completed. Please restart the device.");
 }
 
+namespace
+{
 /** The KR-family device-state object of a dialog model (null for the TVB-550). */
 UserDataBase* krStateOf (const DialogModel& m)
 {
@@ -1505,6 +1507,7 @@ UserDataBase* krStateOf (const DialogModel& m)
         default: return nullptr;
     }
 }
+} // namespace
 
 TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceFirst)
 {
