@@ -423,6 +423,13 @@ void CommonCode::showTransferFailed (const juce::String& operation)
                                                 + juce::translate ("the device stopped answering, so it did not finish."));
 }
 
+void CommonCode::showResponsesMissing (const juce::StringArray& presets)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("File Error"),
+                                            juce::translate ("Not exported: the impulse response of these presets could not be read from the device:")
+                                                + "\n" + presets.joinIntoString (", "));
+}
+
 void CommonCode::showReadError (const juce::File& file)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("File Error"),

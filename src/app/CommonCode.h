@@ -176,6 +176,9 @@ public:
     /** Tells the user that the device stopped answering during an operation, naming it. */
     void showTransferFailed (const juce::String& operation) override;
 
+    /** A warning naming the presets an export left out for want of their responses. */
+    void showResponsesMissing (const juce::StringArray& presets) override;
+
     /** Tells the user that a file could not be read, in an alert naming it. */
     void showReadError (const juce::File& file);
 

@@ -22,6 +22,7 @@ const char* toString (FileStatus status) noexcept
         case FileStatus::badName: return "bad name";
         case FileStatus::cancelled: return "cancelled";
         case FileStatus::transferFailed: return "transfer failed";
+        case FileStatus::responseMissing: return "impulse response missing";
     }
     return "?";
 }

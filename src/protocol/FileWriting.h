@@ -14,7 +14,8 @@ enum class FileStatus
     nothingToDo,   ///< no presets chosen, or a slot outside the model
     badName,       ///< a chosen file name the operation does not take (an export not named .wav)
     cancelled,     ///< the user cancelled the save dialog
-    transferFailed ///< the device stopped answering the transfer the file needed
+    transferFailed, ///< the device stopped answering the transfer the file needed
+    responseMissing ///< the program lacks an impulse response the file would carry (the user is told which)
 };
 
 /** Short English text of a status, for logs and test messages. */

@@ -93,6 +93,12 @@ void PelMidiTransmissionBase::detachFromDevice()
     }
 }
 
+bool PelMidiTransmissionBase::deviceConnected()
+{
+    auto* hub = PelMidi::getInstanceWithoutCreating();
+    return hub != nullptr && hub->engine != nullptr && hub->engine->isConnected();
+}
+
 void PelMidiTransmissionBase::send (const Bytes& message, const Checker& checker, const Completion& completion)
 {
     if (message.empty())
@@ -867,10 +873,11 @@ void PelMidiTransmissionBase::getAllIRCrcAndName()
         getIRCrcAndName (static_cast<uint8_t> (n));
 }
 
-void PelMidiTransmissionBase::getIRCrcAndName (uint8_t n)
+void PelMidiTransmissionBase::getIRCrcAndName (uint8_t n, const Completion& settled)
 {
     const TransferScope scope (transferFor ("Impulse response read"));
-    send (buildFixedRequest (CMD_IR_ENTRY, SUB_GET, { n }), bindChecker (&PelMidiTransmissionBase::getIRCrcAndNameCheck));
+    send (buildFixedRequest (CMD_IR_ENTRY, SUB_GET, { n }), bindChecker (&PelMidiTransmissionBase::getIRCrcAndNameCheck),
+          settled);
 }
 
 int PelMidiTransmissionBase::getIRCrcAndNameCheck (const juce::MidiMessage& reply, const SendData* request)
@@ -891,14 +898,24 @@ int PelMidiTransmissionBase::getIRCrcAndNameCheck (const juce::MidiMessage& repl
     if (state.getPresetFlag() != 0)
         postAfter (protocolbus::handOverMs, { NOTIFY_PRESET_REFRESH });
 
+    Completion settled;
+    if (request != nullptr && request->completion)
+        settled = request->completion;
+    const auto finish = [settled] {
+        if (settled)
+            settled (statusDone, nullptr, 0);
+    };
+
     // The cached record stays while its name is the device's; otherwise it is fetched anew.
     if (! entry.hasResponse())
         state.deletePresetIRFile (n);
     else if (irNeedsDownload (entry, state.readPresetIRFile (n)))
     {
         state.deletePresetIRFile (n);
-        startIRDownload (IRTarget::preset, n, model.hasIRCurveDownload, false, {});
+        startIRDownload (IRTarget::preset, n, model.hasIRCurveDownload, false, {}, finish);
+        return 0;
     }
+    finish();
     return 0;
 }
 

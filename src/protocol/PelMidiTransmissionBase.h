@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "protocol/DeviceModel.h"
@@ -68,6 +69,16 @@ public:
 
     /** Every request wakes the send thread when it goes into an empty queue. */
     static constexpr bool wakeSendThread = true;
+
+    /** Whether a device is connected: without one every request is dropped unanswered. Any thread. */
+    static bool deviceConnected();
+
+    /** The two kinds of impulse-response slot: a preset's own, and a collection slot. */
+    enum class IRTarget
+    {
+        preset,
+        collection
+    };
 
     /** Delay of the step that follows an acknowledged preset import (300 ms). */
     static int importStepDelayMs() noexcept { return importStepDelay().load(); }
@@ -173,15 +184,22 @@ public:
     // Preset files (message thread). Exports read the stored presets and the cached
     // impulse-response records; imports send each preset and its response to the device.
 
-    /** Writes the all-preset file of the model into folder at once and advances the
-        progress overlay once per preset, 5 ms apart. The status says whether the file was
-        written (the previous file stays when not). */
-    FileStatus exportAllPreset (const juce::File& folder);
+    /** Writes the all-preset file of the model into folder and advances the progress
+        overlay once per preset, 5 ms apart. A file never carries an empty response for a
+        preset whose entry holds one: when the program lacks such a response, it is read from
+        the device first and the file written after that; without a device, or when the
+        device's response still does not arrive, nothing is written (responseMissing, with
+        the user told which presets, or transferFailed). Returns the status of a file written
+        at once (the previous file stays when not), ok while the responses are read;
+        onFinished (message thread, may be empty) gets the final status either way. */
+    FileStatus exportAllPreset (const juce::File& folder, std::function<void (FileStatus)> onFinished = {});
 
     /** Writes one single-preset file per number, the highest first, one every 5 ms, each
-        step advancing the progress overlay. Returns at once: badFolder when folder cannot be
-        made, nothingToDo for an empty list. onFinished (message thread) gets ok or the first
-        failure after the last step. A call while an export runs replaces its list. */
+        step advancing the progress overlay; responses the program lacks are read from the
+        device first, as for exportAllPreset (without a device: responseMissing at once,
+        nothing written). Returns at once: badFolder when folder cannot be made, nothingToDo
+        for an empty list. onFinished (message thread) gets ok or the first failure after
+        the last step. A call while an export runs replaces its list. */
     FileStatus exportPreset (const juce::File& folder, juce::Array<int> numbers,
                              std::function<void (FileStatus)> onFinished = {});
 
@@ -204,7 +222,11 @@ public:
     // Impulse-response entries.
 
     void getAllIRCrcAndName();
-    void getIRCrcAndName (uint8_t n);
+
+    /** Reads preset n's entry (getIRCrcAndNameCheck stores it). settled (may be empty) runs
+        with statusDone on the MIDI input thread once the preset's record is settled: the
+        entry stored and, when the response had to be downloaded, its record written. */
+    void getIRCrcAndName (uint8_t n, const Completion& settled = {});
 
     /** Stores the entry; a response whose name differs from the cached record's drops the
         record and downloads samples (and, where the model reads curves, the curve). */
@@ -212,6 +234,15 @@ public:
     void getAllCollectionIRCrcAndName();
     void getCollectionIRCrcAndName (uint8_t s);
     int getCollectionIRCrcAndNameCheck (const juce::MidiMessage& reply, const SendData* request);
+
+    /** What an entry read gives: the entry the device reports, or nothing. */
+    using EntryRead = std::function<void (std::optional<IREntry>)>;
+
+    /** Reads the entry of a preset or collection slot without storing it; done runs once on
+        the message thread with the entry the device reports, or with nothing on a time-out or
+        without a connected device. The device answers it only after every request queued
+        before it. */
+    void readIREntry (IRTarget target, uint8_t slot, EntryRead done);
 
     //==============================================================================
     // Impulse responses of the preset slots. Requests run on the caller's thread, checkers
@@ -231,7 +262,9 @@ public:
     int deleteIRCheck (const juce::MidiMessage& reply, const SendData* request);
 
     /** Copies the response of src to dst; the acknowledgement copies the entry and the
-        cached record and posts 22. */
+        cached record and posts 22 with the bytes {src, dst}. When the program does not hold
+        src's response, dst's record is dropped and dst is read back from the device instead
+        (its entry, and its samples downloaded). */
     void pasteToIR (uint8_t src, uint8_t dst);
     int pasteToIRCheck (const juce::MidiMessage& reply, const SendData* request);
 
@@ -455,6 +488,11 @@ private:
     // Preset files (message thread).
     void exportAllPresetLogic (FileStatus& status);
     void exportPresetLogic();
+    /** Reads presets' responses the program lacks from the device; then runs on the message
+        thread once they are stored (true) or the device stopped answering (false). */
+    void fetchResponses (const juce::Array<int>& presets, std::function<void (bool)> then);
+    /** Tells the user which presets were not exported for want of their response. */
+    void tellResponsesMissing (const juce::Array<int>& presets);
     void importAllPresetLogic();
     void importRecord (const PresetFileRecord& record, uint8_t slot);
     juce::File exportPath;
@@ -462,6 +500,7 @@ private:
     std::function<void (FileStatus)> exportDone;
     FileStatus exportResult = FileStatus::ok;
     bool exportRunning = false;
+    juce::Array<int> exportSkipped;   // presets whose response was missing at their step
     std::vector<uint8_t> importBuffer;
     int importRecordIndex = 0;
     TransferPtr importTransfer;
@@ -486,12 +525,9 @@ private:
     // downloads queued behind one another never share a buffer or an export step; the
     // last finished one is kept for exportIRWavFile under irLock.
     struct IRDownload;
-    enum class IRTarget
-    {
-        preset,
-        collection
-    };
-    void startIRDownload (IRTarget target, uint8_t slot, bool withCurve, bool exportAfter, ExportDone onExported);
+    /** onStored (may be empty) runs on the MIDI input thread once the record is written. */
+    void startIRDownload (IRTarget target, uint8_t slot, bool withCurve, bool exportAfter, ExportDone onExported,
+                          std::function<void()> onStored = {});
     /** A curve-only download: the record takes the samples of the last finished download. */
     void startCurveDownload (IRTarget target, uint8_t slot);
     void queueSampleRequests (const std::shared_ptr<IRDownload>& download);

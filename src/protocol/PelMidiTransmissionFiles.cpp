@@ -3,6 +3,7 @@
 
 #include "protocol/PelMidiTransmissionBase.h"
 
+#include <atomic>
 #include <utility>
 
 #include "app/core/UiServices.h"
@@ -24,20 +25,112 @@ bool usableFolder (const juce::File& folder)
 {
     return folder != juce::File() && (folder.isDirectory() || folder.createDirectory().wasOk());
 }
+
+juce::Array<int> presetRange (int count)
+{
+    juce::Array<int> all;
+    for (int n = 0; n < count; ++n)
+        all.add (n);
+    return all;
+}
 } // namespace
 
 //==============================================================================
-FileStatus PelMidiTransmissionBase::exportAllPreset (const juce::File& folder)
+void PelMidiTransmissionBase::fetchResponses (const juce::Array<int>& presets, std::function<void (bool)> then)
+{
+    /** Counts the settled presets; ends once, on the last one or on the transfer's failure. */
+    struct Fetch
+    {
+        std::atomic<int> remaining { 0 };
+        std::atomic<bool> ended { false };
+        std::function<void (bool)> then;
+
+        void end (bool stored)
+        {
+            if (! ended.exchange (true))
+                protocolbus::async ([t = then, stored] { t (stored); });
+        }
+    };
+
+    auto fetch = std::make_shared<Fetch>();
+    fetch->remaining = presets.size();
+    fetch->then = std::move (then);
+    if (presets.isEmpty())
+    {
+        fetch->end (true);
+        return;
+    }
+
+    // Each preset's entry is read anew (the device may hold another response than the
+    // program's entry names) and, when the record does not hold it, its response downloaded.
+    const TransferScope scope (transferFor ("Impulse response download", [fetch] (PelMidiTransmissionBase&) { fetch->end (false); }));
+    for (int n : presets)
+        getIRCrcAndName (static_cast<uint8_t> (n), [fetch] (int status, void*, unsigned int) {
+            if (status != statusDone)
+                fetch->end (false);
+            else if (--fetch->remaining == 0)
+                fetch->end (true);
+        });
+}
+
+void PelMidiTransmissionBase::tellResponsesMissing (const juce::Array<int>& presets)
+{
+    juce::StringArray names;
+    for (int n : presets)
+        names.add (getUserData().getPresetNumberText (n));
+    UiServices::get().showResponsesMissing (names);
+}
+
+FileStatus PelMidiTransmissionBase::exportAllPreset (const juce::File& folder, std::function<void (FileStatus)> onFinished)
 {
     exportPath = folder;
-    FileStatus status = FileStatus::ok;
-    exportAllPresetLogic (status);
-    return status;
+    const auto finish = [onFinished] (FileStatus status) {
+        if (onFinished)
+            onFinished (status);
+        return status;
+    };
+
+    const auto missing = getUserData().presetsWithoutTheirResponse (presetRange (model.presetFiles.presets));
+    if (missing.isEmpty() || ! deviceConnected())
+    {
+        FileStatus status = FileStatus::ok;
+        exportAllPresetLogic (status);
+        return finish (status);
+    }
+
+    if (! usableFolder (folder))
+        return finish (FileStatus::badFolder);
+
+    fetchResponses (missing, [a = anchor, folder, finish] (bool fetched) {
+        if (a->object == nullptr)
+            return;
+        // A failed read has told the user already and closed the progress overlay.
+        if (! fetched)
+        {
+            finish (FileStatus::transferFailed);
+            return;
+        }
+        a->object->exportPath = folder;
+        FileStatus status = FileStatus::ok;
+        a->object->exportAllPresetLogic (status);
+        finish (status);
+    });
+    return FileStatus::ok;
 }
 
 void PelMidiTransmissionBase::exportAllPresetLogic (FileStatus& status)
 {
     auto& state = getUserData();
+
+    // A file with an empty response for a preset whose entry holds one would lose it.
+    const auto missing = state.presetsWithoutTheirResponse (presetRange (model.presetFiles.presets));
+    if (! missing.isEmpty())
+    {
+        status = FileStatus::responseMissing;
+        tellResponsesMissing (missing);
+        return;
+    }
+
     const int size = presetfiles::recordSize (model);
     auto image = presetfiles::newAllFileBuffer (model);
 
@@ -65,6 +158,14 @@ FileStatus PelMidiTransmissionBase::exportPreset (const juce::File& folder, juce
     if (! usableFolder (folder))
         return FileStatus::badFolder;
 
+    const auto missing = getUserData().presetsWithoutTheirResponse (numbers);
+    if (! missing.isEmpty() && ! deviceConnected() && ! exportRunning)
+    {
+        // Nothing can be read: no file goes without its response.
+        tellResponsesMissing (missing);
+        return FileStatus::responseMissing;
+    }
+
     exportPath = folder;
     exportSlots = std::move (numbers);
     exportDone = std::move (onFinished);
@@ -73,7 +174,25 @@ FileStatus PelMidiTransmissionBase::exportPreset (const juce::File& folder, juce
     {
         exportRunning = true;
         exportResult = FileStatus::ok;
-        exportPresetLogic();
+        exportSkipped.clear();
+        if (missing.isEmpty())
+            exportPresetLogic();
+        else
+            fetchResponses (missing, [a = anchor] (bool fetched) {
+                if (a->object == nullptr)
+                    return;
+                auto& self = *a->object;
+                // A failed read has told the user already and closed the progress overlay.
+                if (! fetched)
+                {
+                    self.exportRunning = false;
+                    self.exportSlots.clear();
+                    if (auto done = std::exchange (self.exportDone, nullptr))
+                        done (FileStatus::transferFailed);
+                    return;
+                }
+                self.exportPresetLogic();
+            });
     }
     return FileStatus::ok;
 }
@@ -83,6 +202,8 @@ void PelMidiTransmissionBase::exportPresetLogic()
     if (exportSlots.isEmpty())
     {
         exportRunning = false;
+        if (! exportSkipped.isEmpty())
+            tellResponsesMissing (std::exchange (exportSkipped, {}));
         if (auto done = std::exchange (exportDone, nullptr))
             done (exportResult);
         return;
@@ -96,6 +217,12 @@ void PelMidiTransmissionBase::exportPresetLogic()
     auto status = FileStatus::ok;
     if (n < 0 || n >= model.presetCount)
         status = FileStatus::nothingToDo;
+    else if (! state.presetsWithoutTheirResponse ({ n }).isEmpty())
+    {
+        // Its response never arrived: no file rather than one without it.
+        status = FileStatus::responseMissing;
+        exportSkipped.add (n);
+    }
     else
     {
         const auto file = presetfiles::singleFile (model, exportPath, state.getPresetNumberText (n), state.getPresetName (static_cast<uint32_t> (n)));

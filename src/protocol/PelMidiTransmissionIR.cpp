@@ -4,6 +4,7 @@
 #include "protocol/PelMidiTransmissionBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -27,6 +28,7 @@ constexpr int lastCurveOffset = 576;
 constexpr int blockAddressBytes = 4;
 constexpr int blockWire = wordsWireLength (blockSize);
 constexpr int blockAddressWire = wordsWireLength (blockAddressBytes);
+constexpr int entryWireLength = wordsWireLength (IREntry::size);
 
 constexpr float importSampleRate = 48000.0f;
 constexpr double requiredSampleRate = 48000.0;
@@ -58,6 +60,20 @@ int blockOffset (const uint8_t* block) noexcept
     return block[2] | (block[3] << 8);
 }
 
+/** Runs done on the message thread for the first outcome only (a reply and a time-out may
+    both come, on different threads). */
+struct EntryReadOnce
+{
+    std::atomic<bool> fired { false };
+    PelMidiTransmissionBase::EntryRead done;
+
+    void finish (std::optional<IREntry> outcome)
+    {
+        if (! fired.exchange (true))
+            protocolbus::async ([d = done, outcome] { d (outcome); });
+    }
+};
+
 bool sameNames (const IREntry& a, const IREntry& b) noexcept
 {
     // Names compared as stored: the bytes up to the first zero, at most 32.
@@ -86,23 +102,26 @@ struct PelMidiTransmissionBase::IRDownload
     bool recordAtSamples = false;   ///< the last sample block stores the record (no curve read)
     bool samplesFromLast = false;   ///< a curve-only download: the record takes the last samples
     ExportDone onExported;
+    std::function<void()> onStored;
     std::vector<float> samples = std::vector<float> (static_cast<size_t> (irdata::sampleCount), 0.0f);
     std::vector<int16_t> curve = std::vector<int16_t> (static_cast<size_t> (irdata::curveCount), 0);
 };
 
 bool PelMidiTransmissionBase::irNeedsDownload (const IREntry& entry, const IRFileRecord& cached) const
 {
-    return ! sameNames (entry, cached.getEntry());
+    // A record without a response holds no samples, whatever name it has.
+    return ! cached.getEntry().hasResponse() || ! sameNames (entry, cached.getEntry());
 }
 
 void PelMidiTransmissionBase::startIRDownload (IRTarget target, uint8_t slot, bool withCurve, bool exportAfter,
-                                               ExportDone onExported)
+                                               ExportDone onExported, std::function<void()> onStored)
 {
     auto d = std::make_shared<IRDownload>();
     d->target = target;
     d->slot = slot;
     d->exportAfter = exportAfter;
     d->onExported = std::move (onExported);
+    d->onStored = std::move (onStored);
     d->recordAtSamples = ! (target == IRTarget::preset ? model.hasIRCurveDownload : model.hasCollectionCurveDownload);
 
     // A download that fails stores nothing (the record is written after its last block)
@@ -225,6 +244,9 @@ void PelMidiTransmissionBase::storeDownloadedRecord (const IRDownload& d, const 
         state.writePresetIRFile (&record);
     else
         state.writeCollectionIRFile (&record);
+
+    if (d.onStored)
+        d.onStored();
 }
 
 std::vector<float> PelMidiTransmissionBase::getIRSamples() const
@@ -357,14 +379,31 @@ int PelMidiTransmissionBase::pasteToIRCheck (const juce::MidiMessage& reply, con
         return 0;
 
     auto& state = getUserData();
-    const auto entry = state.getPresetIREntryCopy (src);
-    state.setPresetIREntry (dst, &entry);
+    bool copied = false;
+    {
+        const juce::ScopedLock sl (state.getLock());
+        const auto entry = state.getPresetIREntryCopy (src);
+        state.setPresetIREntry (dst, &entry);
 
-    auto record = state.readPresetIRFile (src);
-    record.setSlot (dst);
-    state.writePresetIRFile (&record);
+        if (state.holdsPresetIR (src))
+        {
+            auto record = state.readPresetIRFile (src);
+            record.setSlot (dst);
+            copied = state.writePresetIRFile (&record);
+        }
+        else
+            state.deletePresetIRFile (dst);
+    }
 
-    postAfter (protocolbus::handOverMs, { NOTIFY_IR_PASTED });
+    // The device pasted samples the program does not hold (or holds under another name): dst
+    // takes what the device now reports for it, never an empty record.
+    if (! copied)
+        getIRCrcAndName (dst);
+
+    later (protocolbus::handOverMs, [src, dst] (PelMidiTransmissionBase&) {
+        const uint8_t pair[] = { src, dst };
+        protocolbus::post (NOTIFY_IR_PASTED, pair, static_cast<int> (sizeof (pair)));
+    });
     return 0;
 }
 
@@ -399,6 +438,37 @@ int PelMidiTransmissionBase::loadIRCurve_Check (const juce::MidiMessage& reply, 
 int PelMidiTransmissionBase::loadIRCurveSilent_Check (const juce::MidiMessage& reply, const SendData*)
 {
     return isReply (reply, CMD_IR_CURVE, SUB_ACK, 0) ? 0 : -1;
+}
+
+void PelMidiTransmissionBase::readIREntry (IRTarget target, uint8_t slot, EntryRead done)
+{
+    auto once = std::make_shared<EntryReadOnce>();
+    once->done = std::move (done);
+
+    // Without a device the request is dropped and no answer would ever come.
+    if (! deviceConnected())
+    {
+        once->finish (std::nullopt);
+        return;
+    }
+
+    const uint8_t command = target == IRTarget::collection ? CMD_COLLECTION_ENTRY : CMD_IR_ENTRY;
+    // A read of its own: its time-out ends only this read, never a transfer it was queued beside.
+    const TransferScope scope (nullptr);
+    send (buildFixedRequest (command, SUB_GET, { slot }),
+          [once, command, slot] (const juce::MidiMessage& reply, const SendData*) {
+              if (! isReply (reply, command, SUB_DATA, lengthFor (b7 + entryWireLength - 1)) || bytesOf (reply)[b6] != slot)
+                  return (int) juce::PEL_MIDI_IO::replyNotMine;
+
+              IREntry entry;
+              wordsFrom7Bit (bytesOf (reply) + b7, entry.bytes, IREntry::size);
+              once->finish (entry);
+              return (int) juce::PEL_MIDI_IO::replyAccepted;
+          },
+          [once] (int status, void*, unsigned int) {
+              if (status == juce::PEL_MIDI_IO::completionTimedOut)
+                  once->finish (std::nullopt);
+          });
 }
 
 void PelMidiTransmissionBase::getIR (uint16_t n, bool exportAfter, ExportDone onExported)

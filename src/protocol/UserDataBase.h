@@ -251,8 +251,8 @@ public:
     void deletePresetIRFile (uint8_t n);
     void deleteCollectionIRFile (uint8_t n);
 
-    /** Gives slot n a copy of the current preset's record (none when the current preset has
-        no response). */
+    /** Gives slot n a copy of the current preset's record (none when that record does not
+        hold the current preset's response). */
     void moveCurrentPresetIRFileTo (uint8_t n);
 
     /** Exchanges the records of a and b; a slot whose partner had no response ends without one. */
@@ -266,9 +266,20 @@ public:
         collection record becomes its preset record. */
     void copyCollectionIRToCurrentPreset (uint8_t s);
 
+    /** Preset takes collection slot s's entry, and the slot's record when the program holds
+        it (true). Otherwise the preset's record is dropped and false returned: the caller
+        reads the preset's response from the device. */
+    bool copyCollectionIRToPreset (uint8_t s, uint8_t preset);
+
     /** Whether collection slot s holds a response and its record holds that response (the
         same name): only then has the program the slot's samples to give a preset. */
     bool holdsCollectionIR (uint8_t s) const;
+
+    /** The same for preset n. */
+    bool holdsPresetIR (uint8_t n) const;
+
+    /** Of the given presets, those whose entry holds a response the program has no record of. */
+    juce::Array<int> presetsWithoutTheirResponse (const juce::Array<int>& presets) const;
 
     //==============================================================================
     // Preset files (the model's layout and sizes; see PresetFile.h).
@@ -290,7 +301,7 @@ public:
     void convertOldPresetPart (const uint8_t* oldPreset, uint8_t* part, int p) const;
 
     /** The file record of stored preset n: index n, the preset, and the impulse response of
-        its cached record (zeros when it has none). */
+        its cached record (zeros when it has none, or one that is not the preset's response). */
     PresetFileRecord makePresetFileRecord (int n) const;
 
     //==============================================================================

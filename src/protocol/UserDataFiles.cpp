@@ -110,13 +110,14 @@ void UserDataBase::moveCurrentPresetIRFileTo (uint8_t n)
     if (n >= model.presetCount)
         return;
 
+    // A record that does not hold the current preset's response would pass for it on n.
+    const auto current = getCurrentPresetIndex();
     deletePresetIRFile (n);
-    auto record = readPresetIRFile (getCurrentPresetIndex());
-    if (record.getEntry().hasResponse())
-    {
-        record.setSlot (n);
-        writePresetIRFile (&record);
-    }
+    if (! holdsPresetIR (current))
+        return;
+    auto record = readPresetIRFile (current);
+    record.setSlot (n);
+    writePresetIRFile (&record);
 }
 
 void UserDataBase::swapPresetIRFiles (uint8_t a, uint8_t b)
@@ -152,25 +153,58 @@ bool UserDataBase::writePresetIRFileFromRecord (uint8_t n, const PresetFileRecor
 
 void UserDataBase::copyCollectionIRToCurrentPreset (uint8_t s)
 {
-    const juce::ScopedLock sl (lock);
-    if (s >= model.collectionSlots)
-        return;
-
-    const auto current = getCurrentPresetIndex();
-    const auto entry = getCollectionIREntryCopy (s);
-    setPresetIREntry (current, &entry);
-
-    auto record = readCollectionIRFile (s);
-    record.setSlot (current);
-    writePresetIRFile (&record);
+    copyCollectionIRToPreset (s, getCurrentPresetIndex());
 }
+
+bool UserDataBase::copyCollectionIRToPreset (uint8_t s, uint8_t preset)
+{
+    const juce::ScopedLock sl (lock);
+    if (s >= model.collectionSlots || preset >= model.presetCount)
+        return false;
+
+    const auto entry = getCollectionIREntryCopy (s);
+    setPresetIREntry (preset, &entry);
+
+    // Without the slot's samples here an empty record would stand for a response the device holds.
+    if (! holdsCollectionIR (s))
+    {
+        deletePresetIRFile (preset);
+        return false;
+    }
+    auto record = readCollectionIRFile (s);
+    record.setSlot (preset);
+    return writePresetIRFile (&record);
+}
+
+namespace
+{
+bool recordHolds (const IREntry& entry, const IRFileRecord& record)
+{
+    const auto held = record.getEntry();
+    return entry.hasResponse() && held.hasResponse() && held.getName() == entry.getName();
+}
+} // namespace
 
 bool UserDataBase::holdsCollectionIR (uint8_t s) const
 {
     const juce::ScopedLock sl (lock);
-    const auto entry = getCollectionIREntryCopy (s);
-    const auto held = readCollectionIRFile (s).getEntry();
-    return entry.hasResponse() && held.hasResponse() && held.getName() == entry.getName();
+    return recordHolds (getCollectionIREntryCopy (s), readCollectionIRFile (s));
+}
+
+bool UserDataBase::holdsPresetIR (uint8_t n) const
+{
+    const juce::ScopedLock sl (lock);
+    return recordHolds (getPresetIREntryCopy (n), readPresetIRFile (n));
+}
+
+juce::Array<int> UserDataBase::presetsWithoutTheirResponse (const juce::Array<int>& presets) const
+{
+    const juce::ScopedLock sl (lock);
+    juce::Array<int> missing;
+    for (int n : presets)
+        if (n >= 0 && n < model.presetCount && hasPresetIR (static_cast<uint8_t> (n)) && ! holdsPresetIR (static_cast<uint8_t> (n)))
+            missing.add (n);
+    return missing;
 }
 
 //==============================================================================
@@ -209,7 +243,9 @@ PresetFileRecord UserDataBase::makePresetFileRecord (int n) const
     if (! preset.empty())
         std::copy (preset.begin(), preset.end(), record.preset());
 
+    // Only a record that holds the preset's own response goes into the file; otherwise its
+    // place is zeros, as for a preset without a record.
     if (n >= 0 && n < model.presetCount)
-        record.setImpulseResponse (readPresetIRFile (static_cast<uint8_t> (n)));
+        record.setImpulseResponse (holdsPresetIR (static_cast<uint8_t> (n)) ? readPresetIRFile (static_cast<uint8_t> (n)) : IRFileRecord {});
     return record;
 }

@@ -20,7 +20,7 @@ enum NotificationId : int
     NOTIFY_COLLECTION_IR_IMPORTED = 19,        // 2,048 float samples (8192)
     NOTIFY_COLLECTION_IR_DELETED = 20,         // 1 byte (1): collection slot
     NOTIFY_USER_IR_DELETED = 21,
-    NOTIFY_IR_PASTED = 22,
+    NOTIFY_IR_PASTED = 22,                     // 2 bytes (2): source preset, target preset
     NOTIFY_LANGUAGE_CHANGED = 23,
     NOTIFY_PRESET_VALUES_CHANGED = 24,
     NOTIFY_TEMPO_CHANGED = 25,

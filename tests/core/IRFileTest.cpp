@@ -195,8 +195,15 @@ TEST_F (IRFiles, MoveAndSwapFollowThePresets)
     state.moveCurrentPresetIRFileTo (9);
     EXPECT_FALSE (state.getPresetIRFilePath (9).existsAsFile());
 
-    // With one, it is copied, not moved.
+    // A record that is not the current preset's response (its entry names another) is not
+    // given to the target either.
     state.setCurrentPresetIndex (3);
+    state.setPresetIRName (3, "Other");
+    state.moveCurrentPresetIRFileTo (10);
+    EXPECT_FALSE (state.getPresetIRFilePath (10).existsAsFile());
+
+    // With its own, it is copied, not moved.
+    state.setPresetIRName (3, "Three");
     state.moveCurrentPresetIRFileTo (10);
     EXPECT_TRUE (state.getPresetIRFilePath (3).existsAsFile());
     const auto copy = state.readPresetIRFile (10);

@@ -60,6 +60,7 @@ public:
         calls.add ("progress " + juce::String (total) + " " + juce::String (mode));
     }
     void progressAdd() override { ++progress; }
+    void showResponsesMissing (const juce::StringArray& presets) override { calls.add ("responsesMissing " + presets.joinIntoString (",")); }
 
     void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns,
                            std::function<void (const juce::File&)> done) override

@@ -474,12 +474,17 @@ TEST_F (ProtocolIR, PasteCopiesTheEntryAndTheCachedRecord)
     EXPECT_EQ (0, std::memcmp (pasted.bytes + 4, source.bytes + 4, IRFileRecord::size - 4));
     EXPECT_EQ (deviceSamples (*h, false, 10), deviceSamples (*h, false, 3));
 
-    // From a slot without a record: the target's record is all zero but for its number.
+    // From a slot without a record: no empty record for the target, which takes what the
+    // device reports for it (here the source's emptiness).
+    ASSERT_FALSE (h->state().getPresetIRFilePath (4).existsAsFile());
     h->protocol().pasteToIR (4, 11);
     ASSERT_TRUE (h->bus.waitForId (NOTIFY_IR_PASTED, 3000, 2));
-    auto expected = IRFileRecord {};
-    expected.setSlot (11);
-    EXPECT_EQ (h->state().readPresetIRFile (11), expected);
+    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+    EXPECT_FALSE (h->state().getPresetIRFilePath (11).existsAsFile());
+    const auto lock = h->device->lockState();
+    IREntry reported;
+    std::memcpy (reported.bytes, h->profile().irEntries[11].data(), IREntry::size);
+    EXPECT_EQ (h->state().getPresetIREntryCopy (11), reported);
 }
 
 //==============================================================================

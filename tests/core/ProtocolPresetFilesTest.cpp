@@ -349,3 +349,80 @@ TEST_F (ProtocolPresetFiles, ExportedNamesFromTheDeviceStayInTheChosenFolder)
     EXPECT_TRUE (written[0].getFileName().startsWith ("2B ")) << written[0].getFileName();
     EXPECT_TRUE (written[0].getFileName().endsWith (".kr58patch"));
 }
+
+TEST_F (ProtocolPresetFiles, ExportOfAPresetWhoseResponseTheProgramLacksReadsItFirstOrSaysWhich)
+{
+    for (const auto& model : { sim::krKr58(), sim::krKr58Mk2(), sim::krKr212(), sim::krKr916(), sim::krKr580Mk2() })
+    {
+        SCOPED_TRACE (model.name);
+        krfiles::RecordingUi ui;
+        auto h = krfiles::startDevice (model);
+        auto& state = h->state();
+        const auto& files = state.getModel().presetFiles;
+
+        // A preset whose response the device holds and the program has lost (as a read-back
+        // that went unanswered leaves it).
+        int n = -1;
+        for (int i = 3; i < state.getModel().presetCount && n < 0; ++i)
+            if (state.holdsPresetIR (static_cast<uint8_t> (i)))
+                n = i;
+        ASSERT_GE (n, 0);
+        const auto device = deviceSlots (*h, n + 1);
+        ASSERT_NE (device.entries[static_cast<size_t> (n)][0], 0);
+        IREntry deviceEntry;
+        std::memcpy (deviceEntry.bytes, device.entries[static_cast<size_t> (n)].data(), IREntry::size);
+
+        const auto expectDevicesResponse = [&] (const PresetFileRecord& record) {
+            EXPECT_TRUE (record.getEntry().hasResponse());
+            EXPECT_EQ (record.getEntry().getName(), deviceEntry.getName());
+            std::vector<float> samples (2048);
+            record.getSamples (samples.data());
+            EXPECT_EQ (samples, device.samples.at (n));
+        };
+
+        // A single-preset file: the response is read from the device first.
+        state.deletePresetIRFile (static_cast<uint8_t> (n));
+        const auto single = exportFolder();
+        FileStatus finished = FileStatus::missing;
+        ASSERT_EQ (h->protocol().exportPreset (single, { n }, [&finished] (FileStatus s) { finished = s; }), FileStatus::ok);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return finished != FileStatus::missing; }, 10000));
+        EXPECT_EQ (finished, FileStatus::ok);
+        const auto written = single.findChildFiles (juce::File::findFiles, false);
+        ASSERT_EQ (written.size(), 1);
+        const auto record = state.readPresetFile (written[0]);
+        ASSERT_NE (record, nullptr);
+        expectDevicesResponse (*record);
+
+        // The all-preset file likewise.
+        state.deletePresetIRFile (static_cast<uint8_t> (n));
+        const auto all = krfiles::documents().getChildFile ("All presets");
+        all.deleteRecursively();
+        finished = FileStatus::missing;
+        EXPECT_EQ (h->protocol().exportAllPreset (all, [&finished] (FileStatus s) { finished = s; }), FileStatus::ok);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return finished != FileStatus::missing; }, 10000));
+        EXPECT_EQ (finished, FileStatus::ok);
+        juce::MemoryBlock image;
+        ASSERT_TRUE (all.getChildFile (files.allFileName).loadFileAsData (image));
+        const auto size = static_cast<size_t> (presetfiles::recordSize (state.getModel()));
+        ASSERT_GE (image.getSize(), static_cast<size_t> (n + 1) * size);
+        expectDevicesResponse (PresetFileRecord (state.getModel(), static_cast<const uint8_t*> (image.getData()) + static_cast<size_t> (n) * size));
+        ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+
+        // Without a device nothing can be read: nothing is written, and the user is told which.
+        state.deletePresetIRFile (static_cast<uint8_t> (n));
+        h->device->unplug();
+        ASSERT_TRUE (sim::pumpUntil ([&] { return ! h->engine.engine().isConnected(); }, 5000));
+        ui.calls.clear();
+        const auto offline = krfiles::documents().getChildFile ("Offline");
+        offline.deleteRecursively();
+        offline.createDirectory();
+        finished = FileStatus::missing;
+        EXPECT_EQ (h->protocol().exportPreset (offline, { 1, n }), FileStatus::responseMissing);
+        EXPECT_EQ (h->protocol().exportAllPreset (offline, [&finished] (FileStatus s) { finished = s; }), FileStatus::responseMissing);
+        EXPECT_EQ (finished, FileStatus::responseMissing);
+        sim::pumpFor (50);
+        EXPECT_EQ (offline.getNumberOfChildFiles (juce::File::findFiles), 0);
+        const auto told = "responsesMissing " + state.getPresetNumberText (n);
+        EXPECT_EQ (ui.calls.joinIntoString ("|"), told + "|" + told);
+    }
+}

@@ -1435,3 +1435,112 @@ TEST_P (CabinetPages, ImportWithoutADeviceKeepsSlotAndPresetAsTheyWere)
         EXPECT_TRUE (i.record() == recordBefore);
     }
 }
+
+namespace
+{
+/** A preset's record that holds what the device holds there: its entry's response, under
+    that name, with the device's samples. */
+void expectDevicesResponse (const DeviceSlot& device, const IRFileRecord& record, int slot)
+{
+    ASSERT_TRUE (device.entry.hasResponse());
+    ASSERT_TRUE (record.getEntry().hasResponse()) << "a record without a response";
+    EXPECT_EQ (record.getSlot(), slot);
+    EXPECT_EQ (record.getEntry().getName(), device.entry.getName());
+    EXPECT_EQ (samplesOf (record), device.samples);
+}
+} // namespace
+
+TEST_P (CabinetPages, PasteAfterALostReadBackGivesTheTargetTheDevicesResponse)
+{
+    start (sim::shortGiveUpTiming (1500));
+    ChooserAnswers chooser;
+    auto* opened = userPageWithResponse (chooser, "My Cab");
+    ASSERT_NE (opened, nullptr);
+    auto& page = *opened;
+    const auto preset = state().getCurrentPresetIndex();
+
+    // An import whose read-back (and its resend) goes unanswered: the preset keeps its entry
+    // and loses its record, while the device holds the new response.
+    loseNextEntryRead (*harness, false, preset);
+    ASSERT_TRUE (importUnconfirmed (page.getButton (UserIRPage::importIndex), chooser, 0));
+    ASSERT_TRUE (state().hasPresetIR (preset));
+    ASSERT_FALSE (state().holdsPresetIR (preset));
+    page.setVisible (true);
+    ASSERT_TRUE (page.getButton (UserIRPage::pasteIndex).isEnabled());
+
+    click (page.getButton (UserIRPage::pasteIndex));
+    auto* panel = dynamic_cast<PasteToPanel*> (page.getPastePanel());
+    ASSERT_NE (panel, nullptr);
+
+    // The target a user picks that held a complete record of its own.
+    int target = -1;
+    for (int t = panel->rowCount() - 1; t >= 0 && target < 0; --t)
+        if (t != preset && state().holdsPresetIR ((uint8_t) t))
+            target = t;
+    ASSERT_GE (target, 0);
+    const auto at = panel->getRow (target).getBounds().getCentre();
+    clickAt (*panel, at, at);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getPastePanel() == nullptr; }, waitMs)) << "closed on its own answer";
+    ASSERT_TRUE (harness->flush (waitMs));
+    sim::pumpFor (20);
+
+    const auto device = deviceSlot (*harness, false, target);
+    EXPECT_TRUE (device.entry == deviceSlot (*harness, false, preset).entry) << "the device pasted";
+    EXPECT_TRUE (state().getPresetIREntryCopy ((uint8_t) target) == device.entry);
+    expectDevicesResponse (device, state().readPresetIRFile ((uint8_t) target), target);
+    EXPECT_EQ (dismissAlerts(), 0);
+}
+
+TEST_P (CabinetPages, SecondUserImportIntoAnotherPresetLeavesTheFirstToItsOwnAnswer)
+{
+    // Whether the device takes the entries sent, so that each preset ends confirmed or
+    // restored as the device reports it.
+    for (const bool takesEntries : { true, false })
+    {
+        SCOPED_TRACE (takesEntries ? "the device takes both" : "the device takes neither");
+        start (sim::shortGiveUpTiming (1500));
+        {
+            auto lock = harness->kr.device->lockState();
+            harness->kr.profile().storeEntries = takesEntries;
+        }
+        auto& page = open<UserIRPage>();
+        ChooserAnswers chooser;
+        const auto first = state().getCurrentPresetIndex();
+        const auto second = (uint8_t) (first == 4 ? 5 : 4);
+        const IREntry before[] = { state().getPresetIREntryCopy (first), state().getPresetIREntryCopy (second) };
+
+        // The second import starts while the first still waits for its answer.
+        harness->kr.device->setReplyLatencyMs (5);
+        chooser.next = writeWav (temp.folder.getChildFile ("First.wav"), roomResponse (1500), 48000.0, 24, 1);
+        click (page.getButton (UserIRPage::importIndex));
+        state().selectPreset (second);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+        chooser.next = writeWav (temp.folder.getChildFile ("Second.wav"), roomResponse (2500), 48000.0, 24, 1);
+        click (page.getButton (UserIRPage::importIndex));
+        ASSERT_TRUE (harness->flush (4 * waitMs));
+        sim::pumpFor (50);
+        harness->kr.device->setReplyLatencyMs (0);
+        ASSERT_TRUE (harness->flush (4 * waitMs));
+        sim::pumpFor (50);
+
+        const uint8_t presets[] = { first, second };
+        const char* const names[] = { "First", "Second" };
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE (names[i]);
+            const auto device = deviceSlot (*harness, false, presets[i]);
+            EXPECT_TRUE (state().getPresetIREntryCopy (presets[i]) == device.entry);
+            EXPECT_EQ (device.entry.getName() == names[i], takesEntries);
+            if (! takesEntries)
+                EXPECT_TRUE (device.entry == before[i]);
+            const auto record = state().readPresetIRFile (presets[i]);
+            if (device.entry.hasResponse())
+                expectDevicesResponse (device, record, presets[i]);
+            else
+                EXPECT_TRUE (record == IRFileRecord {});
+        }
+        // Only the preset shown is told about: the success banner, or one warning.
+        EXPECT_EQ (dismissAlerts(), takesEntries ? 0 : 1);
+        harness->kr.device->answerEverything();
+    }
+}

@@ -12,6 +12,7 @@
 #include "support/ui/Tvb550EditorHarness.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/XErrors.h"
+#include "transport/PelMidi.h"
 #include "ui/CabinetTestSupport.h"
 
 using namespace cabinettest;
@@ -158,6 +159,34 @@ TEST_F (Tvb550Popup, DeleteDropsTheResponseAndFixesTheFader)
     EXPECT_FALSE (h.state().isCurrentPresetShortNameValid());
     EXPECT_EQ (popup->getValueLabel().getText(), "0dB");
     EXPECT_FALSE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
+}
+
+TEST_F (Tvb550Popup, DeleteWithoutADeviceIsRefusedAndSaysSo)
+{
+    uint8_t name[11] = { 4, 1, 2, 3, 4 };
+    h.state().setCurrentPresetShortName (name);
+    h.state().setCurrentPresetCabLevel (27);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_CABINET_REFRESH, nullptr, 0);
+    sim::pumpFor (10);
+    ASSERT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
+
+    h.device->unplug();
+    ASSERT_TRUE (sim::pumpUntil ([] { return ! PelMidi::getInstanceWithoutCreating()->engine->isConnected(); }, waitMs));
+    h.device->clearLogs();
+    ASSERT_TRUE (openAlertWindows().empty());
+
+    click (popup->getButton (PelCabinetPopupMenu::deleteIndex));
+    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
+    sim::pumpFor (20);
+
+    // Told as every cabinet action refused without a device is; the preset keeps its response.
+    const auto alerts = openAlertWindows();
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0]->getDescription(), "IR Error. The device did not confirm the impulse response.");
+    EXPECT_TRUE (h.state().isCurrentPresetShortNameValid());
+    EXPECT_EQ (h.state().getCurrentPresetCabLevel(), 27);
+    EXPECT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
+    EXPECT_TRUE (h.device->received().empty());
 }
 
 TEST (Tvb550PopupInEditor, DeleteLeavesTheEmptyUserCabinetOnTheEditorAtOnce)

@@ -1492,6 +1492,90 @@ TEST_P (PresetDialogsOnDevice, TheDevicesFactoryRestoreShowsItsProgressUntilTheD
     EXPECT_EQ (restore->getText(), "Presets restore has been completed. Please restart the device.");
 }
 
+namespace
+{
+/** The KR-family device-state object of a dialog model (null for the TVB-550). */
+UserDataBase* krStateOf (const DialogModel& m)
+{
+    switch (m.deviceType)
+    {
+        case DEVICE_TYPE_KR58: return &PelMidiTransmissionKR58::getInstance()->getUserData();
+        case DEVICE_TYPE_KR58MK2: return &PelMidiTransmissionKR58MK2::getInstance()->getUserData();
+        case DEVICE_TYPE_KR212: return &PelMidiTransmissionKR212::getInstance()->getUserData();
+        case DEVICE_TYPE_KR580MK2: return &PelMidiTransmissionKR580MK2::getInstance()->getUserData();
+        case DEVICE_TYPE_KR916: return &PelMidiTransmissionKR916::getInstance()->getUserData();
+        default: return nullptr;
+    }
+}
+} // namespace
+
+TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceFirst)
+{
+    const auto& m = GetParam();
+    if (m.tvb)
+        GTEST_SKIP() << "the TVB-550's export reads every response from the device";
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    auto& state = *krStateOf (m);
+    const auto queueEmpty = [&s] { return s.shell.engine().getQueueLength() == 0; };
+    ASSERT_TRUE (sim::pumpUntil (queueEmpty, 20000)) << "the read-out's downloads";
+
+    // A preset whose response the device holds and the program has lost, as an import whose
+    // read-back went unanswered leaves it.
+    int n = -1;
+    for (int i = 4; i < 16 && n < 0; ++i)
+        if (state.holdsPresetIR ((uint8_t) i))
+            n = i;
+    ASSERT_GE (n, 0);
+    IREntry deviceEntry;
+    {
+        auto lock = s.device->lockState();
+        std::memcpy (deviceEntry.bytes, s.krProfile->irEntries[(size_t) n].data(), IREntry::size);
+    }
+    ASSERT_TRUE (deviceEntry.hasResponse());
+    const auto expectDevicesResponse = [&] (const PresetFileRecord& record) {
+        EXPECT_TRUE (record.getEntry().hasResponse()) << "an empty response block";
+        EXPECT_EQ (record.getEntry().getName(), deviceEntry.getName());
+        std::vector<float> samples (2048);
+        record.getSamples (samples.data());
+        // The device makes a slot's samples when they are first asked for.
+        auto lock = s.device->lockState();
+        const auto held = s.krProfile->irSamples.find (n);
+        ASSERT_NE (held, s.krProfile->irSamples.end()) << "the device was never asked for them";
+        EXPECT_EQ (samples, held->second);
+    };
+
+    // The preset ticked alone: its file carries the device's response.
+    state.deletePresetIRFile ((uint8_t) n);
+    const auto folder = s.exportFolder();
+    const auto files = s.exportRows (folder, { n });
+    ASSERT_EQ (files.size(), 1);
+    const auto record = state.readPresetFile (files[0]);
+    ASSERT_NE (record, nullptr);
+    expectDevicesResponse (*record);
+
+    // Every preset: the all-preset file.
+    ASSERT_TRUE (sim::pumpUntil (queueEmpty, 10000));
+    state.deletePresetIRFile ((uint8_t) n);
+    files[0].deleteFile();
+    FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder); });
+    s.click (Widget::exportButton);
+    auto* exporter = s.openPanel<PresetExportPanelBase>();
+    ASSERT_NE (exporter, nullptr);
+    exporter->getSelectAll().triggerClick();
+    sim::pumpFor (10);
+    exporter->getExportButton().triggerClick();
+    const auto all = folder.getChildFile (m.allFileName);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return all.existsAsFile() && all.getSize() == m.allFileSize; }, 20000)) << all.getSize();
+    juce::MemoryBlock image;
+    ASSERT_TRUE (all.loadFileAsData (image));
+    const auto size = (size_t) presetfiles::recordSize (state.getModel());
+    expectDevicesResponse (PresetFileRecord (state.getModel(), static_cast<const uint8_t*> (image.getData()) + (size_t) n * size));
+    sim::pumpFor (50);
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        EXPECT_EQ (dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)), nullptr) << "no warning";
+}
+
 INSTANTIATE_TEST_SUITE_P (AllModels, PresetDialogsOnDevice, ::testing::Values (kr58, kr58mk2, kr212, kr580mk2, kr916, tvb550),
                           [] (const auto& info) { return std::string (info.param.name); });
 

@@ -41,6 +41,10 @@ public:
         ("Preset import", ...); nothing partial of it was kept. */
     virtual void showTransferFailed (const juce::String& operation) {}
 
+    /** Tells the user that presets were not exported because the program lacks their
+        impulse responses; presets holds their number texts ("1A", ...). */
+    virtual void showResponsesMissing (const juce::StringArray& presets) {}
+
     /** Asks the user for a file to save to; calls done with the chosen file, or with a
         default-constructed File when cancelled. The default answers "cancelled". */
     virtual void chooseFileToSave (const juce::String& title,

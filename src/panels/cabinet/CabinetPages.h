@@ -41,6 +41,9 @@ public:
     /** A child by its member name (tests and screenshots). */
     juce::Component* getChildByMember (const juce::String& member) const;
 
+    /** Tells the user that the device did not confirm an upload (or could not be asked). */
+    static void tellNotConfirmed();
+
 protected:
     /** A release outside the box: hides the page unless a page overrides it. */
     virtual void closeFromOutside() { setVisible (false); }
@@ -61,8 +64,6 @@ protected:
         named); true when error is empty and the import goes on. */
     static bool importAccepted (const juce::String& error, const juce::File& file);
 
-    /** Tells the user that the device did not confirm an upload. */
-    static void tellNotConfirmed();
     void remember (const juce::String& member, juce::Component& child);
 
     /** Adds an owned child under its member name. */
@@ -208,8 +209,8 @@ private:
     PelSpectrumComponent* spectrum = nullptr;
     juce::Label* title = nullptr;
     std::array<juce::Button*, 4> buttons {};
-    /** The import on its way to the device, bound to the preset it was sent for. */
-    std::shared_ptr<CabinetImport> pending;
+    /** Per preset, the latest import waiting for the device. */
+    std::vector<std::shared_ptr<CabinetImport>> pendingImports;
     bool importing = false; ///< set around importIR so only this page's samples are shown
     juce::Component::SafePointer<juce::Component> pastePanel;
     std::unique_ptr<juce::Component> ownedPastePanel;

@@ -1,15 +1,11 @@
 #include "panels/cabinet/CabinetTransfers.h"
 
 #include <atomic>
-#include <memory>
 
-#include "protocol/IREntry.h"
-#include "protocol/PelMidiTransmissionBase.h"
-#include "protocol/ReplyChecks.h"
-#include "protocol/SysexCodec.h"
+#include "app/CommonCode.h"
+#include "panels/cabinet/CabinetModel.h"
+#include "panels/cabinet/CabinetPages.h"
 #include "protocol/UserDataBase.h"
-#include "transport/PEL_MIDI_IO.h"
-#include "transport/PelMidi.h"
 
 namespace cabinettransfers
 {
@@ -17,29 +13,43 @@ namespace
 {
 /** Runs done on the message thread for the first outcome only (a reply and a time-out may
     both come, on different threads). */
-template <typename Outcome>
-struct Once
+struct ApplyOnce
 {
     std::atomic<bool> fired { false };
-    std::function<void (Outcome)> done;
+    std::function<void (bool)> done;
 
-    void finish (Outcome outcome)
+    void finish (bool applied)
     {
         if (! fired.exchange (true))
-            juce::MessageManager::callAsync ([d = done, outcome] { d (outcome); });
+            juce::MessageManager::callAsync ([d = done, applied] { d (applied); });
     }
 };
+
+/** Gives the slot entry and drops its record, in one step under the state's lock. */
+void setEntryDroppingRecord (UserDataBase& state, IRSlot slot, const IREntry& entry)
+{
+    const juce::ScopedLock sl (state.getLock());
+    if (slot.target == IRTarget::collection)
+    {
+        state.setCollectionIREntry (slot.index, &entry);
+        state.deleteCollectionIRFile (slot.index);
+    }
+    else
+    {
+        state.setPresetIREntry (slot.index, &entry);
+        state.deletePresetIRFile (slot.index);
+    }
+}
 } // namespace
 
 bool deviceConnected()
 {
-    auto* hub = PelMidi::getInstanceWithoutCreating();
-    return hub != nullptr && hub->engine != nullptr && hub->engine->isConnected();
+    return PelMidiTransmissionBase::deviceConnected();
 }
 
 void applySlot (PelMidiTransmissionBase& protocol, uint8_t slot, std::function<void (bool)> done)
 {
-    auto once = std::make_shared<Once<bool>>();
+    auto once = std::make_shared<ApplyOnce>();
     once->done = std::move (done);
 
     // Without a device the request is dropped and no answer would ever come.
@@ -54,42 +64,6 @@ void applySlot (PelMidiTransmissionBase& protocol, uint8_t slot, std::function<v
     });
 }
 
-void readEntry (bool collection, uint8_t slot, std::function<void (std::optional<IREntry>)> done)
-{
-    using namespace replychecks;
-
-    auto once = std::make_shared<Once<std::optional<IREntry>>>();
-    once->done = std::move (done);
-
-    if (! deviceConnected())
-    {
-        once->finish (std::nullopt);
-        return;
-    }
-    auto* hub = PelMidi::getInstanceWithoutCreating();
-
-    const uint8_t command = collection ? sysex::CMD_COLLECTION_ENTRY : sysex::CMD_IR_ENTRY;
-    const auto request = sysex::buildFixedRequest (command, sysex::SUB_GET, { slot });
-    constexpr int entryWire = sysex::wordsWireLength (IREntry::size);
-
-    hub->engine->sendSysEx (
-        request.data(), (int) request.size(),
-        [once, command, slot] (const juce::MidiMessage& reply, const juce::PEL_MIDI_IO::SendData*) {
-            if (! isReply (reply, command, sysex::SUB_DATA, lengthFor (b7 + entryWire - 1)) || bytesOf (reply)[b6] != slot)
-                return (int) juce::PEL_MIDI_IO::replyNotMine;
-
-            IREntry entry;
-            sysex::wordsFrom7Bit (bytesOf (reply) + b7, entry.bytes, IREntry::size);
-            once->finish (entry);
-            return (int) juce::PEL_MIDI_IO::replyAccepted;
-        },
-        [once] (int status, void*, unsigned int) {
-            if (status == juce::PEL_MIDI_IO::completionTimedOut)
-                once->finish (std::nullopt);
-        },
-        PelMidiTransmissionBase::wakeSendThread, PelMidiTransmissionBase::requestTimeoutMs);
-}
-
 bool confirms (const std::optional<IREntry>& reported, const juce::String& name)
 {
     IREntry expected;
@@ -97,47 +71,34 @@ bool confirms (const std::optional<IREntry>& reported, const juce::String& name)
     return reported.has_value() && reported->hasResponse() && reported->getName() == expected.getName();
 }
 
-void restoreAfterFailedUpload (PelMidiTransmissionBase& protocol, bool collection, uint8_t slot, const IREntry& previous,
-                               bool sent, const std::optional<IREntry>& reported, std::function<void()> done)
+void restoreAfterFailedUpload (PelMidiTransmissionBase& protocol, IRSlot slot, const IREntry& previous, Upload upload,
+                               const std::optional<IREntry>& reported, std::function<void()> done)
 {
     auto& state = protocol.getUserData();
-    if (! sent)
+    if (upload == Upload::notSent)
     {
         // Nothing reached a device: the record still describes what the slot holds.
-        if (collection)
-            state.setCollectionIREntry (slot, &previous);
+        if (slot.target == IRTarget::collection)
+            state.setCollectionIREntry (slot.index, &previous);
         else
-            state.setPresetIREntry (slot, &previous);
+            state.setPresetIREntry (slot.index, &previous);
         done();
         return;
     }
 
-    const auto setEntry = [&state, collection, slot] (const IREntry& entry) {
-        const juce::ScopedLock sl (state.getLock());
-        if (collection)
-        {
-            state.setCollectionIREntry (slot, &entry);
-            state.deleteCollectionIRFile (slot);
-        }
-        else
-        {
-            state.setPresetIREntry (slot, &entry);
-            state.deletePresetIRFile (slot);
-        }
-    };
-    setEntry (previous);
+    setEntryDroppingRecord (state, slot, previous);
 
     auto* p = &protocol;
-    auto fetch = [p, collection, slot, setEntry, done] (const IREntry& entry) {
-        setEntry (entry);
+    auto fetch = [p, slot, done] (const IREntry& entry) {
+        setEntryDroppingRecord (p->getUserData(), slot, entry);
         if (! entry.hasResponse())
         {
             done();
             return;
         }
-        p->downloadIR (collection, slot);
+        p->downloadIR (slot.target == IRTarget::collection, slot.index);
         // Answered after the download's last block.
-        readEntry (collection, slot, [done] (std::optional<IREntry>) { done(); });
+        p->readIREntry (slot.target, slot.index, [done] (std::optional<IREntry>) { done(); });
     };
 
     if (reported.has_value())
@@ -145,11 +106,52 @@ void restoreAfterFailedUpload (PelMidiTransmissionBase& protocol, bool collectio
         fetch (*reported);
         return;
     }
-    readEntry (collection, slot, [fetch, done] (std::optional<IREntry> entry) {
+    protocol.readIREntry (slot.target, slot.index, [fetch, done] (std::optional<IREntry> entry) {
         if (entry.has_value())
             fetch (*entry);
         else
             done();
+    });
+}
+
+void settleImport (const CabinetModel& model, std::shared_ptr<const CabinetImport> import, IRTarget target, Upload upload,
+                   ImportAnswer answer)
+{
+    const IRSlot slot { target, (uint8_t) import->slot };
+    const auto* m = &model;
+    model.protocol().readIREntry (target, slot.index, [m, import, slot, upload, answer] (std::optional<IREntry> reported) {
+        if (! answer.claim())
+            return;
+        const bool tell = answer.shown();
+        auto& state = m->state();
+
+        if (confirms (reported, import->name))
+        {
+            const auto record = import->record();
+            if (slot.target == IRTarget::collection)
+            {
+                state.setCollectionIREntry (slot.index, &*reported);
+                state.writeCollectionIRFile (&record);
+            }
+            else
+            {
+                state.setPresetIREntry (slot.index, &*reported);
+                state.writePresetIRFile (&record);
+            }
+            if (tell)
+                CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
+            if (answer.stored)
+                answer.stored();
+            return;
+        }
+
+        // Nothing shows a response the device did not take: the slot shows what the device
+        // reports holding.
+        if (tell)
+            CabinetVeil::tellNotConfirmed();
+        const std::function<void()> restored = answer.restored ? answer.restored : std::function<void()> ([] {});
+        restoreAfterFailedUpload (m->protocol(), slot, import->previous, upload, reported, restored);
+        restored();
     });
 }
 } // namespace cabinettransfers

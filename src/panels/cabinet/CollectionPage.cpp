@@ -38,21 +38,8 @@ std::unique_ptr<juce::ImageButton> slotButton (const juce::String& kind)
     an empty record would stand for a response the device holds. */
 void giveSlotToPreset (PelMidiTransmissionBase& protocol, uint8_t s, uint8_t preset)
 {
-    auto& state = protocol.getUserData();
-    {
-        const juce::ScopedLock sl (state.getLock());
-        const auto entry = state.getCollectionIREntryCopy (s);
-        state.setPresetIREntry (preset, &entry);
-        if (state.holdsCollectionIR (s))
-        {
-            auto record = state.readCollectionIRFile (s);
-            record.setSlot (preset);
-            state.writePresetIRFile (&record);
-            return;
-        }
-        state.deletePresetIRFile (preset);
-    }
-    protocol.getIRCrcAndName (preset);
+    if (! protocol.getUserData().copyCollectionIRToPreset (s, preset))
+        protocol.getIRCrcAndName (preset);
 }
 } // namespace
 
@@ -325,7 +312,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
     CommonCode::getInstance()->setText (file.getParentDirectory().getFullPathName());
     const auto name = cabinetrules::irNameFromFileName (file.getFileName());
 
-    const bool sent = cabinettransfers::deviceConnected();
+    const auto upload = cabinettransfers::deviceConnected() ? cabinettransfers::Upload::sent : cabinettransfers::Upload::notSent;
     importing = true;
     const auto error = protocol().importCollectionIR ((uint8_t) slot, file);
     importing = false;
@@ -344,51 +331,36 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
     state().setCollectionIRName ((uint8_t) slot, name);
     protocol().setCollectionIRCrcAndName ((uint8_t) slot, name);
 
-    const auto record = CabinetImport::capture (slot, name, *spectrum);
-    record->previous = previous;
-    waiting = record;
+    const auto import = CabinetImport::capture (slot, name, *spectrum);
+    import->previous = previous;
+    waiting = import;
     if (model.collectionCurveUpload)
-        protocol().loadCollectionIRCurve ((uint8_t) slot, record->curve.data());
+        protocol().loadCollectionIRCurve ((uint8_t) slot, import->curve.data());
 
     loadSlotNames();
     selectSlot (slot, false, true);
 
-    // What the device reports is stored whether or not the page still exists; only the page
-    // tells the user.
-    const auto* m = &model;
-    cabinettransfers::readEntry (true, (uint8_t) slot,
-                                 [m, record, sent, safe = juce::Component::SafePointer<CollectionPage> (this)] (std::optional<IREntry> reported) {
-        const auto s = (uint8_t) record->slot;
-        if (safe != nullptr)
-        {
-            if (safe->pendingImports[(size_t) s] != record)
-                return;
-            safe->pendingImports[(size_t) s].reset();
-        }
-
-        if (cabinettransfers::confirms (reported, record->name))
-        {
-            const auto r = record->record();
-            m->state().setCollectionIREntry (s, &*reported);
-            m->state().writeCollectionIRFile (&r);
-            if (safe != nullptr)
-                CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
+    const auto safe = juce::Component::SafePointer<CollectionPage> (this);
+    cabinettransfers::ImportAnswer answer;
+    answer.claim = [safe, import] {
+        if (safe == nullptr)
+            return true;
+        auto& latest = safe->pendingImports[(size_t) import->slot];
+        if (latest != import)
+            return false;
+        latest.reset();
+        return true;
+    };
+    answer.shown = [safe] { return safe != nullptr; };
+    answer.restored = [safe] {
+        if (safe == nullptr)
             return;
-        }
-
-        if (safe != nullptr)
-            tellNotConfirmed();
-        const auto refresh = [safe] {
-            if (safe == nullptr)
-                return;
-            safe->loadSlotNames();
-            safe->updateSlotLabels();
-            if (safe->selected >= 0)
-                safe->showSlotCurve (safe->selected);
-        };
-        cabinettransfers::restoreAfterFailedUpload (m->protocol(), true, s, record->previous, sent, reported, refresh);
-        refresh();
-    });
+        safe->loadSlotNames();
+        safe->updateSlotLabels();
+        if (safe->selected >= 0)
+            safe->showSlotCurve (safe->selected);
+    };
+    cabinettransfers::settleImport (model, import, cabinettransfers::IRTarget::collection, upload, std::move (answer));
 }
 
 void CollectionPage::showExportPanel()

@@ -76,7 +76,7 @@ int PasteToPanel::rowAt (juce::Point<int> p) const
     return row == currentRow ? -1 : row;
 }
 
-void PasteToPanel::handleNotification (int id, void*, int)
+void PasteToPanel::handleNotification (int id, void* data, int size)
 {
     if (id == NOTIFY_PRESET_LIST_CHANGED || id == NOTIFY_CURRENT_PRESET_CHANGED)
     {
@@ -84,9 +84,11 @@ void PasteToPanel::handleNotification (int id, void*, int)
     }
     else if (id == NOTIFY_IR_PASTED && ! sent.empty())
     {
-        // Only the acknowledgement of this panel's oldest paste closes it.
+        // Only the acknowledgement of this panel's oldest paste closes it: the pair it names
+        // (the target may already hold what the device reports for it, not the source's entry).
         const auto [source, target] = sent.front();
-        if (state().getPresetIREntryCopy ((uint8_t) target) != state().getPresetIREntryCopy ((uint8_t) source))
+        const auto* pair = static_cast<const uint8_t*> (data);
+        if (pair == nullptr || size < 2 || pair[0] != source || pair[1] != target)
             return;
         sent.clear();
         CommonCode::getInstance()->showHints (HINT_PASTE_IR);

@@ -3,11 +3,11 @@
 #include "app/CommonCode.h"
 #include "app/FileChoosers.h"
 #include "app/UiConstants.h"
+#include "panels/cabinet/CabinetTransfers.h"
 #include "panels/editor/KrEditorState.h"
 #include "protocol/tvb550/PelMidiTransmission.h"
 #include "protocol/tvb550/UserData.h"
 #include "transport/NotificationId.h"
-#include "transport/PelMidi.h"
 
 namespace
 {
@@ -17,12 +17,6 @@ constexpr int emptyNameCount = 20;
 constexpr int nameFieldBytes = 11;
 constexpr int faderHoldMs = 5;
 constexpr int stepHoldMs = 20;
-
-bool deviceConnected()
-{
-    auto* hub = PelMidi::getInstanceWithoutCreating();
-    return hub != nullptr && hub->engine != nullptr && hub->engine->isConnected();
-}
 } // namespace
 
 PelCabinetPopupMenu::PelCabinetPopupMenu() : CabinetVeil ({ 464, 630, 498, 100 })
@@ -128,9 +122,12 @@ void PelCabinetPopupMenu::buttonClicked (juce::Button* button)
     }
     else if (button == buttons[deleteIndex])
     {
-        // Without a device the preset would lose its response here only.
-        if (! deviceConnected())
+        // Without a device the preset would lose its response here only: refused, and said.
+        if (! cabinettransfers::deviceConnected())
+        {
+            tellNotConfirmed();
             return;
+        }
         krstate::sendControlChange (deleteController, 0, stepHoldMs);
         uint8_t empty[nameFieldBytes] = { (uint8_t) emptyNameCount };
         s.setCurrentPresetShortName (empty);

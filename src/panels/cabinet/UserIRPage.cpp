@@ -50,6 +50,7 @@ UserIRPage::UserIRPage (const CabinetModel& m) : CabinetOverlay (m, { 210, 99, 5
         buttons[(size_t) i] = &b;
     }
 
+    pendingImports.resize ((size_t) m.device().presetCount);
     updateTitle();
     refreshControls();
     registerCaptions();
@@ -224,7 +225,7 @@ void UserIRPage::importFile (const juce::File& file)
     const auto preset = state().getCurrentPresetIndex();
     const auto name = cabinetrules::irNameFromFileName (file.getFileName());
 
-    const bool sent = cabinettransfers::deviceConnected();
+    const auto upload = cabinettransfers::deviceConnected() ? cabinettransfers::Upload::sent : cabinettransfers::Upload::notSent;
     importing = true;
     const auto error = protocol().importIR (preset, file);
     importing = false;
@@ -236,51 +237,38 @@ void UserIRPage::importFile (const juce::File& file)
     }
 
     // The preset keeps its entry and record until the device reports the new ones; an
-    // import replacing one still waiting takes back the same entry on failure.
-    const auto previous = pending != nullptr && pending->slot == preset ? pending->previous : state().getPresetIREntryCopy (preset);
+    // import replacing one still waiting for the same preset takes back the same entry on
+    // failure. Imports into other presets wait on their own.
+    auto& waiting = pendingImports[(size_t) preset];
+    const auto previous = waiting != nullptr ? waiting->previous : state().getPresetIREntryCopy (preset);
     state().setPresetIRName (preset, name);
     protocol().setIRCrcAndName (preset, name);
 
     // The record is written and success shown only when the device reports the new entry.
-    pending = CabinetImport::capture (preset, name, *spectrum);
-    pending->previous = previous;
-    protocol().loadIRCurve (preset, pending->curve.data(), false);
+    const auto import = CabinetImport::capture (preset, name, *spectrum);
+    import->previous = previous;
+    waiting = import;
+    protocol().loadIRCurve (preset, import->curve.data(), false);
 
-    // What the device reports is stored whether or not the page still exists; only the page
-    // tells the user.
-    const auto* m = &model;
-    cabinettransfers::readEntry (false, preset,
-                                 [m, sent, safe = juce::Component::SafePointer<UserIRPage> (this), import = pending] (std::optional<IREntry> reported) {
-        // A later import replaces this one; only the latest is reported.
-        if (safe != nullptr)
-        {
-            if (safe->pending != import)
-                return;
-            safe->pending.reset();
-        }
-
-        if (cabinettransfers::confirms (reported, import->name))
-        {
-            const auto record = import->record();
-            m->state().setPresetIREntry ((uint8_t) import->slot, &*reported);
-            m->state().writePresetIRFile (&record);
-            if (safe != nullptr)
-                CommonCode::getInstance()->showHints (HINT_IR_UPDATE);
-            post (NOTIFY_CABINET_REFRESH);
-            return;
-        }
-
-        // Nothing shows a response the device did not take: the preset shows what the device
-        // reports holding.
-        if (safe != nullptr)
-            tellNotConfirmed();
-        const auto refresh = [safe] {
-            post (NOTIFY_IR_NAME_CHANGED);
-            post (NOTIFY_CABINET_REFRESH);
-            if (safe != nullptr && safe->isVisible())
-                safe->loadCurrentIR();
-        };
-        cabinettransfers::restoreAfterFailedUpload (m->protocol(), false, (uint8_t) import->slot, import->previous, sent, reported, refresh);
-        refresh();
-    });
+    const auto safe = juce::Component::SafePointer<UserIRPage> (this);
+    cabinettransfers::ImportAnswer answer;
+    answer.claim = [safe, import] {
+        if (safe == nullptr)
+            return true;
+        auto& latest = safe->pendingImports[(size_t) import->slot];
+        if (latest != import)
+            return false;
+        latest.reset();
+        return true;
+    };
+    // A preset no longer shown is still stored or restored, only without a message.
+    answer.shown = [safe, import] { return safe != nullptr && safe->state().getCurrentPresetIndex() == import->slot; };
+    answer.stored = [] { post (NOTIFY_CABINET_REFRESH); };
+    answer.restored = [safe] {
+        post (NOTIFY_IR_NAME_CHANGED);
+        post (NOTIFY_CABINET_REFRESH);
+        if (safe != nullptr && safe->isVisible())
+            safe->loadCurrentIR();
+    };
+    cabinettransfers::settleImport (model, import, cabinettransfers::IRTarget::preset, upload, std::move (answer));
 }

@@ -698,15 +698,19 @@ void KrChainEditor::labelTextChanged (juce::Label* label)
 
     auto& s = state();
     const auto index = s.getCurrentPresetIndex();
+    const bool held = s.holdsPresetIR (index);
     s.setPresetIRName (index, name);
     protocol().setIRCrcAndName (index, name);
 
-    // The preset's stored impulse response carries the name too. Without a stored copy
-    // nothing is written: a record of silence under the new name would pass for the
-    // device's response and never be downloaded. Only the name bytes change; the record's
-    // presence word stays as it was.
-    if (! s.getPresetIRFilePath (index).existsAsFile())
+    // The preset's stored impulse response carries the name too. Without a stored copy of
+    // the preset's own response nothing is written (a stale one is dropped): a record under
+    // the new name would pass for the device's response and never be downloaded. Only the
+    // name bytes change; the record's presence word stays as it was.
+    if (! held)
+    {
+        s.deletePresetIRFile (index);
         return;
+    }
 
     auto record = s.readPresetIRFile (index);
     auto entry = record.getEntry();

@@ -229,27 +229,15 @@ public:
         if (all)
         {
             ui.showPresetProgressPanel (model().presetFiles.presets, progressExport);
-            if (protocol().exportAllPreset (folder) != FileStatus::ok)
-            {
-                ui.closeOverlay();
-                ui.showWriteError (folder.getChildFile (model().presetFiles.allFileName));
-                return false;
-            }
-            return true;
+            const auto file = folder.getChildFile (model().presetFiles.allFileName);
+            return protocol().exportAllPreset (folder, [file] (FileStatus result) { endExport (result, file); }) == FileStatus::ok;
         }
 
         ui.showPresetProgressPanel (presets.size(), progressExport);
-        const auto status = protocol().exportPreset (folder, presets, [folder] (FileStatus result) {
-            if (result != FileStatus::ok)
-            {
-                UiServices::get().closeOverlay();
-                UiServices::get().showWriteError (folder);
-            }
-        });
+        const auto status = protocol().exportPreset (folder, presets, [folder] (FileStatus result) { endExport (result, folder); });
         if (status != FileStatus::ok)
         {
-            ui.closeOverlay();
-            ui.showWriteError (folder);
+            endExport (status, folder);
             return false;
         }
         return true;
@@ -263,6 +251,17 @@ public:
     }
 
 private:
+    /** A failed export closes the progress overlay; a file that could not be written is named
+        (a missing response or a silent device has been told already). */
+    static void endExport (FileStatus result, const juce::File& written)
+    {
+        if (result == FileStatus::ok)
+            return;
+        UiServices::get().closeOverlay();
+        if (result != FileStatus::responseMissing && result != FileStatus::transferFailed)
+            UiServices::get().showWriteError (written);
+    }
+
     int saveMessageCount() const
     {
         const auto preset = state().getCurrentPresetCopy();
