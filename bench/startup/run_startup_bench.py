@@ -28,10 +28,10 @@ import time
 
 
 def run_once(command, timeout):
-    """Starts a program, returns its report as a dict (times relative to the start)."""
+    """Starts a program, returns its report as a dict (the programs give their times from
+    their own process start)."""
     home = tempfile.mkdtemp(prefix="marovista-bench-home-")
     env = dict(os.environ, HOME=home)
-    start = time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0
     try:
         result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=timeout)
     finally:
@@ -49,8 +49,8 @@ def run_once(command, timeout):
         raise RuntimeError("%s did not report: %s %s" % (command[0], result.stdout, result.stderr[-2000:]))
 
     return {
-        "paint_ms": report["first-paint-ms"] - start,
-        "ready_ms": report["ready-ms"] - start,
+        "paint_ms": report["first-paint-ms"],
+        "ready_ms": report["ready-ms"],
         "rss_mb": report["ready-rss-kb"] / 1024.0,
         "idle_cpu": report.get("idle-cpu-percent", float("nan")),
         "quiet_cpu": report.get("quiet-cpu-percent", float("nan")),

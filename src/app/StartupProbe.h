@@ -1,15 +1,18 @@
 #pragma once
 
 // Test tool for the start-up benchmark (bench/startup): a one-pixel child of a top window
-// that reports, on standard output, the monotonic time of the window's first paint, and
-// once the program says it is ready, its resident memory and the processor time it used
-// while idle for a few seconds (which still holds the tail of the device read-out), then
-// the same for a few seconds more with everything settled ("quiet"); then it ends the
-// application. Only programs started with --report-startup create one.
+// that reports, on standard output, the milliseconds from the process's start to the window's
+// first paint, and once the program says it is ready, the milliseconds to then, its resident
+// memory and the processor time it used while idle for a few seconds (which still holds the
+// tail of the device read-out), then the same for a few seconds more with everything settled
+// ("quiet"); then it ends the application. Only programs started with --report-startup
+// create one.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <unistd.h>
 
@@ -46,7 +49,7 @@ public:
             return;
 
         phase = Phase::idle;
-        std::printf ("ready-ms %.1f\n", monotonicMs());
+        std::printf ("ready-ms %.1f\n", sinceStartMs());
         std::printf ("ready-rss-kb %ld\n", residentKb());
         std::fflush (stdout);
         startInterval (idleSeconds);
@@ -58,7 +61,7 @@ public:
             return;
 
         painted = true;
-        std::printf ("first-paint-ms %.1f\n", monotonicMs());
+        std::printf ("first-paint-ms %.1f\n", sinceStartMs());
         std::fflush (stdout);
 
         if (readyAfterPaint)
@@ -78,6 +81,66 @@ public:
         ::clock_gettime (CLOCK_MONOTONIC, &t);
         return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
     }
+
+    /** Milliseconds of the clock the kernel gives process start times in (it counts from boot,
+        suspended time included). */
+    static double bootClockMs()
+    {
+        timespec t {};
+        ::clock_gettime (CLOCK_BOOTTIME, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
+    }
+
+    /** The start time of a process on bootClockMs, from the text of its /proc/PID/stat (field
+        22, in clock ticks). The kernel truncates it to its tick (10 ms), so the middle of that
+        tick is given: within half a tick of the true start. Negative when the text holds none. */
+    static double startFromStat (const char* stat)
+    {
+        // The name in parentheses may hold spaces and parentheses: count fields after the last ')'.
+        const char* p = stat != nullptr ? std::strrchr (stat, ')') : nullptr;
+        if (p == nullptr)
+            return -1.0;
+
+        constexpr int fieldsToStartTime = 20;   // fields 3 (state) to 22 (start time)
+        for (int field = 0; field < fieldsToStartTime; ++field)
+        {
+            while (*p != '\0' && *p != ' ')
+                ++p;
+            while (*p == ' ')
+                ++p;
+            if (*p == '\0')
+                return -1.0;
+        }
+
+        char* end = nullptr;
+        const auto ticks = std::strtoull (p, &end, 10);
+        const long ticksPerSecond = ::sysconf (_SC_CLK_TCK);
+        if (end == p || ticksPerSecond <= 0)
+            return -1.0;
+        return (static_cast<double> (ticks) + 0.5) * 1000.0 / static_cast<double> (ticksPerSecond);
+    }
+
+    /** This process's start on bootClockMs: the kernel's, so loading the program and its
+        libraries counts; where /proc cannot tell, the reading taken while the program was
+        being initialised, before main. */
+    static double processStartMs()
+    {
+        static const double start = [] {
+            char text[1024] {};
+            if (auto* f = std::fopen ("/proc/self/stat", "r"))
+            {
+                const auto n = std::fread (text, 1, sizeof (text) - 1, f);
+                text[n] = '\0';
+                std::fclose (f);
+            }
+            const double fromKernel = startFromStat (text);
+            return fromKernel >= 0.0 ? fromKernel : loadedAtMs;
+        }();
+        return start;
+    }
+
+    /** Milliseconds since this process started. */
+    static double sinceStartMs() { return bootClockMs() - processStartMs(); }
 
 private:
     enum class Phase
@@ -143,6 +206,8 @@ private:
         ::clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
         return t.tv_sec + t.tv_nsec / 1.0e9;
     }
+
+    static inline const double loadedAtMs = bootClockMs();
 
     const bool readyAfterPaint;
     bool painted = false;

@@ -1,5 +1,6 @@
 #include "protocol/IRFileRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +33,16 @@ uint32_t get32 (const uint8_t* p) noexcept
 {
     return static_cast<uint32_t> (p[0]) | (static_cast<uint32_t> (p[1]) << 8) | (static_cast<uint32_t> (p[2]) << 16)
            | (static_cast<uint32_t> (p[3]) << 24);
+}
+
+double exportPeak (const float* samples) noexcept
+{
+    // Values that are not finite keep their own conversion; they must not set the scale.
+    double peak = 0.0;
+    for (int i = 0; i < sampleCount; ++i)
+        if (std::isfinite (samples[i]))
+            peak = std::max (peak, std::abs (static_cast<double> (samples[i])));
+    return peak;
 }
 } // namespace
 
@@ -70,11 +81,17 @@ juce::MemoryBlock makeWavFile (const float* samples)
     auto* out = static_cast<uint8_t*> (file.getData());
     fillWavHeader (out);
 
+    // Import levels a response with no limit on the gain, so the device may hold samples
+    // above full scale: such a response is written scaled down whole rather than clipped.
+    const double peak = exportPeak (samples);
+    const bool scaled = peak > 1.0;
+
     // Buffer order holds the last sample first; the file is in time order.
     auto* p = out + wavHeaderSize;
     for (int i = sampleCount - 1; i >= 0; --i)
     {
-        const auto v = static_cast<uint32_t> (toPcm24 (samples[i]));
+        const float sample = scaled ? static_cast<float> (samples[i] / peak) : samples[i];
+        const auto v = static_cast<uint32_t> (toPcm24 (sample));
         for (int b = 0; b < pcm24Bytes; ++b)
             *p++ = static_cast<uint8_t> (v >> (8 * b));
     }

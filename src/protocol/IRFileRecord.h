@@ -39,7 +39,9 @@ void fillWavHeaderConstants (uint8_t* header) noexcept;
 int32_t toPcm24 (float sample) noexcept;
 
 /** The exported WAV file of samples in buffer order (the last sample first): the header,
-    then the samples from element 2047 down to 0 as 3 bytes each, least significant first. */
+    then the samples from element 2047 down to 0 as 3 bytes each, least significant first.
+    A response whose peak is above full scale (1.0) is written divided by its peak, so its
+    shape is kept rather than clipped; any other is written as it stands. */
 juce::MemoryBlock makeWavFile (const float* bufferOrderSamples);
 
 /** Float32 values from little-endian bytes, and back. */

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/core/CommonText.h"
+#include "protocol/IRFileRecord.h"
 
 namespace irwav
 {
@@ -87,20 +88,9 @@ int toInt24 (float sample) noexcept
 
 juce::MemoryBlock buildUserIRWav (const float* deviceOrderSamples)
 {
-    juce::MemoryBlock file (static_cast<size_t> (fileSize), true);
-    auto* bytes = static_cast<uint8_t*> (file.getData());
-    writeHeader (bytes);
-
-    auto* out = bytes + headerSize;
-    for (int i = sampleCount - 1; i >= 0; --i)
-    {
-        const auto v = static_cast<uint32_t> (toInt24 (deviceOrderSamples[i]));
-        *out++ = static_cast<uint8_t> (v & 0xFF);
-        *out++ = static_cast<uint8_t> ((v >> 8) & 0xFF);
-        *out++ = static_cast<uint8_t> ((v >> 16) & 0xFF);
-    }
-
-    return file;
+    // One writer for every exported response, so each gets the same handling of levels
+    // above full scale.
+    return irdata::makeWavFile (deviceOrderSamples);
 }
 
 bool writeUserIRWavFile (const juce::File& target, const float* deviceOrderSamples)

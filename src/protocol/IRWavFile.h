@@ -39,7 +39,8 @@ void writeHeader (uint8_t* header) noexcept;
 /** One sample as a 24-bit value: truncated x 8,388,608, clamped; not-a-number gives 0. */
 int toInt24 (float sample) noexcept;
 
-/** The 6,188 bytes of the WAV file of samples in device order (element 2047 written first). */
+/** The 6,188 bytes of the WAV file of samples in device order (element 2047 written first);
+    a response above full scale is scaled down whole (irdata::makeWavFile). */
 juce::MemoryBlock buildUserIRWav (const float* deviceOrderSamples);
 
 /** Writes that file to target: a temporary file beside it, renamed over it once complete,

@@ -6,7 +6,6 @@ namespace juce
 {
 namespace
 {
-constexpr int threadStopTimeoutMs = 1500;
 constexpr int eventLoopTimeoutUs = 500000;
 
 int LIBUSB_CALL hotplugCallback (libusb_context*, libusb_device*, libusb_hotplug_event event, void*)
@@ -59,10 +58,14 @@ PelLibUSBManager::~PelLibUSBManager()
 
     listeners.clear();
 
+    // The interrupt stays pending until the loop next handles events, so it also ends a turn
+    // that starts after this; every turn ends within its time-out anyway. Waiting without a
+    // limit is safe then, and a thread killed inside libusb would leave its locks held for
+    // libusb_exit.
     if (context != nullptr)
         libusb_interrupt_event_handler (context);
 
-    stopThread (threadStopTimeoutMs);
+    stopThread (-1);
 
     if (context != nullptr)
         libusb_exit (context);

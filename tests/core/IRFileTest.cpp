@@ -109,7 +109,7 @@ TEST_F (IRFiles, ExportedWavHoldsTheHeaderAndTwentyFourBitSamplesInTimeOrder)
 {
     // Buffer order: element 2047 is the first sample of the response.
     std::vector<float> buffer (2048, 0.0f);
-    const float timeOrder[] = { 1.0f, -1.0f, 0.5f, -0.25f, 2.0f, -3.0f, 0.0f };
+    const float timeOrder[] = { 1.0f, -1.0f, 0.5f, -0.25f, 0.75f, -0.125f, 0.0f };
     for (int i = 0; i < 7; ++i)
         buffer[static_cast<size_t> (2047 - i)] = timeOrder[i];
     buffer[0] = 0.125f; // the last sample
@@ -123,7 +123,7 @@ TEST_F (IRFiles, ExportedWavHoldsTheHeaderAndTwentyFourBitSamplesInTimeOrder)
 
     const auto* s = static_cast<const uint8_t*> (file.getData()) + 44;
     const uint8_t expected[][3] = { { 0xFF, 0xFF, 0x7F }, { 0x00, 0x00, 0x80 }, { 0x00, 0x00, 0x40 }, { 0x00, 0x00, 0xE0 },
-                                    { 0xFF, 0xFF, 0x7F }, { 0x00, 0x00, 0x80 }, { 0x00, 0x00, 0x00 } };
+                                    { 0x00, 0x00, 0x60 }, { 0x00, 0x00, 0xF0 }, { 0x00, 0x00, 0x00 } };
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ (0, std::memcmp (s + 3 * i, expected[i], 3)) << "sample " << i;
     EXPECT_EQ (0, std::memcmp (s + 3 * 2047, "\x00\x00\x10", 3));
