@@ -261,6 +261,24 @@ TEST_P (KrPedalPages, ThePedalTypeChoosesThePicture)
     }
 }
 
+namespace
+{
+/** The picture a freshly opened page shows for the pedal the device reports (1 the dual
+    footswitch, 2 the expression pedal); invalid when none arrives. */
+juce::Image reportedPedalPicture (editortest::EditorHarness& h, const KrPedalCase& param, uint8_t type)
+{
+    {
+        auto lock = h.kr.device->lockState();
+        h.kr.profile().pedalType = type;
+    }
+    // Opening the page asks the device, whose reply names the pedal plugged in.
+    auto page = param.makePage();
+    if (! sim::pumpUntil ([&] { return page->getPedalPicture().getImage().isValid(); }, 3000))
+        return {};
+    return page->getPedalPicture().getImage();
+}
+} // namespace
+
 TEST_P (KrPedalPages, TheFootswitchUnitAndTheExpressionPedalTheDeviceReportsLookDifferent)
 {
     editortest::EditorHarness h (GetParam().model, 7, false);
@@ -268,17 +286,31 @@ TEST_P (KrPedalPages, TheFootswitchUnitAndTheExpressionPedalTheDeviceReportsLook
     juce::Image shown[3];
     for (const uint8_t type : { uint8_t (1), uint8_t (2) })
     {
-        {
-            auto lock = h.kr.device->lockState();
-            h.kr.profile().pedalType = type;
-        }
-        // Opening the page asks the device, whose reply names the pedal plugged in.
-        auto page = GetParam().makePage();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return page->getPedalPicture().getImage().isValid(); }, 3000)) << (int) type;
-        shown[type] = page->getPedalPicture().getImage();
+        shown[type] = reportedPedalPicture (h, GetParam(), type);
+        ASSERT_TRUE (shown[type].isValid()) << (int) type;
     }
     EXPECT_FALSE (testsupport::samePixels (shown[1], shown[2]))
         << "the dual footswitch looks like the expression pedal";
+}
+
+TEST_P (KrPedalPages, TheReportedPedalsCableEndsInsideItsPicture)
+{
+    // The pedal's picture stands apart from the device's, so nothing of it may run off its
+    // edges: a cable cut off there ends in mid-air.
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    for (const uint8_t type : { uint8_t (1), uint8_t (2) })
+    {
+        const auto picture = reportedPedalPicture (h, GetParam(), type);
+        ASSERT_TRUE (picture.isValid()) << (int) type;
+        const int w = picture.getWidth(), hgt = picture.getHeight();
+        int atEdge = 0;
+        for (int y = 0; y < hgt; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((x < 2 || y < 2 || x >= w - 2 || y >= hgt - 2) && picture.getPixelAt (x, y).getAlpha() > 64)
+                    ++atEdge;
+        EXPECT_EQ (atEdge, 0) << "pedal type " << (int) type << " runs off its picture";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Models, KrPedalPages,
@@ -387,6 +419,48 @@ TEST (MicPedalPages, Kr580Mk2FootswitchModeS3AndWahType)
     packed = h.controllerAt (0) * 256 + 1;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, &packed, sizeof (packed));
     EXPECT_TRUE (page.getTick (4)->getToggleState());
+}
+
+TEST (MicPedalPages, TheFourWahTypesLookApartOnKr580Mk2AndKr916)
+{
+    // The same wah box stands on both pages; a user tells the types apart by the pedal drawn
+    // above each type's tick.
+    for (bool kr916 : { false, true })
+    {
+        editortest::EditorHarness h (kr916 ? sim::krKr916() : sim::krKr580Mk2(), 7, false);
+        ASSERT_TRUE (h.connected);
+        std::unique_ptr<MicPedalPage> page;
+        if (kr916)
+            page = std::make_unique<PelPedalSettingPanelKR916>();
+        else
+            page = std::make_unique<PelPedalSettingPanelKR580MK2>();
+        const auto shot = page->createComponentSnapshot (page->getLocalBounds(), true, 2.0f);
+
+        // The pedal above each tick, up to the type captions over the ticks.
+        std::vector<juce::Image> pedals;
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto* tick = page->getTick (4 + i);
+            ASSERT_NE (tick, nullptr) << i;
+            const auto area = juce::Rectangle<int> (56, 68).withCentre ({ tick->getBounds().getCentreX(), 232 }) * 2;
+            pedals.push_back (shot.getClippedImage (area));
+        }
+        for (size_t i = 0; i < pedals.size(); ++i)
+            for (size_t j = i + 1; j < pedals.size(); ++j)
+            {
+                int apart = 0;
+                for (int y = 0; y < pedals[i].getHeight(); ++y)
+                    for (int x = 0; x < pedals[i].getWidth(); ++x)
+                    {
+                        const auto a = pedals[i].getPixelAt (x, y), b = pedals[j].getPixelAt (x, y);
+                        const auto d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                       + std::abs (a.getBlue() - b.getBlue());
+                        apart += d > 96 ? 1 : 0;
+                    }
+                EXPECT_GT (apart, pedals[i].getWidth() * pedals[i].getHeight() / 5)
+                    << (kr916 ? "KR916" : "KR580MK2") << ": wah type " << i + 1 << " looks like type " << j + 1;
+            }
+    }
 }
 
 TEST (MicPedalPages, Kr916FootswitchFunctionsAreSentAsPedalSettings)
