@@ -323,15 +323,15 @@ void drawCable (juce::Graphics& g, Pt jack, Pt end, float thickness, bool outLef
     sleeve (R (thickness * 1.6f, thickness * 3.0f).withCentre (end - Pt (0.0f, thickness * 1.5f)));
 }
 
-/** A jack plug seen from the side, its tip at tip, pointing along axis (a unit vector): a loose
-    one shows its shaft, ring and tip; an inserted one sits on the jack's nut with its shaft hidden
-    in the socket. Sizes follow the cable's thickness. Returns the point where the cable leaves
-    the plug's tail. */
+/** Where the cable leaves the tail of a plug drawPlug draws with the same arguments. */
 Pt plugTail (Pt tip, Pt axis, float cable, bool inserted)
 {
     return tip - axis * (cable * (inserted ? 4.8f : 8.5f));
 }
 
+/** A jack plug seen from the side, its tip at tip, pointing along axis (a unit vector): a loose
+    one shows its shaft, ring and tip; an inserted one sits on the jack's nut with its shaft hidden
+    in the socket. Sizes follow the cable's thickness. */
 void drawPlug (juce::Graphics& g, Pt tip, Pt axis, float cable, bool inserted)
 {
     const auto c = cable;
