@@ -303,11 +303,13 @@ TEST_P (KrPedalPages, TheReportedPedalsCableEndsInsideItsPicture)
     {
         const auto picture = reportedPedalPicture (h, GetParam(), type);
         ASSERT_TRUE (picture.isValid()) << (int) type;
+        constexpr int border = 2, drawnAlpha = 64;
         const int w = picture.getWidth(), hgt = picture.getHeight();
         int atEdge = 0;
         for (int y = 0; y < hgt; ++y)
             for (int x = 0; x < w; ++x)
-                if ((x < 2 || y < 2 || x >= w - 2 || y >= hgt - 2) && picture.getPixelAt (x, y).getAlpha() > 64)
+                if ((x < border || y < border || x >= w - border || y >= hgt - border)
+                    && picture.getPixelAt (x, y).getAlpha() > drawnAlpha)
                     ++atEdge;
         EXPECT_EQ (atEdge, 0) << "pedal type " << (int) type << " runs off its picture";
     }
@@ -434,17 +436,21 @@ TEST (MicPedalPages, TheFourWahTypesLookApartOnKr580Mk2AndKr916)
             page = std::make_unique<PelPedalSettingPanelKR916>();
         else
             page = std::make_unique<PelPedalSettingPanelKR580MK2>();
-        const auto shot = page->createComponentSnapshot (page->getLocalBounds(), true, 2.0f);
+        // At twice the page's size, the resolution the pictures are drawn at.
+        constexpr int scale = 2;
+        const auto shot = page->createComponentSnapshot (page->getLocalBounds(), true, (float) scale);
 
-        // The pedal above each tick, up to the type captions over the ticks.
+        // The pedal above each tick: the rows between the box heading and the type captions.
+        constexpr int firstWahTick = 4, wahTypes = 4, pedalWidth = 56, pedalTop = 198, pedalBottom = 266;
         std::vector<juce::Image> pedals;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < wahTypes; ++i)
         {
-            const auto* tick = page->getTick (4 + i);
+            const auto* tick = page->getTick (firstWahTick + i);
             ASSERT_NE (tick, nullptr) << i;
-            const auto area = juce::Rectangle<int> (56, 68).withCentre ({ tick->getBounds().getCentreX(), 232 }) * 2;
-            pedals.push_back (shot.getClippedImage (area));
+            const auto x = tick->getBounds().getCentreX() - pedalWidth / 2;
+            pedals.push_back (shot.getClippedImage (juce::Rectangle<int> (x, pedalTop, pedalWidth, pedalBottom - pedalTop) * scale));
         }
+        constexpr int clearDifference = 96; // summed over red, green and blue
         for (size_t i = 0; i < pedals.size(); ++i)
             for (size_t j = i + 1; j < pedals.size(); ++j)
             {
@@ -455,8 +461,9 @@ TEST (MicPedalPages, TheFourWahTypesLookApartOnKr580Mk2AndKr916)
                         const auto a = pedals[i].getPixelAt (x, y), b = pedals[j].getPixelAt (x, y);
                         const auto d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
                                        + std::abs (a.getBlue() - b.getBlue());
-                        apart += d > 96 ? 1 : 0;
+                        apart += d > clearDifference ? 1 : 0;
                     }
+                // Grain and a pixel's shift stay far below this; a pedal of another colour or shape does not.
                 EXPECT_GT (apart, pedals[i].getWidth() * pedals[i].getHeight() / 5)
                     << (kr916 ? "KR916" : "KR580MK2") << ": wah type " << i + 1 << " looks like type " << j + 1;
             }
