@@ -261,6 +261,24 @@ TEST_P (KrPedalPages, ThePedalTypeChoosesThePicture)
     }
 }
 
+namespace
+{
+/** The picture a freshly opened page shows for the pedal the device reports (1 the dual
+    footswitch, 2 the expression pedal); invalid when none arrives. */
+juce::Image reportedPedalPicture (editortest::EditorHarness& h, const KrPedalCase& param, uint8_t type)
+{
+    {
+        auto lock = h.kr.device->lockState();
+        h.kr.profile().pedalType = type;
+    }
+    // Opening the page asks the device, whose reply names the pedal plugged in.
+    auto page = param.makePage();
+    if (! sim::pumpUntil ([&] { return page->getPedalPicture().getImage().isValid(); }, 3000))
+        return {};
+    return page->getPedalPicture().getImage();
+}
+} // namespace
+
 TEST_P (KrPedalPages, TheFootswitchUnitAndTheExpressionPedalTheDeviceReportsLookDifferent)
 {
     editortest::EditorHarness h (GetParam().model, 7, false);
@@ -268,17 +286,33 @@ TEST_P (KrPedalPages, TheFootswitchUnitAndTheExpressionPedalTheDeviceReportsLook
     juce::Image shown[3];
     for (const uint8_t type : { uint8_t (1), uint8_t (2) })
     {
-        {
-            auto lock = h.kr.device->lockState();
-            h.kr.profile().pedalType = type;
-        }
-        // Opening the page asks the device, whose reply names the pedal plugged in.
-        auto page = GetParam().makePage();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return page->getPedalPicture().getImage().isValid(); }, 3000)) << (int) type;
-        shown[type] = page->getPedalPicture().getImage();
+        shown[type] = reportedPedalPicture (h, GetParam(), type);
+        ASSERT_TRUE (shown[type].isValid()) << (int) type;
     }
     EXPECT_FALSE (testsupport::samePixels (shown[1], shown[2]))
         << "the dual footswitch looks like the expression pedal";
+}
+
+TEST_P (KrPedalPages, TheReportedPedalsCableEndsInsideItsPicture)
+{
+    // The pedal's picture stands apart from the device's, so nothing of it may run off its
+    // edges: a cable cut off there ends in mid-air.
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    for (const uint8_t type : { uint8_t (1), uint8_t (2) })
+    {
+        const auto picture = reportedPedalPicture (h, GetParam(), type);
+        ASSERT_TRUE (picture.isValid()) << (int) type;
+        constexpr int border = 2, drawnAlpha = 64;
+        const int w = picture.getWidth(), hgt = picture.getHeight();
+        int atEdge = 0;
+        for (int y = 0; y < hgt; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((x < border || y < border || x >= w - border || y >= hgt - border)
+                    && picture.getPixelAt (x, y).getAlpha() > drawnAlpha)
+                    ++atEdge;
+        EXPECT_EQ (atEdge, 0) << "pedal type " << (int) type << " runs off its picture";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Models, KrPedalPages,
@@ -387,6 +421,53 @@ TEST (MicPedalPages, Kr580Mk2FootswitchModeS3AndWahType)
     packed = h.controllerAt (0) * 256 + 1;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, &packed, sizeof (packed));
     EXPECT_TRUE (page.getTick (4)->getToggleState());
+}
+
+TEST (MicPedalPages, TheFourWahTypesLookApartOnKr580Mk2AndKr916)
+{
+    // The same wah box stands on both pages; a user tells the types apart by the pedal drawn
+    // above each type's tick.
+    for (bool kr916 : { false, true })
+    {
+        editortest::EditorHarness h (kr916 ? sim::krKr916() : sim::krKr580Mk2(), 7, false);
+        ASSERT_TRUE (h.connected);
+        std::unique_ptr<MicPedalPage> page;
+        if (kr916)
+            page = std::make_unique<PelPedalSettingPanelKR916>();
+        else
+            page = std::make_unique<PelPedalSettingPanelKR580MK2>();
+        // At twice the page's size, the resolution the pictures are drawn at.
+        constexpr int scale = 2;
+        const auto shot = page->createComponentSnapshot (page->getLocalBounds(), true, (float) scale);
+
+        // The pedal above each tick: the rows between the box heading and the type captions.
+        constexpr int firstWahTick = 4, wahTypes = 4, pedalWidth = 56, pedalTop = 198, pedalBottom = 266;
+        std::vector<juce::Image> pedals;
+        for (int i = 0; i < wahTypes; ++i)
+        {
+            const auto* tick = page->getTick (firstWahTick + i);
+            ASSERT_NE (tick, nullptr) << i;
+            const auto x = tick->getBounds().getCentreX() - pedalWidth / 2;
+            pedals.push_back (shot.getClippedImage (juce::Rectangle<int> (x, pedalTop, pedalWidth, pedalBottom - pedalTop) * scale));
+        }
+        constexpr int clearDifference = 96; // summed over red, green and blue
+        for (size_t i = 0; i < pedals.size(); ++i)
+            for (size_t j = i + 1; j < pedals.size(); ++j)
+            {
+                int apart = 0;
+                for (int y = 0; y < pedals[i].getHeight(); ++y)
+                    for (int x = 0; x < pedals[i].getWidth(); ++x)
+                    {
+                        const auto a = pedals[i].getPixelAt (x, y), b = pedals[j].getPixelAt (x, y);
+                        const auto d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                       + std::abs (a.getBlue() - b.getBlue());
+                        apart += d > clearDifference ? 1 : 0;
+                    }
+                // Grain and a pixel's shift stay far below this; a pedal of another colour or shape does not.
+                EXPECT_GT (apart, pedals[i].getWidth() * pedals[i].getHeight() / 5)
+                    << (kr916 ? "KR916" : "KR580MK2") << ": wah type " << i + 1 << " looks like type " << j + 1;
+            }
+    }
 }
 
 TEST (MicPedalPages, Kr916FootswitchFunctionsAreSentAsPedalSettings)

@@ -56,8 +56,10 @@ void screw (juce::Graphics& g, Pt c, float r);
 /** Rectangles of an option "x,y,w,h|..." (picture pixels); a malformed item sets a warning. */
 std::vector<R> rectsOption (Job& job, const juce::String& key);
 
-// A wah pedal; panels also stand them where a page lists its wah types (wahs=).
-void drawWah (Job& job, R area, juce::Colour body, bool on, float value, bool named = true);
+// A wah pedal; panels also stand them where a page lists its wah types (wahs=). The look
+// (classic, chrome, enamel, slab) sets the pedals of one list apart; an empty one is classic.
+void drawWah (Job& job, R area, juce::Colour body, bool on, float value, bool named = true,
+              const juce::String& look = {});
 
 // The styles, by the file that draws them.
 // StylesControls.cpp

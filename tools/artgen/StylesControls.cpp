@@ -120,20 +120,21 @@ void stylePanel (Job& job)
         g.fillRoundedRectangle (r, radius);
     }
 
-    // Wah pedals standing on the plate where a page lists its wah types: wahs="cx,top,bottom|...".
+    // Wah pedals standing on the plate where a page lists its wah types:
+    // wahs="cx,top,bottom[,look]|..." (looks as drawWah takes them).
     for (const auto& item : juce::StringArray::fromTokens (spec.get ("wahs"), "|", ""))
     {
         const auto f = juce::StringArray::fromTokens (item, ",", "");
         const auto top = f[1].getFloatValue(), bottom = f[2].getFloatValue();
-        if (f.size() != 3 || bottom <= top)
+        if (f.size() < 3 || f.size() > 4 || bottom <= top)
         {
-            job.warning = "wahs= wants cx,top,bottom for each pedal, got '" + item + "'";
+            job.warning = "wahs= wants cx,top,bottom[,look] for each pedal, got '" + item + "'";
             break;
         }
         // Rocked back a little, so the treadle shows its slope.
         const auto height = bottom - top;
         drawWah (job, R (height * 0.625f, height).withCentre ({ f[0].getFloatValue(), (top + bottom) * 0.5f }),
-                 familyColour ("WAH_"), false, 0.25f, false);
+                 familyColour ("WAH_"), false, 0.25f, false, f[3].trim().toLowerCase());
     }
 
     if (spec.caption.isNotEmpty() && spec.has ("caption"))

@@ -86,6 +86,18 @@ void drawPedal (Job& job, R area, juce::Colour body, bool on, bool small)
     }
 }
 
+/** A treadle's outline in perspective: top and bottom are the insets of its far and near ends. */
+juce::Path treadleOutline (R box, float top, float bottom)
+{
+    juce::Path p;
+    p.startNewSubPath (box.getX() + top, box.getY());
+    p.lineTo (box.getRight() - top, box.getY());
+    p.lineTo (box.getRight() - bottom, box.getBottom());
+    p.lineTo (box.getX() + bottom, box.getBottom());
+    p.closeSubPath();
+    return p.createPathWithRoundedCorners (box.getWidth() * 0.08f);
+}
+
 // A rocker's treadle in perspective: rocked back (tilt 0) its far (upper) end looks narrower,
 // rocked forward (tilt 1) its near end does; the light falls on the raised end. w and h are the
 // size of the whole pedal, which the rubber's margins and ridges follow.
@@ -94,24 +106,14 @@ void drawTreadle (juce::Graphics& g, R treadle, juce::Colour body, float tilt, f
     const auto squeeze = w * 0.07f;
     const auto topInset = squeeze * (1.0f - tilt);
     const auto bottomInset = squeeze * tilt;
-    auto trapezoid = [] (R box, float top, float bottom)
-    {
-        juce::Path p;
-        p.startNewSubPath (box.getX() + top, box.getY());
-        p.lineTo (box.getRight() - top, box.getY());
-        p.lineTo (box.getRight() - bottom, box.getBottom());
-        p.lineTo (box.getX() + bottom, box.getBottom());
-        p.closeSubPath();
-        return p.createPathWithRoundedCorners (box.getWidth() * 0.08f);
-    };
     const auto lit = body.brighter (0.45f);
     const auto shade = body.darker (0.5f);
     g.setGradientFill (juce::ColourGradient (tilt > 0.5f ? shade : lit, treadle.getX(), treadle.getY(),
                                              tilt > 0.5f ? lit : shade, treadle.getX(), treadle.getBottom(), false));
-    g.fillPath (trapezoid (treadle, topInset, bottomInset));
+    g.fillPath (treadleOutline (treadle, topInset, bottomInset));
     auto rubber = treadle.reduced (w * 0.08f, h * 0.06f);
     g.setColour (palette::ink);
-    g.fillPath (trapezoid (rubber, topInset * 0.8f, bottomInset * 0.8f));
+    g.fillPath (treadleOutline (rubber, topInset * 0.8f, bottomInset * 0.8f));
     const int ridges = 14;
     for (int i = 1; i < ridges; ++i)
     {
@@ -321,6 +323,89 @@ void drawCable (juce::Graphics& g, Pt jack, Pt end, float thickness, bool outLef
     sleeve (R (thickness * 1.6f, thickness * 3.0f).withCentre (end - Pt (0.0f, thickness * 1.5f)));
 }
 
+/** Where the cable leaves the tail of a plug drawPlug draws with the same arguments. */
+Pt plugTail (Pt tip, Pt axis, float cable, bool inserted)
+{
+    return tip - axis * (cable * (inserted ? 4.8f : 8.5f));
+}
+
+/** A jack plug seen from the side, its tip at tip, pointing along axis (a unit vector): a loose
+    one shows its shaft, ring and tip; an inserted one sits on the jack's nut with its shaft hidden
+    in the socket. Sizes follow the cable's thickness. */
+void drawPlug (juce::Graphics& g, Pt tip, Pt axis, float cable, bool inserted)
+{
+    const auto c = cable;
+    // Local frame: the tip at the origin, the plug along negative x; the lit side of the
+    // barrel faces the top left of the picture whichever way the plug points.
+    auto frame = juce::AffineTransform::rotation (std::atan2 (axis.y, axis.x));
+    const auto litSide = Pt (0.0f, -1.0f).transformedBy (frame);
+    if (litSide.x + litSide.y > 0.0f)
+        frame = juce::AffineTransform::scale (1.0f, -1.0f).followedBy (frame);
+    frame = frame.translated (tip);
+
+    auto metal = [&g, c] (R r, juce::Colour light, juce::Colour dark, float corner)
+    {
+        g.setGradientFill (juce::ColourGradient (light, 0.0f, r.getY(), dark, 0.0f, r.getBottom(), false));
+        g.fillRoundedRectangle (r, corner);
+        g.setColour (juce::Colours::black.withAlpha (0.55f));
+        g.drawRoundedRectangle (r, corner, juce::jmax (0.6f, c * 0.12f));
+    };
+    auto across = [c] (float from, float to, float diameter)
+    { return R (from * c, -diameter * c * 0.5f, (to - from) * c, diameter * c); };
+
+    const auto barrelFrom = inserted ? -3.2f : -6.9f, barrelTo = inserted ? 0.0f : -3.7f;
+    const auto tail = inserted ? -4.8f : -8.5f;
+
+    juce::Path outline;
+    outline.addRoundedRectangle (across (tail, barrelTo, 2.2f), c * 0.4f);
+    if (! inserted)
+        outline.addRoundedRectangle (across (barrelTo, 0.0f, 1.15f), c * 0.45f);
+    outline.applyTransform (frame);
+    drawShadow (g, outline, c * 0.6f, c * 0.35f, 0.45f);
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (frame);
+    if (inserted)
+        metal (across (-0.4f, 0.3f, 3.0f), palette::white, palette::grey.darker (0.6f), c * 0.15f); // the jack's nut
+    else
+    {
+        metal (across (-3.9f, -1.3f, 1.15f), palette::white, palette::grey.darker (0.4f), c * 0.1f); // sleeve
+        g.setColour (palette::ink);
+        g.fillRect (across (-1.35f, -0.9f, 1.0f)); // insulating ring
+        juce::Path point; // the rounded tip
+        point.addRoundedRectangle (across (-0.95f, 0.0f, 0.95f), c * 0.45f);
+        g.setGradientFill (juce::ColourGradient (palette::white, 0.0f, -c * 0.5f, palette::grey.darker (0.4f), 0.0f,
+                                                 c * 0.5f, false));
+        g.fillPath (point);
+        g.setColour (juce::Colours::black.withAlpha (0.55f));
+        g.strokePath (point, juce::PathStrokeType (juce::jmax (0.6f, c * 0.12f)));
+    }
+
+    // The grip: a chrome barrel with knurled grooves, then the rubber strain relief.
+    const auto barrel = across (barrelFrom, barrelTo, 2.2f);
+    metal (barrel, palette::white, palette::grey.darker (0.55f), c * 0.35f);
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
+    for (int i = 1; i <= 3; ++i)
+    {
+        const auto x = barrel.getX() + barrel.getWidth() * (float) i / 4.0f;
+        g.drawLine (x, barrel.getY() + c * 0.25f, x, barrel.getBottom() - c * 0.25f, juce::jmax (0.6f, c * 0.14f));
+    }
+    juce::Path relief;
+    relief.startNewSubPath (barrelFrom * c, -0.8f * c);
+    relief.lineTo (barrelFrom * c, 0.8f * c);
+    relief.lineTo (tail * c, 0.52f * c);
+    relief.lineTo (tail * c, -0.52f * c);
+    relief.closeSubPath();
+    g.setGradientFill (juce::ColourGradient (palette::charcoal, 0.0f, -c * 0.8f, palette::ink, 0.0f, c * 0.8f, false));
+    g.fillPath (relief.createPathWithRoundedCorners (c * 0.2f));
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    for (int i = 1; i <= 2; ++i)
+    {
+        const auto x = (barrelFrom + (tail - barrelFrom) * (float) i / 3.0f) * c;
+        g.drawLine (x, -0.6f * c, x, 0.6f * c, juce::jmax (0.6f, c * 0.12f));
+    }
+}
+
 /** A floor unit with call-outs: callouts="PART:TEXT|..." names parts of the unit (pedal: the
     rocker at its right end; top: a jack on its top edge; switchN: footswitch N, counted from 1
     on the left) with a line from the part to its text beside the unit: the pedal's on the right,
@@ -441,25 +526,178 @@ void drawUnitWithCallouts (Job& job)
         }
     }
 }
+// The wah types a page lists side by side differ at a glance: in colour, in outline and in
+// what stands on them. w and h are the size of the place the pedal was given.
+
+/** Black wrinkle-finish base under a polished chrome treadle with a rubber pad at the toe.
+    Returns the base. */
+R drawChromeWah (juce::Graphics& g, R base, float tilt, float w, float h, juce::int64 seed)
+{
+    juce::Path shell;
+    shell.addRoundedRectangle (base, w * 0.12f);
+    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a4a4d), base.getX(), base.getY(), palette::ink,
+                                             base.getRight(), base.getBottom(), false));
+    g.fillPath (shell);
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (shell);
+        drawGrain (g, base.toNearestInt(), seed, 0.14f, 2);
+    }
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+
+    auto treadle = base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.1f);
+    const auto squeeze = w * 0.07f;
+    const auto outline = treadleOutline (treadle, squeeze * (1.0f - tilt), squeeze * tilt);
+    juce::ColourGradient chrome (palette::white, treadle.getX(), treadle.getY(), palette::grey.darker (0.3f),
+                                 treadle.getX(), treadle.getBottom(), false);
+    chrome.addColour (0.3, palette::silver);
+    chrome.addColour (0.48, palette::grey.darker (0.45f));
+    chrome.addColour (0.62, palette::white.darker (0.05f));
+    chrome.addColour (0.8, palette::silver.darker (0.1f));
+    g.setGradientFill (chrome);
+    g.fillPath (outline);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.strokePath (outline, juce::PathStrokeType (1.0f));
+
+    // The rubber pad under the toe, with raised chevrons, and a strip at the heel.
+    auto pad = treadle.reduced (w * 0.13f, 0.0f).withTrimmedTop (h * 0.07f);
+    pad = pad.withHeight (treadle.getHeight() * 0.36f);
+    g.setColour (palette::ink);
+    g.fillRoundedRectangle (pad, w * 0.05f);
+    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    const auto line = juce::jmax (1.0f, h * 0.008f);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto y = pad.getY() + pad.getHeight() * (0.22f + 0.19f * (float) i);
+        const auto x0 = pad.getX() + pad.getWidth() * 0.16f, x1 = pad.getRight() - pad.getWidth() * 0.16f;
+        const auto dip = pad.getHeight() * 0.1f;
+        g.drawLine (x0, y, pad.getCentreX(), y + dip, line);
+        g.drawLine (pad.getCentreX(), y + dip, x1, y, line);
+    }
+    const auto heel = treadle.reduced (w * 0.15f, 0.0f).withTrimmedTop (treadle.getHeight() * 0.86f)
+                          .withTrimmedBottom (treadle.getHeight() * 0.05f);
+    g.setColour (palette::ink);
+    g.fillRoundedRectangle (heel, heel.getHeight() * 0.3f);
+    return base;
+}
+
+/** Base and treadle in red enamel, black rubber on the treadle and a knob beside the light on
+    the heel plate. */
+void drawEnamelWah (juce::Graphics& g, R base, float tilt, float w, float h)
+{
+    const juce::Colour red (0xffb02a2e);
+    juce::Path shell;
+    shell.addRoundedRectangle (base, w * 0.12f);
+    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (red.brighter (0.3f), base.getX(), base.getY(), red.darker (0.6f),
+                                             base.getRight(), base.getBottom(), false));
+    g.fillPath (shell);
+    g.setColour (juce::Colours::white.withAlpha (0.2f));
+    g.drawRoundedRectangle (base.reduced (1.5f), w * 0.11f, juce::jmax (0.8f, w * 0.012f));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+
+    auto treadle = base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.2f);
+    drawTreadle (g, treadle, red, tilt, w, h);
+
+    // The heel plate: a knob on the left, the light (drawn by the caller) in the middle.
+    const auto knob = w * 0.2f;
+    drawKnobShape (g, R (knob, knob).withCentre ({ base.getX() + w * 0.22f, base.getBottom() - h * 0.075f }), -1.2f,
+                   palette::dark, palette::light, "round");
+    for (auto x : { base.getX() + w * 0.1f, base.getRight() - w * 0.1f })
+        screw (g, { x, base.getY() + h * 0.025f }, w * 0.025f);
+}
+
+/** A wide, square-cornered steel-blue box between chrome rails, its flat treadle covered end
+    to end by diamond-pattern rubber. Returns the base. */
+R drawSlabWah (juce::Graphics& g, R area, float tilt, float w, float h)
+{
+    const juce::Colour blue (0xff34598f);
+    auto base = area.withSizeKeepingCentre (w * 1.24f, h * 0.96f);
+    juce::Path shell;
+    shell.addRoundedRectangle (base, w * 0.04f);
+    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (blue.brighter (0.35f), base.getX(), base.getY(), blue.darker (0.6f),
+                                             base.getRight(), base.getBottom(), false));
+    g.fillPath (shell);
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+
+    // Chrome rails along both sides, screwed down at their ends.
+    const auto rail = w * 0.1f;
+    for (auto r : { base.withWidth (rail).reduced (0.0f, h * 0.015f),
+                    base.withLeft (base.getRight() - rail).reduced (0.0f, h * 0.015f) })
+    {
+        g.setGradientFill (juce::ColourGradient (palette::white, r.getX(), r.getY(), palette::grey.darker (0.5f),
+                                                 r.getRight(), r.getY(), false));
+        g.fillRoundedRectangle (r, rail * 0.3f);
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.drawRoundedRectangle (r, rail * 0.3f, 0.8f);
+        for (auto y : { r.getY() + rail * 0.7f, r.getBottom() - rail * 0.7f })
+            screw (g, { r.getCentreX(), y }, rail * 0.28f);
+    }
+
+    // The treadle: square, its rubber ribbed both ways; the raised end catches the light.
+    auto treadle = base.reduced (rail * 1.25f, 0.0f).withTrimmedTop (h * 0.035f).withTrimmedBottom (h * 0.1f);
+    g.setGradientFill (juce::ColourGradient (tilt > 0.5f ? blue.darker (0.5f) : blue.brighter (0.4f), treadle.getX(),
+                                             treadle.getY(), tilt > 0.5f ? blue.brighter (0.4f) : blue.darker (0.5f),
+                                             treadle.getX(), treadle.getBottom(), false));
+    g.fillRoundedRectangle (treadle, w * 0.03f);
+    auto rubber = treadle.reduced (w * 0.06f, h * 0.035f);
+    g.setColour (palette::ink);
+    g.fillRoundedRectangle (rubber, w * 0.02f);
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (rubber.toNearestInt());
+        const auto step = w * 0.12f;
+        const auto line = juce::jmax (1.0f, h * 0.007f);
+        g.setColour (juce::Colours::white.withAlpha (0.1f));
+        for (auto x = rubber.getX() - rubber.getHeight(); x < rubber.getRight(); x += step)
+        {
+            g.drawLine (x, rubber.getBottom(), x + rubber.getHeight(), rubber.getY(), line);
+            g.drawLine (x, rubber.getY(), x + rubber.getHeight(), rubber.getBottom(), line);
+        }
+    }
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.drawRoundedRectangle (treadle, w * 0.03f, 1.0f);
+    return base;
+}
 } // namespace
 
-void drawWah (Job& job, R area, juce::Colour body, bool on, float value, bool named)
+void drawWah (Job& job, R area, juce::Colour body, bool on, float value, bool named, const juce::String& look)
 {
     auto& g = job.g;
     const auto w = area.getWidth();
     const auto h = area.getHeight();
+    const auto tilt = juce::jlimit (0.0f, 1.0f, value);
     auto base = area.reduced (w * 0.04f, h * 0.02f);
-    juce::Path shell;
-    shell.addRoundedRectangle (base, w * 0.12f);
-    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
-    g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), base.getX(), base.getY(),
-                                             palette::grey.darker (0.7f), base.getRight(), base.getBottom(), false));
-    g.fillPath (shell);
 
-    auto treadle = base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.1f);
-    drawTreadle (g, treadle, body, juce::jlimit (0.0f, 1.0f, value), w, h);
-    if (named)
-        caption (job, treadle.withHeight (h * 0.06f).translated (0, h * 0.012f), h * 0.045f, palette::amber, true);
+    if (look == "chrome")
+        base = drawChromeWah (g, base, tilt, w, h, stableSeed (job.spec));
+    else if (look == "enamel")
+        drawEnamelWah (g, base, tilt, w, h);
+    else if (look == "slab")
+        base = drawSlabWah (g, area, tilt, w, h);
+    else
+    {
+        if (look.isNotEmpty() && look != "classic")
+            job.warning = "unknown wah look '" + look + "' (classic, chrome, enamel, slab), drawn as classic";
+        juce::Path shell;
+        shell.addRoundedRectangle (base, w * 0.12f);
+        drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
+        g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), base.getX(), base.getY(),
+                                                 palette::grey.darker (0.7f), base.getRight(), base.getBottom(),
+                                                 false));
+        g.fillPath (shell);
+
+        auto treadle = base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.1f);
+        drawTreadle (g, treadle, body, tilt, w, h);
+        if (named)
+            caption (job, treadle.withHeight (h * 0.06f).translated (0, h * 0.012f), h * 0.045f, palette::amber,
+                     true);
+    }
     const auto ledSize = juce::jmax (4.0f, w * 0.08f);
     drawLed (g, R (ledSize, ledSize).withCentre ({ base.getCentreX(), base.getBottom() - h * 0.045f }),
              juce::Colour (0xffff3b1f), on);
@@ -534,7 +772,7 @@ void styleUnit (Job& job)
 }
 
 /** A pedal the device takes on its jack, seen from above as the floor units are, its cable
-    leaving the top edge toward the picture's right side (where the device is drawn):
+    ending in a loose plug that points to the picture's right side (where the device is drawn):
     look=dual a footswitch unit with two switches, look=expression an expression pedal. */
 void styleAccessory (Job& job)
 {
@@ -566,10 +804,9 @@ void styleAccessory (Job& job)
     else
     {
         // The rocker in a silver cradle, upright, the toe end at the top.
-        const auto h = b.getHeight() * 0.9f;
-        const auto w = h * 0.56f;
-        const auto cradle
-            = R (w, h).withCentre ({ b.getCentreX() - b.getWidth() * 0.12f, b.getCentreY() + b.getHeight() * 0.03f });
+        const auto h = b.getHeight() * 0.84f;
+        const auto w = h * 0.6f;
+        const auto cradle = R (w, h).withCentre ({ b.getCentreX() - b.getWidth() * 0.17f, b.getCentreY() });
         juce::Path shell;
         shell.addRoundedRectangle (cradle, w * 0.14f);
         drawShadow (g, shell, w * 0.08f, h * 0.02f, 0.55f);
@@ -581,16 +818,24 @@ void styleAccessory (Job& job)
         g.strokePath (shell, juce::PathStrokeType (1.0f));
         drawTreadle (g, cradle.reduced (w * 0.1f, h * 0.03f).withTrimmedTop (h * 0.05f),
                      optionColour (spec, juce::Colour (0xff2b2b2b)), 0.35f, w, h);
-        jack = { cradle.getCentreX(), cradle.getY() };
+        jack = { cradle.getRight(), cradle.getY() + h * 0.16f };
     }
 
-    // The cable: a plug in the jack, then up and round to the right edge.
-    const Pt exit { b.getRight(), b.getY() + b.getHeight() * 0.16f };
-    const auto plug = R (cable * 1.7f, cable * 3.2f).withCentre (jack.translated (0.0f, -cable * 1.4f));
+    // The cable runs from the jack to a loose plug inside the picture: the device the pedal
+    // plugs into is drawn apart from it, so a cable running off the edge would end in mid-air.
+    Pt tip, out;
+    if (look == "dual")
+        tip = { b.getRight() - cable * 1.2f, b.getY() + b.getHeight() * 0.17f };
+    else
+        tip = { b.getRight() - cable * 1.2f, b.getY() + b.getHeight() * 0.74f };
+    const auto jackOut = look == "dual" ? Pt (0.0f, -1.0f) : Pt (1.0f, 0.0f);
+    const Pt right { 1.0f, 0.0f };
+    const auto from = plugTail (jack, -jackOut, cable, true);
+    const auto to = plugTail (tip, right, cable, false);
+    const auto reach = juce::jmax (cable * 4.0f, (to.x - from.x) * 0.55f, std::abs (to.y - from.y) * 0.45f);
     juce::Path path;
-    path.startNewSubPath (plug.getCentreX(), plug.getY());
-    path.cubicTo ({ plug.getCentreX(), b.getY() + cable * 2.0f }, { exit.x - (exit.x - jack.x) * 0.5f, exit.y },
-                  exit);
+    path.startNewSubPath (from);
+    path.cubicTo (from + jackOut * reach, to - right * reach, to);
     using Stroke = juce::PathStrokeType;
     g.setColour (juce::Colours::black.withAlpha (0.2f));
     g.strokePath (path, Stroke (cable * 1.5f, Stroke::curved, Stroke::rounded),
@@ -599,11 +844,8 @@ void styleAccessory (Job& job)
     g.strokePath (path, Stroke (cable, Stroke::curved, Stroke::butt));
     g.setColour (juce::Colours::white.withAlpha (0.18f));
     g.strokePath (path, Stroke (cable * 0.3f, Stroke::curved, Stroke::butt),
-                  juce::AffineTransform::translation (-cable * 0.2f, 0.0f));
-    g.setGradientFill (juce::ColourGradient (palette::white, plug.getX(), plug.getY(), palette::grey.darker (0.5f),
-                                             plug.getRight(), plug.getY(), false));
-    g.fillRoundedRectangle (plug, cable * 0.35f);
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.drawRoundedRectangle (plug, cable * 0.35f, 0.8f);
+                  juce::AffineTransform::translation (-cable * 0.1f, -cable * 0.2f));
+    drawPlug (g, jack, -jackOut, cable, true);
+    drawPlug (g, tip, right, cable, false);
 }
 } // namespace artgen::stylekit
