@@ -1,5 +1,6 @@
 // What the built-in pictures show: pictures of different things look different, a localised
-// picture carries its language, and the up and down arrows of the toolbar stand upright.
+// picture carries its language, the up and down arrows of the toolbar stand upright, the tick
+// boxes are ticked only when on, and the small keys carry large centred pictograms.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,6 +8,7 @@
 #include "BinaryData.h"
 #include "support/ui/Pixels.h"
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -26,7 +28,125 @@ bool clearlyDifferent (juce::PixelARGB a, juce::PixelARGB b)
     return std::abs (a.getAlpha() - b.getAlpha()) > step || std::abs (a.getRed() - b.getRed()) > step
            || std::abs (a.getGreen() - b.getGreen()) > step || std::abs (a.getBlue() - b.getBlue()) > step;
 }
+bool tickYellow (juce::PixelARGB p)
+{
+    return p.getAlpha() > 200 && p.getRed() > 200 && p.getGreen() > 160 && p.getBlue() < 90;
+}
+
+/** Pixels a key's pictogram is drawn in: white, or amber when pressed. */
+bool keyInk (juce::PixelARGB p)
+{
+    return p.getAlpha() > 200 && p.getRed() > 200 && p.getGreen() > 140;
+}
+
+/** Bounds of the pixels inside the area that pass the test. */
+juce::Rectangle<int> pictureInkBounds (const juce::Image& picture, juce::Rectangle<int> area,
+                                bool (*ink) (juce::PixelARGB))
+{
+    juce::Rectangle<int> found;
+    bool any = false;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (ink (picture.getPixelAt (x, y).getPixelARGB()))
+            {
+                const juce::Rectangle<int> dot (x, y, 1, 1);
+                found = any ? found.getUnion (dot) : dot;
+                any = true;
+            }
+    return found;
+}
+
+/** The opaque key in a picture, measured along its middle row and column. */
+juce::Rectangle<int> keyPlate (const juce::Image& picture)
+{
+    const auto opaque = [&] (int x, int y) { return picture.getPixelAt (x, y).getAlpha() > 128; };
+    int left = 0, right = picture.getWidth(), top = 0, bottom = picture.getHeight();
+    const auto midY = picture.getHeight() / 2;
+    while (left < right && ! opaque (left, midY))
+        ++left;
+    while (right > left && ! opaque (right - 1, midY))
+        --right;
+    const auto midX = (left + right) / 2;
+    while (top < bottom && ! opaque (midX, top))
+        ++top;
+    while (bottom > top && ! opaque (midX, bottom - 1))
+        --bottom;
+    return { left, top, right - left, bottom - top };
+}
 } // namespace
+
+TEST (ResourcePictures, TickBoxesAreOneSquareTickedOnlyWhenOn)
+{
+    const auto off = decodePicture ("Setting_Toggle_N_png");
+    const auto on = decodePicture ("Setting_Toggle_D_png");
+    ASSERT_TRUE (off.isValid() && on.isValid());
+    ASSERT_EQ (off.getBounds(), on.getBounds());
+    const auto side = off.getWidth();
+    ASSERT_EQ (side, off.getHeight());
+
+    // A square, not a round switch: opaque near each corner and in the middle; one outline for both.
+    const auto inset = side / 6;
+    for (const auto& picture : { off, on })
+        for (auto [x, y] : { std::pair { inset, inset }, { side - 1 - inset, inset }, { inset, side - 1 - inset },
+                             { side - 1 - inset, side - 1 - inset }, { side / 2, side / 2 } })
+            EXPECT_GT (picture.getPixelAt (x, y).getAlpha(), 200) << x << "," << y;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            ASSERT_LE (std::abs (off.getPixelAt (x, y).getAlpha() - on.getPixelAt (x, y).getAlpha()), 8) << x << "," << y;
+
+    EXPECT_TRUE (pictureInkBounds (off, off.getBounds(), tickYellow).isEmpty()) << "the empty box shows yellow";
+    const auto tick = pictureInkBounds (on, on.getBounds(), tickYellow);
+    EXPECT_TRUE (on.getBounds().reduced (inset / 2).contains (tick)) << tick.toString();
+    EXPECT_GE (tick.getWidth(), side / 2);
+    EXPECT_GE (tick.getHeight(), side / 2);
+}
+
+TEST (ResourcePictures, SmallKeysCarryLargeCentredPictograms)
+{
+    // The collection's row keys (shown 13 x 13) and the harmonist's key steps (26 x 18), every
+    // state: the pictogram fills most of the key and sits in its middle.
+    struct KeyCase
+    {
+        const char* name;
+        float share; ///< least part of the key's height the pictogram spans
+    };
+    const KeyCase cases[] = {
+        { "UI_IR_Button_Import_N_png", 0.6f },    { "UI_IR_Button_Import_O_png", 0.6f },
+        { "UI_IR_Button_Import_D_png", 0.6f },    { "UI_IR_Button_Delete_N_png", 0.6f },
+        { "UI_IR_Button_Delete_O_png", 0.6f },    { "UI_IR_Button_Delete_D_png", 0.6f },
+        { "UI_IR_Button_Confirm_N_png", 0.6f },   { "UI_IR_Button_Confirm_O_png", 0.6f },
+        { "UI_IR_Button_Confirm_D_png", 0.6f },   { "Harmonist_Button_Left_n_png", 0.5f },
+        { "Harmonist_Button_Left_d_png", 0.5f },  { "Harmonist_Button_Right_n_png", 0.5f },
+        { "Harmonist_Button_Right_d_png", 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto picture = decodePicture (c.name);
+        ASSERT_TRUE (picture.isValid()) << c.name;
+        const auto plate = keyPlate (picture);
+        // Inside the rim, which turns amber under the pointer and when pressed.
+        const auto glyph = pictureInkBounds (picture, plate.reduced (4), keyInk);
+        if (glyph.isEmpty())
+        {
+            ADD_FAILURE() << c.name << " shows no pictogram in white or amber";
+            continue;
+        }
+        EXPECT_GE ((float) glyph.getHeight(), (float) plate.getHeight() * c.share) << c.name << " " << glyph.toString();
+        EXPECT_NEAR (glyph.toFloat().getCentreX(), plate.toFloat().getCentreX(), 1.5f) << c.name << " " << glyph.toString();
+        EXPECT_NEAR (glyph.toFloat().getCentreY(), plate.toFloat().getCentreY(), 1.5f) << c.name << " " << glyph.toString();
+    }
+
+    // The three states of a row key look apart.
+    for (const juce::String kind : { "Import", "Delete", "Confirm" })
+    {
+        const auto normal = decodePicture ("UI_IR_Button_" + kind + "_N_png");
+        const auto over = decodePicture ("UI_IR_Button_" + kind + "_O_png");
+        const auto down = decodePicture ("UI_IR_Button_" + kind + "_D_png");
+        EXPECT_FALSE (samePixels (normal, over)) << kind;
+        EXPECT_FALSE (samePixels (normal, down)) << kind;
+        EXPECT_FALSE (samePixels (over, down)) << kind;
+    }
+}
 
 TEST (ResourcePictures, PicturesOfDifferentThingsDiffer)
 {

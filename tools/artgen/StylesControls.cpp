@@ -2,6 +2,7 @@
 
 #include "Glyphs.h"
 
+#include <cmath>
 #include <utility>
 
 // Plates, surfaces, buttons, icons and the controls: knobs, faders, switches, LEDs, meters.
@@ -343,8 +344,177 @@ void styleFrame (Job& job)
 // ---------------------------------------------------------------------------------------------
 // Buttons, toggles and icons
 
+namespace
+{
+// The pictograms of the small keys, drawn for their size rather than scaled from the glyph
+// table: at a few screen pixels the table's strokes thin out to grey.
+bool drawKeyGlyph (juce::Graphics& g, const juce::String& glyph, R box, float stroke, juce::Colour colour)
+{
+    const auto x = [&] (float t) { return box.getX() + box.getWidth() * t; };
+    const auto y = [&] (float t) { return box.getY() + box.getHeight() * t; };
+    const juce::PathStrokeType pen (stroke, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
+    g.setColour (colour);
+    juce::Path p;
+    if (glyph == "import")
+    {
+        // An arrow down into a tray, the export button's picture turned round; drawn on an
+        // 18-unit grid in filled shapes, so the head stays apart from the tray at half size.
+        const auto u = box.getWidth() / 18.0f;
+        const auto at = [&] (float ux, float uy, float uw, float uh) {
+            return R (box.getX() + ux * u, box.getY() + uy * u, uw * u, uh * u);
+        };
+        g.fillRect (at (0.0f, 9.0f, 2.5f, 9.0f));
+        g.fillRect (at (0.0f, 15.5f, 18.0f, 2.5f));
+        g.fillRect (at (15.5f, 9.0f, 2.5f, 9.0f));
+        g.fillRect (at (7.0f, 0.0f, 4.0f, 7.5f));
+        p.addTriangle (at (2.0f, 6.5f, 0, 0).getPosition(), at (16.0f, 6.5f, 0, 0).getPosition(),
+                       at (9.0f, 13.5f, 0, 0).getPosition());
+        g.fillPath (p);
+        return true;
+    }
+    if (glyph == "close")
+    {
+        const auto inset = stroke * 0.5f;
+        p.startNewSubPath (x (0.0f) + inset, y (0.0f) + inset);
+        p.lineTo (x (1.0f) - inset, y (1.0f) - inset);
+        p.startNewSubPath (x (1.0f) - inset, y (0.0f) + inset);
+        p.lineTo (x (0.0f) + inset, y (1.0f) - inset);
+    }
+    else if (glyph == "ok")
+    {
+        p.startNewSubPath (x (0.0f) + stroke * 0.5f, y (0.52f));
+        p.lineTo (x (0.36f), y (0.86f));
+        p.lineTo (x (1.0f) - stroke * 0.5f, y (0.14f));
+    }
+    else if (glyph == "left" || glyph == "right")
+    {
+        // A chevron as tall as the box, its point on the side it turns to.
+        const bool left = glyph == "left";
+        const auto inset = stroke * 0.5f;
+        p.startNewSubPath (left ? x (1.0f) - inset : x (0.0f) + inset, y (0.0f) + inset);
+        p.lineTo (left ? x (0.0f) + inset : x (1.0f) - inset, box.getCentreY());
+        p.lineTo (left ? x (1.0f) - inset : x (0.0f) + inset, y (1.0f) - inset);
+    }
+    else
+    {
+        return false;
+    }
+    g.strokePath (p, pen);
+    return true;
+}
+
+// A small key that carries only a pictogram, large in the middle: the collection's row keys,
+// the harmonist's key steps. The plate and states are the buttons' own; a key that deletes
+// turns red under the pointer, as the window's close button does, since it acts at once.
+void drawIconKey (Job& job)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const bool pressed = spec.isActive();
+    const bool over = spec.state == State::over;
+    const auto glyph = spec.get ("glyph");
+    const bool danger = glyph == "close" && (over || pressed);
+
+    // area=x,y,w,h: where the key lies when its widget shows only part of the picture.
+    auto r = job.bounds;
+    if (spec.has ("area"))
+        if (const auto areas = rectsOption (job, "area"); ! areas.empty())
+            r = areas.front().getIntersection (job.bounds);
+    const auto radius = job.minSide() * 0.18f;
+    const auto base = danger ? palette::errorRed.darker (pressed ? 0.3f : 0.15f) : optionColour (spec, palette::charcoal);
+    drawPlate (g, r, radius, over && ! danger ? base.brighter (0.18f) : base, pressed, over && ! danger);
+    if (pressed && ! danger)
+    {
+        g.setColour (palette::amber);
+        g.drawRoundedRectangle (r.reduced (1.0f), radius, 2.0f);
+    }
+
+    // size=, stroke=: the pictogram's height and line as shares of the key's shorter side;
+    // aspect=: its width to its height.
+    const auto side = std::round (job.minSide() * spec.getFloat ("size", 0.7f));
+    const auto aspect = spec.getFloat ("aspect", 1.0f);
+    const auto box = R (std::round (side * aspect), side).withCentre (r.getCentre());
+    const auto colour = pressed && ! danger ? palette::amber : palette::white;
+    if (! drawKeyGlyph (g, glyph, box, job.minSide() * spec.getFloat ("stroke", 0.15f), colour))
+        job.warning = "unknown key glyph '" + glyph + "'";
+}
+
+// The user/factory switch: its word is the whole face, in condensed capitals large enough to
+// read at half size; the state shows as the plate and the word's colour.
+void drawWordToggle (Job& job, bool on, bool over)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    auto r = job.bounds.reduced (1.0f);
+    const auto radius = juce::jmin (r.getHeight() * 0.22f, 14.0f);
+    const auto base = optionColour (spec, palette::charcoal);
+    juce::Path shape;
+    shape.addRoundedRectangle (r, radius);
+    if (! on)
+        drawShadow (g, shape, r.getHeight() * 0.08f, r.getHeight() * 0.04f, 0.5f);
+    drawPlate (g, r, radius, over ? base.brighter (0.18f) : base, on, over);
+
+    // letters=: the capitals' height as a share of the picture's; squeeze=: the narrowest the
+    // letters may be drawn (a longer word is condensed, never made smaller).
+    const auto text = checkedCaption (job);
+    const auto capitals = job.bounds.getHeight() * spec.getFloat ("letters", 0.33f);
+    const auto capitalHeight = [&] (const juce::Font& f) {
+        juce::GlyphArrangement letters;
+        letters.addLineOfText (f, "H", 0.0f, 0.0f);
+        juce::Path outline;
+        letters.createPath (outline);
+        return outline.getBounds().getHeight();
+    };
+    constexpr float probe = 100.0f;
+    auto font = job.ctx.fonts.forText (text, probe, true);
+    font = font.withHeight (probe * capitals / juce::jmax (1.0f, capitalHeight (font)));
+    const auto room = r.getWidth() - r.getHeight() * 0.28f;
+    const auto width = font.getStringWidthFloat (text);
+    const auto squeeze = width > room ? room / width : 1.0f;
+    if (squeeze < spec.getFloat ("squeeze", 0.85f))
+        job.warning = "caption '" + text + "' does not fit at the letter size asked";
+    g.setFont (font.withHorizontalScale (squeeze));
+    g.setColour (on ? palette::amber : over ? palette::white : palette::light);
+    g.drawText (text, r, juce::Justification::centred, false);
+}
+
+// A tick box: an empty grey square, and the same square with a yellow tick when on.
+void drawTickBox (Job& job, bool on)
+{
+    auto& g = job.g;
+    // Whole pixels at half size: one pixel of margin, a one-pixel rim.
+    const auto unit = juce::jmax (1.0f, std::round (job.minSide() / 19.0f));
+    auto r = job.bounds.reduced (unit);
+    const auto radius = unit * 2.0f;
+    const auto rim = unit;
+
+    fillGradientRounded (g, r, radius, juce::Colour (0xff3a3a3a), palette::charcoal);
+    // A sunken well: shade along the top inside edge.
+    juce::Path well;
+    well.addRoundedRectangle (r, radius);
+    g.saveState();
+    g.reduceClipRegion (well);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.35f), r.getX(), r.getY(),
+                                             juce::Colours::transparentBlack, r.getX(), r.getY() + r.getHeight() * 0.3f,
+                                             false));
+    g.fillRect (r);
+    g.restoreState();
+    g.setColour (palette::grey);
+    g.drawRoundedRectangle (r.reduced (rim * 0.5f), radius, rim);
+
+    if (on)
+    {
+        const auto box = r.reduced (r.getWidth() * 0.15f);
+        drawKeyGlyph (g, "ok", box, job.minSide() * 0.15f, palette::yellow);
+    }
+}
+} // namespace
+
 void styleButton (Job& job)
 {
+    if (job.spec.get ("look") == "key")
+        return drawIconKey (job);
+
     auto& g = job.g;
     const auto& spec = job.spec;
     auto r = job.bounds.reduced (juce::jmax (1.0f, job.minSide() * 0.07f));
@@ -404,6 +574,12 @@ void styleToggle (Job& job)
     // Two-picture toggles: the normal picture is off, the pressed one on.
     const bool on = spec.state == State::on || spec.state == State::down;
     const bool over = spec.state == State::over;
+    const auto look = spec.get ("look");
+    if (look == "tick")
+        return drawTickBox (job, on);
+    if (look == "word")
+        return drawWordToggle (job, on, over);
+
     auto r = job.bounds.reduced (juce::jmax (1.0f, job.minSide() * 0.07f));
     const auto radius = juce::jmin (r.getHeight() * 0.22f, 14.0f);
     const auto base = optionColour (spec, palette::charcoal);
