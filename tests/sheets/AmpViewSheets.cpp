@@ -7,6 +7,8 @@
 #include "AmpViewSupport.h"
 #include "support/ui/SnapshotSheet.h"
 
+#include <algorithm>
+
 using ampview::closeBlockEditor;
 using ampview::closeEditorPoint;
 using ampview::firstHeadAmp;
@@ -57,6 +59,100 @@ TEST (AmpViewSheets, HeadsOnCabinetsAndTheMicrophoneAtEveryPosition)
             const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
             testsupport::writeSnapshotSheet (juce::String (model.name) + " amplifier view at " + percent + " %",
                 "amp-cabinet-" + juce::String (model.name).toLowerCase() + "-" + percent + ".png", sheet);
+        }
+    }
+}
+
+namespace
+{
+/** MAROVISTA_SHEET_PICTURES (resource names, comma-separated) limits a sheet to the
+    cabinets and amplifiers that show those pictures; unset, every one is shown. */
+bool sheetShowsPicture (const juce::String& resource)
+{
+    const auto only = juce::SystemStats::getEnvironmentVariable ("MAROVISTA_SHEET_PICTURES", {});
+    return only.isEmpty() || juce::StringArray::fromTokens (only, ",", "").contains (resource);
+}
+
+/** Cells in sheets of at most perSheet each: <stem>-1.png, <stem>-2.png, ... */
+void writeSheetsOf (const juce::String& title, const juce::String& stem, const std::vector<testsupport::SheetCell>& cells,
+    size_t perSheet)
+{
+    for (size_t from = 0, part = 1; from < cells.size(); from += perSheet, ++part)
+    {
+        const std::vector<testsupport::SheetCell> some (cells.begin() + (std::ptrdiff_t) from,
+            cells.begin() + (std::ptrdiff_t) std::min (cells.size(), from + perSheet));
+        testsupport::writeSnapshotSheet (
+            title + " (" + juce::String ((int) part) + ")", stem + "-" + juce::String ((int) part) + ".png", some);
+    }
+}
+} // namespace
+
+// Every cabinet with a head amplifier, the microphone at each of its places, and every combo
+// amplifier beside a cabinet: build/snapshots/amp-cabinets-<model>-<zoom>-<n>.png and
+// amp-combos-<model>-<zoom>-<n>.png.
+TEST (AmpViewSheets, EveryCabinetAtItsMicrophonePlacesAndEveryCombo)
+{
+    for (const auto& c : models)
+    {
+        const auto model = c.make();
+        EditorHarness h (model);
+        ASSERT_TRUE (h.connected) << model.name;
+        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
+        ASSERT_NE (editor, nullptr) << model.name;
+        click (*editor, closeEditorPoint);
+        const int headAmp = firstHeadAmp();
+        const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+        const auto& amps = ModelerConfig::getInstance()->ampNames;
+        const auto& values = ModelerConfig::getInstance()->cabNumbers;
+        const auto irType = [&] (int index) { return values.isEmpty() ? index : values[index]; };
+        const auto* mic = editor->getChildByMember ("micImage");
+        const auto* cabinet = editor->getChildByMember ("cabinetImage");
+        const auto name = juce::String (model.name).toLowerCase();
+
+        for (const float zoom : { 1.0f, 1.5f })
+        {
+            const bool large = zoom > 1.0f;
+            // The cabinet with the microphone before it; the combo beside its cabinet.
+            const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 350, 312, 350)
+                                                           : juce::Rectangle<int> (280, 350, 410, 350);
+            const juce::Rectangle<int> comboView = large ? juce::Rectangle<int> (120, 360, 260, 280)
+                                                         : juce::Rectangle<int> (120, 340, 570, 360);
+            std::vector<testsupport::SheetCell> cabinetCells, comboCells;
+            for (int index = 1; index < cabinets.size(); ++index)
+            {
+                const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (cabinets[index]);
+                if (entry == nullptr || !sheetShowsPicture (entry->image))
+                    continue;
+                for (int position = 0; position <= 2; ++position)
+                {
+                    showPreset (h, irType (index), headAmp, position);
+                    closeBlockEditor (*editor);
+                    if (!cabinet->isVisible())
+                        break;
+                    const auto place = position == 1 ? "middle" : ((position == 0) != c.edgeFirst ? "centre" : "edge");
+                    cabinetCells.push_back ({ cabinets[index]
+                            + (mic->isVisible() ? ", position " + juce::String (position) + " " + place
+                                                : juce::String (", no microphone")),
+                        editor->createComponentSnapshot (cabinetView, true, zoom) });
+                    if (!mic->isVisible())
+                        break;
+                }
+            }
+            for (int a = 1; a < amps.size(); ++a)
+            {
+                const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (amps[a]);
+                if (entry == nullptr || entry->imageHead.isNotEmpty() || !sheetShowsPicture (entry->image))
+                    continue;
+                showPreset (h, irType (6), a, 0);
+                closeBlockEditor (*editor);
+                comboCells.push_back (
+                    { amps[a] + " with " + cabinets[6], editor->createComponentSnapshot (comboView, true, zoom) });
+            }
+            const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
+            writeSheetsOf (juce::String (model.name) + " cabinets at " + percent + " %",
+                "amp-cabinets-" + name + "-" + percent, cabinetCells, large ? 9 : 12);
+            writeSheetsOf (juce::String (model.name) + " combo amplifiers at " + percent + " %",
+                "amp-combos-" + name + "-" + percent, comboCells, large ? 9 : 8);
         }
     }
 }
