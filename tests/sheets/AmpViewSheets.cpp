@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AmpViewSupport.h"
+#include "support/ui/Tvb550EditorHarness.h"
 #include "support/ui/SnapshotSheet.h"
 
 #include <algorithm>
@@ -154,5 +155,68 @@ TEST (AmpViewSheets, EveryCabinetAtItsMicrophonePlacesAndEveryCombo)
             writeSheetsOf (juce::String (model.name) + " combo amplifiers at " + percent + " %",
                 "amp-combos-" + name + "-" + percent, comboCells, large ? 9 : 8);
         }
+    }
+}
+
+// The same for the TVB-550's editor: amp-cabinets-tvb550-<zoom>-<n>.png, amp-combos-tvb550-<zoom>-<n>.png.
+TEST (AmpViewSheets, Tvb550CabinetsAtTheirMicrophonePlacesAndCombos)
+{
+    editortest::TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    auto& s = h.tvb.state();
+    constexpr int ampModule = 3, cabinetModule = 9;
+    const auto show = [&] (int amp, int cabinet, int position) {
+        s.setModuleState (ampModule, amp);
+        s.setModuleState (cabinetModule, cabinet);
+        s.setCurrentPresetCabMicPosition (position);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+        sim::pumpFor (10);
+        if (editor.getEditorShade().isVisible())
+            click (editor, { 20, 700 });
+    };
+    const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+    const auto& amps = ModelerConfig::getInstance()->ampNames;
+    const int headAmp = firstHeadAmp();
+    ASSERT_GT (headAmp, 0);
+
+    for (const float zoom : { 1.0f, 1.5f })
+    {
+        const bool large = zoom > 1.0f;
+        const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 350, 312, 350)
+                                                       : juce::Rectangle<int> (280, 350, 410, 350);
+        const juce::Rectangle<int> comboView = large ? juce::Rectangle<int> (240, 360, 260, 280)
+                                                     : juce::Rectangle<int> (120, 340, 570, 360);
+        std::vector<testsupport::SheetCell> cabinetCells, comboCells;
+        for (int index = 1; index < cabinets.size(); ++index)
+        {
+            const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (cabinets[index]);
+            if (entry == nullptr || !sheetShowsPicture (entry->image))
+                continue;
+            for (int position = 0; position <= 2; ++position)
+            {
+                show (headAmp, index, position);
+                if (!editor.getCabinetImage().isVisible())
+                    break;
+                const bool miked = editor.getMicImage().isVisible();
+                const auto place = position == 1 ? "middle" : (position == 0 ? "edge" : "centre");
+                cabinetCells.push_back ({ cabinets[index]
+                        + (miked ? ", position " + juce::String (position) + " " + place : juce::String (", no microphone")),
+                    editor.createComponentSnapshot (cabinetView, true, zoom) });
+                if (!miked)
+                    break;
+            }
+        }
+        for (int a = 1; a < amps.size(); ++a)
+        {
+            const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (amps[a]);
+            if (entry == nullptr || entry->imageHead.isNotEmpty() || !sheetShowsPicture (entry->image))
+                continue;
+            show (a, 6, 0);
+            comboCells.push_back ({ amps[a] + " with " + cabinets[6], editor.createComponentSnapshot (comboView, true, zoom) });
+        }
+        const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
+        writeSheetsOf ("TVB-550 cabinets at " + percent + " %", "amp-cabinets-tvb550-" + percent, cabinetCells, large ? 9 : 12);
+        writeSheetsOf ("TVB-550 combo amplifiers at " + percent + " %", "amp-combos-tvb550-" + percent, comboCells, large ? 9 : 8);
     }
 }
