@@ -236,7 +236,13 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
         // Large speakers a microphone stands before: the cloth reaches round them all.
         R around;
         for (const auto& place : speakerPlaces (spec, grille, speakers))
+        {
             around = around.isEmpty() ? place : around.getUnion (place);
+            // A speaker beyond the picture would be drawn cut or not at all.
+            if (! area.contains (place))
+                job.warning = juce::String (speakers) + " speakers as large as radius= asks do not fit in the picture: one lies at "
+                              + place.toString();
+        }
         grille = grille.getUnion (around.expanded (juce::jmin (w, h) * 0.02f))
                      .getIntersection (area.reduced (juce::jmin (w, h) * 0.025f));
     }
