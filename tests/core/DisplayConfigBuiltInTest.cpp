@@ -487,6 +487,94 @@ TEST_F (CatalogueWalk, EveryAmplifierCabinetAndMicrophoneHasAPicture)
         EXPECT_NE (tables->getAmpCabinetConfig (DEVICE_TYPE_TVB550, customCabinet), nullptr);
 }
 
+namespace
+{
+/** The text each manifest picture prints (its caption=, "-" for none), by resource name. */
+std::map<juce::String, juce::String> printedCaptions()
+{
+    std::map<juce::String, juce::String> captions;
+    const auto folder = builtInDataDirectory().getSiblingFile ("manifest");
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.txt"))
+    {
+        juce::StringArray lines;
+        file.readLines (lines);
+        for (const auto& line : lines)
+        {
+            if (line.startsWith ("#") || line.trim().isEmpty())
+                continue;
+            for (const auto& word : juce::StringArray::fromTokens (line, " ", "\""))
+                if (word.startsWith ("caption="))
+                {
+                    const auto text = word.fromFirstOccurrenceOf ("=", false, false).unquoted();
+                    captions[line.upToFirstOccurrenceOf (" ", false, false).replaceCharacter ('.', '_')] =
+                        text == "-" ? juce::String() : text;
+                }
+        }
+    }
+    return captions;
+}
+
+juce::String withoutListNumber (const juce::String& name)
+{
+    const auto number = name.upToFirstOccurrenceOf (". ", false, false);
+    return name.contains (". ") && number.containsOnly ("0123456789") ? name.fromFirstOccurrenceOf (". ", false, false)
+                                                                     : name;
+}
+
+/** name stands in text as whole words. */
+bool printsName (const juce::String& text, const juce::String& name)
+{
+    for (int at = text.indexOfIgnoreCase (name); at >= 0; at = text.indexOfIgnoreCase (at + 1, name))
+    {
+        const auto end = at + name.length();
+        if ((at == 0 || ! juce::CharacterFunctions::isLetterOrDigit (text[at - 1]))
+            && (end == text.length() || ! juce::CharacterFunctions::isLetterOrDigit (text[end])))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// A cabinet is shown with whatever amplifier the preset uses, so its picture (often an
+// amplifier's own) prints no amplifier's name the cabinet does not carry itself.
+TEST_F (CatalogueWalk, NoCabinetPicturePrintsAnotherAmplifiersName)
+{
+    std::set<juce::String> amplifiers;
+    for (const auto& model : connectedModels)
+    {
+        ModelerConfig::getInstance()->setDevice (model.portName);
+        for (const auto& name : ModelerConfig::getInstance()->ampNames)
+            if (name.isNotEmpty() && name != "BYPASS")
+                amplifiers.insert (withoutListNumber (name));
+    }
+    ASSERT_GT (amplifiers.size(), 40u);
+
+    const auto captions = printedCaptions();
+    int cabinets = 0;
+    for (const auto& model : connectedModels)
+    {
+        auto& catalogue = *ModelerConfig::getInstance();
+        catalogue.setDevice (model.portName);
+        auto names = catalogue.cabNames;
+        if (model.deviceType == DEVICE_TYPE_TVB550)
+            names.addArray ({ "CT Britv 30", "CT Bogv 30" });
+        for (const auto& name : names)
+        {
+            const auto* entry = tables->getAmpCabinetConfig (model.deviceType, name);
+            if (entry == nullptr)
+                continue;
+            ++cabinets;
+            const auto caption = captions.find (entry->image);
+            ASSERT_NE (caption, captions.end()) << model.portName << " " << name << ": " << entry->image;
+            for (const auto& amplifier : amplifiers)
+                EXPECT_FALSE (printsName (caption->second, amplifier) && ! printsName (name, amplifier))
+                    << model.portName << " cabinet " << name << " shows " << entry->image << " printing \""
+                    << caption->second << "\"";
+        }
+    }
+    EXPECT_GT (cabinets, 150);
+}
+
 TEST_F (CatalogueWalk, ControlsDriveOnlyParametersEveryBlockShowingTheModelHas)
 {
     for (const auto& model : connectedModels)

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "AmpViewSupport.h"
+#include "support/ui/Tvb550EditorHarness.h"
 #include "support/ui/SnapshotSheet.h"
+
+#include <algorithm>
 
 using ampview::closeBlockEditor;
 using ampview::closeEditorPoint;
@@ -58,5 +61,162 @@ TEST (AmpViewSheets, HeadsOnCabinetsAndTheMicrophoneAtEveryPosition)
             testsupport::writeSnapshotSheet (juce::String (model.name) + " amplifier view at " + percent + " %",
                 "amp-cabinet-" + juce::String (model.name).toLowerCase() + "-" + percent + ".png", sheet);
         }
+    }
+}
+
+namespace
+{
+/** MAROVISTA_SHEET_PICTURES (resource names, comma-separated) limits a sheet to the
+    cabinets and amplifiers that show those pictures; unset, every one is shown. */
+bool sheetShowsPicture (const juce::String& resource)
+{
+    const auto only = juce::SystemStats::getEnvironmentVariable ("MAROVISTA_SHEET_PICTURES", {});
+    return only.isEmpty() || juce::StringArray::fromTokens (only, ",", "").contains (resource);
+}
+
+/** Cells in sheets of at most perSheet each: <stem>-1.png, <stem>-2.png, ... */
+void writeSheetsOf (const juce::String& title, const juce::String& stem, const std::vector<testsupport::SheetCell>& cells,
+    size_t perSheet)
+{
+    for (size_t from = 0, part = 1; from < cells.size(); from += perSheet, ++part)
+    {
+        const std::vector<testsupport::SheetCell> some (cells.begin() + (std::ptrdiff_t) from,
+            cells.begin() + (std::ptrdiff_t) std::min (cells.size(), from + perSheet));
+        testsupport::writeSnapshotSheet (
+            title + " (" + juce::String ((int) part) + ")", stem + "-" + juce::String ((int) part) + ".png", some);
+    }
+}
+} // namespace
+
+// Every cabinet with a head amplifier, the microphone at each of its places, and every combo
+// amplifier beside a cabinet: build/snapshots/amp-cabinets-<model>-<zoom>-<n>.png and
+// amp-combos-<model>-<zoom>-<n>.png.
+TEST (AmpViewSheets, EveryCabinetAtItsMicrophonePlacesAndEveryCombo)
+{
+    for (const auto& c : models)
+    {
+        const auto model = c.make();
+        EditorHarness h (model);
+        ASSERT_TRUE (h.connected) << model.name;
+        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
+        ASSERT_NE (editor, nullptr) << model.name;
+        click (*editor, closeEditorPoint);
+        const int headAmp = firstHeadAmp();
+        const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+        const auto& amps = ModelerConfig::getInstance()->ampNames;
+        const auto& values = ModelerConfig::getInstance()->cabNumbers;
+        const auto irType = [&] (int index) { return values.isEmpty() ? index : values[index]; };
+        const auto* mic = editor->getChildByMember ("micImage");
+        const auto* cabinet = editor->getChildByMember ("cabinetImage");
+        const auto name = juce::String (model.name).toLowerCase();
+
+        for (const float zoom : { 1.0f, 1.5f })
+        {
+            const bool large = zoom > 1.0f;
+            // The cabinet with the microphone before it; the combo beside its cabinet.
+            const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 350, 312, 350)
+                                                           : juce::Rectangle<int> (280, 350, 410, 350);
+            const juce::Rectangle<int> comboView = large ? juce::Rectangle<int> (120, 360, 260, 280)
+                                                         : juce::Rectangle<int> (120, 340, 570, 360);
+            std::vector<testsupport::SheetCell> cabinetCells, comboCells;
+            for (int index = 1; index < cabinets.size(); ++index)
+            {
+                const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (cabinets[index]);
+                if (entry == nullptr || !sheetShowsPicture (entry->image))
+                    continue;
+                for (int position = 0; position <= 2; ++position)
+                {
+                    showPreset (h, irType (index), headAmp, position);
+                    closeBlockEditor (*editor);
+                    if (!cabinet->isVisible())
+                        break;
+                    const auto place = position == 1 ? "middle" : ((position == 0) != c.edgeFirst ? "centre" : "edge");
+                    cabinetCells.push_back ({ cabinets[index]
+                            + (mic->isVisible() ? ", position " + juce::String (position) + " " + place
+                                                : juce::String (", no microphone")),
+                        editor->createComponentSnapshot (cabinetView, true, zoom) });
+                    if (!mic->isVisible())
+                        break;
+                }
+            }
+            for (int a = 1; a < amps.size(); ++a)
+            {
+                const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (amps[a]);
+                if (entry == nullptr || entry->imageHead.isNotEmpty() || !sheetShowsPicture (entry->image))
+                    continue;
+                showPreset (h, irType (6), a, 0);
+                closeBlockEditor (*editor);
+                comboCells.push_back (
+                    { amps[a] + " with " + cabinets[6], editor->createComponentSnapshot (comboView, true, zoom) });
+            }
+            const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
+            writeSheetsOf (juce::String (model.name) + " cabinets at " + percent + " %",
+                "amp-cabinets-" + name + "-" + percent, cabinetCells, large ? 9 : 12);
+            writeSheetsOf (juce::String (model.name) + " combo amplifiers at " + percent + " %",
+                "amp-combos-" + name + "-" + percent, comboCells, large ? 9 : 8);
+        }
+    }
+}
+
+// The same for the TVB-550's editor: amp-cabinets-tvb550-<zoom>-<n>.png, amp-combos-tvb550-<zoom>-<n>.png.
+TEST (AmpViewSheets, Tvb550CabinetsAtTheirMicrophonePlacesAndCombos)
+{
+    editortest::TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    auto& s = h.tvb.state();
+    constexpr int ampModule = 3, cabinetModule = 9;
+    const auto show = [&] (int amp, int cabinet, int position) {
+        s.setModuleState (ampModule, amp);
+        s.setModuleState (cabinetModule, cabinet);
+        s.setCurrentPresetCabMicPosition (position);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+        sim::pumpFor (10);
+        if (editor.getEditorShade().isVisible())
+            click (editor, { 20, 700 });
+    };
+    const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+    const auto& amps = ModelerConfig::getInstance()->ampNames;
+    const int headAmp = firstHeadAmp();
+    ASSERT_GT (headAmp, 0);
+
+    for (const float zoom : { 1.0f, 1.5f })
+    {
+        const bool large = zoom > 1.0f;
+        const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 350, 312, 350)
+                                                       : juce::Rectangle<int> (280, 350, 410, 350);
+        const juce::Rectangle<int> comboView = large ? juce::Rectangle<int> (240, 360, 260, 280)
+                                                     : juce::Rectangle<int> (120, 340, 570, 360);
+        std::vector<testsupport::SheetCell> cabinetCells, comboCells;
+        for (int index = 1; index < cabinets.size(); ++index)
+        {
+            const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (cabinets[index]);
+            if (entry == nullptr || !sheetShowsPicture (entry->image))
+                continue;
+            for (int position = 0; position <= 2; ++position)
+            {
+                show (headAmp, index, position);
+                if (!editor.getCabinetImage().isVisible())
+                    break;
+                const bool miked = editor.getMicImage().isVisible();
+                const auto place = position == 1 ? "middle" : (position == 0 ? "edge" : "centre");
+                cabinetCells.push_back ({ cabinets[index]
+                        + (miked ? ", position " + juce::String (position) + " " + place : juce::String (", no microphone")),
+                    editor.createComponentSnapshot (cabinetView, true, zoom) });
+                if (!miked)
+                    break;
+            }
+        }
+        for (int a = 1; a < amps.size(); ++a)
+        {
+            const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (amps[a]);
+            if (entry == nullptr || entry->imageHead.isNotEmpty() || !sheetShowsPicture (entry->image))
+                continue;
+            show (a, 6, 0);
+            comboCells.push_back ({ amps[a] + " with " + cabinets[6], editor.createComponentSnapshot (comboView, true, zoom) });
+        }
+        const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
+        writeSheetsOf ("TVB-550 cabinets at " + percent + " %", "amp-cabinets-tvb550-" + percent, cabinetCells, large ? 9 : 12);
+        writeSheetsOf ("TVB-550 combo amplifiers at " + percent + " %", "amp-combos-tvb550-" + percent, comboCells, large ? 9 : 8);
     }
 }

@@ -39,7 +39,26 @@ void drawTolex (juce::Graphics& g, R area, float radius, juce::Colour colour, ju
     g.drawRoundedRectangle (area.reduced (0.5f), radius, 1.0f);
 }
 
-void drawAmpHead (Job& job, R area, bool on)
+/** A maker's mark without a name, for a picture several amplifiers or cabinets share: a star
+    between two short rules. */
+void drawEmblem (juce::Graphics& g, R plate, juce::Colour accent)
+{
+    const auto c = plate.getCentre();
+    const auto r = plate.getHeight() * 0.34f;
+    juce::Path star;
+    star.addStar (c.translated (0.0f, r * 0.08f), 5, r * 0.45f, r);
+    g.setColour (accent);
+    g.fillPath (star);
+    const auto rule = juce::jmax (1.0f, plate.getHeight() * 0.09f);
+    for (float side : { -1.0f, 1.0f })
+    {
+        const auto from = c.x + side * r * 1.5f, to = c.x + side * (plate.getWidth() * 0.5f - plate.getHeight() * 0.4f);
+        g.fillRect (R (juce::jmin (from, to), c.y - rule * 0.5f, std::abs (to - from), rule));
+    }
+}
+
+/** logoShare: the name plate's height as a share of the cloth's. */
+void drawAmpHead (Job& job, R area, bool on, float logoShare = 0.42f)
 {
     auto& g = job.g;
     const auto& spec = job.spec;
@@ -67,13 +86,18 @@ void drawAmpHead (Job& job, R area, bool on)
     g.drawRect (grille, 1.0f);
 
     // Logo plate on the cloth.
-    auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.56f, grille.getHeight() * 0.42f);
+    auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.56f, grille.getHeight() * logoShare);
+    if (spec.caption.isEmpty())
+        logo = logo.withSizeKeepingCentre (juce::jmin (logo.getWidth(), logo.getHeight() * 3.2f), logo.getHeight());
     g.setGradientFill (juce::ColourGradient (palette::ink.withAlpha (0.9f), logo.getX(), logo.getY(),
                                              palette::dark.withAlpha (0.9f), logo.getX(), logo.getBottom(), false));
     g.fillRoundedRectangle (logo, logo.getHeight() * 0.2f);
     g.setColour (accent.withAlpha (0.8f));
     g.drawRoundedRectangle (logo, logo.getHeight() * 0.2f, juce::jmax (0.8f, logo.getHeight() * 0.05f));
-    caption (job, logo.reduced (logo.getHeight() * 0.2f, logo.getHeight() * 0.12f), logo.getHeight() * 0.72f, accent, true);
+    if (spec.caption.isNotEmpty())
+        caption (job, logo.reduced (logo.getHeight() * 0.2f, logo.getHeight() * 0.12f), logo.getHeight() * 0.72f, accent, true);
+    else
+        drawEmblem (g, logo, accent);
 
     // Control panel.
     auto controls = front.reduced (0.0f, front.getHeight() * 0.12f);
@@ -147,6 +171,17 @@ MicShape micShape (const juce::String& look)
 
 /** Speaker rectangles of a grille: a grid of cols x rows evenly spread, or, with a miked
     speaker, that speaker in the bottom-left cell and the others mirrored and stacked from it. */
+std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers);
+
+/** Top of the highest speaker a miked picture draws (picture pixels). */
+float speakersTop (const ArtSpec& spec, int speakers)
+{
+    float top = (float) spec.height;
+    for (const auto& place : speakerPlaces (spec, {}, speakers))
+        top = juce::jmin (top, place.getY());
+    return top;
+}
+
 std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers)
 {
     int cols = speakers >= 2 ? 2 : 1;
@@ -201,7 +236,13 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
         // Large speakers a microphone stands before: the cloth reaches round them all.
         R around;
         for (const auto& place : speakerPlaces (spec, grille, speakers))
+        {
             around = around.isEmpty() ? place : around.getUnion (place);
+            // A speaker beyond the picture would be drawn cut or not at all.
+            if (! area.contains (place))
+                job.warning = juce::String (speakers) + " speakers as large as radius= asks do not fit in the picture: one lies at "
+                              + place.toString();
+        }
         grille = grille.getUnion (around.expanded (juce::jmin (w, h) * 0.02f))
                      .getIntersection (area.reduced (juce::jmin (w, h) * 0.025f));
     }
@@ -288,12 +329,16 @@ void styleAmp (Job& job)
     if (look == "combo")
     {
         const int speakers = juce::jlimit (1, 4, job.spec.getInt ("speakers", 1));
-        // A miked combo keeps its control strip above the speaker the microphone stands before.
+        // A miked combo keeps its control strip above its speakers, with room for the cloth's
+        // border over the highest ones.
         auto strip = area.getHeight() * 0.42f;
         if (const auto miked = mikedSpeaker (job.spec))
         {
-            strip = juce::jlimit (area.getHeight() * 0.15f, area.getHeight() * 0.42f,
-                miked->first.y - miked->second * 1.12f - area.getY());
+            const auto top = speakersTop (job.spec, speakers);
+            const auto border = 0.025f * juce::jmin (area.getWidth(), area.getBottom() - top);
+            const auto fits = (top - border - 0.02f * area.getBottom()) / 0.98f;
+            strip = juce::jlimit (area.getHeight() * 0.1f, area.getHeight() * 0.42f,
+                juce::jmin (top - miked->second * 0.12f, fits) - area.getY());
             // One speaker: the combo is as wide as that speaker asks, so no bare cloth beside it.
             if (speakers == 1)
             {
@@ -303,7 +348,8 @@ void styleAmp (Job& job)
             }
         }
         auto head = area.removeFromTop (strip);
-        drawAmpHead (job, head, on);
+        // The low strip over large speakers carries a larger name plate, so the name reads.
+        drawAmpHead (job, head, on, mikedSpeaker (job.spec) ? 0.7f : 0.42f);
         drawCabinet (job, area.withTrimmedTop (area.getHeight() * 0.02f), speakers, false);
         return;
     }

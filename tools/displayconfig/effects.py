@@ -236,10 +236,12 @@ AMP_PARAMS = {
 }
 
 
-def amp(slug, names, style, params="generic", head_image=None, icon_slug=None):
-    """style: "combo" (one picture), "head" (a head picture standing on a cabinet) or "bass"."""
+def amp(slug, names, style, params="generic", head_image=None, icon_slug=None, speakers=None):
+    """style: "combo" (one picture), "head" (a head picture standing on a cabinet) or "bass".
+    speakers: a combo's speakers when no cabinet entry stands for it (otherwise counted from
+    the cabinet names; one when neither says)."""
     return dict(slug=slug, names=names, style=style, params=params, head_image=head_image,
-                icon_slug=icon_slug or slug)
+                icon_slug=icon_slug or slug, speakers=speakers)
 
 
 AMPS = {
@@ -279,7 +281,8 @@ AMPS = {
     "princetone": amp("Princetone", ["PRINCETONE"], "combo", "bright"),
     "l_star": amp("L_Star", ["L STAR"], "combo"),
     "i_deluxe_rvb": amp("I_Deluxe_Rvb", ["I DELUXE RVB"], "combo"),
-    "i_class_a30": amp("I_Class_A30", ["I CLASS A30"], "combo", "class_a"),
+    # The second version of the CLASS A30 is the same two-speaker combo.
+    "i_class_a30": amp("I_Class_A30", ["I CLASS A30"], "combo", "class_a", speakers=2),
     "i_fireman": amp("I_Fireman", ["I FIREMAN"], "head", "high_gain"),
     "pv_5150": amp("PV_5150", ["PV 5150"], "head", "high_gain"),
     "mb_t_rect": amp("MB_T_Rect_Modern", ["MB T-RECT MODERN"], "head", "high_gain"),

@@ -803,6 +803,9 @@ CABINET_SIZE = (600, 384)
 # Four 12-inch speakers as large as the microphone's centre-to-edge step asks stand in a
 # taller cabinet.
 FOUR_SPEAKER_SIZE = (600, 540)
+# A combo of four such speakers a microphone stands before: two rows of them under a control
+# strip as tall as the other combos'.
+FOUR_SPEAKER_COMBO_SIZE = (600, 640)
 BASS_CABINET_SIZE = (600, 600)
 ACOUSTIC_SIZE = (400, 600)
 COMBO_SIZE = (600, 384)
@@ -813,10 +816,22 @@ HEAD_SIZE = (400, 150)
 # Extra drawing options of cabinet pictures (file name -> options): where the body's top is
 # and which speaker the microphone stands before.
 cabinet_options = {}
+# The cabinets (names without their numbers) each picture stands for, on any model.
+cabinet_users = {}
 
 
-def head_amp_picture_size(a):
-    return FOUR_SPEAKER_SIZE if a["style"] == "head" else COMBO_SIZE
+def combo_speakers(amp_id):
+    """A combo has the speakers of the cabinet entries that stand for it ("TWIN 212")."""
+    counts = [speakers_in(c, 1) for c, v in fx.CABINETS.items() if v["same_amp"] == amp_id]
+    return max(counts or [fx.AMPS[amp_id]["speakers"] or 1])
+
+
+def amp_picture_size(amp_id):
+    a = fx.AMPS[amp_id]
+    if a["style"] == "head":
+        return FOUR_SPEAKER_SIZE
+    miked = any(v["show_mic"] for v in fx.CABINETS.values() if v["same_amp"] == amp_id)
+    return FOUR_SPEAKER_COMBO_SIZE if miked and combo_speakers(amp_id) == 4 else COMBO_SIZE
 
 
 def cabinet_picture(name):
@@ -824,7 +839,7 @@ def cabinet_picture(name):
     c = fx.CABINETS[strip_number(name)]
     if c["picture"] in fx.AMPS:
         a = fx.AMPS[c["picture"]]
-        return f"Amp_{a['slug']}_png", head_amp_picture_size(a)
+        return f"Amp_{a['slug']}_png", amp_picture_size(c["picture"])
     if c["picture"].startswith("Guitar_"):
         return f"{c['picture']}_png", ACOUSTIC_SIZE
     if c["small_head"]:
@@ -838,13 +853,26 @@ def mic_speaker(model, cabinet_type, size):
     this type, or None when the type shows no microphone."""
     if not 1 <= cabinet_type < model["mic_cabinet_end"]:
         return None
+    shift = MIC_SHIFT if cabinet_type == model["mic_shifted_cabinet"] else 0
+    return speaker_at_microphone(size, model["mic_edge_first"], shift)
+
+
+def speaker_at_microphone(size, edge_first=False, shift=0):
+    """Centre of the speaker (picture pixels) where the microphone's centre place lies on a
+    picture of this size shown at the cabinet's place."""
     w, h = size[0] // 2, size[1] // 2
     left, top = round(EDITOR_W * CAB_X) - w // 2, round(EDITOR_H * CAB_Y) - h
-    shift = MIC_SHIFT if cabinet_type == model["mic_shifted_cabinet"] else 0
-    aim = MIC_AIM[model["mic_edge_first"]]
-    x = MIC_HOLDER[0] + MIC_PLACES[2 if model["mic_edge_first"] else 0] + shift + aim[0]
+    aim = MIC_AIM[edge_first]
+    x = MIC_HOLDER[0] + MIC_PLACES[2 if edge_first else 0] + shift + aim[0]
     y = MIC_HOLDER[1] + MIC_PLACE_Y + aim[1]
     return (x - left) * 2, (y - top) * 2
+
+
+def note_speakers_as_miked(resource, size):
+    """A guitar cabinet or combo no microphone stands before draws its speakers where the
+    microphone would find them, as large as on the others of its kind."""
+    options = cabinet_options.setdefault(resource[: -len("_png")] + ".png", {})
+    options.setdefault("speaker", speaker_at_microphone(size))
 
 
 def plan_cabinet_pictures():
@@ -900,8 +928,12 @@ def amp_cabinet_config(model, cabinet_names):
 
     out = {}
     for name in amp_names:
-        a = fx.AMPS[amp_id_of(name)]
-        image = picture(f"Amp_{a['slug']}_png", *head_amp_picture_size(a), FLAT_PANEL, caption_of(name))
+        amp_id = amp_id_of(name)
+        a = fx.AMPS[amp_id]
+        size = amp_picture_size(amp_id)
+        image = picture(f"Amp_{a['slug']}_png", *size, FLAT_PANEL, caption_of(name))
+        if a["style"] == "combo" and combo_speakers(amp_id) <= 2:
+            note_speakers_as_miked(image, size)
         head = ""
         y_head = 0.0
         if a["style"] == "head":
@@ -917,6 +949,7 @@ def amp_cabinet_config(model, cabinet_names):
             c = fx.SPECIAL_CABINETS[name]
             image = picture(c["image"], *CABINET_SIZE, FLAT_PANEL, name)
             note_cabinet_top(image, c["head_y"])
+            cabinet_users.setdefault(image, set()).add(name)
             out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"])
             continue
         c = fx.CABINETS[strip_number(name)]
@@ -928,7 +961,10 @@ def amp_cabinet_config(model, cabinet_names):
             image = picture(resource, *size, "guitar " + fx.GUITAR_LOOKS[c["picture"]], caption_of(name))
         else:
             image = picture(resource, *size, FLAT_PANEL, caption_of(name))
+            if not c["small_head"] and size == FOUR_SPEAKER_SIZE:
+                note_speakers_as_miked(image, size)
         note_cabinet_top(image, c["head_y"])
+        cabinet_users.setdefault(image, set()).add(strip_number(name))
         same = amp_number(c["same_amp"]) if c["same_amp"] else 0
         out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"],
                            same_amp=same, small_head=c["small_head"])
@@ -973,9 +1009,7 @@ def finished_look(file_name, style, caption):
             if stem == f"Amp_{a['slug']}":
                 if a["style"] != "combo":
                     return "cab speakers=4", name
-                # A combo has the speakers of the cabinet entries that stand for it ("TWIN 212").
-                counts = [speakers_in(c, 1) for c, v in fx.CABINETS.items() if v["same_amp"] == amp_id]
-                return f"amp look=combo speakers={max(counts or [1])}", name
+                return f"amp look=combo speakers={combo_speakers(amp_id)}", name
             if stem == (a["head_image"] or f"Amp_{a['slug']}_Head_png")[: -len("_png")]:
                 return "amp", name
         if stem == "Amp_nam_loader2":
@@ -987,6 +1021,35 @@ def finished_look(file_name, style, caption):
         return ("pedal knobs=0" + (" look=stomp" if stem.upper().startswith("WAH_") else "")
                 + f" inset={PEDAL_INSET} screws=no" + labels), caption
     return style + labels, caption
+
+
+def amplifier_names():
+    """Every amplifier's name on every model, without its number."""
+    names = {strip_number(n) for model in m.MODELS for n in model["amps"] if n and n != "BYPASS"}
+    return names | {n for a in fx.AMPS.values() for n in a["names"]}
+
+
+def prints_name(text, name):
+    return re.search(r"(?<!\w)" + re.escape(name) + r"(?!\w)", text, re.IGNORECASE) is not None
+
+
+def cabinet_caption(file_name, style, caption):
+    """What a picture that stands for cabinets prints: no amplifier's name one of those
+    cabinets does not share, since a cabinet is shown with any amplifier. Such a combo goes
+    without a name; a cabinet prints its own name, or the rest of its caption."""
+    users = cabinet_users.get(file_name[: -len(".png")] + "_png")
+    if not users or caption in ("", "-"):
+        return caption
+    foreign = [a for a in amplifier_names() if prints_name(caption, a) and not all(prints_name(u, a) for u in users)]
+    if not foreign:
+        return caption
+    if style.startswith("amp look=combo"):
+        return "-"
+    if len(users) == 1:
+        return next(iter(users))
+    for a in foreign:
+        caption = re.sub(r"(?<!\w)" + re.escape(a) + r"(?!\w)", " ", caption, flags=re.IGNORECASE)
+    return " ".join(caption.split())
 
 
 def cabinet_drawing(file_name):
@@ -1019,6 +1082,7 @@ def other_manifest_names():
 def outputs():
     pictures.clear()
     cabinet_options.clear()
+    cabinet_users.clear()
     cabinet_names = plan_cabinet_pictures()
     files = {}
     for model in m.MODELS:
@@ -1039,6 +1103,7 @@ def outputs():
         if style is None or file_name in listed_elsewhere:
             continue
         style, caption = finished_look(file_name, style, caption)
+        caption = cabinet_caption(file_name, style, caption)
         style += cabinet_drawing(file_name)
         line = f"{file_name} {w} {h} {style}"
         if caption:
