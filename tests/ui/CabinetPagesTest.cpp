@@ -1388,7 +1388,7 @@ TEST_P (CabinetPages, UserImportTheDeviceDoesNotStoreLeavesThePresetAsTheDeviceH
     }
 }
 
-TEST_P (CabinetPages, ImportWithoutADeviceKeepsSlotAndPresetAsTheyWere)
+TEST_P (CabinetPages, ImportOrDeleteWithoutADeviceKeepsSlotAndPresetAsTheyWereAndSaysSo)
 {
     ChooserAnswers chooser;
     auto* user = userPageWithResponse (chooser, "My Cab");
@@ -1433,6 +1433,31 @@ TEST_P (CabinetPages, ImportWithoutADeviceKeepsSlotAndPresetAsTheyWere)
         EXPECT_EQ (dismissAlerts(), 1);
         EXPECT_TRUE (i.entry() == entryBefore);
         EXPECT_TRUE (i.record() == recordBefore);
+    }
+
+    // Delete is refused the same way, and says so.
+    const Import deletes[] = {
+        { "collection delete", [&]() -> juce::Button& { return open<CollectionPage>().getDeleteButton (slot); },
+          [&] { return state().getCollectionIREntryCopy ((uint8_t) slot); }, [&] { return state().readCollectionIRFile ((uint8_t) slot); } },
+        { "user delete", [&]() -> juce::Button& { return open<UserIRPage>().getButton (UserIRPage::deleteIndex); },
+          [&] { return state().getPresetIREntryCopy (preset); }, [&] { return state().readPresetIRFile (preset); } },
+    };
+    for (const auto& d : deletes)
+    {
+        SCOPED_TRACE (d.page);
+        const auto entryBefore = d.entry();
+        const auto recordBefore = d.record();
+        ASSERT_TRUE (openAlertWindows().empty());
+
+        click (d.open());
+        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
+        sim::pumpFor (20);
+        const auto alerts = openAlertWindows();
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_EQ (alerts[0]->getDescription(), "IR Error. The device did not confirm the impulse response.");
+        EXPECT_EQ (dismissAlerts(), 1);
+        EXPECT_TRUE (d.entry() == entryBefore);
+        EXPECT_TRUE (d.record() == recordBefore);
     }
 }
 

@@ -286,6 +286,12 @@ void CollectionPage::buttonClicked (juce::Button* button)
         }
         else if (button == deleteButtons[(size_t) s])
         {
+            // Without a device nothing would be deleted: refused, and said.
+            if (! cabinettransfers::deviceConnected())
+            {
+                tellNotConfirmed();
+                return;
+            }
             protocol().deleteCollectionIR ((uint8_t) s);
         }
         else if (button == confirmButtons[(size_t) s])

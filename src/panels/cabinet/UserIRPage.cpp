@@ -200,6 +200,12 @@ void UserIRPage::buttonClicked (juce::Button* button)
     }
     else if (button == buttons[deleteIndex])
     {
+        // Without a device nothing would be deleted: refused, and said.
+        if (! cabinettransfers::deviceConnected())
+        {
+            tellNotConfirmed();
+            return;
+        }
         protocol().deleteIR (preset);
     }
     else if (button == buttons[pasteIndex])
