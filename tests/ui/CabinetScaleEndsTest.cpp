@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
+#include "support/ui/BuiltInFonts.h"
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "panels/cabinet/CabinetPages.h"
@@ -16,16 +17,6 @@
 
 namespace
 {
-/** The family name of a built-in font. */
-juce::String scaleEndFaceName (const juce::String& resourceName)
-{
-    int size = 0;
-    const char* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
-    if (data == nullptr || size <= 0)
-        return {};
-    auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-    return face != nullptr ? face->getName() : juce::String();
-}
 
 juce::Label* scaleEndLabel (CabinetVeil& page, const char* member)
 {
@@ -40,7 +31,7 @@ void expectScaleEnd (CabinetVeil& page, const char* member, const char* text)
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getName(), "");
     EXPECT_EQ (label->getText(), text);
-    EXPECT_EQ (label->getFont().getTypefaceName(), scaleEndFaceName ("Plain_ttf"));
+    EXPECT_EQ (label->getFont().getTypefaceName(), testsupport::builtInFaceName ("Plain_ttf"));
     EXPECT_FLOAT_EQ (label->getFont().getHeight(), 18.0f);
 }
 
@@ -53,7 +44,7 @@ void expectTranslatedCaption (CabinetVeil& page, const char* member, const char*
     EXPECT_EQ (label->getName(), key);
     EXPECT_EQ (label->getText(), juce::translate (key));
     EXPECT_NE (label->getText(), key) << "no translation";
-    EXPECT_EQ (label->getFont().getTypefaceName(), scaleEndFaceName (LanguageManager::getFontResourceName (language, true)));
+    EXPECT_EQ (label->getFont().getTypefaceName(), testsupport::builtInFaceName (LanguageManager::getFontResourceName (language, true)));
 }
 
 /** Sets a language as the settings page does, and sets English back at the end. */

@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "support/ui/BuiltInFonts.h"
 #include "app/LanguageManager.h"
 #include "app/core/CommonText.h"
 
@@ -68,15 +69,6 @@ protected:
         manager().refresh();
     }
 
-    static juce::String typefaceNameOf (const juce::String& resourceName)
-    {
-        int size = 0;
-        const char* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
-        if (data == nullptr || size <= 0)
-            return {};
-        auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-        return face != nullptr ? face->getName() : juce::String();
-    }
 };
 
 /** A panel with a few labels, named by their keys as the panels name them. */
@@ -280,13 +272,13 @@ TEST_F (LanguageManagerTest, StyledLabelGetsTheBoldFontAtItsOwnHeight)
     switchTo (LANGUAGE_KOREAN);
 
     EXPECT_FLOAT_EQ (panel.bold.getFont().getHeight(), 17.0f);
-    const auto koreanBold = typefaceNameOf ("Font_SY_Plain_Korean_Bold_ttf");
+    const auto koreanBold = testsupport::builtInFaceName ("Font_SY_Plain_Korean_Bold_ttf");
     if (koreanBold.isNotEmpty())
     {
         EXPECT_EQ (panel.bold.getFont().getTypefaceName(), koreanBold);
     }
 
-    const auto koreanPlain = typefaceNameOf ("Font_SY_Plain_Korean_ttf");
+    const auto koreanPlain = testsupport::builtInFaceName ("Font_SY_Plain_Korean_ttf");
     if (koreanPlain.isNotEmpty())
     {
         EXPECT_EQ (panel.settings.getFont().getTypefaceName(), koreanPlain);
@@ -302,7 +294,7 @@ TEST_F (LanguageManagerTest, StyledLabelStaysBoldAfterThai)
     switchTo (LANGUAGE_THAI);
     switchTo (LANGUAGE_ENGLISH);
 
-    const auto englishBold = typefaceNameOf ("Bold_ttf");
+    const auto englishBold = testsupport::builtInFaceName ("Bold_ttf");
     if (englishBold.isNotEmpty())
     {
         EXPECT_EQ (panel.bold.getFont().getTypefaceName(), englishBold);

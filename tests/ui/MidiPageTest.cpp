@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
+#include "support/ui/BuiltInFonts.h"
 #include "DrumLoopMidiSupport.h"
 #include "panels/midi/PelMidiSettingPanelKR212.h"
 #include "panels/midi/PelMidiSettingPanelKR58.h"
@@ -398,16 +399,6 @@ TEST (MidiPageParts, EveryModelsPageIsBuiltOfItsOwnNamedRowsCellRootAndPicker)
 
 namespace
 {
-/** The family name of a built-in font. */
-juce::String midiHeadFaceName (const juce::String& resourceName)
-{
-    int size = 0;
-    const char* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
-    if (data == nullptr || size <= 0)
-        return {};
-    auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-    return face != nullptr ? face->getName() : juce::String();
-}
 
 juce::StringArray midiHeadTexts (const MidiAssignPage& page)
 {
@@ -432,8 +423,8 @@ TEST (MidiPageHeads, ColumnHeadsSpeakTheInterfaceLanguageInItsTypeface)
           { u8"№", u8"НАЗВАНИЕ", u8"ИСХОДНЫЙ MIDI CC", u8"НОВЫЙ MIDI CC", u8"ДИАПАЗОН" } },
         { sim::krKr916, { "ID", "NAME", "MIDI CC", "RANGE" }, { u8"№", u8"НАЗВАНИЕ", "MIDI CC", u8"ДИАПАЗОН" } },
     };
-    const auto latin = midiHeadFaceName (LanguageManager::getFontResourceName (LANGUAGE_ENGLISH, true));
-    const auto cyrillic = midiHeadFaceName (LanguageManager::getFontResourceName (LANGUAGE_RUSSIAN, true));
+    const auto latin = testsupport::builtInFaceName (LanguageManager::getFontResourceName (LANGUAGE_ENGLISH, true));
+    const auto cyrillic = testsupport::builtInFaceName (LanguageManager::getFontResourceName (LANGUAGE_RUSSIAN, true));
     ASSERT_TRUE (latin.isNotEmpty() && cyrillic.isNotEmpty() && latin != cyrillic);
 
     for (const auto& c : cases)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,25 @@ struct CabinetImport
     /** The record of slot, name, samples and curve. */
     IRFileRecord record() const;
 };
+
+/** The claim of an import's answer (cabinettransfers::ImportAnswer::claim) for a page that
+    keeps its latest waiting import per slot in pending: true while import is still its slot's
+    latest, which is then forgotten, and true once the page is gone. */
+template <typename Page>
+std::function<bool()> claimLatestImport (juce::Component::SafePointer<Page> page,
+                                         std::vector<std::shared_ptr<CabinetImport>> Page::*pending,
+                                         std::shared_ptr<CabinetImport> import)
+{
+    return [page, pending, import] {
+        if (page == nullptr)
+            return true;
+        auto& latest = (page.getComponent()->*pending)[(size_t) import->slot];
+        if (latest != import)
+            return false;
+        latest.reset();
+        return true;
+    };
+}
 
 /** Level, low cut and high cut: three faders with captions, end texts and value texts, the
     controller-table entries 68, 69, 70, stored and sent on a move, moved (not sent) by the

@@ -348,15 +348,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
 
     const auto safe = juce::Component::SafePointer<CollectionPage> (this);
     cabinettransfers::ImportAnswer answer;
-    answer.claim = [safe, import] {
-        if (safe == nullptr)
-            return true;
-        auto& latest = safe->pendingImports[(size_t) import->slot];
-        if (latest != import)
-            return false;
-        latest.reset();
-        return true;
-    };
+    answer.claim = claimLatestImport (safe, &CollectionPage::pendingImports, import);
     answer.shown = [safe] { return safe != nullptr; };
     answer.restored = [safe] {
         if (safe == nullptr)

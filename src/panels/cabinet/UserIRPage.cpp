@@ -258,15 +258,7 @@ void UserIRPage::importFile (const juce::File& file)
 
     const auto safe = juce::Component::SafePointer<UserIRPage> (this);
     cabinettransfers::ImportAnswer answer;
-    answer.claim = [safe, import] {
-        if (safe == nullptr)
-            return true;
-        auto& latest = safe->pendingImports[(size_t) import->slot];
-        if (latest != import)
-            return false;
-        latest.reset();
-        return true;
-    };
+    answer.claim = claimLatestImport (safe, &UserIRPage::pendingImports, import);
     // A preset no longer shown is still stored or restored, only without a message.
     answer.shown = [safe, import] { return safe != nullptr && safe->state().getCurrentPresetIndex() == import->slot; };
     answer.stored = [] { post (NOTIFY_CABINET_REFRESH); };
