@@ -69,8 +69,12 @@ CollectionExportPanel::CollectionExportPanel (const CabinetModel& m, CollectionP
     selectAll = &own ("selectAllToggle", std::move (toggle));
     selectAll->setBounds (291, header.toggleY, 25, 25);
     selectAll->addListener (this);
+    // The framework's own label margins: the words stand clear of the tick, and the names
+    // below line up with the tick's left edge.
+    const juce::BorderSize<int> labelMargins { 1, 5, 1, 5 };
     addCaption ("selectAllLabel", "Select All", { 316, header.labelY, 110, 23 }, fontBold.withHeight (captionHeight).boldened(),
-              juce::Colour (titleColour), juce::Justification::centredLeft);
+              juce::Colour (titleColour), juce::Justification::centredLeft)
+        .setBorderSize (labelMargins);
 
     const auto grid = slotGrid (slots);
     for (int s = 0; s < slots; ++s)
@@ -79,6 +83,7 @@ CollectionExportPanel::CollectionExportPanel (const CabinetModel& m, CollectionP
         const auto name = state().getCollectionIRName ((uint8_t) s).substring (0, cabinetrules::irNameLength);
         slotLabels.push_back (&addLabel ("slotLabel" + juce::String (s), name, grid.cell (s), fontPlain.withHeight (slotTextHeight),
                                          juce::Colour (startColour), juce::Justification::centredLeft));
+        slotLabels.back()->setBorderSize (labelMargins);
         ticks.push_back (false);
     }
     updateExportButton();
