@@ -1392,6 +1392,35 @@ TEST_P (PresetDialogsOnDevice, ExportAndImportPanelsCloseWhenTheDeviceGoes)
     EXPECT_EQ (s.adapter().presetName (3), name);
 }
 
+TEST_P (PresetDialogsOnDevice, AnExportWhoseDeviceWentWritesItsFileOrSaysWhyNot)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    s.device->unplug();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! s.adapter().isConnected(); }, 5000));
+
+    // The folder chosen as the device went: the adapter is asked with nothing left to read from.
+    const auto folder = s.exportFolder();
+    const bool started = s.adapter().exportPresets (folder, { 0 }, false);
+    const auto alertShown = [] {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr)
+                return true;
+        return false;
+    };
+    const bool written = sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) > 0; }, started ? 5000 : 200);
+    if (! written)
+        EXPECT_TRUE (sim::pumpUntil (alertShown, 2000)) << "neither a file nor a word";
+    // No progress left counting: it ends with its OK, or is closed with the refusal.
+    EXPECT_TRUE (sim::pumpUntil ([] {
+        auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
+        return progress == nullptr || progress->isFinished();
+    }, 5000));
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    sim::pumpFor (20);
+}
+
 TEST_P (PresetDialogsOnDevice, SaveAsToASlotThatIsNoUserSlotIsRefusedBeforeAnythingChanges)
 {
     const auto& m = GetParam();

@@ -408,9 +408,14 @@ public:
 
     bool exportPresets (const juce::File& folder, const juce::Array<int>& presets, bool all) override
     {
-        // The export reads impulse responses back from the device: without one it could not end.
-        if (presets.isEmpty() || ! isConnected())
+        if (presets.isEmpty())
             return false;
+        // The export reads impulse responses back from the device: without one it could not end.
+        if (! isConnected())
+        {
+            UiServices::get().showTransferFailed ("Preset export");
+            return false;
+        }
 
         UiServices::get().showPresetProgressPanel (all ? UserData::userPresetCount : presets.size(), progressExport);
         if (all)
