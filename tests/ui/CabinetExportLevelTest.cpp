@@ -58,18 +58,12 @@ void expectScaledCopy (const juce::File& file, const std::vector<float>& held, c
     }
 }
 
-class CabinetExportLevel : public testing::TestWithParam<ModelCase>
+class CabinetExportLevel : public CabinetEditorTest
 {
 protected:
     void SetUp() override
     {
-        harness = std::make_unique<editortest::EditorHarness> (GetParam().device(), 7, GetParam().firstGeneration,
-                                                               sim::shortTiming());
-        ASSERT_TRUE (harness->connected);
-        ASSERT_TRUE (harness->flush (20000));
-        CommonCode::getInstance()->setText (temp.folder.getFullPathName());
-        editor = editortest::makeRegisteredEditor (*harness, GetParam().deviceType);
-        ASSERT_NE (editor, nullptr);
+        start();
     }
 
     void TearDown() override
@@ -87,23 +81,13 @@ protected:
         return page;
     }
 
-    std::vector<float> heldSamples (bool collection, int slot)
-    {
-        auto lock = harness->kr.device->lockState();
-        auto& profile = harness->kr.profile();
-        const auto& samples = collection ? profile.collectionSamples : profile.irSamples;
-        const auto found = samples.find (slot);
-        return found != samples.end() ? found->second : std::vector<float>();
-    }
+    std::vector<float> heldSamples (bool collection, int slot) { return deviceSlot (*harness, collection, slot).samples; }
 
     juce::File echoWav()
     {
         return writeWav (temp.folder.getChildFile ("Echo Room.wav"), echoResponse(), 48000.0, 24, 1);
     }
 
-    TempFolder temp;
-    std::unique_ptr<editortest::EditorHarness> harness;
-    KrChainEditor* editor = nullptr;
 };
 } // namespace
 

@@ -120,26 +120,6 @@ std::vector<std::pair<int, int>> runs (const std::vector<juce::MidiMessage>& mes
     return result;
 }
 
-/** What the simulated device holds in a slot: its entry and its samples. */
-struct DeviceSlot
-{
-    IREntry entry;
-    std::vector<float> samples;
-};
-
-DeviceSlot deviceSlot (EditorHarness& h, bool collection, int slot)
-{
-    auto lock = h.kr.device->lockState();
-    auto& profile = h.kr.profile();
-    DeviceSlot held;
-    const auto& entries = collection ? profile.collectionEntries : profile.irEntries;
-    std::memcpy (held.entry.bytes, entries[(size_t) slot].data(), IREntry::size);
-    const auto& samples = collection ? profile.collectionSamples : profile.irSamples;
-    if (const auto found = samples.find (slot); found != samples.end())
-        held.samples = found->second;
-    return held;
-}
-
 std::vector<float> samplesOf (const IRFileRecord& record)
 {
     std::vector<float> samples ((size_t) irdata::sampleCount);
@@ -147,25 +127,12 @@ std::vector<float> samplesOf (const IRFileRecord& record)
     return samples;
 }
 
-class CabinetPages : public testing::TestWithParam<ModelCase>
+class CabinetPages : public CabinetEditorTest
 {
 protected:
     void SetUp() override
     {
         start();
-    }
-
-    /** The simulated device read out, and the model's chain editor the pages open from. */
-    void start (const juce::PEL_MIDI_IO::Timing& timing = sim::shortTiming())
-    {
-        harness.reset();
-        harness = std::make_unique<EditorHarness> (GetParam().device(), 7, GetParam().firstGeneration, timing);
-        ASSERT_TRUE (harness->connected);
-        // The read-out's downloads of stored responses finish first.
-        ASSERT_TRUE (harness->flush (20000));
-        CommonCode::getInstance()->setText (temp.folder.getFullPathName());
-        editor = editortest::makeRegisteredEditor (*harness, GetParam().deviceType);
-        ASSERT_NE (editor, nullptr);
     }
 
     void TearDown() override
@@ -244,9 +211,6 @@ protected:
         return writeWav (temp.folder.getChildFile (name), roomResponse (3000, rate), rate, bits, channels);
     }
 
-    TempFolder temp;
-    std::unique_ptr<EditorHarness> harness;
-    KrChainEditor* editor = nullptr;
 };
 } // namespace
 

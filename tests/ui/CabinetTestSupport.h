@@ -1,15 +1,21 @@
 #pragma once
 
 // What the cabinet page tests share: generated WAV files (a room-like response, a unit
-// impulse, silence), the five KR-family models with their harness and description, and
+// impulse, silence), the five KR-family models with their harness and description, a
+// fixture with the model's chain editor, what the simulated device holds in a slot, and
 // filters over what the simulated device received.
 
+#include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
+#include "app/CommonCode.h"
 #include "panels/cabinet/CabinetModel.h"
+#include "protocol/IREntry.h"
 #include "protocol/SysexCodec.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/ShellFakes.h"
@@ -109,6 +115,48 @@ struct TempFolder
     ~TempFolder() { folder.deleteRecursively(); }
 
     juce::File folder;
+};
+
+/** What the simulated device holds in a slot: its entry and its samples. */
+struct DeviceSlot
+{
+    IREntry entry;
+    std::vector<float> samples;
+};
+
+inline DeviceSlot deviceSlot (editortest::EditorHarness& h, bool collection, int slot)
+{
+    auto lock = h.kr.device->lockState();
+    auto& profile = h.kr.profile();
+    DeviceSlot held;
+    const auto& entries = collection ? profile.collectionEntries : profile.irEntries;
+    std::memcpy (held.entry.bytes, entries[(size_t) slot].data(), IREntry::size);
+    const auto& samples = collection ? profile.collectionSamples : profile.irSamples;
+    if (const auto found = samples.find (slot); found != samples.end())
+        held.samples = found->second;
+    return held;
+}
+
+/** A model's simulated device read out and the chain editor its cabinet pages open from;
+    chosen and written files go to temp. */
+class CabinetEditorTest : public testing::TestWithParam<ModelCase>
+{
+protected:
+    void start (const juce::PEL_MIDI_IO::Timing& timing = sim::shortTiming())
+    {
+        harness.reset();
+        harness = std::make_unique<editortest::EditorHarness> (GetParam().device(), 7, GetParam().firstGeneration, timing);
+        ASSERT_TRUE (harness->connected);
+        // The read-out's downloads of stored responses finish first.
+        ASSERT_TRUE (harness->flush (20000));
+        CommonCode::getInstance()->setText (temp.folder.getFullPathName());
+        editor = editortest::makeRegisteredEditor (*harness, GetParam().deviceType);
+        ASSERT_NE (editor, nullptr);
+    }
+
+    TempFolder temp;
+    std::unique_ptr<editortest::EditorHarness> harness;
+    KrChainEditor* editor = nullptr;
 };
 
 /** The system-exclusive messages the device received with one of the commands and sub,

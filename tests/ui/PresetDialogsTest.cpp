@@ -1403,12 +1403,7 @@ TEST_P (PresetDialogsOnDevice, AnExportWhoseDeviceWentWritesItsFileOrSaysWhyNot)
     // The folder chosen as the device went: the adapter is asked with nothing left to read from.
     const auto folder = s.exportFolder();
     const bool started = s.adapter().exportPresets (folder, { 0 }, false);
-    const auto alertShown = [] {
-        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-            if (dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr)
-                return true;
-        return false;
-    };
+    const auto alertShown = [] { return openAlerts() > 0; };
     const bool written = sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) > 0; }, started ? 5000 : 200);
     if (! written)
         EXPECT_TRUE (sim::pumpUntil (alertShown, 2000)) << "neither a file nor a word";
@@ -1463,12 +1458,7 @@ TEST_P (PresetDialogsOnDevice, AnExportThatCannotWriteSaysSoAndLeavesNoProgressO
     ASSERT_TRUE (blocker.replaceWithText ("x"));
     FileChoosers::setHandler ([blocker] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (blocker.getChildFile ("x")); });
 
-    const auto alertShown = [] {
-        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-            if (dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr)
-                return true;
-        return false;
-    };
+    const auto alertShown = [] { return openAlerts() > 0; };
 
     for (bool all : { false, true })
     {
@@ -1601,8 +1591,7 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
     const auto size = (size_t) presetfiles::recordSize (state.getModel());
     expectDevicesResponse (PresetFileRecord (state.getModel(), static_cast<const uint8_t*> (image.getData()) + (size_t) n * size));
     sim::pumpFor (50);
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        EXPECT_EQ (dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)), nullptr) << "no warning";
+    EXPECT_EQ (openAlerts(), 0) << "no warning";
 }
 
 INSTANTIATE_TEST_SUITE_P (AllModels, PresetDialogsOnDevice, ::testing::Values (kr58, kr58mk2, kr212, kr580mk2, kr916, tvb550),
