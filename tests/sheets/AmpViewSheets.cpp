@@ -185,7 +185,7 @@ TEST (AmpViewSheets, Tvb550CabinetsAtTheirMicrophonePlacesAndCombos)
         const bool large = zoom > 1.0f;
         const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 350, 312, 350)
                                                        : juce::Rectangle<int> (280, 350, 410, 350);
-        const juce::Rectangle<int> comboView = large ? juce::Rectangle<int> (240, 360, 260, 280)
+        const juce::Rectangle<int> comboView = large ? juce::Rectangle<int> (120, 360, 260, 280)
                                                      : juce::Rectangle<int> (120, 340, 570, 360);
         std::vector<testsupport::SheetCell> cabinetCells, comboCells;
         for (int index = 1; index < cabinets.size(); ++index)

@@ -8,6 +8,7 @@
 
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
+#include "app/core/ModelerConfig.h"
 #include "panels/editor/PelInstrumentPanel.h"
 #include "panels/editor/PelPopupMenu.h"
 #include "support/ui/Tvb550EditorHarness.h"
@@ -366,4 +367,58 @@ TEST (Tvb550Editor, ImpulseResponseNameIsRaisedCutAndSent)
     EXPECT_EQ (field.getText(), "MY NEW CAB");
     field.setText ("", juce::sendNotificationSync);
     EXPECT_EQ (field.getText(), "MY NEW CAB") << "an empty edit keeps the last name";
+}
+
+TEST (Tvb550Editor, EveryComboBesideAnyCabinetShowsWhole)
+{
+    // Every amplifier with every cabinet, as a preset of the device may hold them: a combo that
+    // shows stands inside the editor, and no cabinet, head, microphone or name draws over it.
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    auto& s = h.tvb.state();
+    constexpr int ampModule = 3, cabinetModule = 9;
+    const auto& amps = ModelerConfig::getInstance()->ampNames;
+    const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+    const std::pair<const char*, juce::Component*> inFront[] = { { "cabinet", &editor.getCabinetImage() },
+        { "head", &editor.getHeadImage() }, { "microphone stand", &editor.getMicHolder() },
+        { "microphone", &editor.getMicImage() }, { "response name", &editor.getIRNameField() } };
+
+    // Whether a picture in front draws anything over the combo (its frame may be transparent there).
+    const auto drawsOver = [] (juce::Component& front, juce::Rectangle<int> combo) {
+        const auto overlap = front.getBounds().getIntersection (combo).translated (-front.getX(), -front.getY());
+        if (! front.isVisible() || overlap.isEmpty())
+            return false;
+        const auto snapshot = front.createComponentSnapshot (front.getLocalBounds(), true, 1.0f);
+        const juce::Image::BitmapData pixels (snapshot, juce::Image::BitmapData::readOnly);
+        for (int y = overlap.getY(); y < overlap.getBottom(); ++y)
+            for (int x = overlap.getX(); x < overlap.getRight(); ++x)
+                if (pixels.getPixelColour (x, y).getAlpha() > 0x20)
+                    return true;
+        return false;
+    };
+
+    int combosShown = 0;
+    for (int c = 1; c < cabinets.size(); ++c)
+        for (int a = 1; a < amps.size(); ++a)
+        {
+            if (cabinets[c].isEmpty() || amps[a].isEmpty())
+                continue;
+            s.setModuleState (ampModule, a);
+            s.setModuleState (cabinetModule, c);
+            juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+            const auto& combo = editor.getAmpImage();
+            if (! combo.isVisible())
+                continue;
+            ++combosShown;
+            const auto where = amps[a] + " with " + cabinets[c];
+            EXPECT_TRUE (editor.getLocalBounds().contains (combo.getBounds())) << where;
+            for (const auto& [what, front] : inFront)
+            {
+                EXPECT_FALSE (drawsOver (*front, combo.getBounds()))
+                    << where << ": the " << what << " " << front->getBounds().toString() << " over the combo "
+                    << combo.getBounds().toString();
+            }
+        }
+    EXPECT_GT (combosShown, 0);
 }

@@ -238,6 +238,10 @@ int main (int argc, char* argv[])
             std::fprintf (stderr, "%s:%d: %s: %s\n", spec.manifest.toRawUTF8(), spec.lineNumber,
                           spec.file.toRawUTF8(), warning.toRawUTF8());
             ++errors;
+            // A refused picture is not written, and one an earlier run drew goes with it, so
+            // nothing can embed a drawing the generator would not stand behind.
+            outDir.getChildFile (spec.file).deleteFile();
+            continue;
         }
         if (! writeImage (image, outDir.getChildFile (spec.file)))
         {
@@ -246,9 +250,9 @@ int main (int argc, char* argv[])
         }
     }
 
-    if (sheetDir != juce::File())
+    if (errors == 0 && sheetDir != juce::File())
         writeContactSheets (specs, outDir, sheetDir, context.fonts);
 
-    std::printf ("drew %d pictures\n", (int) specs.size());
+    std::printf ("drew %d pictures\n", (int) specs.size() - errors);
     return errors > 0 ? 1 : 0;
 }

@@ -194,13 +194,23 @@ void styleBackground (Job& job)
     g.setGradientFill (vignette);
     g.fillRect (area);
 
-    // A quiet name in the lower right corner.
+    // A quiet name in the lower right corner, or with name=floor smaller in the lower left, below
+    // the floor line the editor's amplifier view stands on, where no picture of it comes.
     if (job.spec.has ("caption"))
     {
+        const auto ink = juce::Colours::white.withAlpha (0.1f);
+        if (job.spec.get ("name") == "floor")
+        {
+            const auto band = juce::jmax (10.0f, area.getHeight() * 0.04f);
+            auto strip = area.withTrimmedTop (area.getHeight() - band * 1.5f).withTrimmedBottom (band * 0.5f)
+                             .withTrimmedLeft (band * 0.6f).withTrimmedRight (area.getWidth() * 0.6f);
+            caption (job, strip, band, ink, true, juce::Justification::centredLeft);
+            return;
+        }
         const auto band = juce::jmax (10.0f, area.getHeight() * 0.06f);
         auto corner = area.withTrimmedTop (area.getHeight() - band * 1.6f).withTrimmedBottom (band * 0.6f)
                           .withTrimmedLeft (area.getWidth() * 0.4f).withTrimmedRight (band * 0.6f);
-        caption (job, corner, band, juce::Colours::white.withAlpha (0.1f), true, juce::Justification::centredRight);
+        caption (job, corner, band, ink, true, juce::Justification::centredRight);
     }
 }
 

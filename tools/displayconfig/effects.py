@@ -380,9 +380,10 @@ CABINETS = {
     "SV 810": cab("SV810", **BASS_810),
 }
 
-# Cabinets named without a number.
+# Cabinets named without a number. The user cabinet prints no name of its own (caption "-"):
+# the editor writes the response's name on it.
 SPECIAL_CABINETS = {
-    "USER": dict(image="_Amp_Custom_png", head_y=-71, show_mic=0),
+    "USER": dict(image="_Amp_Custom_png", head_y=-71, show_mic=0, caption="-"),
     "COLLECTION": dict(image="_Amp_Collection_png", head_y=-71, show_mic=0),
     "CT Britv 30": dict(image="_Amp_CT_Britv30_png", head_y=-71, show_mic=1),
     "CT Bogv 30": dict(image="_Amp_CT_Bogv30_png", head_y=-71, show_mic=1),

@@ -43,9 +43,9 @@ KNOB_ANGLES = (30, 330)
 # Amplifier/cabinet view placement (fractions of the editor).
 AMP_SCALE, AMP_X, AMP_Y = 0.8, 0.5, 0.855
 CAB_X, CAB_Y = 0.72, 0.93
-# A combo stands beside a separate cabinet on the KR-family editors (they show it only then):
-# our combo and cabinet pictures fill their whole frames, so at AMP_X the cabinet would cover
-# a third of the combo; this centre ends the combo 8 pixels left of the cabinet.
+# A combo stands beside a separate cabinet (every editor shows it only then): our combo and
+# cabinet pictures fill their whole frames, so at AMP_X the cabinet would cover a third of the
+# combo; this centre ends the combo 8 pixels left of the cabinet.
 COMBO_X = 0.34
 NAM_HEAD_Y = -67
 
@@ -939,7 +939,7 @@ def amp_cabinet_config(model, cabinet_names):
         if a["style"] == "head":
             head = picture(a["head_image"] or f"Amp_{a['slug']}_Head_png", *HEAD_SIZE, FLAT_PANEL, caption_of(name))
             y_head = -71.0
-        x = COMBO_X if a["style"] != "head" and not tvb else AMP_X
+        x = COMBO_X if a["style"] != "head" else AMP_X
         r = record(image, AMP_SCALE, x, AMP_Y, head, 0.0, y_head)
         r["xHeadBack"], r["yHeadBack"] = AMP_X, AMP_Y
         out[name] = r
@@ -947,7 +947,7 @@ def amp_cabinet_config(model, cabinet_names):
     for name in model["cabs"][1:]:
         if name in fx.SPECIAL_CABINETS:
             c = fx.SPECIAL_CABINETS[name]
-            image = picture(c["image"], *CABINET_SIZE, FLAT_PANEL, name)
+            image = picture(c["image"], *CABINET_SIZE, FLAT_PANEL, c.get("caption", name))
             note_cabinet_top(image, c["head_y"])
             cabinet_users.setdefault(image, set()).add(name)
             out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"])

@@ -114,6 +114,8 @@ public:
     juce::Component& getMicImage() const noexcept { return *micImage; }
     juce::Component& getMicHolder() const noexcept { return *micHolder; }
     juce::Component& getCabinetImage() const noexcept { return *cabinetImage; }
+    juce::Component& getAmpImage() const noexcept { return *ampImage; }
+    juce::Component& getHeadImage() const noexcept { return *headImage; }
 
 private:
     void buildElement (const DisplayElement& e, int module, juce::Point<int> origin, juce::Array<juce::Component*>& target);
