@@ -8,7 +8,337 @@ namespace artgen::stylekit
 {
 namespace
 {
-void drawCloth (juce::Graphics& g, R area, juce::Colour cloth, juce::int64 seed)
+/** The threads of a patterned grille cloth over its ground (clipped to area by the caller);
+    step is the twill's pitch, so every weave scales with the cloth. */
+void drawWeave (juce::Graphics& g, R area, juce::Colour cloth, juce::Colour thread, const juce::String& weave, float step,
+                juce::int64 seed)
+{
+    const auto x0 = area.getX(), y0 = area.getY(), x1 = area.getRight(), y1 = area.getBottom();
+    juce::Random random (seed);
+    if (weave == "fine")
+    {
+        // A tight plain weave: dark weft every other pixel row, lighter warp across it.
+        g.setColour (juce::Colours::black.withAlpha (0.22f));
+        for (auto y = y0; y < y1; y += step * 0.5f)
+            g.drawHorizontalLine ((int) y, x0, x1);
+        g.setColour (thread.withAlpha (0.12f));
+        for (auto x = x0; x < x1; x += step * 0.5f)
+            g.drawVerticalLine ((int) x, y0, y1);
+    }
+    else if (weave == "sparkle")
+    {
+        // Silver thread woven with dark: fine rows, glints where the metal thread comes up.
+        g.setColour (juce::Colours::black.withAlpha (0.3f));
+        for (auto y = y0; y < y1; y += 2.0f)
+            g.drawHorizontalLine ((int) y, x0, x1);
+        g.setColour (juce::Colours::black.withAlpha (0.12f));
+        for (auto x = x0; x < x1; x += 2.0f)
+            g.drawVerticalLine ((int) x, y0, y1);
+        const auto glints = (int) (area.getWidth() * area.getHeight() / 150.0f);
+        for (int i = 0; i < glints; ++i)
+        {
+            g.setColour (thread.withAlpha (0.15f + random.nextFloat() * 0.3f));
+            g.fillRect ((int) (x0 + random.nextFloat() * area.getWidth()), (int) (y0 + random.nextFloat() * area.getHeight()), 1, 1);
+        }
+    }
+    else if (weave == "basket")
+    {
+        // Blocks of three threads, turned a quarter from block to block.
+        const auto block = step * 1.5f;
+        int row = 0;
+        for (auto y = y0; y < y1; y += block, ++row)
+        {
+            int col = 0;
+            for (auto x = x0; x < x1; x += block, ++col)
+            {
+                const bool across = ((row + col) & 1) == 0;
+                for (int t = 0; t < 3; ++t)
+                {
+                    const auto o = block * (0.2f + 0.3f * (float) t);
+                    g.setColour (thread.withAlpha (0.3f));
+                    if (across)
+                        g.fillRect (R (x, y + o - block * 0.08f, block, block * 0.16f));
+                    else
+                        g.fillRect (R (x + o - block * 0.08f, y, block * 0.16f, block));
+                }
+                g.setColour (juce::Colours::black.withAlpha (0.25f));
+                g.drawRect (R (x, y, block, block), 0.6f);
+            }
+        }
+    }
+    else if (weave == "diamond")
+    {
+        // A diamond lattice of light thread, each diamond taller than wide, a dark line beside each thread.
+        const auto dx = step * 4.0f, slope = 1.5f;
+        const auto h = area.getHeight();
+        for (auto d = -h / slope; d < area.getWidth() + h / slope; d += dx)
+            for (float side : { 1.0f, -1.0f })
+            {
+                const auto xa = x0 + d, xb = x0 + d + side * h / slope;
+                g.setColour (juce::Colours::black.withAlpha (0.3f));
+                g.drawLine (xa + step * 0.35f, y0, xb + step * 0.35f, y1, step * 0.3f);
+                g.setColour (thread.withAlpha (0.55f));
+                g.drawLine (xa, y0, xb, y1, step * 0.35f);
+            }
+    }
+    else if (weave == "stripes")
+    {
+        // Upright bands of the second thread, a dark line on each side.
+        const auto period = step * 2.5f;
+        for (auto x = x0; x < x1; x += period)
+        {
+            g.setColour (thread.withAlpha (0.5f));
+            g.fillRect (R (x, y0, period * 0.35f, area.getHeight()));
+            g.setColour (juce::Colours::black.withAlpha (0.3f));
+            g.fillRect (R (x + period * 0.35f, y0, juce::jmax (1.0f, period * 0.08f), area.getHeight()));
+        }
+        g.setColour (juce::Colours::black.withAlpha (0.12f));
+        for (auto y = y0; y < y1; y += 2.0f)
+            g.drawHorizontalLine ((int) y, x0, x1);
+    }
+    else if (weave == "cane")
+    {
+        // Woven cane: strands in three directions leave small dark holes; the cloth colour is the cane's.
+        g.setColour (thread.withAlpha (0.85f));
+        g.fillRect (area);
+        const auto pitch = step * 2.2f, width = pitch * 0.36f;
+        const auto h = area.getHeight();
+        const auto run = h / std::tan (juce::degreesToRadians (60.0f));
+        for (auto y = y0; y < y1 + pitch; y += pitch)
+        {
+            g.setColour (cloth.darker (0.2f));
+            g.drawLine (x0, y, x1, y, width);
+        }
+        for (auto d = -run; d < area.getWidth() + run; d += pitch * 1.155f)
+            for (float side : { 1.0f, -1.0f })
+            {
+                g.setColour (cloth.darker (0.35f));
+                g.drawLine (x0 + d + width * 0.25f, y0, x0 + d + side * run + width * 0.25f, y1, width * 1.1f);
+                g.setColour (cloth);
+                g.drawLine (x0 + d, y0, x0 + d + side * run, y1, width);
+            }
+    }
+    else if (weave == "speckle")
+    {
+        // Salt and pepper: light and dark threads at random.
+        for (auto y = y0; y < y1; y += 2.0f)
+            for (auto x = x0; x < x1; x += 2.0f)
+            {
+                const auto v = random.nextFloat();
+                if (v < 0.3f)
+                    g.setColour (juce::Colours::black.withAlpha (0.35f));
+                else if (v > 0.65f)
+                    g.setColour (thread.withAlpha (0.45f));
+                else
+                    continue;
+                g.fillRect ((int) x, (int) y, 2, 1);
+            }
+    }
+}
+
+/** The texture of a covering other than plain vinyl (clipped to area by the caller). */
+void drawCovering (juce::Graphics& g, R area, juce::Colour colour, juce::int64 seed, const juce::String& covering)
+{
+    const auto unit = juce::jmax (3.0f, juce::jmin (area.getWidth(), area.getHeight()) / 45.0f);
+    if (covering == "tweed")
+    {
+        // Diagonal twill of light and dark thread under a yellowed lacquer.
+        const auto h = area.getHeight();
+        for (auto d = -h; d < area.getWidth(); d += unit)
+        {
+            g.setColour (colour.darker (0.6f).withAlpha (0.35f));
+            g.drawLine (area.getX() + d, area.getY(), area.getX() + d + h, area.getBottom(), unit * 0.3f);
+            g.setColour (colour.brighter (0.4f).withAlpha (0.25f));
+            g.drawLine (area.getX() + d + unit * 0.5f, area.getY(), area.getX() + d + unit * 0.5f + h, area.getBottom(),
+                        unit * 0.2f);
+        }
+        g.setColour (juce::Colour (0xffc89a3c).withAlpha (0.18f));
+        g.fillRect (area);
+    }
+    else if (covering == "wood")
+    {
+        // Grain running along the boards, each line wandering a little.
+        juce::Random random (seed);
+        for (auto y = area.getY(); y < area.getBottom(); y += unit * (0.5f + random.nextFloat()))
+        {
+            juce::Path line;
+            line.startNewSubPath (area.getX(), y);
+            const auto phase = random.nextFloat() * 6.0f, swing = unit * (0.2f + random.nextFloat() * 0.5f);
+            for (auto x = area.getX(); x <= area.getRight(); x += unit * 2.0f)
+                line.lineTo (x, y + swing * std::sin (phase + (x - area.getX()) / (unit * 9.0f)));
+            g.setColour (colour.darker (0.5f + random.nextFloat() * 0.5f).withAlpha (0.35f));
+            g.strokePath (line, juce::PathStrokeType (0.5f + random.nextFloat() * unit * 0.25f));
+        }
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.12f), area.getX(), area.getY(),
+                                                 juce::Colours::transparentWhite, area.getX(), area.getCentreY(), false));
+        g.fillRect (area);
+    }
+}
+
+/** Metal caps on the four corners of a shell of this corner radius. */
+void drawCorners (juce::Graphics& g, R shell, float radius)
+{
+    juce::Graphics::ScopedSaveState clip (g);
+    juce::Path outline;
+    outline.addRoundedRectangle (shell, radius);
+    g.reduceClipRegion (outline);
+    const auto size = juce::jmax (radius * 2.2f, juce::jmin (shell.getWidth(), shell.getHeight()) * 0.14f);
+    for (float sx : { 0.0f, 1.0f })
+        for (float sy : { 0.0f, 1.0f })
+        {
+            const Pt corner { sx > 0 ? shell.getRight() : shell.getX(), sy > 0 ? shell.getBottom() : shell.getY() };
+            const auto inX = sx > 0 ? -1.0f : 1.0f, inY = sy > 0 ? -1.0f : 1.0f;
+            juce::Path cap;
+            cap.startNewSubPath (corner);
+            cap.lineTo (corner.x + inX * size, corner.y);
+            cap.quadraticTo (corner.x + inX * size * 0.45f, corner.y + inY * size * 0.45f, corner.x, corner.y + inY * size);
+            cap.closeSubPath();
+            g.setGradientFill (juce::ColourGradient (palette::white, corner.x, corner.y, palette::grey.darker (0.4f),
+                                                     corner.x + inX * size, corner.y + inY * size, false));
+            g.fillPath (cap);
+            g.setColour (juce::Colours::black.withAlpha (0.5f));
+            g.strokePath (cap, juce::PathStrokeType (1.0f));
+            g.fillEllipse (R (size * 0.14f, size * 0.14f).withCentre (corner.translated (inX * size * 0.28f, inY * size * 0.28f)));
+        }
+}
+
+/** A nameless badge on a grille cloth, in the accent colour: shape is oval, circle, diamond,
+    shield (with a star), slant (a slanted plate with a tail), bar (a rail across the cloth with a centre
+    boss) or tag (a small riveted plate at the cloth's right). box: where the plain plate
+    would lie. */
+void drawBadge (juce::Graphics& g, R cloth, R box, juce::Colour accent, const juce::String& shape)
+{
+    const auto h = box.getHeight();
+    const auto c = box.getCentre();
+    const auto metal = [&] (R r)
+    {
+        return juce::ColourGradient (accent.brighter (0.4f), r.getX(), r.getY(), accent.darker (0.45f), r.getX(),
+                                     r.getBottom(), false);
+    };
+    const auto rim = juce::jmax (1.0f, h * 0.06f);
+    juce::Path outline;
+    if (shape == "oval")
+    {
+        const auto r = R (h * 2.6f, h * 0.8f).withCentre (c);
+        outline.addEllipse (r);
+        drawShadow (g, outline, h * 0.08f, h * 0.04f, 0.5f);
+        g.setColour (palette::ink);
+        g.fillEllipse (r);
+        g.setColour (accent);
+        g.drawEllipse (r.reduced (rim * 0.5f), rim);
+        g.drawEllipse (r.reduced (h * 0.16f), rim * 0.5f);
+        g.fillEllipse (R (h * 0.18f, h * 0.18f).withCentre (c));
+    }
+    else if (shape == "circle")
+    {
+        const auto r = R (h * 0.9f, h * 0.9f).withCentre (c);
+        outline.addEllipse (r);
+        drawShadow (g, outline, h * 0.08f, h * 0.04f, 0.5f);
+        g.setGradientFill (metal (r));
+        g.fillEllipse (r);
+        const auto face = r.reduced (h * 0.12f);
+        g.setColour (palette::ink);
+        g.fillEllipse (face);
+        g.setColour (accent);
+        for (int i = 0; i < 12; ++i)
+        {
+            const auto a = juce::MathConstants<float>::twoPi * (float) i / 12.0f;
+            g.drawLine ({ c.getPointOnCircumference (face.getWidth() * 0.3f, a),
+                          c.getPointOnCircumference (face.getWidth() * 0.42f, a) }, rim * 0.7f);
+        }
+        g.fillEllipse (R (h * 0.2f, h * 0.2f).withCentre (c));
+    }
+    else if (shape == "diamond")
+    {
+        const auto r = R (h * 1.7f, h * 0.95f).withCentre (c);
+        outline.addQuadrilateral (r.getX(), c.y, c.x, r.getY(), r.getRight(), c.y, c.x, r.getBottom());
+        drawShadow (g, outline, h * 0.08f, h * 0.04f, 0.5f);
+        g.setGradientFill (metal (r));
+        g.fillPath (outline);
+        juce::Path inner;
+        const auto i = r.reduced (h * 0.3f, h * 0.17f);
+        inner.addQuadrilateral (i.getX(), c.y, c.x, i.getY(), i.getRight(), c.y, c.x, i.getBottom());
+        g.setColour (palette::ink.withAlpha (0.85f));
+        g.strokePath (inner, juce::PathStrokeType (rim));
+    }
+    else if (shape == "shield")
+    {
+        const auto r = R (h * 0.9f, h * 1.0f).withCentre (c);
+        outline.startNewSubPath (r.getX(), r.getY());
+        outline.lineTo (r.getRight(), r.getY());
+        outline.lineTo (r.getRight(), r.getY() + r.getHeight() * 0.45f);
+        outline.quadraticTo (r.getRight(), r.getY() + r.getHeight() * 0.8f, c.x, r.getBottom());
+        outline.quadraticTo (r.getX(), r.getY() + r.getHeight() * 0.8f, r.getX(), r.getY() + r.getHeight() * 0.45f);
+        outline.closeSubPath();
+        drawShadow (g, outline, h * 0.08f, h * 0.04f, 0.5f);
+        g.setColour (palette::ink);
+        g.fillPath (outline);
+        g.setColour (accent);
+        g.strokePath (outline, juce::PathStrokeType (rim * 1.4f));
+        juce::Path star;
+        star.addStar ({ c.x, r.getY() + r.getHeight() * 0.42f }, 5, r.getWidth() * 0.13f, r.getWidth() * 0.3f);
+        g.fillPath (star);
+    }
+    else if (shape == "slant")
+    {
+        const auto r = R (h * 2.4f, h * 0.6f).withCentre (c.translated (0.0f, -h * 0.08f));
+        const auto lean = r.getHeight() * 0.6f;
+        outline.addQuadrilateral (r.getX() + lean, r.getY(), r.getRight(), r.getY(), r.getRight() - lean, r.getBottom(),
+                                  r.getX(), r.getBottom());
+        drawShadow (g, outline, h * 0.08f, h * 0.04f, 0.5f);
+        g.setGradientFill (metal (r));
+        g.fillPath (outline);
+        g.setColour (palette::ink.withAlpha (0.6f));
+        g.strokePath (outline, juce::PathStrokeType (1.0f));
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto y = r.getY() + r.getHeight() * (0.3f + 0.2f * (float) k);
+            const auto t = (y - r.getY()) / r.getHeight();
+            g.drawLine (r.getX() + lean * (1.0f - t) + h * 0.25f, y, r.getRight() - lean * t - h * 0.25f, y, rim * 0.6f);
+        }
+        // The tail sweeping out under the plate.
+        g.setColour (accent);
+        g.drawLine (r.getX() - h * 0.1f, r.getBottom() + h * 0.14f, r.getRight() + h * 0.3f, r.getBottom() + h * 0.14f, rim);
+    }
+    else if (shape == "bar")
+    {
+        const auto rail = R (cloth.getWidth() * 0.8f, h * 0.2f).withCentre (c);
+        const auto boss = R (h * 0.75f, h * 0.75f).withCentre (c);
+        outline.addRoundedRectangle (rail, rail.getHeight() * 0.5f);
+        outline.addEllipse (boss);
+        drawShadow (g, outline, h * 0.08f, h * 0.04f, 0.5f);
+        g.setGradientFill (metal (rail));
+        g.fillRoundedRectangle (rail, rail.getHeight() * 0.5f);
+        g.setGradientFill (metal (boss));
+        g.fillEllipse (boss);
+        g.setColour (palette::ink);
+        g.fillEllipse (boss.reduced (h * 0.12f));
+        g.setColour (accent);
+        g.fillEllipse (R (h * 0.22f, h * 0.22f).withCentre (c));
+    }
+    else // tag
+    {
+        const auto r = R (h * 1.7f, h * 0.55f).withCentre ({ cloth.getRight() - h * 0.35f - h * 0.85f, c.y });
+        outline.addRoundedRectangle (r, h * 0.06f);
+        drawShadow (g, outline, h * 0.08f, h * 0.04f, 0.5f);
+        g.setGradientFill (metal (r));
+        g.fillPath (outline);
+        g.setColour (palette::ink.withAlpha (0.7f));
+        g.strokePath (outline, juce::PathStrokeType (1.0f));
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto y = r.getY() + r.getHeight() * (0.3f + 0.2f * (float) k);
+            g.drawLine (r.getX() + h * 0.3f, y, r.getRight() - h * 0.3f, y, rim * 0.5f);
+        }
+        for (float x : { r.getX() + h * 0.13f, r.getRight() - h * 0.13f })
+            screw (g, { x, r.getCentreY() }, h * 0.06f);
+    }
+}
+
+/** weave: the cloth's weave; empty for the plain twill. thread: the second colour of the
+    patterned weaves (fine, sparkle, basket, diamond, stripes, cane, speckle). */
+void drawCloth (juce::Graphics& g, R area, juce::Colour cloth, juce::int64 seed, const juce::String& weave = {},
+                juce::Colour thread = {})
 {
     g.setGradientFill (juce::ColourGradient (cloth.brighter (0.12f), area.getX(), area.getY(), cloth.darker (0.35f),
                                              area.getX(), area.getBottom(), false));
@@ -16,23 +346,35 @@ void drawCloth (juce::Graphics& g, R area, juce::Colour cloth, juce::int64 seed)
     g.saveState();
     g.reduceClipRegion (area.toNearestInt());
     const auto step = juce::jmax (2.0f, juce::jmin (area.getWidth(), area.getHeight()) / 40.0f);
-    g.setColour (juce::Colours::black.withAlpha (0.16f));
-    for (float d = -area.getHeight(); d < area.getWidth(); d += step)
-        g.drawLine (area.getX() + d, area.getY(), area.getX() + d + area.getHeight(), area.getBottom(), 0.6f);
-    g.setColour (juce::Colours::white.withAlpha (0.06f));
-    for (float d = 0; d < area.getWidth() + area.getHeight(); d += step)
-        g.drawLine (area.getX() + d, area.getY(), area.getX() + d - area.getHeight(), area.getBottom(), 0.6f);
+    if (weave.isEmpty())
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.16f));
+        for (float d = -area.getHeight(); d < area.getWidth(); d += step)
+            g.drawLine (area.getX() + d, area.getY(), area.getX() + d + area.getHeight(), area.getBottom(), 0.6f);
+        g.setColour (juce::Colours::white.withAlpha (0.06f));
+        for (float d = 0; d < area.getWidth() + area.getHeight(); d += step)
+            g.drawLine (area.getX() + d, area.getY(), area.getX() + d - area.getHeight(), area.getBottom(), 0.6f);
+    }
+    else
+    {
+        drawWeave (g, area, cloth, thread.isTransparent() ? cloth.contrasting (0.35f) : thread, weave, step, seed);
+    }
     g.restoreState();
     drawGrain (g, area.toNearestInt(), seed, 0.05f, 2);
 }
 
-void drawTolex (juce::Graphics& g, R area, float radius, juce::Colour colour, juce::int64 seed)
+/** covering: the covering's texture; empty for plain vinyl grain, "tweed" for lacquered
+    diagonal twill, "wood" for a hardwood cabinet. */
+void drawTolex (juce::Graphics& g, R area, float radius, juce::Colour colour, juce::int64 seed,
+                const juce::String& covering = {})
 {
     fillGradientRounded (g, area, radius, colour.brighter (0.15f), colour.darker (0.3f));
     g.saveState();
     juce::Path clip;
     clip.addRoundedRectangle (area, radius);
     g.reduceClipRegion (clip);
+    if (covering.isNotEmpty())
+        drawCovering (g, area, colour, seed, covering);
     drawGrain (g, area.toNearestInt(), seed, 0.12f, 2);
     g.restoreState();
     g.setColour (juce::Colours::black.withAlpha (0.7f));
@@ -57,7 +399,25 @@ void drawEmblem (juce::Graphics& g, R plate, juce::Colour accent)
     }
 }
 
-/** logoShare: the name plate's height as a share of the cloth's. */
+/** The dark plate with the caption, or the emblem when the picture has none. */
+void drawNamePlate (Job& job, R logo, juce::Colour accent)
+{
+    auto& g = job.g;
+    g.setGradientFill (juce::ColourGradient (palette::ink.withAlpha (0.9f), logo.getX(), logo.getY(),
+                                             palette::dark.withAlpha (0.9f), logo.getX(), logo.getBottom(), false));
+    g.fillRoundedRectangle (logo, logo.getHeight() * 0.2f);
+    g.setColour (accent.withAlpha (0.8f));
+    g.drawRoundedRectangle (logo, logo.getHeight() * 0.2f, juce::jmax (0.8f, logo.getHeight() * 0.05f));
+    if (job.spec.caption.isNotEmpty())
+        caption (job, logo.reduced (logo.getHeight() * 0.2f, logo.getHeight() * 0.12f), logo.getHeight() * 0.72f, accent, true);
+    else
+        drawEmblem (g, logo, accent);
+}
+
+/** logoShare: the name plate's height as a share of the cloth's. Options of the look:
+    tolex=, covering=, cloth=, weave=, thread=, panel=, controls=top (the knob row above the
+    cloth), piping= (its colour), corners=yes, badge= (the shape of a nameless badge), colour=
+    (the badge's), knobstyle= and knobcap=, pointer=, jewel= (the pilot light's colour). */
 void drawAmpHead (Job& job, R area, bool on, float logoShare = 0.42f)
 {
     auto& g = job.g;
@@ -73,15 +433,19 @@ void drawAmpHead (Job& job, R area, bool on, float logoShare = 0.42f)
     juce::Path shell;
     shell.addRoundedRectangle (area, radius);
     drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.03f, 0.65f);
-    drawTolex (g, area, radius, tolex, stableSeed (spec));
+    drawTolex (g, area, radius, tolex, stableSeed (spec), spec.get ("covering"));
+    if (spec.get ("corners") == "yes")
+        drawCorners (g, area, radius);
 
     // Piping.
     auto front = area.reduced (juce::jmin (w, h) * 0.06f);
-    g.setColour (palette::silver.withAlpha (0.55f));
-    g.drawRoundedRectangle (front.expanded (juce::jmin (w, h) * 0.015f), radius * 0.6f, juce::jmax (0.8f, h * 0.01f));
+    g.setColour (optionColour (spec, palette::silver, "piping").withAlpha (spec.has ("piping") ? 0.95f : 0.55f));
+    g.drawRoundedRectangle (front.expanded (juce::jmin (w, h) * 0.015f), radius * 0.6f,
+                            juce::jmax (0.8f, h * (spec.has ("piping") ? 0.02f : 0.01f)));
 
-    auto grille = front.removeFromTop (front.getHeight() * 0.56f);
-    drawCloth (g, grille, cloth, stableSeed (spec) + 1);
+    auto grille = spec.get ("controls") == "top" ? front.removeFromBottom (front.getHeight() * 0.56f)
+                                                 : front.removeFromTop (front.getHeight() * 0.56f);
+    drawCloth (g, grille, cloth, stableSeed (spec) + 1, spec.get ("weave"), optionColour (spec, {}, "thread"));
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.drawRect (grille, 1.0f);
 
@@ -89,15 +453,10 @@ void drawAmpHead (Job& job, R area, bool on, float logoShare = 0.42f)
     auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.56f, grille.getHeight() * logoShare);
     if (spec.caption.isEmpty())
         logo = logo.withSizeKeepingCentre (juce::jmin (logo.getWidth(), logo.getHeight() * 3.2f), logo.getHeight());
-    g.setGradientFill (juce::ColourGradient (palette::ink.withAlpha (0.9f), logo.getX(), logo.getY(),
-                                             palette::dark.withAlpha (0.9f), logo.getX(), logo.getBottom(), false));
-    g.fillRoundedRectangle (logo, logo.getHeight() * 0.2f);
-    g.setColour (accent.withAlpha (0.8f));
-    g.drawRoundedRectangle (logo, logo.getHeight() * 0.2f, juce::jmax (0.8f, logo.getHeight() * 0.05f));
-    if (spec.caption.isNotEmpty())
-        caption (job, logo.reduced (logo.getHeight() * 0.2f, logo.getHeight() * 0.12f), logo.getHeight() * 0.72f, accent, true);
+    if (spec.caption.isEmpty() && spec.has ("badge"))
+        drawBadge (g, grille, logo, accent, spec.get ("badge"));
     else
-        drawEmblem (g, logo, accent);
+        drawNamePlate (job, logo, accent);
 
     // Control panel.
     auto controls = front.reduced (0.0f, front.getHeight() * 0.12f);
@@ -113,10 +472,13 @@ void drawAmpHead (Job& job, R area, bool on, float logoShare = 0.42f)
     const auto cell = row.getWidth() / (float) knobs;
     const auto size = juce::jmin (cell * 0.82f, row.getHeight() * 0.9f);
     juce::Random random (stableSeed (spec));
+    const auto knobCap = optionColour (spec, palette::ink, "knobcap");
+    const auto pointer = optionColour (spec, palette::light, "pointer");
+    const auto knobLook = spec.get ("knobstyle", "round");
     for (int i = 0; i < knobs; ++i)
         drawKnobShape (g, R (size, size).withCentre ({ row.getX() + cell * ((float) i + 0.5f), row.getCentreY() }),
-                       -2.0f + random.nextFloat() * 4.0f, palette::ink, palette::light, "round");
-    drawLed (g, jewel, palette::errorRed, on || ! job.spec.stateGiven);
+                       -2.0f + random.nextFloat() * 4.0f, knobCap, pointer, knobLook);
+    drawLed (g, jewel, optionColour (spec, palette::errorRed, "jewel"), on || ! job.spec.stateGiven);
 }
 
 /** The speaker a microphone stands before: speaker="x,y" (centre, picture pixels) and radius=,
@@ -169,9 +531,10 @@ MicShape micShape (const juce::String& look)
     return { 0.42f, 0.7f, 1.3f, 1.5f, 0.4f, false, false };
 }
 
-/** Speaker rectangles of a grille: a grid of cols x rows evenly spread, or, with a miked
-    speaker, that speaker in the bottom-left cell and the others mirrored and stacked from it. */
-std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers);
+/** Speaker rectangles of a grille: a grid of cols x rows evenly spread, each speaker filling
+    the share fill of its cell, or, with a miked speaker, that speaker in the bottom-left cell
+    and the others mirrored and stacked from it. */
+std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers, float fill = 0.86f);
 
 /** Top of the highest speaker a miked picture draws (picture pixels). */
 float speakersTop (const ArtSpec& spec, int speakers)
@@ -182,7 +545,7 @@ float speakersTop (const ArtSpec& spec, int speakers)
     return top;
 }
 
-std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers)
+std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers, float fill)
 {
     int cols = speakers >= 2 ? 2 : 1;
     // Four speakers in a low, wide grille (a bass combo) stand in a row, larger than in two.
@@ -208,7 +571,7 @@ std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
         {
-            const auto size = juce::jmin (cw, ch) * 0.86f;
+            const auto size = juce::jmin (cw, ch) * fill;
             places.push_back (
                 R (size, size)
                     .withCentre ({ grille.getX() + cw * ((float) c + 0.5f), grille.getY() + ch * ((float) r + 0.5f) }));
@@ -229,7 +592,7 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
     juce::Path shell;
     shell.addRoundedRectangle (area, radius);
     drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.03f, 0.65f);
-    drawTolex (g, area, radius, tolex, stableSeed (spec));
+    drawTolex (g, area, radius, tolex, stableSeed (spec), spec.get ("covering"));
     auto grille = area.reduced (juce::jmin (w, h) * 0.07f);
     if (mikedSpeaker (spec))
     {
@@ -246,20 +609,39 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
         grille = grille.getUnion (around.expanded (juce::jmin (w, h) * 0.02f))
                      .getIntersection (area.reduced (juce::jmin (w, h) * 0.025f));
     }
-    drawCloth (g, grille, cloth, stableSeed (spec) + 3);
+    drawCloth (g, grille, cloth, stableSeed (spec) + 3, spec.get ("weave"), optionColour (spec, {}, "thread"));
+    if (spec.has ("piping"))
+    {
+        g.setColour (optionColour (spec, palette::silver, "piping"));
+        g.drawRect (grille.expanded (juce::jmax (1.0f, juce::jmin (w, h) * 0.008f)), juce::jmax (1.5f, juce::jmin (w, h) * 0.012f));
+    }
+
+    const bool named = withLogo && job.spec.caption.isNotEmpty();
+    const auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.5f, juce::jmin (grille.getHeight() * 0.12f, grille.getWidth() * 0.12f))
+                          .withY (grille.getY() + grille.getHeight() * 0.04f);
+    // plate=above: the plate keeps a band of the cloth to itself and the speakers stand close
+    // in the rest, so it covers none of them (a microphone's speaker stays where it was asked).
+    auto speakerArea = grille;
+    auto fill = 0.86f;
+    if (named && spec.get ("plate") == "above" && ! mikedSpeaker (spec))
+    {
+        speakerArea = grille.withTop (logo.getBottom() + logo.getHeight() * 0.15f).reduced (grille.getWidth() * 0.08f, 0.0f);
+        fill = 0.96f;
+    }
 
     // Speaker shadows through the cloth: two columns from two speakers on (8 x 10 is 2 x 4).
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (grille.toNearestInt());
-        for (const auto& place : speakerPlaces (spec, grille, speakers))
+        for (const auto& place : speakerPlaces (spec, speakerArea, speakers, fill))
             drawSpeaker (g, place);
     }
 
-    if (withLogo && job.spec.caption.isNotEmpty())
+    if (spec.get ("corners") == "yes")
+        drawCorners (g, area, radius);
+
+    if (named)
     {
-        auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.5f, juce::jmin (grille.getHeight() * 0.12f, grille.getWidth() * 0.12f))
-                        .withY (grille.getY() + grille.getHeight() * 0.04f);
         g.setColour (palette::ink.withAlpha (0.85f));
         g.fillRoundedRectangle (logo, logo.getHeight() * 0.25f);
         caption (job, logo.reduced (logo.getHeight() * 0.15f), logo.getHeight() * 0.7f, optionColour (spec, palette::amber), true);

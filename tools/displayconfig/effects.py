@@ -301,16 +301,18 @@ AMP_BY_FULL_NAME = {
 }
 
 
-def cab(picture, same_amp=None, head_y=-71, small_head=0.0, show_mic=1):
+def cab(picture, same_amp=None, head_y=-71, small_head=0.0, show_mic=1, plate=None):
     """picture: an amplifier id (the combo's own picture) or a resource slug.
     same_amp: the amplifier already drawn in the picture (such a cabinet takes no head).
-    head_y: offset of a head standing on this cabinet; 0 when it takes none."""
+    head_y: offset of a head standing on this cabinet; 0 when it takes none.
+    plate: "above" when the name plate takes a band of the cloth above the speakers."""
     return dict(picture=picture, same_amp=same_amp, head_y=0 if same_amp else head_y, small_head=small_head,
-                show_mic=show_mic)
+                show_mic=show_mic, plate=plate)
 
 
 BASS_410 = dict(head_y=-71, small_head=0.45, show_mic=0)
-BASS_810 = dict(head_y=-75, small_head=0.35, show_mic=0)
+# Eight speakers fill the cloth from top to bottom: the plate gets a band of its own.
+BASS_810 = dict(head_y=-75, small_head=0.35, show_mic=0, plate="above")
 ACOUSTIC = dict(head_y=0, show_mic=0)
 
 # How tools/artgen draws each acoustic guitar: body shape, headstock, binding, pickguard, woods.
@@ -321,6 +323,51 @@ GUITAR_LOOKS = {
     "Guitar_G_J15": "look=slope head=openbook trim=white guard=tortoise colour=#dcb27a burst=#a8743e neck=#5c3a24",
     "Guitar_M_OM28": "look=om head=square trim=herringbone guard=tortoise colour=#e3c48a neck=#4a2a1a",
     "Guitar_T814": "look=cutaway head=taper trim=white guard=none colour=#ecd3a2 neck=#3e2618",
+}
+
+# How tools/artgen draws each combo that carries no name (a cabinet entry stands for it, and
+# it is shown with any amplifier), so that no two look alike: the covering (tolex= colour,
+# covering= tweed or wood), the grille cloth (cloth= colour, weave=, thread= its second
+# colour), the control panel (panel=, controls=top for a panel above the cloth, knobstyle=,
+# knobcap=, pointer=, jewel= the pilot light), piping= round the cloth, corners=yes for metal
+# corners, and a badge of its own shape (badge=) and colour (colour=) instead of a name.
+AMP_LOOKS = {
+    # A solid-state clean combo: black vinyl, a fine charcoal weave, brushed steel, metal corners.
+    "jazz_clean": "tolex=#1b1b1b cloth=#3a3d42 weave=fine thread=#9aa0a8 panel=#c8ccd1 badge=tag colour=#d8dbe0 "
+                  "corners=yes jewel=#3fae5a",
+    # Black covering, a silver sparkle cloth under a black front panel, white piping.
+    "twin_rvb": "tolex=#151515 cloth=#a2a4a6 weave=sparkle thread=#ffffff panel=#202020 controls=top "
+                "piping=#ece7dc badge=slant colour=#dcdcdc knobcap=#ececec pointer=#1c1c1c",
+    # The same family later: a bluish silver cloth, an aluminium panel under it, a blue pilot light.
+    "super_rvb": "tolex=#1c1c1c cloth=#7d90a6 weave=sparkle thread=#dfe8f4 panel=#aeb8c4 "
+                 "piping=#c0c4c8 badge=circle colour=#5b86c4 jewel=#3d7bd9",
+    # A blonde covering over an oxblood cloth, a brown panel with cream knobs.
+    "vib_king": "tolex=#e4d2a8 cloth=#5a1f1c weave=fine thread=#b88a5a panel=#3a2a20 controls=top piping=#3b2416 "
+                "badge=oval colour=#e8e0c8 knobcap=#e9dfc4 pointer=#1c1c1c",
+    # A British blues combo: a salt-and-pepper basket weave, a gold panel, white piping.
+    "brit_blues": "tolex=#171717 cloth=#7a7468 weave=basket thread=#d8d2c2 panel=#c9a64a piping=#efe9da badge=bar "
+                  "colour=#d8b65a",
+    # Class A: a brown diamond cloth, a copper panel on top, cream pointer knobs.
+    "class_a30": "tolex=#1a1a1a cloth=#5e3f26 weave=diamond thread=#c9a878 panel=#b5713e controls=top "
+                 "piping=#d9cfb8 badge=diamond colour=#d9c7a0 knobstyle=chicken knobcap=#e9e2d0 pointer=#1c1c1c",
+    # The small one of the same kind in a fawn covering.
+    "class_a15": "tolex=#d9c9a4 cloth=#5e4128 weave=diamond thread=#c9a878 panel=#b5713e controls=top "
+                 "piping=#3a2a1c badge=diamond colour=#3a2a1c knobstyle=chicken knobcap=#e9e2d0 pointer=#1c1c1c",
+    # A hand-built class A combo: a striped grey cloth, an ivory panel, gold piping.
+    "match_d30": "tolex=#141414 cloth=#8c877c weave=stripes thread=#d6d0c2 panel=#e8e0cc piping=#c9a44a "
+                 "badge=shield colour=#c9a44a knobstyle=chicken knobcap=#2a2a2a pointer=#e8e0cc",
+    # A Californian combo in a hardwood cabinet with a cane grille.
+    "cali_crunch": "tolex=#7a4a28 covering=wood cloth=#c8ad78 weave=cane thread=#2a1c12 panel=#1e1e1e "
+                   "colour=#c8c8c8",
+    # The blackface family's small combo: a warmer silver cloth.
+    "deluxe_rvb": "tolex=#161616 cloth=#b0aca2 weave=sparkle thread=#ffffff panel=#202020 controls=top "
+                  "piping=#ece7dc badge=slant colour=#dcdcdc knobcap=#ececec pointer=#1c1c1c",
+    # A boutique combo: an oxblood covering, a salt-and-pepper cloth, a chrome badge.
+    "mr_z_38": "tolex=#5a1a22 cloth=#9b968c weave=speckle thread=#e8e4dc panel=#1c1c1c piping=#d8d2c4 badge=circle "
+               "colour=#c0c4c8 knobstyle=chicken knobcap=#efe6d2 pointer=#1c1c1c",
+    # Lacquered tweed, a brown cloth with gold stripes, a chrome panel on top.
+    "tweedy": "tolex=#cdb07a covering=tweed cloth=#5b3a26 weave=stripes thread=#d8b060 panel=#c8c8c8 controls=top "
+              "badge=bar colour=#e8d9a8 knobcap=#3a2a20",
 }
 
 CABINETS = {

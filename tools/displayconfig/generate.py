@@ -909,6 +909,12 @@ def note_cabinet_top(resource, head_y):
     assert options.setdefault("top", cabinet_top(head_y)) == cabinet_top(head_y), resource
 
 
+def note_plate(resource, plate):
+    if plate:
+        options = cabinet_options.setdefault(resource[: -len("_png")] + ".png", {})
+        assert options.setdefault("plate", plate) == plate, resource
+
+
 def amp_cabinet_config(model, cabinet_names):
     tvb = model["family"] == "tvb"
     amp_names = [n for n in model.get("amp_pictures", model["amps"])[1:] if n]
@@ -964,6 +970,7 @@ def amp_cabinet_config(model, cabinet_names):
             if not c["small_head"] and size == FOUR_SPEAKER_SIZE:
                 note_speakers_as_miked(image, size)
         note_cabinet_top(image, c["head_y"])
+        note_plate(image, c["plate"])
         cabinet_users.setdefault(image, set()).add(strip_number(name))
         same = amp_number(c["same_amp"]) if c["same_amp"] else 0
         out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"],
@@ -1009,7 +1016,8 @@ def finished_look(file_name, style, caption):
             if stem == f"Amp_{a['slug']}":
                 if a["style"] != "combo":
                     return "cab speakers=4", name
-                return f"amp look=combo speakers={combo_speakers(amp_id)}", name
+                look = f" {fx.AMP_LOOKS[amp_id]}" if amp_id in fx.AMP_LOOKS else ""
+                return f"amp look=combo speakers={combo_speakers(amp_id)}{look}", name
             if stem == (a["head_image"] or f"Amp_{a['slug']}_Head_png")[: -len("_png")]:
                 return "amp", name
         if stem == "Amp_nam_loader2":
@@ -1058,6 +1066,8 @@ def cabinet_drawing(file_name):
     text = ""
     if "top" in options:
         text += f" top={options['top']}"
+    if "plate" in options:
+        text += f" plate={options['plate']}"
     if "speaker" in options:
         x, y = options["speaker"]
         text += f" speaker={x},{y} radius={SPEAKER_RADIUS * 2}"
