@@ -580,6 +580,11 @@ void StandaloneFilterWindow::setZoom (int index)
     setBounds (keptInWorkArea ({ getX(), getY(), size.width, size.height }));
     cover->setBounds (0, 0, static_cast<int> (baseWidth * step.scale), cover->getHeight());
     resized();
+
+    // The repaint that came with the new bounds was cut to the native window's old size, so
+    // the gaps between the moved toolbar widgets were never painted. The native window has
+    // the new size now: paint all of it.
+    repaint();
 }
 
 void StandaloneFilterWindow::showZoomMenu()

@@ -157,6 +157,47 @@ TEST_P (EditableMidiPage, PickerMarksTheFreeNumbersAndAChoiceChangesOnlyTheWorki
     EXPECT_TRUE (device->sysex (0x0F).empty());
 }
 
+namespace
+{
+/** The pencil mark a row draws in its shaded column, as drawn pixels in row coordinates. */
+juce::Array<juce::Point<int>> pencilMarkPixels (MidiAssignRow& row)
+{
+    const auto picture = row.background.createComponentSnapshot (row.background.getLocalBounds(), false, 1.0f);
+    constexpr int editLeft = 340, editRight = 525;   // the column's dividers
+    juce::Array<juce::Point<int>> marks;
+    for (int y = 1; y < picture.getHeight() - 1; ++y)
+        for (int x = editLeft + 1; x < editRight; ++x)
+            if (picture.getPixelAt (x, y).getBrightness() < 0.8f)
+                marks.add ({ x, y });
+    return marks;
+}
+} // namespace
+
+// The pencil is what the user sees to click: every point of it edits the row, as its label does.
+TEST_P (EditableMidiPage, EveryPointOfARowsPencilOpensThatRowsPicker)
+{
+    auto* root = page->getCellRoot();
+    for (int r : { 0, 7, 23 })
+    {
+        auto* row = root->getRow (r);
+        const auto marks = pencilMarkPixels (*row);
+        ASSERT_GT (marks.size(), 8) << "row " << r << " draws no pencil";
+        for (auto p : marks)
+        {
+            const auto at = p + row->getPosition();
+            ASSERT_EQ (root->getComponentAt (at), root) << "the row passes its clicks on";
+            dlmtest::click (*root, at);
+            auto* picker = page->getPicker();
+            ASSERT_NE (picker, nullptr) << "row " << r << ", pencil point " << p.toString();
+            EXPECT_EQ ((int) picker->getEntry(), r);
+            dlmtest::click (*picker, { 20, 20 });
+            ASSERT_EQ (page->getPicker(), nullptr);
+        }
+    }
+    EXPECT_TRUE (pageOpen());
+    EXPECT_TRUE (device->sysex (0x0F).empty());
+}
+
 TEST_P (EditableMidiPage, ApplySendsTheWholeWorkingCopyStoresItAndClaimsNothing)
 {
     clickOnNewCC (10);

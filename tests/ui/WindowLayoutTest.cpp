@@ -82,6 +82,46 @@ TEST (WindowLayout, ZoomSetsWindowSizeScaleLabelAndCover)
     EXPECT_EQ (static_cast<juce::Label*> (w.getWidget (Widget::zoomLabel))->getText(), "150%");
 }
 
+namespace
+{
+/** A see-through child that notes whether the window painted the area it lies on. */
+struct PaintProbe : juce::Component
+{
+    PaintProbe() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { painted = true; }
+    bool painted = false;
+};
+} // namespace
+
+// Growing the window uncovers toolbar no widget covers (the gap between the "BPM" label and the
+// volume control at 150 %, beyond the old width): the window must paint it, not leave it to the
+// X server's exposures, which come or not.
+TEST (WindowLayout, ZoomingInRepaintsTheToolbarTheGrownWindowUncovers)
+{
+    ShellHarness shell;
+    auto& w = shell.open();
+    postConnected (DEVICE_TYPE_KR58);
+    w.setZoom (8);
+    const int left = w.getWidget (Widget::bpmLabel)->getRight(), right = w.getWidget (Widget::volume)->getX();
+    ASSERT_GT (left, 980);
+    ASSERT_GT (right, left);
+
+    w.setZoom (3);
+    PaintProbe probe;
+    probe.setBounds (left, 2, right - left, StandaloneFilterWindow::titleBarHeight - 4);
+    w.juce::Component::addAndMakeVisible (probe);
+    sim::pumpFor (100);
+    probe.painted = false;
+
+    // Straight from 100 % to 150 %, then what the window asked to be painted, before any exposure.
+    w.setZoom (8);
+    ASSERT_EQ (w.getWidget (Widget::bpmLabel)->getRight(), left);
+    ASSERT_NE (w.getPeer(), nullptr);
+    w.getPeer()->performAnyPendingRepaintsNow();
+    EXPECT_TRUE (probe.painted);
+    w.juce::Component::removeChildComponent (&probe);
+}
+
 TEST (WindowLayout, ToolbarButtonsAreRightAlignedForTheZoomedWidth)
 {
     ShellHarness shell;

@@ -57,9 +57,9 @@ constexpr int rowHeight = 18;
 constexpr int mediumRow = 125;
 constexpr int narrowRow = 110;
 
-// Rows 110 wide, 10 to 18 pixels apart: a smaller text, cut with an ellipsis rather than
-// squeezed until it touches the next column.
-constexpr RowText narrowRowText { 14.0f, 0.9f };
+// Rows 110 wide, 10 to 18 pixels apart: a smaller text, squeezed as far as the framework's
+// default before a name is cut, so the variant number at its end stays readable.
+constexpr RowText narrowRowText { 14.0f, 0.0f };
 
 RowGrid columns (std::vector<int> xs, std::vector<int> rows, int y0, int pitch, int width)
 {
