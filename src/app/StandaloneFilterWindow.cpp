@@ -330,6 +330,8 @@ void StandaloneFilterWindow::tearDown()
     if (auto* engine = juce::PEL_MIDI_IO::getInstance())
     {
         engine->removeAllListeners();
+        // Emptied first: what the program drops as it closes is no unplug to report.
+        engine->clearQueue();
         engine->closePort (true);
         engine->closePort (false);
     }

@@ -885,10 +885,19 @@ int PelMidiTransmissionBase::getIRCrcAndNameCheck (const juce::MidiMessage& repl
     if (! isReply (reply, CMD_IR_ENTRY, SUB_DATA, lengthFor (b7 + irEntryWireLength - 1)) || ! sameIndexes (reply, request, { b6 }))
         return -1;
 
+    Completion settled;
+    if (request != nullptr && request->completion)
+        settled = request->completion;
+
     const auto* m = bytesOf (reply);
     const uint8_t n = m[b6];
     if (n >= model.presetCount)
-        return 0; // not a slot of this model: nothing is stored
+    {
+        // Not a slot of this model: nothing is stored, and a caller waiting for it is told.
+        if (settled)
+            settled (statusFailed, nullptr, 0);
+        return 0;
+    }
 
     IREntry entry;
     wordsFrom7Bit (m + b7, entry.bytes, IREntry::size);
@@ -897,10 +906,6 @@ int PelMidiTransmissionBase::getIRCrcAndNameCheck (const juce::MidiMessage& repl
 
     if (state.getPresetFlag() != 0)
         postAfter (protocolbus::handOverMs, { NOTIFY_PRESET_REFRESH });
-
-    Completion settled;
-    if (request != nullptr && request->completion)
-        settled = request->completion;
     const auto finish = [settled] {
         if (settled)
             settled (statusDone, nullptr, 0);

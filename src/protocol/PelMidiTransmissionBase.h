@@ -199,7 +199,8 @@ public:
         device first, as for exportAllPreset (without a device: responseMissing at once,
         nothing written). Returns at once: badFolder when folder cannot be made, nothingToDo
         for an empty list. onFinished (message thread) gets ok or the first failure after
-        the last step. A call while an export runs replaces its list. */
+        the last step. A call while an export runs replaces its list; the responses the new
+        list lacks are read before its files are written. */
     FileStatus exportPreset (const juce::File& folder, juce::Array<int> numbers,
                              std::function<void (FileStatus)> onFinished = {});
 
@@ -225,7 +226,8 @@ public:
 
     /** Reads preset n's entry (getIRCrcAndNameCheck stores it). settled (may be empty) runs
         with statusDone on the MIDI input thread once the preset's record is settled: the
-        entry stored and, when the response had to be downloaded, its record written. */
+        entry stored and, when the response had to be downloaded, its record written; with
+        statusFailed for a number that is no preset of the model. */
     void getIRCrcAndName (uint8_t n, const Completion& settled = {});
 
     /** Stores the entry; a response whose name differs from the cached record's drops the
@@ -239,9 +241,9 @@ public:
     using EntryRead = std::function<void (std::optional<IREntry>)>;
 
     /** Reads the entry of a preset or collection slot without storing it; done runs once on
-        the message thread with the entry the device reports, or with nothing on a time-out or
-        without a connected device. The device answers it only after every request queued
-        before it. */
+        the message thread with the entry the device reports, or with nothing on a time-out,
+        without a connected device or when an unplug drops the request. The device answers it
+        only after every request queued before it. */
     void readIREntry (IRTarget target, uint8_t slot, EntryRead done);
 
     //==============================================================================
@@ -491,6 +493,9 @@ private:
     /** Reads presets' responses the program lacks from the device; then runs on the message
         thread once they are stored (true) or the device stopped answering (false). */
     void fetchResponses (const juce::Array<int>& presets, std::function<void (bool)> then);
+    /** fetchResponses for the single-preset export: its steps wait until every read has ended,
+        and the export ends as failed when one of them failed. */
+    void fetchExportResponses (const juce::Array<int>& missing);
     /** Tells the user which presets were not exported for want of their response. */
     void tellResponsesMissing (const juce::Array<int>& presets);
     void importAllPresetLogic();
@@ -500,6 +505,9 @@ private:
     std::function<void (FileStatus)> exportDone;
     FileStatus exportResult = FileStatus::ok;
     bool exportRunning = false;
+    int exportFetches = 0;           // reads of missing responses still running
+    bool exportFetchFailed = false;  // one of them ended without its response
+    bool exportStepQueued = false;   // the next step is already due
     juce::Array<int> exportSkipped;   // presets whose response was missing at their step
     std::vector<uint8_t> importBuffer;
     int importRecordIndex = 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <utility>
 
+#include "app/core/FirstOutcome.h"
 #include "app/core/UiServices.h"
 #include "protocol/Bus.h"
 #include "transport/NotificationId.h"
@@ -41,35 +42,29 @@ void PelMidiTransmissionBase::fetchResponses (const juce::Array<int>& presets, s
     /** Counts the settled presets; ends once, on the last one or on the transfer's failure. */
     struct Fetch
     {
+        explicit Fetch (std::function<void (bool)> f) : outcome (std::move (f)) {}
         std::atomic<int> remaining { 0 };
-        std::atomic<bool> ended { false };
-        std::function<void (bool)> then;
-
-        void end (bool stored)
-        {
-            if (! ended.exchange (true))
-                protocolbus::async ([t = then, stored] { t (stored); });
-        }
+        FirstOutcome<bool> outcome;
     };
 
-    auto fetch = std::make_shared<Fetch>();
+    auto fetch = std::make_shared<Fetch> (std::move (then));
     fetch->remaining = presets.size();
-    fetch->then = std::move (then);
     if (presets.isEmpty())
     {
-        fetch->end (true);
+        fetch->outcome.finish (true);
         return;
     }
 
     // Each preset's entry is read anew (the device may hold another response than the
     // program's entry names) and, when the record does not hold it, its response downloaded.
-    const TransferScope scope (transferFor ("Impulse response download", [fetch] (PelMidiTransmissionBase&) { fetch->end (false); }));
+    // Only the exports read this way: a failure is told as theirs.
+    const TransferScope scope (transferFor ("Preset export", [fetch] (PelMidiTransmissionBase&) { fetch->outcome.finish (false); }));
     for (int n : presets)
         getIRCrcAndName (static_cast<uint8_t> (n), [fetch] (int status, void*, unsigned int) {
             if (status != statusDone)
-                fetch->end (false);
+                fetch->outcome.finish (false);
             else if (--fetch->remaining == 0)
-                fetch->end (true);
+                fetch->outcome.finish (true);
         });
 }
 
@@ -159,7 +154,8 @@ FileStatus PelMidiTransmissionBase::exportPreset (const juce::File& folder, juce
         return FileStatus::badFolder;
 
     const auto missing = getUserData().presetsWithoutTheirResponse (numbers);
-    if (! missing.isEmpty() && ! deviceConnected() && ! exportRunning)
+    const bool canRead = deviceConnected();
+    if (! missing.isEmpty() && ! canRead && ! exportRunning)
     {
         // Nothing can be read: no file goes without its response.
         tellResponsesMissing (missing);
@@ -170,35 +166,60 @@ FileStatus PelMidiTransmissionBase::exportPreset (const juce::File& folder, juce
     exportSlots = std::move (numbers);
     exportDone = std::move (onFinished);
 
-    if (! exportRunning)
+    const bool starting = ! exportRunning;
+    if (starting)
     {
         exportRunning = true;
         exportResult = FileStatus::ok;
         exportSkipped.clear();
-        if (missing.isEmpty())
-            exportPresetLogic();
-        else
-            fetchResponses (missing, [a = anchor] (bool fetched) {
-                if (a->object == nullptr)
-                    return;
-                auto& self = *a->object;
-                // A failed read has told the user already and closed the progress overlay.
-                if (! fetched)
-                {
-                    self.exportRunning = false;
-                    self.exportSlots.clear();
-                    if (auto done = std::exchange (self.exportDone, nullptr))
-                        done (FileStatus::transferFailed);
-                    return;
-                }
-                self.exportPresetLogic();
-            });
+        exportFetchFailed = false;
     }
+
+    // A list that replaces a running one has its missing responses read as well before
+    // its steps go on; the steps wait for every read.
+    if (! missing.isEmpty() && canRead)
+        fetchExportResponses (missing);
+    else if (starting && ! exportStepQueued)
+        exportPresetLogic();
     return FileStatus::ok;
+}
+
+void PelMidiTransmissionBase::fetchExportResponses (const juce::Array<int>& missing)
+{
+    ++exportFetches;
+    fetchResponses (missing, [a = anchor] (bool fetched) {
+        if (a->object == nullptr)
+            return;
+        auto& self = *a->object;
+        self.exportFetchFailed = self.exportFetchFailed || ! fetched;
+        if (--self.exportFetches > 0)
+            return;
+
+        // A failed read has told the user already and closed the progress overlay.
+        if (self.exportFetchFailed)
+        {
+            self.exportRunning = false;
+            self.exportSlots.clear();
+            self.exportSkipped.clear();
+            if (auto done = std::exchange (self.exportDone, nullptr))
+                done (FileStatus::transferFailed);
+            return;
+        }
+
+        // A step already queued goes on by itself.
+        if (! self.exportStepQueued)
+            self.exportPresetLogic();
+    });
 }
 
 void PelMidiTransmissionBase::exportPresetLogic()
 {
+    exportStepQueued = false;
+
+    // Responses still being read: their end goes on from here.
+    if (exportFetches > 0)
+        return;
+
     if (exportSlots.isEmpty())
     {
         exportRunning = false;
@@ -233,6 +254,7 @@ void PelMidiTransmissionBase::exportPresetLogic()
     if (status != FileStatus::ok && exportResult == FileStatus::ok)
         exportResult = status;
 
+    exportStepQueued = true;
     later (exportStepMs, [] (PelMidiTransmissionBase& self) {
         self.exportPresetLogic();
         UiServices::get().progressAdd();

@@ -4,10 +4,10 @@
 #include "protocol/PelMidiTransmissionBase.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <utility>
 
+#include "app/core/FirstOutcome.h"
 #include "app/core/UiServices.h"
 #include "protocol/Bus.h"
 #include "protocol/ReplyChecks.h"
@@ -59,20 +59,6 @@ int blockOffset (const uint8_t* block) noexcept
 {
     return block[2] | (block[3] << 8);
 }
-
-/** Runs done on the message thread for the first outcome only (a reply and a time-out may
-    both come, on different threads). */
-struct EntryReadOnce
-{
-    std::atomic<bool> fired { false };
-    PelMidiTransmissionBase::EntryRead done;
-
-    void finish (std::optional<IREntry> outcome)
-    {
-        if (! fired.exchange (true))
-            protocolbus::async ([d = done, outcome] { d (outcome); });
-    }
-};
 
 bool sameNames (const IREntry& a, const IREntry& b) noexcept
 {
@@ -442,8 +428,7 @@ int PelMidiTransmissionBase::loadIRCurveSilent_Check (const juce::MidiMessage& r
 
 void PelMidiTransmissionBase::readIREntry (IRTarget target, uint8_t slot, EntryRead done)
 {
-    auto once = std::make_shared<EntryReadOnce>();
-    once->done = std::move (done);
+    auto once = std::make_shared<FirstOutcome<std::optional<IREntry>>> (std::move (done));
 
     // Without a device the request is dropped and no answer would ever come.
     if (! deviceConnected())
@@ -453,8 +438,9 @@ void PelMidiTransmissionBase::readIREntry (IRTarget target, uint8_t slot, EntryR
     }
 
     const uint8_t command = target == IRTarget::collection ? CMD_COLLECTION_ENTRY : CMD_IR_ENTRY;
-    // A read of its own: its time-out ends only this read, never a transfer it was queued beside.
-    const TransferScope scope (nullptr);
+    // A read of its own: its time-out ends only this read, never a transfer it was queued
+    // beside. An unplug drops it without its completion: its transfer's failure answers then.
+    const TransferScope scope (std::make_shared<juce::PEL_MIDI_IO::Transfer> ([once] { once->finish (std::nullopt); }, true));
     send (buildFixedRequest (command, SUB_GET, { slot }),
           [once, command, slot] (const juce::MidiMessage& reply, const SendData*) {
               if (! isReply (reply, command, SUB_DATA, lengthFor (b7 + entryWireLength - 1)) || bytesOf (reply)[b6] != slot)

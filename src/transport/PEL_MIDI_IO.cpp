@@ -2,7 +2,9 @@
 
 #include "transport/PelMessageManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace juce
 {
@@ -287,11 +289,11 @@ void PEL_MIDI_IO::closePort (bool isInput)
 
         if (output != nullptr)
         {
-            clearQueue();
             output->stopBackgroundThread();
             output->clearAllPendingMessages();
             output.reset();
             outputOpen = false;
+            endCutOffTransfers();
         }
     }
 
@@ -683,6 +685,26 @@ bool PEL_MIDI_IO::giveUpHead (std::unique_ptr<SendData>& expired)
         transfer->failureHandler();
 
     return alert;
+}
+
+void PEL_MIDI_IO::endCutOffTransfers()
+{
+    // Queue lock held, output closed. The dropped requests' completions are not called, but
+    // the operations they belong to are waiting: each ends once through its failure handler,
+    // as at a give-up, under the same lock. Whatever a handler queues is dropped.
+    std::vector<TransferPtr> cutOff;
+    for (auto* item : sendQueue)
+        if (item->transfer != nullptr && std::find (cutOff.begin(), cutOff.end(), item->transfer) == cutOff.end())
+            cutOff.push_back (item->transfer);
+
+    clearQueue();
+
+    for (const auto& transfer : cutOff)
+    {
+        const TransferScope scope (transfer);
+        if (! transfer->failed.exchange (true) && transfer->failureHandler)
+            transfer->failureHandler();
+    }
 }
 
 void PEL_MIDI_IO::clearQueue()

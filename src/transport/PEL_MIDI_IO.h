@@ -41,7 +41,9 @@ namespace juce
     transfer is dropped without callbacks, the transfer is marked failed (later requests
     queued for it are dropped at once) and its failure handler runs once, on "SendThread"
     under the queue lock. The generic time-out notification is posted only for requests of
-    no transfer, or of one that asks for it.
+    no transfer, or of one that asks for it. Closing the output (an unplug) fails every
+    transfer it drops the same way, once, on the message thread; an operation that waits
+    for a completion must therefore queue its request in a transfer whose failure tells it.
 */
 class PEL_MIDI_IO : public MidiInputCallback,
                     public PelLibUSBManager::Listener,
@@ -78,8 +80,9 @@ public:
     class Transfer
     {
     public:
-        /** onFailed runs once when one of its requests is given up (on "SendThread", under
-            the queue lock: hand user-interface work to the message thread). With
+        /** onFailed runs once when one of its requests is given up (on "SendThread") or
+            dropped by closing the output (message thread), under the queue lock either way:
+            hand user-interface work to the message thread. With
             connectionAlert the generic time-out notification is posted as well. */
         explicit Transfer (std::function<void()> onFailed = {}, bool connectionAlert = false)
             : failureHandler (std::move (onFailed)), alert (connectionAlert)
@@ -213,7 +216,10 @@ public:
     /** Opens an output, replacing any open one. Message thread. */
     bool openOutput (String identifier);
 
-    /** Closes a side (the output side also empties the queue) and posts "MIDI Device Change". Message thread. */
+    /** Closes a side and posts "MIDI Device Change". Closing the output empties the queue
+        without calling completions; every transfer among the dropped requests fails once
+        (its failure handler runs here, under the queue lock), so its operation ends as at
+        a give-up, without the time-out notification. Message thread. */
     void closePort (bool isInput);
 
     /** True when both an input and an output are open. Any thread. */
@@ -327,6 +333,7 @@ private:
     void replaceOutput (std::unique_ptr<MidiPortLayer::OutputPort> newOutput);
     void dropHeadIfSerial (uint64 serial);
     bool giveUpHead (std::unique_ptr<SendData>& expired);
+    void endCutOffTransfers();
     void runSendLoop (Thread& thread);
 
     PelLibUSBManager* usbManager = nullptr;

@@ -435,6 +435,52 @@ TEST_F (EngineQueueTest, UnplugEmptiesTheQueueWithoutCallingCompletions)
     EXPECT_FALSE (completed.load());
 }
 
+TEST_F (EngineQueueTest, UnplugEndsEveryTransferItDropsOnceWithoutTheirCompletions)
+{
+    connect();
+    device->setIgnoreRequests (true);
+    std::atomic<int> completions { 0 };
+    std::atomic<int> failuresOfA { 0 }, failuresOfB { 0 };
+    const auto a = std::make_shared<PEL_MIDI_IO::Transfer> ([&] { ++failuresOfA; });
+    const auto b = std::make_shared<PEL_MIDI_IO::Transfer> ([&] { ++failuresOfB; });
+    const auto count = [&] (int, void*, unsigned int) { ++completions; };
+
+    // Two operations of several requests each, interleaved, and a request of none.
+    for (uint8 cmd = 0x10; cmd < 0x16; ++cmd)
+    {
+        const PEL_MIDI_IO::TransferScope scope (cmd % 2 == 0 ? a : b);
+        send (cmd, acceptCommand (cmd), count);
+    }
+    send (0x16, acceptCommand (0x16), count);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() >= 1; }, waitLimitMs));
+
+    bus.clear();
+    device->unplug();
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, waitLimitMs));
+    sim::pumpFor (20);
+
+    EXPECT_EQ (failuresOfA.load(), 1);
+    EXPECT_EQ (failuresOfB.load(), 1);
+    EXPECT_TRUE (a->hasFailed() && b->hasFailed());
+    EXPECT_EQ (completions.load(), 0);
+    EXPECT_EQ (t.engine().getQueueLength(), 0);
+    EXPECT_EQ (bus.count (juce::String (NotificationText::waitDataTimeout)), 0) << "an unplug is no time-out";
+
+    // A failed transfer stays failed: what it queues after the re-plug is dropped at once,
+    // while a new operation goes through.
+    device->setIgnoreRequests (false);
+    device->plug();
+    ASSERT_TRUE (t.waitConnected());
+    std::atomic<int> accepted { 0 };
+    {
+        const PEL_MIDI_IO::TransferScope scope (a);
+        send (0x10, acceptCommand (0x10, &accepted));
+    }
+    send (0x11, acceptCommand (0x11, &accepted));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1; }, waitLimitMs));
+    EXPECT_EQ (failuresOfA.load(), 1);
+}
+
 // A request queued while the send thread idles must not be sent twice: the wake-up that
 // announced it must not end the wait for its reply.
 TEST_F (EngineQueueTest, EachRequestIsSentOnceWhenAnsweredInTime)

@@ -460,6 +460,31 @@ TEST_F (ProtocolIR, DeleteEmptiesTheSlotEverywhere)
     }
 }
 
+TEST_F (ProtocolIR, AnEntryReadOfANumberThatIsNoPresetOfTheModelTellsItsCallerAndStoresNothing)
+{
+    auto h = krfiles::startDevice (sim::krKr212());
+    const int count = h->state().getModel().presetCount;
+    const auto lastEntry = h->state().getPresetIREntryCopy (static_cast<uint8_t> (count - 1));
+    {
+        // A device that answers for one slot more than the model has.
+        const auto lock = h->device->lockState();
+        auto extra = h->profile().irEntries.back();
+        extra[0] = 1;
+        h->profile().irEntries.push_back (extra);
+    }
+
+    std::atomic<int> failed { 0 }, done { 0 };
+    h->protocol().getIRCrcAndName (static_cast<uint8_t> (count), [&] (int status, void*, unsigned int) {
+        ++(status == PelMidiTransmissionBase::statusDone ? done : failed);
+    });
+    ASSERT_TRUE (sim::pumpUntil ([&] { return failed.load() + done.load() > 0; }, 5000)) << "the caller is never told";
+    ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+    EXPECT_EQ (failed.load(), 1);
+    EXPECT_EQ (done.load(), 0);
+    EXPECT_TRUE (h->state().getPresetIREntryCopy (static_cast<uint8_t> (count - 1)) == lastEntry);
+    EXPECT_TRUE (sentWith (*h, CMD_IR_SAMPLES, SUB_GET).empty()) << "nothing downloaded for it";
+}
+
 TEST_F (ProtocolIR, PasteCopiesTheEntryAndTheCachedRecord)
 {
     auto h = krfiles::startDevice (sim::krKr58());

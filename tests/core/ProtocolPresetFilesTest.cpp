@@ -426,3 +426,45 @@ TEST_F (ProtocolPresetFiles, ExportOfAPresetWhoseResponseTheProgramLacksReadsItF
         EXPECT_EQ (ui.calls.joinIntoString ("|"), told + "|" + told);
     }
 }
+
+TEST_F (ProtocolPresetFiles, AnExportThatReplacesOneStillReadingReadsWhatItsOwnListLacks)
+{
+    krfiles::RecordingUi ui;
+    auto h = krfiles::startDevice (sim::krKr58());
+    auto& state = h->state();
+
+    // Two presets whose responses the device holds and the program has lost.
+    juce::Array<int> lost;
+    for (int i = 3; i < state.getModel().presetCount && lost.size() < 2; ++i)
+        if (state.holdsPresetIR (static_cast<uint8_t> (i)))
+            lost.add (i);
+    ASSERT_EQ (lost.size(), 2);
+    for (int n : lost)
+        state.deletePresetIRFile (static_cast<uint8_t> (n));
+
+    // The first export is still reading its preset's response when the user asks for the other.
+    const auto folder = exportFolder();
+    std::vector<FileStatus> second;
+    ASSERT_EQ (h->protocol().exportPreset (folder, { lost[0] }), FileStatus::ok);
+    ASSERT_EQ (h->protocol().exportPreset (folder, { lost[1] }, [&second] (FileStatus s) { second.push_back (s); }), FileStatus::ok);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! second.empty(); }, 10000));
+    sim::pumpFor (50);
+
+    EXPECT_EQ (second, std::vector<FileStatus> { FileStatus::ok });
+    EXPECT_FALSE (ui.calls.joinIntoString ("|").contains ("responsesMissing")) << ui.calls.joinIntoString ("|");
+    const auto written = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (written.size(), 1);
+    EXPECT_TRUE (written[0].getFileName().startsWith (state.getPresetNumberText (lost[1]) + " ")) << written[0].getFileName();
+    const auto record = state.readPresetFile (written[0]);
+    ASSERT_NE (record, nullptr);
+    const auto device = deviceSlots (*h, lost[1] + 1);
+    std::vector<float> samples (2048);
+    record->getSamples (samples.data());
+    EXPECT_EQ (samples, device.samples.at (lost[1]));
+
+    // Both responses were read: the device was asked for each entry once more.
+    int entryReads = 0;
+    for (const auto& m : sentWith (*h, CMD_IR_ENTRY, SUB_GET))
+        entryReads += (m[6] == lost[0] || m[6] == lost[1]) ? 1 : 0;
+    EXPECT_GE (entryReads, 2);
+}

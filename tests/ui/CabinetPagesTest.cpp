@@ -165,15 +165,7 @@ protected:
     }
 
     /** Closes the warnings a test left open (a modal window would keep buttons from clicking). */
-    static int dismissAlerts()
-    {
-        sim::pumpFor (5);
-        auto* modal = juce::ModalComponentManager::getInstance();
-        const int open = modal->getNumModalComponents();
-        modal->cancelAllModalComponents();
-        sim::pumpFor (5);
-        return open;
-    }
+    static int dismissAlerts() { return dismissOpenAlerts(); }
 
     /** The user page, opened after a room response named name was imported through its
         Import button and confirmed by the device. */

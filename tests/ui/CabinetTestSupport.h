@@ -173,6 +173,18 @@ inline std::vector<juce::MidiMessage> sysexWith (const std::vector<juce::MidiMes
     return result;
 }
 
+/** Closes the warnings a test left open (a modal window would keep buttons from clicking);
+    returns how many there were. */
+inline int dismissOpenAlerts()
+{
+    sim::pumpFor (5);
+    auto* modal = juce::ModalComponentManager::getInstance();
+    const int open = modal->getNumModalComponents();
+    modal->cancelAllModalComponents();
+    sim::pumpFor (5);
+    return open;
+}
+
 /** A press and release in the middle of a component. */
 inline void click (juce::Component& c)
 {

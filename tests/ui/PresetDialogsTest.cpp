@@ -1303,6 +1303,117 @@ TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShow
     sim::pumpFor (20);
 }
 
+namespace
+{
+/** Title and text of every alert now open. */
+juce::StringArray alertDescriptions()
+{
+    juce::StringArray texts;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            texts.add (alert->getDescription());
+    return texts;
+}
+
+/** A user preset whose export reads the device: one whose response the device holds and the
+    program has lost (as a read-back that went unanswered leaves it); -1 when none. */
+int presetWithALostResponse (const DialogModel& m)
+{
+    if (m.tvb)
+    {
+        // The TVB-550 reads the response of every preset that names one.
+        for (int n = 1; n < findProfile (m.deviceType)->slotCount; ++n)
+            if (UserData::getInstance()->isPresetShortNameValid (n))
+                return n;
+        return -1;
+    }
+    auto& state = krState (m.deviceType);
+    for (int n = 1; n < findProfile (m.deviceType)->slotCount; ++n)
+        if (state.holdsPresetIR ((uint8_t) n))
+        {
+            state.deletePresetIRFile ((uint8_t) n);
+            return n;
+        }
+    return -1;
+}
+} // namespace
+
+TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorksAgainAfterTheReplug)
+{
+    const auto& m = GetParam();
+    DialogShell s (m);
+    ASSERT_TRUE (s.connected);
+    const auto progress = [] { return dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay()); };
+
+    struct Case
+    {
+        const char* what;
+        bool all;
+    };
+    for (const auto& c : { Case { "one preset", false }, Case { "all presets", true } })
+    {
+        SCOPED_TRACE (c.what);
+        const int n = presetWithALostResponse (m);
+        ASSERT_GE (n, 0) << "no preset of the simulated device has a response";
+        const auto folder = s.exportFolder();
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+            f.deleteFile();
+        FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder); });
+
+        const auto exportThroughTheDialog = [&] {
+            s.click (Widget::exportButton);
+            auto* exporter = s.openPanel<PresetExportPanelBase>();
+            ASSERT_NE (exporter, nullptr);
+            if (c.all)
+                exporter->getSelectAll().triggerClick();
+            else
+                clickAt (*exporter, exporter->getRow (n).getBounds().getCentre());
+            sim::pumpFor (10);
+            exporter->getExportButton().triggerClick();
+            sim::pumpFor (10);
+        };
+
+        // The device goes while the export reads what the program lacks.
+        s.device->setIgnoreRequests (true);
+        const auto before = s.device->receivedCount();
+        exportThroughTheDialog();
+        ASSERT_TRUE (sim::pumpUntil ([&] { return s.device->receivedCount() > before; }, 5000)) << "the export read nothing";
+        s.device->unplug();
+        ASSERT_TRUE (sim::pumpUntil ([&] { return ! s.adapter().isConnected(); }, 5000));
+
+        // One clean end: said, no progress left over the editor, no file.
+        ASSERT_TRUE (sim::pumpUntil ([] { return openAlerts() > 0; }, 5000)) << "the export never ends";
+        sim::pumpFor (100);
+        const auto texts = alertDescriptions();
+        ASSERT_EQ (texts.size(), 1) << texts.joinIntoString ("\n");
+        EXPECT_TRUE (texts[0].contains ("Preset export: the device stopped answering, so it did not finish.")) << texts[0];
+        EXPECT_TRUE (progress() == nullptr || progress()->isFinished());
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        sim::pumpFor (20);
+
+        // Plugged in again and read out, the same export writes its file.
+        s.device->setIgnoreRequests (false);
+        const int connections = s.shell.countConnectionState (1);
+        s.device->plug();
+        ASSERT_TRUE (sim::pumpUntil ([&] { return s.shell.countConnectionState (1) > connections; }, readOutMs));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return s.shell.engine().getQueueLength() == 0; }, readOutMs));
+        sim::pumpFor (50);
+        presetWithALostResponse (m);
+
+        exportThroughTheDialog();
+        const auto expected = c.all ? folder.getChildFile (m.allFileName) : juce::File();
+        ASSERT_TRUE (sim::pumpUntil ([&] {
+            return c.all ? expected.existsAsFile() : folder.getNumberOfChildFiles (juce::File::findFiles) == 1;
+        }, 20000)) << "nothing written after the re-plug";
+        ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr || progress()->isFinished(); }, 20000));
+        sim::pumpFor (50);
+        EXPECT_EQ (openAlerts(), 0) << alertDescriptions().joinIntoString ("\n");
+        CommonCode::getInstance()->closeOverlay();
+        sim::pumpFor (20);
+    }
+}
+
 TEST_P (PresetDialogsOnDevice, NothingIsSavedOrImportedWithoutADevice)
 {
     const auto& m = GetParam();

@@ -1,8 +1,7 @@
 #include "panels/cabinet/CabinetTransfers.h"
 
-#include <atomic>
-
 #include "app/CommonCode.h"
+#include "app/core/FirstOutcome.h"
 #include "panels/cabinet/CabinetModel.h"
 #include "panels/cabinet/CabinetPages.h"
 #include "protocol/UserDataBase.h"
@@ -11,20 +10,6 @@ namespace cabinettransfers
 {
 namespace
 {
-/** Runs done on the message thread for the first outcome only (a reply and a time-out may
-    both come, on different threads). */
-struct ApplyOnce
-{
-    std::atomic<bool> fired { false };
-    std::function<void (bool)> done;
-
-    void finish (bool applied)
-    {
-        if (! fired.exchange (true))
-            juce::MessageManager::callAsync ([d = done, applied] { d (applied); });
-    }
-};
-
 /** Gives the slot entry and drops its record, in one step under the state's lock. */
 void setEntryDroppingRecord (UserDataBase& state, IRSlot slot, const IREntry& entry)
 {
@@ -49,8 +34,7 @@ bool deviceConnected()
 
 void applySlot (PelMidiTransmissionBase& protocol, uint8_t slot, std::function<void (bool)> done)
 {
-    auto once = std::make_shared<ApplyOnce>();
-    once->done = std::move (done);
+    auto once = std::make_shared<FirstOutcome<bool>> (std::move (done));
 
     // Without a device the request is dropped and no answer would ever come.
     if (! deviceConnected())
@@ -59,6 +43,9 @@ void applySlot (PelMidiTransmissionBase& protocol, uint8_t slot, std::function<v
         return;
     }
 
+    // An unplug drops the request unanswered and calls no completion: the failure of its own
+    // transfer answers then. Its give-up still raises the connection warning.
+    const juce::PEL_MIDI_IO::TransferScope scope (std::make_shared<juce::PEL_MIDI_IO::Transfer> ([once] { once->finish (false); }, true));
     protocol.applyCollectionIR (slot, [once] (int status, void*, unsigned int) {
         once->finish (status == PelMidiTransmissionBase::statusDone);
     });
