@@ -2,19 +2,14 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <cmath>
 #include <cstring>
 
-#include "app/core/CommonText.h"
 #include "protocol/IRFileRecord.h"
 
 namespace irwav
 {
 namespace
 {
-constexpr double fullScale = 8388608.0;
-constexpr int int24Max = 8388607;
-constexpr int int24Min = -8388608;
 constexpr uint32_t fmtChunkSize = 16;
 constexpr uint16_t pcmFormat = 1;
 
@@ -65,25 +60,6 @@ void writeFixedHeaderFields (uint8_t* header) noexcept
     putLE32 (header + fmtSizeAt, fmtChunkSize);
     putLE16 (header + formatAt, pcmFormat);
     putText (header + dataTextAt, "data");
-}
-
-void writeHeader (uint8_t* header) noexcept
-{
-    std::memset (header, 0, headerSize);
-    writeFixedHeaderFields (header);
-    CommonText::fillIRWavHeader (header);
-}
-
-int toInt24 (float sample) noexcept
-{
-    const double scaled = static_cast<double> (sample) * fullScale;
-    if (std::isnan (scaled))
-        return 0;
-    if (scaled >= int24Max)
-        return int24Max;
-    if (scaled <= int24Min)
-        return int24Min;
-    return static_cast<int> (scaled);
 }
 
 juce::MemoryBlock buildUserIRWav (const float* deviceOrderSamples)

@@ -33,12 +33,6 @@ void samplesToBytes (const float* samples, uint8_t* bytes) noexcept;
     header and leaves its other bytes alone. */
 void writeFixedHeaderFields (uint8_t* header) noexcept;
 
-/** Writes the whole 44-byte header: the fixed texts and format fields and the variable fields. */
-void writeHeader (uint8_t* header) noexcept;
-
-/** One sample as a 24-bit value: truncated x 8,388,608, clamped; not-a-number gives 0. */
-int toInt24 (float sample) noexcept;
-
 /** The 6,188 bytes of the WAV file of samples in device order (element 2047 written first);
     a response above full scale is scaled down whole (irdata::makeWavFile). */
 juce::MemoryBlock buildUserIRWav (const float* deviceOrderSamples);

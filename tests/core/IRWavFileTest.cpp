@@ -14,6 +14,8 @@ namespace
 {
 TEST (IRWavFile, SamplesBecomeTruncatedClampedInt24)
 {
+    // Each sample alone in a response, as the file holds it: a response above full scale is
+    // scaled down whole, so a lone peak above it lands on full scale too.
     const std::pair<float, int> cases[] = {
         { 0.0f, 0 },          { 0.5f, 4194304 },     { -0.5f, -4194304 },   { 1.0f, 8388607 },
         { -1.0f, -8388608 },  { 2.0f, 8388607 },     { -7.0f, -8388608 },   { 1.5e-7f, 1 },
@@ -22,8 +24,19 @@ TEST (IRWavFile, SamplesBecomeTruncatedClampedInt24)
         { std::numeric_limits<float>::quiet_NaN(), 0 },   { 3.0e38f, 8388607 },
     };
 
+    constexpr int at = 100;   // time order
     for (const auto& [sample, expected] : cases)
-        EXPECT_EQ (irwav::toInt24 (sample), expected) << sample;
+    {
+        std::vector<float> deviceOrder (2048, 0.0f);
+        deviceOrder[(size_t) (2047 - at)] = sample;
+        const auto file = irwav::buildUserIRWav (deviceOrder.data());
+        ASSERT_EQ (file.getSize(), 6188u);
+        const auto* s = static_cast<const uint8_t*> (file.getData()) + 44 + 3 * at;
+        int value = s[0] | (s[1] << 8) | (s[2] << 16);
+        if ((value & 0x800000) != 0)
+            value -= 0x1000000;
+        EXPECT_EQ (value, expected) << sample;
+    }
 }
 
 TEST (IRWavFile, FileHoldsTheHeaderAndTheSamplesInTheirOwnOrder)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "HostileAudio.h"
+#include "protocol/IRFileRecord.h"
 #include "protocol/IRWavFile.h"
 #include "spectrum/IRNormalizer.h"
 #include "support/sim/Tvb550Harness.h"
@@ -295,21 +296,16 @@ TEST_F (Tvb550IRTransfers, DownloadIsExportedAsAWavFileInItsOwnOrder)
     ASSERT_TRUE (target.loadFileAsData (file));
     ASSERT_EQ (file.getSize(), 6188u);
 
-    const auto* bytes = static_cast<const uint8_t*> (file.getData());
-    uint8_t header[44];
-    irwav::writeHeader (header);
-    EXPECT_EQ (std::memcmp (bytes, header, 44), 0);
-    EXPECT_EQ (std::memcmp (bytes, "RIFF", 4), 0);
+    EXPECT_EQ (std::memcmp (file.getData(), "RIFF", 4), 0);
 
+    // The device's samples, written as every exported response is; read back, they are the
+    // device's to within one step of 24 bits.
     const auto block = deviceBlock (1);
+    EXPECT_EQ (file, irdata::makeWavFile (block.data()));
+    std::vector<float> readBack (2048);
+    ASSERT_EQ (irwav::readIRWav (file.getData(), file.getSize(), readBack.data()), 2048);
     for (int i = 0; i < 2048; ++i)
-    {
-        const uint8_t* s = bytes + 44 + i * 3;
-        int v = s[0] | (s[1] << 8) | (s[2] << 16);
-        if (v & 0x800000)
-            v -= 0x1000000;
-        ASSERT_EQ (v, irwav::toInt24 (block[(size_t) (2047 - i)])) << i;
-    }
+        ASSERT_NEAR (readBack[(size_t) i], block[(size_t) i], 1.0f / 8388608.0f) << i;
 
     std::array<uint8_t, 8192> expectedBlock {};
     std::memcpy (expectedBlock.data(), block.data(), expectedBlock.size());

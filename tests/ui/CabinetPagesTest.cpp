@@ -1334,7 +1334,9 @@ TEST_P (CabinetPages, UserImportTheDeviceDoesNotStoreLeavesThePresetAsTheDeviceH
             EXPECT_EQ (page.getButton (index).isEnabled(), c.filled);
         EXPECT_FALSE (page.getTitle().getText().contains ("Lost"));
         if (c.filled)
+        {
             EXPECT_TRUE (page.getTitle().getText().contains (entryBefore.getName()));
+        }
 
         expectRecordOf (device, c, state().readPresetIRFile ((uint8_t) preset), page.getSpectrum());
 
@@ -1513,7 +1515,9 @@ TEST_P (CabinetPages, SecondUserImportIntoAnotherPresetLeavesTheFirstToItsOwnAns
             EXPECT_TRUE (state().getPresetIREntryCopy (presets[i]) == device.entry);
             EXPECT_EQ (device.entry.getName() == names[i], takesEntries);
             if (! takesEntries)
+            {
                 EXPECT_TRUE (device.entry == before[i]);
+            }
             const auto record = state().readPresetIRFile (presets[i]);
             if (device.entry.hasResponse())
                 expectDevicesResponse (device, record, presets[i]);
@@ -1524,4 +1528,131 @@ TEST_P (CabinetPages, SecondUserImportIntoAnotherPresetLeavesTheFirstToItsOwnAns
         EXPECT_EQ (dismissAlerts(), takesEntries ? 0 : 1);
         harness->kr.device->answerEverything();
     }
+}
+
+TEST_P (CabinetPages, UserCurveAfterARefusedImportIntoAnotherPresetIsTheShownPresetsOwn)
+{
+    start (sim::shortGiveUpTiming (1500));
+    auto& page = open<UserIRPage>();
+    ChooserAnswers chooser;
+    const auto first = state().getCurrentPresetIndex();
+    {
+        // The device reports the first preset holding nothing: it refused that import.
+        auto lock = harness->kr.device->lockState();
+        harness->kr.profile().replyFault = [first] (std::vector<uint8_t>& bytes) {
+            if (bytes.size() > 8 && bytes[4] == sysex::CMD_IR_ENTRY && bytes[5] == sysex::SUB_DATA && bytes[6] == first)
+                std::fill (bytes.begin() + 7, bytes.end() - 1, (uint8_t) 0);
+        };
+        harness->kr.profile().replyFaultCount = 1000;
+    }
+
+    // Import into the first preset; the user turns to a second one, also on its own response,
+    // and imports into it while the first still waits for its answer.
+    harness->kr.device->setReplyLatencyMs (5);
+    chooser.next = writeWav (temp.folder.getChildFile ("First.wav"), roomResponse (1500), 48000.0, 24, 1);
+    click (page.getButton (UserIRPage::importIndex));
+    // The next preset whose cabinet picture opens the page (the selection closes it).
+    uint8_t second = first;
+    for (int n = 0; n < model().device().presetCount && second == first; ++n)
+    {
+        if (n == first || ! state().selectPreset ((uint8_t) n))
+            continue;
+        if (openCabinetPageThroughEditor (*harness, *editor, model().device().ownIRType) == &page && page.isVisible())
+            second = (uint8_t) n;
+    }
+    ASSERT_NE (second, first);
+    chooser.next = writeWav (temp.folder.getChildFile ("Second.wav"), roomResponse (2500), 48000.0, 24, 1);
+    click (page.getButton (UserIRPage::importIndex));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (second).getEntry().getName() == "Second"; }, 4 * waitMs));
+    harness->kr.device->setReplyLatencyMs (0);
+    ASSERT_TRUE (harness->flush (4 * waitMs));
+    sim::pumpFor (50);
+
+    EXPECT_FALSE (state().getPresetIREntryCopy (first).hasResponse()) << "the first as the device reports it";
+    ASSERT_EQ (state().getCurrentPresetIndex(), second);
+    EXPECT_TRUE (page.isVisible());
+    EXPECT_TRUE (page.getTitle().getText().contains ("Second"));
+    const auto shown = samplesOf (state().readPresetIRFile (second));
+    EXPECT_EQ (0, std::memcmp (page.getSpectrum().getIRSamples(), shown.data(), shown.size() * sizeof (float)))
+        << "the second preset's page draws its new response";
+    EXPECT_EQ (dismissAlerts(), 0) << "the first preset, no longer shown, is not told about";
+
+    auto lock = harness->kr.device->lockState();
+    harness->kr.profile().replyFaultCount = 0;
+}
+
+TEST_P (CabinetPages, CollectionConfirmShowsTheSlotTheDeviceTookAndKeepsItForThePreset)
+{
+    auto& page = open<CollectionPage>();
+    ASSERT_TRUE (harness->flush());
+    const int used = page.getSelectedSlot();
+    const auto controller = harness->controllerAt (66);
+
+    // Slots whose samples the program holds: confirming one sends nothing but the apply.
+    std::vector<int> held;
+    for (int s = model().collectionSlots() - 1; s >= 0; --s)
+        if (s != used && state().holdsCollectionIR ((uint8_t) s))
+            held.push_back (s);
+    ASSERT_GE (held.size(), 2u);
+
+    struct Case
+    {
+        const char* what;
+        bool closedBeforeTheAnswer;
+    };
+    const Case cases[] = { { "answered while the page shows", false }, { "answered after the page was closed", true } };
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.what);
+        const int slot = held[i];
+        const int before = page.getSelectedSlot();
+        const auto preset = state().getCurrentPresetIndex();
+        const auto from = receivedCount();
+        harness->kr.device->setReplyLatencyMs (c.closedBeforeTheAnswer ? 50 : 0);
+
+        click (page.getConfirmButton (slot));
+        if (c.closedBeforeTheAnswer)
+        {
+            page.mouseUp (mouseAt (page, { 5, 5 }, false));
+            ASSERT_FALSE (page.isVisible());
+        }
+        ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == state().getCollectionIRName ((uint8_t) slot); }, waitMs));
+        ASSERT_TRUE (harness->flush());
+        sim::pumpFor (20);
+        harness->kr.device->setReplyLatencyMs (0);
+
+        // The apply alone reached the device: the slot is not selected a second time.
+        auto received = harness->received();
+        received.erase (received.begin(), received.begin() + (long) from);
+        ASSERT_EQ (received.size(), 1u);
+        EXPECT_EQ (sysexWith (received, { sysex::CMD_APPLY_COLLECTION }, sysex::SUB_SET).size(), 1u);
+        EXPECT_EQ (received[0].getRawData()[6], slot);
+        EXPECT_EQ (state().getCurrentPresetValueByMidiCC (controller, true), slot) << "the preset's slot";
+
+        // Shown at once, and again when the page is opened anew; opening sends nothing.
+        for (const bool reopened : { false, true })
+        {
+            SCOPED_TRACE (reopened ? "reopened" : "as answered");
+            if (reopened)
+            {
+                page.setVisible (false);
+                ASSERT_EQ (&open<CollectionPage>(), &page);
+                ASSERT_TRUE (harness->flush());
+            }
+            else if (c.closedBeforeTheAnswer)
+                continue;
+            EXPECT_EQ (page.getSelectedSlot(), slot);
+            EXPECT_EQ (page.getNameLabel (slot).findColour (juce::Label::textColourId), juce::Colour (CollectionPage::selectedColour));
+            if (before >= 0)
+            {
+                EXPECT_EQ (page.getNameLabel (before).findColour (juce::Label::textColourId), juce::Colour (CollectionPage::slotColour));
+            }
+            const auto samples = samplesOf (state().readCollectionIRFile ((uint8_t) slot));
+            EXPECT_EQ (0, std::memcmp (page.getSpectrum().getIRSamples(), samples.data(), samples.size() * sizeof (float)))
+                << "the slot's curve";
+        }
+        EXPECT_EQ (receivedCount(), from + 1);
+    }
+    EXPECT_EQ (dismissAlerts(), 0);
 }

@@ -1503,30 +1503,6 @@ TEST_P (PresetDialogsOnDevice, ExportAndImportPanelsCloseWhenTheDeviceGoes)
     EXPECT_EQ (s.adapter().presetName (3), name);
 }
 
-TEST_P (PresetDialogsOnDevice, AnExportWhoseDeviceWentWritesItsFileOrSaysWhyNot)
-{
-    const auto& m = GetParam();
-    DialogShell s (m);
-    ASSERT_TRUE (s.connected);
-    s.device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! s.adapter().isConnected(); }, 5000));
-
-    // The folder chosen as the device went: the adapter is asked with nothing left to read from.
-    const auto folder = s.exportFolder();
-    const bool started = s.adapter().exportPresets (folder, { 0 }, false);
-    const auto alertShown = [] { return openAlerts() > 0; };
-    const bool written = sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) > 0; }, started ? 5000 : 200);
-    if (! written)
-        EXPECT_TRUE (sim::pumpUntil (alertShown, 2000)) << "neither a file nor a word";
-    // No progress left counting: it ends with its OK, or is closed with the refusal.
-    EXPECT_TRUE (sim::pumpUntil ([] {
-        auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
-        return progress == nullptr || progress->isFinished();
-    }, 5000));
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    sim::pumpFor (20);
-}
-
 TEST_P (PresetDialogsOnDevice, SaveAsToASlotThatIsNoUserSlotIsRefusedBeforeAnythingChanges)
 {
     const auto& m = GetParam();
@@ -1703,6 +1679,165 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
     expectDevicesResponse (PresetFileRecord (state.getModel(), static_cast<const uint8_t*> (image.getData()) + (size_t) n * size));
     sim::pumpFor (50);
     EXPECT_EQ (openAlerts(), 0) << "no warning";
+}
+
+namespace
+{
+/** The texts of the alert windows open now, each as "title. message". */
+juce::StringArray openAlertTexts()
+{
+    juce::StringArray texts;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            texts.add (alert->getDescription());
+    return texts;
+}
+
+/** A preset from 4 on, not other, whose response the program holds; -1 when none. */
+int presetHoldingItsResponse (UserDataBase& state, int other)
+{
+    for (int n = 4; n < 16; ++n)
+        if (n != other && state.holdsPresetIR ((uint8_t) n))
+            return n;
+    return -1;
+}
+} // namespace
+
+TEST_P (PresetDialogsOnDevice, AnExportWhoseDeviceWentWritesItsFileOrSaysWhyNot)
+{
+    const auto& m = GetParam();
+
+    // The preset ticked on the export page, and what the user is told once the device has gone
+    // while the folder was being chosen (nothing: the file is written).
+    struct Case
+    {
+        const char* what;
+        bool programLacksTheResponse;
+        const char* told;
+    };
+    const Case cases[] = {
+        { "a preset whose response the program holds", false, "" },
+        { "a preset whose response the program lacks", true,
+          "File Error. Not exported: the impulse response of these presets could not be read from the device:\n" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // The TVB-550 reads every response from the device.
+        if (m.tvb && c.programLacksTheResponse)
+            continue;
+        DialogShell s (m);
+        ASSERT_TRUE (s.connected);
+        int preset = 1;
+        juce::String told = c.told;
+        if (auto* state = krStateOf (m))
+        {
+            ASSERT_TRUE (sim::pumpUntil ([&s] { return s.shell.engine().getQueueLength() == 0; }, 20000)) << "the read-out's downloads";
+            preset = presetHoldingItsResponse (*state, -1);
+            ASSERT_GE (preset, 0);
+            if (c.programLacksTheResponse)
+            {
+                // As an import whose read-back went unanswered leaves it.
+                state->deletePresetIRFile ((uint8_t) preset);
+                told += state->getPresetNumberText (preset);
+            }
+        }
+        else
+        {
+            told = "Transfer Failed. Preset export: the device stopped answering, so it did not finish.";
+        }
+
+        // The device goes while the user picks the folder.
+        const auto folder = s.exportFolder();
+        FileChoosers::Answer pending;
+        FileChoosers::setHandler ([&] (const FileChoosers::Request&, FileChoosers::Answer answer) { pending = std::move (answer); });
+        s.click (Widget::exportButton);
+        auto* exporter = s.openPanel<PresetExportPanelBase>();
+        ASSERT_NE (exporter, nullptr);
+        clickAt (*exporter, exporter->getRow (preset).getBounds().getCentre());
+        exporter->getExportButton().triggerClick();
+        ASSERT_TRUE (sim::pumpUntil ([&] { return pending != nullptr; }, 5000));
+        s.device->unplug();
+        ASSERT_TRUE (sim::pumpUntil ([&] { return ! s.adapter().isConnected(); }, 5000));
+        EXPECT_EQ (s.top().getOpenPanel(), nullptr) << "the page closed as the device went";
+        pending (folder);
+
+        if (told.isEmpty())
+        {
+            EXPECT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 1; }, 5000));
+            sim::pumpFor (50);
+            EXPECT_EQ (openAlertTexts(), juce::StringArray()) << "written without a word";
+        }
+        else
+        {
+            EXPECT_TRUE (sim::pumpUntil ([] { return ! openAlertTexts().isEmpty(); }, 5000));
+            sim::pumpFor (50);
+            EXPECT_EQ (openAlertTexts(), juce::StringArray (told)) << openAlertTexts().joinIntoString ("|");
+            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+        }
+        // No progress left counting: it ends with its OK, or is closed with the message.
+        EXPECT_TRUE (sim::pumpUntil ([] {
+            auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
+            return progress == nullptr || progress->isFinished();
+        }, 5000));
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        FileChoosers::setHandler ({});
+        sim::pumpFor (20);
+    }
+}
+
+TEST_P (PresetDialogsOnDevice, ASaveAsPutBackAsTheDevicesCopyGivesTheTargetNoRecordOfAnotherResponse)
+{
+    const auto& m = GetParam();
+    if (m.tvb)
+        GTEST_SKIP() << "the TVB-550 keeps no impulse-response records";
+    DialogShell s (m, quickGiveUp());
+    ASSERT_TRUE (s.connected);
+    ASSERT_TRUE (sim::pumpUntil ([&s] { return s.shell.engine().getQueueLength() == 0; }, 20000)) << "the read-out's downloads";
+    auto& state = *krStateOf (m);
+
+    // The user turns to a preset holding a response of its own, to save it as another.
+    const int source = presetHoldingItsResponse (state, -1);
+    const int target = presetHoldingItsResponse (state, source);
+    ASSERT_GE (source, 0);
+    ASSERT_GE (target, 0);
+    s.click (Widget::presetButton);
+    auto* chooser = s.openPanel<PresetChooserPanel>();
+    ASSERT_NE (chooser, nullptr);
+    clickAt (*chooser, chooser->getRow (source).getBounds().getCentre());
+    ASSERT_EQ (s.adapter().currentIndex(), source);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return s.shell.engine().getQueueLength() == 0 && state.holdsPresetIR ((uint8_t) source); }, 5000));
+    const auto targetEntry = state.getPresetIREntryCopy ((uint8_t) target);
+    const auto targetRecord = state.readPresetIRFile ((uint8_t) target);
+
+    // The source's entry names a response its record does not hold, as an import into it
+    // still waiting for the device leaves it.
+    state.setPresetIRName ((uint8_t) source, "Waiting Cab");
+    ASSERT_FALSE (state.holdsPresetIR ((uint8_t) source));
+    const auto sourceEntry = state.getPresetIREntryCopy ((uint8_t) source);
+
+    // The device copies the source and never stores the preset write.
+    auto* dialog = openSaveDialog (s, target, "Never Stored");
+    ASSERT_NE (dialog, nullptr);
+    s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isSaveMessage (m, msg, target); });
+    dialog->getOkButton().triggerClick();
+    ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
+    sim::pumpFor (100);
+
+    const auto record = state.readPresetIRFile ((uint8_t) target);
+    if (m.copiesOnSaveAs)
+    {
+        // The copy's entry, with no record: its response is read from the device when needed.
+        EXPECT_TRUE (state.getPresetIREntryCopy ((uint8_t) target) == sourceEntry);
+        EXPECT_TRUE (record == IRFileRecord {}) << "a record of " << record.getEntry().getName();
+        EXPECT_EQ (state.presetsWithoutTheirResponse ({ target }), juce::Array<int> ({ target }));
+    }
+    else
+    {
+        EXPECT_TRUE (state.getPresetIREntryCopy ((uint8_t) target) == targetEntry);
+        EXPECT_TRUE (record == targetRecord);
+    }
+    s.device->answerEverything();
 }
 
 INSTANTIATE_TEST_SUITE_P (AllModels, PresetDialogsOnDevice, ::testing::Values (kr58, kr58mk2, kr212, kr580mk2, kr916, tvb550),

@@ -237,7 +237,9 @@ CabinetParameterPanel::CabinetParameterPanel (const CabinetModel& m) : CabinetOv
 {
     addCaption ("irLabel", "IR", { m.builtInTitleX, 547, 300, 23 }, fontBold.withHeight (captionHeight).boldened(),
               juce::Colour (captionColour), juce::Justification::centred);
-    rows = std::make_unique<CabinetFaderRows> (*this, m, CabinetFaderRows::Placement { 485, 130, 601, 865, 617, 900, 585 });
+    const CabinetFaderRows::Placement faderPlacement { .captionX = 485, .captionWidth = 130, .endMinX = 601, .endMaxX = 865,
+                                                       .faderX = 617, .valueX = 900, .y = 585 };
+    rows = std::make_unique<CabinetFaderRows> (*this, m, faderPlacement);
     rows->load();
     registerCaptions();
 }

@@ -300,13 +300,23 @@ void CollectionPage::buttonClicked (juce::Button* button)
             // the device acknowledges, even when another preset is current by then.
             const auto preset = state().getCurrentPresetIndex();
             const auto* m = &model;
-            cabinettransfers::applySlot (protocol(), (uint8_t) s, [m, s, preset] (bool ok) {
+            const auto safe = juce::Component::SafePointer<CollectionPage> (this);
+            cabinettransfers::applySlot (protocol(), (uint8_t) s, [m, s, preset, safe] (bool ok) {
                 if (! ok)
                 {
                     tellNotConfirmed();
                     return;
                 }
                 giveSlotToPreset (m->protocol(), (uint8_t) s, preset);
+                // The device's edit of its current preset now selects the slot: kept here as
+                // well (the device has it, nothing is sent), unless another preset is current.
+                if (m->state().getCurrentPresetIndex() == preset)
+                {
+                    if (safe != nullptr)
+                        safe->selectSlot (s, true, false);
+                    else
+                        m->state().setCurrentPresetMidiCCValue (krstate::controllerAt (m->state(), collectionEntry), (uint8_t) s);
+                }
                 post (NOTIFY_IR_NAME_CHANGED);
             });
         }

@@ -35,7 +35,9 @@ UserIRPage::UserIRPage (const CabinetModel& m) : CabinetOverlay (m, { 210, 99, 5
     spectrum->setCurveColour (juce::Colour (curveColour));
     spectrum->resetToImpulse();
 
-    rows = std::make_unique<CabinetFaderRows> (*this, m, CabinetFaderRows::Placement { 216, 144, 346, 610, 362, 665, 468 });
+    const CabinetFaderRows::Placement faderPlacement { .captionX = 216, .captionWidth = 144, .endMinX = 346, .endMaxX = 610,
+                                                       .faderX = 362, .valueX = 665, .y = 468 };
+    rows = std::make_unique<CabinetFaderRows> (*this, m, faderPlacement);
     rows->onChange = [this] { updateCurve(); };
 
     static const char* const names[] = { "Import", "Export", "Delete", "PasteTo" };
@@ -262,10 +264,11 @@ void UserIRPage::importFile (const juce::File& file)
     // A preset no longer shown is still stored or restored, only without a message.
     answer.shown = [safe, import] { return safe != nullptr && safe->state().getCurrentPresetIndex() == import->slot; };
     answer.stored = [] { post (NOTIFY_CABINET_REFRESH); };
-    answer.restored = [safe] {
+    answer.restored = [safe, import] {
         post (NOTIFY_IR_NAME_CHANGED);
         post (NOTIFY_CABINET_REFRESH);
-        if (safe != nullptr && safe->isVisible())
+        // Another preset's curve (its own import may still wait) is not this one's to reload.
+        if (safe != nullptr && safe->isVisible() && safe->state().getCurrentPresetIndex() == import->slot)
             safe->loadCurrentIR();
     };
     cabinettransfers::settleImport (model, import, cabinettransfers::IRTarget::preset, upload, std::move (answer));

@@ -307,23 +307,28 @@ void PresetExportPanelBase::startExport()
     const auto start = juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
     juce::Component::SafePointer<PresetExportPanelBase> self (this);
 
-    // A folder: the export names its files itself.
-    FileChoosers::chooseFolder ("Export the Preset data.", start, [self] (const juce::File& target) {
-        if (self == nullptr || target == juce::File())
+    // A folder: the export names its files itself. The page closes when the device goes while
+    // the folder is being chosen; the choice is still carried out, and writes its files or
+    // says why not, rather than vanish without a word.
+    FileChoosers::chooseFolder ("Export the Preset data.", start,
+                                [self, a = adapter, presets = ticks.ticked(), all = ticks.allTicked()] (const juce::File& target) {
+        if (target == juce::File())
             return;
 
-        auto* a = self->adapter;
-        const auto presets = self->ticks.ticked();
-        const bool all = self->ticks.allTicked();
-        self->ticks.setAll (false);
-        for (int i = 0; i < self->rows.size(); ++i)
-            self->colourTick (i);
-        self->refreshControls();
+        if (self != nullptr)
+        {
+            self->ticks.setAll (false);
+            for (int i = 0; i < self->rows.size(); ++i)
+                self->colourTick (i);
+            self->refreshControls();
+        }
 
         CommonCode::getInstance()->setText (target.getFullPathName());
         a->exportPresets (target, presets, all);
 
         // Closed once the answer (which may come inside the button's click) is over.
+        if (self == nullptr)
+            return;
         self->setVisible (false);
         juce::MessageManager::callAsync ([self] {
             if (self != nullptr)

@@ -281,7 +281,14 @@ private:
         if (model().layout.name >= 0 && part.size() >= nameAt + static_cast<size_t> (model().nameLength))
             name.assign (part.begin() + (std::ptrdiff_t) nameAt, part.begin() + (std::ptrdiff_t) nameAt + model().nameLength);
 
-        auto sourceRecord = s.readPresetIRFile (source);
+        // The device's copy holds the source's response: the source's record goes with it only
+        // when it holds that response, else the target is left without one and read again.
+        IRFileRecord sourceRecord;
+        {
+            const juce::ScopedLock sl (s.getLock());
+            if (s.holdsPresetIR (source))
+                sourceRecord = s.readPresetIRFile (source);
+        }
         sourceRecord.setSlot (t);
         return [this, source, t, name, copied, stored = s.getPresetCopy (t), entry = s.getPresetIREntryCopy (t),
                 record = s.readPresetIRFile (t), sourceStored = s.getPresetCopy (source),
