@@ -208,7 +208,9 @@ TEST (ResourceControlNames, EveryControlIsNamedOnThePictureItStandsOn)
                 }
                 const auto what = where + ": \"" + name->text + "\" on " + image;
                 if (key.isNotEmpty())
+                {
                     EXPECT_EQ (name->text, english.count (key) > 0 ? english.at (key) : "(no English text)") << what;
+                }
 
                 EXPECT_TRUE (picture.getBounds().toFloat().contains (name->box)) << what;
                 for (const auto& box : boxes)
