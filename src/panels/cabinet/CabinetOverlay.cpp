@@ -237,8 +237,14 @@ CabinetParameterPanel::CabinetParameterPanel (const CabinetModel& m) : CabinetOv
 {
     addCaption ("irLabel", "IR", { m.builtInTitleX, 547, 300, 23 }, fontBold.withHeight (captionHeight).boldened(),
               juce::Colour (captionColour), juce::Justification::centred);
-    const CabinetFaderRows::Placement faderPlacement { .captionX = 485, .captionWidth = 130, .endMinX = 601, .endMaxX = 865,
-                                                       .faderX = 617, .valueX = 900, .y = 585 };
+    CabinetFaderRows::Placement faderPlacement {};
+    faderPlacement.captionX = 485;
+    faderPlacement.captionWidth = 130;
+    faderPlacement.endMinX = 601;
+    faderPlacement.endMaxX = 865;
+    faderPlacement.faderX = 617;
+    faderPlacement.valueX = 900;
+    faderPlacement.y = 585;
     rows = std::make_unique<CabinetFaderRows> (*this, m, faderPlacement);
     rows->load();
     registerCaptions();

@@ -35,8 +35,14 @@ UserIRPage::UserIRPage (const CabinetModel& m) : CabinetOverlay (m, { 210, 99, 5
     spectrum->setCurveColour (juce::Colour (curveColour));
     spectrum->resetToImpulse();
 
-    const CabinetFaderRows::Placement faderPlacement { .captionX = 216, .captionWidth = 144, .endMinX = 346, .endMaxX = 610,
-                                                       .faderX = 362, .valueX = 665, .y = 468 };
+    CabinetFaderRows::Placement faderPlacement {};
+    faderPlacement.captionX = 216;
+    faderPlacement.captionWidth = 144;
+    faderPlacement.endMinX = 346;
+    faderPlacement.endMaxX = 610;
+    faderPlacement.faderX = 362;
+    faderPlacement.valueX = 665;
+    faderPlacement.y = 468;
     rows = std::make_unique<CabinetFaderRows> (*this, m, faderPlacement);
     rows->onChange = [this] { updateCurve(); };
 
