@@ -1,5 +1,6 @@
 // Amplifier panel pictures paint their knob row under the knobs the editor places on them:
-// a painted knob anywhere else would be a second knob that never turns.
+// a painted knob anywhere else would be a second knob that never turns. The neural-model
+// panel gives the white name the editor writes on it a dark ground.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,6 +8,7 @@
 #include "BinaryData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -34,6 +36,16 @@ juce::Image decode (const juce::String& name)
 bool isDark (juce::Colour c)
 {
     return c.getAlpha() > 128 && c.getBrightness() < darkBelow;
+}
+
+/** Relative luminance of an opaque colour, as contrast ratios are reckoned. */
+float ampPanelLuminance (juce::Colour c)
+{
+    const auto linear = [] (juce::uint8 v) {
+        const auto f = (float) v / 255.0f;
+        return f <= 0.04045f ? f / 12.92f : std::pow ((f + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear (c.getRed()) + 0.7152f * linear (c.getGreen()) + 0.0722f * linear (c.getBlue());
 }
 } // namespace
 
@@ -89,4 +101,45 @@ TEST (ResourceAmpPanel, PaintedKnobsLieOnlyUnderTheEditorsControls)
     }
     EXPECT_GT (panels, 100);
     EXPECT_GT (paintedKnobs, panels * 3);  // the pictures do paint their knobs
+}
+
+TEST (ResourceAmpPanel, NeuralModelNamesStandOnADarkGround)
+{
+    // The editor writes the model's name in white into its label: the panel under the text's
+    // band needs a contrast of at least 4.5 to 1 with white.
+    constexpr int nameLabel = 10;
+    constexpr float leastContrast = 4.5f;
+    int labels = 0;
+    for (const auto* resource : configResources)
+    {
+        const auto config = loadJson (resource);
+        ASSERT_TRUE (config.isObject()) << resource;
+        const auto& entry = config["NAM"];
+        if (! entry.isObject())
+            continue;
+        const auto picture = decode (entry["image"].toString());
+        ASSERT_TRUE (picture.isValid()) << entry["image"].toString();
+        for (const auto& e : *entry["array"].getArray())
+        {
+            if ((int) e["elementType"] != nameLabel)
+                continue;
+            ++labels;
+            // Shown at half the picture; the text is centred, its height the label's font height.
+            const int scale = 2;
+            const juce::Rectangle<int> box ((int) e["elementX"], (int) e["elementY"], (int) e["elementWidth"],
+                                            (int) e["elementHeight"]);
+            const auto band = box.withSizeKeepingCentre (box.getWidth() / 2, (int) e["parameter1"]) * scale;
+            int pixels = 0, readable = 0;
+            for (int y = band.getY(); y < band.getBottom(); ++y)
+                for (int x = band.getX(); x < band.getRight(); ++x)
+                {
+                    ++pixels;
+                    readable += 1.05f / (ampPanelLuminance (picture.getPixelAt (x, y)) + 0.05f) >= leastContrast ? 1 : 0;
+                }
+            EXPECT_GE (readable * 100, pixels * 95)
+                << resource << ": " << entry["image"].toString() << " leaves white text readable on " << readable
+                << " of " << pixels << " pixels under the name";
+        }
+    }
+    EXPECT_GT (labels, 0);
 }

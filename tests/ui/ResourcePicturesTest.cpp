@@ -1,6 +1,8 @@
 // What the built-in pictures show: pictures of different things look different, a localised
 // picture carries its language, the up and down arrows of the toolbar stand upright, the tick
-// boxes are ticked only when on, and the small keys carry large centred pictograms.
+// boxes are ticked only when on, the small keys carry large centred pictograms, the wah
+// editors are rockers whose treadle meets the background, pressed fader caps keep the lit rim,
+// and the user icon is a figure.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,6 +10,7 @@
 #include "BinaryData.h"
 #include "support/ui/Pixels.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -54,6 +57,34 @@ juce::Rectangle<int> pictureInkBounds (const juce::Image& picture, juce::Rectang
                 any = true;
             }
     return found;
+}
+
+/** The lit rim of a control under the pointer. */
+bool rimAmber (juce::Colour c)
+{
+    return c.getAlpha() > 128 && c.getRed() > 150 && c.getGreen() > 90 && c.getRed() - c.getBlue() > 100;
+}
+
+/** Mean of the largest channel difference of each pixel, 0 for equal pictures, 255 at most. */
+float meanPixelDistance (const juce::Image& a, const juce::Image& b)
+{
+    double sum = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y).getPixelARGB();
+            const auto q = b.getPixelAt (x, y).getPixelARGB();
+            sum += std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                               std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return (float) (sum / (double) juce::jmax (1, a.getWidth() * a.getHeight()));
+}
+
+juce::var decodePictureConfig (const char* name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name, size);
+    return data == nullptr ? juce::var() : juce::JSON::parse (juce::String::fromUTF8 (data, size));
 }
 
 /** The opaque key in a picture, measured along its middle row and column. */
@@ -155,6 +186,8 @@ TEST (ResourcePictures, PicturesOfDifferentThingsDiffer)
         { "Guitar_G_Hbird_png", "Guitar_G_J15_png", "Guitar_M_D45_png", "Guitar_M_OM28_png", "Guitar_T814_png" },
         { "Setting_Image2_png", "Setting_Image2_1_png" },
         { "CMP_Studio_Comp_png", "EQ_Para_EQ_png" },
+        { "WAH_Clyde_png", "WAH_Cry_BB_png", "WAH_V847_png", "WAH_Horse_Wah_png" },
+        { "WAH_Clyde1_png", "WAH_Cry_BB1_png", "WAH_V8471_png", "WAH_Horse_Wah1_png" },
     };
     for (const auto& group : groups)
     {
@@ -208,4 +241,145 @@ TEST (ResourcePictures, ExportAndImportArrowsStandUpright)
         EXPECT_LE (unmatched, drawn / 50)
             << name << ": " << unmatched << " of " << drawn << " drawn pixels lack their mirror";
     }
+}
+
+TEST (ResourcePictures, WahEditorsAreRockersWhoseTreadleMeetsTheBackground)
+{
+    // The editor lays the switch picture (shown at its own size) over the lower part of the
+    // background (shown at half size): the two meet without a seam, and pressing rocks the
+    // whole treadle, which changes far more of the picture than a footswitch (a 170th) does.
+    constexpr int switchElement = 4;
+    const auto config = decodePictureConfig ("KR58_DisplayConfig_json");
+    ASSERT_TRUE (config.isObject());
+    for (const auto* name : { "1. CLYDE", "2. CRY BB", "3. V847", "4. HORSE WAH" })
+    {
+        const auto& entry = config[name];
+        ASSERT_TRUE (entry.isObject()) << name;
+        const auto background = decodePicture (entry["image"].toString());
+        ASSERT_TRUE (background.isValid()) << name;
+        const juce::var* body = nullptr;
+        for (const auto& e : *entry["array"].getArray())
+            if ((int) e["elementType"] == switchElement)
+                body = &e;
+        ASSERT_NE (body, nullptr) << name;
+        const auto normal = decodePicture ((*body)["elementImage1"].toString());
+        const auto pressed = decodePicture ((*body)["elementImage2"].toString());
+        ASSERT_TRUE (normal.isValid() && pressed.isValid()) << name;
+        const int top = (*body)["elementY"];
+        const int scale = background.getWidth() / (int) (*body)["elementWidth"];
+
+        int compared = 0, apart = 0;
+        for (int y = 1; y <= 4; ++y)
+            for (int x = 0; x < normal.getWidth(); ++x)
+            {
+                const auto own = normal.getPixelAt (x, y).getPixelARGB();
+                const auto under = background.getPixelAt (x * scale, (top + y) * scale).getPixelARGB();
+                if (own.getAlpha() < 128 && under.getAlpha() < 128)
+                    continue;
+                ++compared;
+                apart += clearlyDifferent (own, under) ? 1 : 0;
+            }
+        ASSERT_GT (compared, 0) << name;
+        EXPECT_LE (apart * 20, compared) << name << ": " << apart << " of " << compared
+                                         << " pixels along the switch's top edge differ from the background";
+
+        int drawn = 0, moved = 0;
+        for (int y = 0; y < normal.getHeight(); ++y)
+            for (int x = 0; x < normal.getWidth(); ++x)
+            {
+                const auto a = normal.getPixelAt (x, y).getPixelARGB();
+                const auto b = pressed.getPixelAt (x, y).getPixelARGB();
+                drawn += a.getAlpha() > 128 ? 1 : 0;
+                moved += a.getAlpha() > 128 && clearlyDifferent (a, b) ? 1 : 0;
+            }
+        EXPECT_GE (moved * 40, drawn) << name << ": pressing changes " << moved << " of " << drawn << " pixels";
+    }
+}
+
+TEST (ResourcePictures, PressedFaderCapsKeepTheLitRimAndAddTheirOwnCue)
+{
+    struct CapSet
+    {
+        const char* normal;
+        const char* over;
+        const char* down;
+    };
+    const CapSet sets[] = {
+        { "PatchLevel_KR58_Slider_normal_png", "PatchLevel_KR58_Slider_over_png", "PatchLevel_KR58_Slider_down_png" },
+        { "SendReturn_Slider_normal_png", "SendReturn_Slider_over_png", "SendReturn_Slider_down_png" },
+        { "Setting_Volume_Button_n_png", "Setting_Volume_Button_o_png", "Setting_Volume_Button_d_png" },
+        { "ToolBar_Volume_Button_n_png", "ToolBar_Volume_Button_m_png", "ToolBar_Volume_Button_d_png" },
+    };
+    for (const auto& set : sets)
+    {
+        const auto normal = decodePicture (set.normal);
+        const auto over = decodePicture (set.over);
+        const auto down = decodePicture (set.down);
+        ASSERT_TRUE (normal.isValid() && over.isValid() && down.isValid()) << set.normal;
+        ASSERT_TRUE (normal.getBounds() == over.getBounds() && normal.getBounds() == down.getBounds()) << set.normal;
+
+        EXPECT_GE (meanPixelDistance (normal, down), meanPixelDistance (normal, over))
+            << set.down << " is nearer to " << set.normal << " than " << set.over << " is";
+
+        int rim = 0, kept = 0;
+        for (int y = 0; y < normal.getHeight(); ++y)
+            for (int x = 0; x < normal.getWidth(); ++x)
+                if (rimAmber (over.getPixelAt (x, y)) && ! rimAmber (normal.getPixelAt (x, y)))
+                {
+                    ++rim;
+                    kept += rimAmber (down.getPixelAt (x, y)) ? 1 : 0;
+                }
+        ASSERT_GT (rim, 0) << set.over << " shows no lit rim";
+        EXPECT_GE (kept * 10, rim * 9) << set.down << " keeps " << kept << " of the " << rim << " rim pixels";
+    }
+}
+
+TEST (ResourcePictures, UserIconIsAnUprightFigure)
+{
+    // Head over shoulders, apart, the shoulders the wider, the figure its own mirror image.
+    const auto picture = decodePicture ("Preset_Icon_User_png");
+    ASSERT_TRUE (picture.isValid());
+    std::vector<std::pair<int, int>> rows; // first and last inked x of each inked row, by row
+    std::vector<int> inkedRows;
+    int drawn = 0, unmatched = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+    {
+        int first = -1, last = -1;
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const auto here = picture.getPixelAt (x, y).getPixelARGB();
+            if (here.getAlpha() > 128)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+                ++drawn;
+            }
+            const auto mirrored = picture.getPixelAt (picture.getWidth() - 1 - x, y).getPixelARGB();
+            unmatched += clearlyDifferent (here, mirrored) ? 1 : 0;
+        }
+        if (first >= 0)
+        {
+            rows.emplace_back (first, last);
+            inkedRows.push_back (y);
+        }
+    }
+    ASSERT_GT (drawn, 0);
+    EXPECT_LE (unmatched, drawn / 50) << unmatched << " of " << drawn << " drawn pixels lack their mirror";
+
+    // Two runs of inked rows: the head, a gap, the shoulders.
+    size_t split = 0;
+    for (size_t i = 1; i < inkedRows.size(); ++i)
+        if (inkedRows[i] != inkedRows[i - 1] + 1)
+        {
+            EXPECT_EQ (split, 0u) << "more than two parts";
+            split = i;
+        }
+    ASSERT_GT (split, 0u) << "head and shoulders run into each other";
+    int headWidth = 0, shouldersWidth = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        auto& width = i < split ? headWidth : shouldersWidth;
+        width = std::max (width, rows[i].second - rows[i].first + 1);
+    }
+    EXPECT_GT (shouldersWidth * 10, headWidth * 14) << "head " << headWidth << ", shoulders " << shouldersWidth;
 }

@@ -285,6 +285,15 @@ const std::map<juce::String, Painter>& painters()
               p.line ({ { 44, 52 }, { 82, 14 } }, thin);
               p.box (76, 8, 14, 14, 3);
           } },
+        { "person",
+          [] (const Pen& p)
+          {
+              // Filled and apart, head and shoulders still read as a figure at 14 pixels.
+              p.dot (50, 26, 19);
+              juce::Path shoulders;
+              shoulders.addRoundedRectangle (13.0f, 55.0f, 74.0f, 37.0f, 27.0f, 27.0f, true, true, false, false);
+              p.g.fillPath (shoulders);
+          } },
         { "note",
           [] (const Pen& p)
           {

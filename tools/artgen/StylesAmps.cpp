@@ -782,6 +782,13 @@ void styleAmp (Job& job)
             }
             drawKnobShape (g, R (size, size).withCentre (c), 0.0f, palette::ink, palette::amber, "round");
         }
+        // window=x,y,w,h: a dark window the editor writes a name into in white (picture pixels).
+        for (const auto& window : rectsOption (job, "window"))
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.35f));
+            g.fillRoundedRectangle (window.translated (0.0f, 1.5f), window.getHeight() * 0.2f);
+            fillGradientRounded (g, window, window.getHeight() * 0.2f, palette::ink, palette::deep);
+        }
         // The name engraved under the row.
         auto label = R (x0, cy + size * 0.62f, x1 - x0, juce::jmax (1.0f, area.getBottom() - (cy + size * 0.62f)))
                          .reduced (0.0f, size * 0.06f);

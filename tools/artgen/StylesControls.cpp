@@ -885,13 +885,24 @@ void styleFaderCap (Job& job)
     auto cap = job.bounds.reduced (job.minSide() * 0.1f);
     const auto colour = optionColour (job.spec, job.spec.state == State::disabled ? palette::dark : palette::charcoal);
     const bool over = job.spec.state == State::over;
-    drawFaderCap (job.g, cap, vertical, over ? colour.brighter (0.18f) : colour, job.spec.isActive());
-    if (over)
+    const bool down = job.spec.state == State::down;
+    const auto radius = juce::jmin (cap.getWidth(), cap.getHeight()) * 0.18f;
+    drawFaderCap (job.g, cap, vertical, over ? colour.brighter (0.18f) : down ? colour.darker (0.3f) : colour,
+                  job.spec.isActive());
+    if (down)
     {
-        // Under the pointer: a brighter cap with an amber rim, as the buttons show it.
-        job.g.setColour (palette::amber.withAlpha (0.75f));
-        job.g.drawRoundedRectangle (cap.reduced (0.5f), juce::jmin (cap.getWidth(), cap.getHeight()) * 0.18f,
-                                    juce::jmax (1.0f, job.minSide() * 0.025f));
+        // Held: the cap sinks, shaded from its upper edge, and keeps the rim the pointer lit.
+        job.g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.5f), cap.getX(), cap.getY(),
+                                                     juce::Colours::transparentBlack, cap.getX(),
+                                                     cap.getY() + cap.getHeight() * 0.45f, false));
+        job.g.fillRoundedRectangle (cap, radius);
+    }
+    if (over || down)
+    {
+        // Under the pointer: a brighter cap with an amber rim, as the buttons show it; on the
+        // darker pressed face the rim is drawn stronger, so it reads as much.
+        job.g.setColour (palette::amber.withAlpha (down ? 0.95f : 0.75f));
+        job.g.drawRoundedRectangle (cap.reduced (0.5f), radius, juce::jmax (1.0f, job.minSide() * 0.025f));
     }
     if (job.spec.state == State::disabled)
     {

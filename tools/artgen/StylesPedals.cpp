@@ -527,11 +527,29 @@ void drawUnitWithCallouts (Job& job)
     }
 }
 // The wah types a page lists side by side differ at a glance: in colour, in outline and in
-// what stands on them. w and h are the size of the place the pedal was given.
+// what stands on them; the wah editors draw their types in the same looks. w and h are the size
+// of the place the pedal was given.
 
-/** Black wrinkle-finish base under a polished chrome treadle with a rubber pad at the toe.
-    Returns the base. */
-R drawChromeWah (juce::Graphics& g, R base, float tilt, float w, float h, juce::int64 seed)
+/** The looks other than classic are asked for by name; anything else is drawn as classic. */
+void warnUnlessClassic (Job& job, const juce::String& look)
+{
+    if (look.isNotEmpty() && look != "classic")
+        job.warning = "unknown wah look '" + look + "' (classic, chrome, enamel, slab), drawn as classic";
+}
+
+/** The classic cast base in bare metal. */
+void drawCastShell (juce::Graphics& g, R base, float w, float h)
+{
+    juce::Path shell;
+    shell.addRoundedRectangle (base, w * 0.12f);
+    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), base.getX(), base.getY(),
+                                             palette::grey.darker (0.7f), base.getRight(), base.getBottom(), false));
+    g.fillPath (shell);
+}
+
+/** A black wrinkle-finish base. */
+void drawWrinkleShell (juce::Graphics& g, R base, float w, float h, juce::int64 seed)
 {
     juce::Path shell;
     shell.addRoundedRectangle (base, w * 0.12f);
@@ -546,8 +564,11 @@ R drawChromeWah (juce::Graphics& g, R base, float tilt, float w, float h, juce::
     }
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.strokePath (shell, juce::PathStrokeType (1.0f));
+}
 
-    auto treadle = base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.1f);
+/** A polished chrome treadle with a rubber pad under the toe and a strip at the heel. */
+void drawChromeTreadle (juce::Graphics& g, R treadle, float tilt, float w, float h)
+{
     const auto squeeze = w * 0.07f;
     const auto outline = treadleOutline (treadle, squeeze * (1.0f - tilt), squeeze * tilt);
     juce::ColourGradient chrome (palette::white, treadle.getX(), treadle.getY(), palette::grey.darker (0.3f),
@@ -580,27 +601,41 @@ R drawChromeWah (juce::Graphics& g, R base, float tilt, float w, float h, juce::
                           .withTrimmedBottom (treadle.getHeight() * 0.05f);
     g.setColour (palette::ink);
     g.fillRoundedRectangle (heel, heel.getHeight() * 0.3f);
+}
+
+/** Black wrinkle-finish base under a polished chrome treadle. Returns the base. */
+R drawChromeWah (juce::Graphics& g, R base, float tilt, float w, float h, juce::int64 seed)
+{
+    drawWrinkleShell (g, base, w, h, seed);
+    drawChromeTreadle (g, base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.1f),
+                       tilt, w, h);
     return base;
+}
+
+const juce::Colour enamelRed (0xffb02a2e);
+
+/** A base in red enamel with a lit rim. */
+void drawEnamelShell (juce::Graphics& g, R base, float w, float h)
+{
+    juce::Path shell;
+    shell.addRoundedRectangle (base, w * 0.12f);
+    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (enamelRed.brighter (0.3f), base.getX(), base.getY(),
+                                             enamelRed.darker (0.6f), base.getRight(), base.getBottom(), false));
+    g.fillPath (shell);
+    g.setColour (juce::Colours::white.withAlpha (0.2f));
+    g.drawRoundedRectangle (base.reduced (1.5f), w * 0.11f, juce::jmax (0.8f, w * 0.012f));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
 }
 
 /** Base and treadle in red enamel, black rubber on the treadle and a knob beside the light on
     the heel plate. */
 void drawEnamelWah (juce::Graphics& g, R base, float tilt, float w, float h)
 {
-    const juce::Colour red (0xffb02a2e);
-    juce::Path shell;
-    shell.addRoundedRectangle (base, w * 0.12f);
-    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
-    g.setGradientFill (juce::ColourGradient (red.brighter (0.3f), base.getX(), base.getY(), red.darker (0.6f),
-                                             base.getRight(), base.getBottom(), false));
-    g.fillPath (shell);
-    g.setColour (juce::Colours::white.withAlpha (0.2f));
-    g.drawRoundedRectangle (base.reduced (1.5f), w * 0.11f, juce::jmax (0.8f, w * 0.012f));
-    g.setColour (juce::Colours::black.withAlpha (0.7f));
-    g.strokePath (shell, juce::PathStrokeType (1.0f));
-
+    drawEnamelShell (g, base, w, h);
     auto treadle = base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.2f);
-    drawTreadle (g, treadle, red, tilt, w, h);
+    drawTreadle (g, treadle, enamelRed, tilt, w, h);
 
     // The heel plate: a knob on the left, the light (drawn by the caller) in the middle.
     const auto knob = w * 0.2f;
@@ -610,23 +645,20 @@ void drawEnamelWah (juce::Graphics& g, R base, float tilt, float w, float h)
         screw (g, { x, base.getY() + h * 0.025f }, w * 0.025f);
 }
 
-/** A wide, square-cornered steel-blue box between chrome rails, its flat treadle covered end
-    to end by diamond-pattern rubber. Returns the base. */
-R drawSlabWah (juce::Graphics& g, R area, float tilt, float w, float h)
+const juce::Colour slabBlue (0xff34598f);
+
+/** A square-cornered steel-blue box between chrome rails (rail wide), screwed down at their ends. */
+void drawSlabShell (juce::Graphics& g, R base, float rail, float w, float h)
 {
-    const juce::Colour blue (0xff34598f);
-    auto base = area.withSizeKeepingCentre (w * 1.24f, h * 0.96f);
     juce::Path shell;
     shell.addRoundedRectangle (base, w * 0.04f);
     drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
-    g.setGradientFill (juce::ColourGradient (blue.brighter (0.35f), base.getX(), base.getY(), blue.darker (0.6f),
-                                             base.getRight(), base.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (slabBlue.brighter (0.35f), base.getX(), base.getY(),
+                                             slabBlue.darker (0.6f), base.getRight(), base.getBottom(), false));
     g.fillPath (shell);
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.strokePath (shell, juce::PathStrokeType (1.0f));
 
-    // Chrome rails along both sides, screwed down at their ends.
-    const auto rail = w * 0.1f;
     for (auto r : { base.withWidth (rail).reduced (0.0f, h * 0.015f),
                     base.withLeft (base.getRight() - rail).reduced (0.0f, h * 0.015f) })
     {
@@ -638,11 +670,15 @@ R drawSlabWah (juce::Graphics& g, R area, float tilt, float w, float h)
         for (auto y : { r.getY() + rail * 0.7f, r.getBottom() - rail * 0.7f })
             screw (g, { r.getCentreX(), y }, rail * 0.28f);
     }
+}
 
-    // The treadle: square, its rubber ribbed both ways; the raised end catches the light.
-    auto treadle = base.reduced (rail * 1.25f, 0.0f).withTrimmedTop (h * 0.035f).withTrimmedBottom (h * 0.1f);
-    g.setGradientFill (juce::ColourGradient (tilt > 0.5f ? blue.darker (0.5f) : blue.brighter (0.4f), treadle.getX(),
-                                             treadle.getY(), tilt > 0.5f ? blue.brighter (0.4f) : blue.darker (0.5f),
+/** A flat, square treadle covered end to end by diamond-pattern rubber; the raised end catches
+    the light. */
+void drawSlabTreadle (juce::Graphics& g, R treadle, float tilt, float w, float h)
+{
+    g.setGradientFill (juce::ColourGradient (tilt > 0.5f ? slabBlue.darker (0.5f) : slabBlue.brighter (0.4f),
+                                             treadle.getX(), treadle.getY(),
+                                             tilt > 0.5f ? slabBlue.brighter (0.4f) : slabBlue.darker (0.5f),
                                              treadle.getX(), treadle.getBottom(), false));
     g.fillRoundedRectangle (treadle, w * 0.03f);
     auto rubber = treadle.reduced (w * 0.06f, h * 0.035f);
@@ -662,7 +698,114 @@ R drawSlabWah (juce::Graphics& g, R area, float tilt, float w, float h)
     }
     g.setColour (juce::Colours::white.withAlpha (0.12f));
     g.drawRoundedRectangle (treadle, w * 0.03f, 1.0f);
+}
+
+/** A wide slab between chrome rails. Returns the base. */
+R drawSlabWah (juce::Graphics& g, R area, float tilt, float w, float h)
+{
+    auto base = area.withSizeKeepingCentre (w * 1.24f, h * 0.96f);
+    const auto rail = w * 0.1f;
+    drawSlabShell (g, base, rail, w, h);
+    drawSlabTreadle (g, base.reduced (rail * 1.25f, 0.0f).withTrimmedTop (h * 0.035f).withTrimmedBottom (h * 0.1f),
+                     tilt, w, h);
     return base;
+}
+
+/** The recessed plate at a wah's toe end that carries the editor's knobs and light; screwed
+    down at its corners unless rails hold it. */
+void drawDeck (juce::Graphics& g, R deck, juce::Colour colour, bool screwed)
+{
+    const auto radius = deck.getWidth() * 0.05f;
+    const auto line = juce::jmax (1.0f, deck.getHeight() * 0.012f);
+    // Sunk into the shell: shaded along its upper edge, lit along its lower one.
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.fillRoundedRectangle (deck.translated (0.0f, -line * 1.5f), radius);
+    g.setColour (juce::Colours::white.withAlpha (0.3f));
+    g.fillRoundedRectangle (deck.translated (0.0f, line * 1.5f), radius);
+    fillGradientRounded (g, deck, radius, colour.darker (0.2f), colour.brighter (0.08f));
+    if (! screwed)
+        return;
+    const auto sr = deck.getHeight() * 0.045f;
+    for (auto p : { deck.getTopLeft() + Pt (sr * 2.0f, sr * 2.0f), deck.getTopRight() + Pt (-sr * 2.0f, sr * 2.0f),
+                    deck.getBottomLeft() + Pt (sr * 2.0f, -sr * 2.0f),
+                    deck.getBottomRight() + Pt (-sr * 2.0f, -sr * 2.0f) })
+        screw (g, p, sr);
+}
+
+/** A wah as its editor shows it, from above with the toe end up, in one of the looks above: a
+    deck at the toe end for the editor's knobs and light, the treadle below it and the name on
+    the heel. A picture of a part of the pedal (the switch the editor lays over the background)
+    is given the whole pedal's frame, so the two meet without a seam. Returns the deck's colour,
+    the ground the control names are printed on. */
+juce::Colour drawRockerEditor (Job& job, R frame, const juce::String& look, float tilt)
+{
+    auto& g = job.g;
+    const auto w = frame.getWidth();
+    const auto h = frame.getHeight();
+    const auto deck = frame.withTrimmedTop (h * 0.025f).withHeight (h * 0.265f);
+    const auto treadleArea = frame.withTrimmedTop (h * 0.32f).withTrimmedBottom (h * 0.055f);
+    auto treadle = treadleArea.reduced (w * 0.085f, 0.0f);
+    // The treadles take their margins from a list pedal of their own proportions.
+    const auto pedalH = treadle.getHeight() / 0.87f;
+    const auto rail = w * 0.1f;
+    const bool slab = look == "slab";
+
+    juce::Colour shell, deckColour;
+    if (look == "chrome")
+    {
+        drawWrinkleShell (g, frame, w, h, stableSeed (job.spec));
+        shell = palette::deep;
+        deckColour = juce::Colour (0xff4a4a4e);
+    }
+    else if (look == "enamel")
+    {
+        drawEnamelShell (g, frame, w, h);
+        shell = enamelRed;
+        deckColour = enamelRed.darker (0.2f);
+    }
+    else if (slab)
+    {
+        drawSlabShell (g, frame, rail, w, h);
+        shell = slabBlue;
+        deckColour = slabBlue.darker (0.15f);
+        treadle = treadleArea.reduced (rail * 1.25f, 0.0f);
+    }
+    else
+    {
+        warnUnlessClassic (job, look);
+        drawCastShell (g, frame, w, h);
+        shell = palette::silver;
+        deckColour = palette::charcoal;
+    }
+    // Every deck is of a middle darkness, so the control names of all wahs are light, as on the
+    // pedals of one family.
+    const auto deckArea = deck.reduced (slab ? rail * 1.15f : w * 0.05f, 0.0f);
+    drawDeck (g, deckArea, deckColour, ! slab);
+    if (look == "chrome")
+    {
+        g.setGradientFill (juce::ColourGradient (palette::white, deckArea.getX(), deckArea.getY(),
+                                                 palette::grey.darker (0.3f), deckArea.getX(), deckArea.getBottom(), false));
+        g.drawRoundedRectangle (deckArea, deckArea.getWidth() * 0.05f, juce::jmax (1.5f, deckArea.getHeight() * 0.03f));
+    }
+
+    if (! slab)
+    {
+        // The axle the treadle rocks on, through both sides of the base.
+        const auto y = treadle.getY() + treadle.getHeight() * 0.58f;
+        for (auto x : { (frame.getX() + treadle.getX()) * 0.5f, (frame.getRight() + treadle.getRight()) * 0.5f })
+            screw (g, { x, y }, w * 0.026f);
+    }
+
+    if (look == "chrome")
+        drawChromeTreadle (g, treadle, tilt, w, pedalH);
+    else if (slab)
+        drawSlabTreadle (g, treadle, tilt, w, pedalH);
+    else
+        drawTreadle (g, treadle, look == "enamel" ? enamelRed : juce::Colour (0xff2b2b2b), tilt, w, pedalH);
+
+    const auto heel = R (frame.getX() + w * 0.2f, treadle.getBottom(), w * 0.6f, frame.getBottom() - treadle.getBottom());
+    caption (job, heel.reduced (0.0f, heel.getHeight() * 0.14f), heel.getHeight() * 0.62f, textOn (shell), true);
+    return deckColour;
 }
 } // namespace
 
@@ -682,16 +825,8 @@ void drawWah (Job& job, R area, juce::Colour body, bool on, float value, bool na
         base = drawSlabWah (g, area, tilt, w, h);
     else
     {
-        if (look.isNotEmpty() && look != "classic")
-            job.warning = "unknown wah look '" + look + "' (classic, chrome, enamel, slab), drawn as classic";
-        juce::Path shell;
-        shell.addRoundedRectangle (base, w * 0.12f);
-        drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
-        g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), base.getX(), base.getY(),
-                                                 palette::grey.darker (0.7f), base.getRight(), base.getBottom(),
-                                                 false));
-        g.fillPath (shell);
-
+        warnUnlessClassic (job, look);
+        drawCastShell (g, base, w, h);
         auto treadle = base.reduced (w * 0.08f, 0.0f).withTrimmedTop (h * 0.03f).withTrimmedBottom (h * 0.1f);
         drawTreadle (g, treadle, body, tilt, w, h);
         if (named)
@@ -709,7 +844,18 @@ void stylePedal (Job& job)
     const auto body = optionColour (spec, familyColour (spec.fileName));
     const bool on = spec.isActive();
     const auto look = spec.get ("look", spec.fileName.startsWithIgnoreCase ("wah") ? "wah" : "stomp").toLowerCase();
-    auto area = job.bounds.reduced (job.minSide() * juce::jlimit (0.0f, 0.2f, spec.getFloat ("inset", 0.05f)));
+    const auto inset = juce::jlimit (0.0f, 0.2f, spec.getFloat ("inset", 0.05f));
+    auto area = job.bounds.reduced (job.minSide() * inset);
+
+    if (look == "rocker")
+    {
+        // frame=: the whole pedal's place when the picture shows a part of it (picture pixels).
+        const auto frames = rectsOption (job, "frame");
+        const auto frame = frames.empty() ? job.bounds : frames.front();
+        job.labelGround = drawRockerEditor (job, frame.reduced (juce::jmin (frame.getWidth(), frame.getHeight()) * inset),
+                                            spec.get ("finish").toLowerCase(), on ? 1.0f : 0.3f);
+        return;
+    }
 
     // Keep a stompbox's upright proportions inside wide pictures.
     if (look != "wah" && area.getWidth() > area.getHeight() * 0.8f)

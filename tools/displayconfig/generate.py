@@ -356,6 +356,8 @@ def eq_range(model, effect_id):
 
 PEDAL_W, PEDAL_H = 271, 463     # the pedal picture, shown size
 FOOTSWITCH_Y = 143              # the pedal's switchable body starts here
+# Wahs are drawn as rockers, as the chain shows them, each type in a look of its own.
+ROCKER_FINISH = {"Clyde": "classic", "Cry_BB": "chrome", "V847": "enamel", "Horse_Wah": "slab"}
 
 # Pedal slots by number of controls: centres, knob size, light position. Each row leaves room
 # above its knobs for their printed names; from four controls on the knobs are 48 across in
@@ -402,9 +404,13 @@ def layout_pedal(ctx, eff, params, name, slots=None):
         elements.append(control(ctx, params[index], index, cx, cy, size, special_knob))
     elements.append(light(ctx, *light_pos))
     # The body is the module's footswitch, normal and pressed, the lower half of the stompbox
-    # the background shows (wah names too); the light above shows on/off.
+    # the background shows; a wah's is its treadle, drawn in the whole pedal's frame so that it
+    # meets the background's upper half. The light above shows on/off.
     body_h = PEDAL_H - FOOTSWITCH_Y
     body_style = "pedal look=stomp knobs=0 led=none state="
+    if eff["slug"] in ROCKER_FINISH:
+        body_style = (f"pedal look=rocker finish={ROCKER_FINISH[eff['slug']]} inset={PEDAL_INSET}"
+                      f" frame=0,-{FOOTSWITCH_Y},{PEDAL_W},{PEDAL_H} state=")
     elements.append(element(4, 0, FOOTSWITCH_Y, PEDAL_W, body_h,
                             picture(body, PEDAL_W, body_h, body_style + "normal", caption_of(name)),
                             picture(body_pressed, PEDAL_W, body_h, body_style + "down", caption_of(name)),
@@ -665,7 +671,13 @@ def amp_entry(model, name):
     panel_prefix = "Amp_Panel_KR58_" if model["family"] == "kr58" else "Amp_Panel_"
     panel = f"{panel_prefix}{slug}_png"
     labels = print_labels(model, name, point_type, size, elements, ctx.named, LABEL_REGIONS["amp"](*size))
-    image = labelled_picture(panel, AMP_PANEL_W * 2, AMP_PANEL_H * 2, amp_panel_style(params),
+    style = amp_panel_style(params)
+    if nam:
+        # The model's name is white: it goes into a dark window, not onto the light panel.
+        x, y, w, h = next((e["elementX"], e["elementY"], e["elementWidth"], e["elementHeight"])
+                          for e in elements if e["elementType"] == 10)
+        style += f" window={x * 2},{y * 2 + 2},{w * 2},{h * 2 - 4}"
+    image = labelled_picture(panel, AMP_PANEL_W * 2, AMP_PANEL_H * 2, style,
                              "-" if nam else amp_caption(fx.AMPS[amp_id_of(name)]), labels, len(ctx.named))
     icon = picture(f"_Icon_Amp_{icon_slug}_png", *ICON_SIZES[m.AMP], "block kind=amp", caption_of(name))
     return entry(image, icon, point_type, elements), size
@@ -1026,6 +1038,8 @@ def finished_look(file_name, style, caption):
     family_plate = style.startswith("panel colour=") and caption == "-"
     if family_plate and file_name.lower().startswith(("efx_", "mod_", "dly_", "rvb_", "cmp_", "eq_", "nr_", "wah_")):
         # The editor shows the top of this pedal, with its knobs, over the switchable body.
+        if stem.startswith("WAH_") and stem[len("WAH_"):] in ROCKER_FINISH:
+            return f"pedal look=rocker finish={ROCKER_FINISH[stem[len('WAH_'):]]} inset={PEDAL_INSET}" + labels, caption
         return ("pedal knobs=0" + (" look=stomp" if stem.upper().startswith("WAH_") else "")
                 + f" inset={PEDAL_INSET} screws=no" + labels), caption
     return style + labels, caption
