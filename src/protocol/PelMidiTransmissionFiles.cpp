@@ -135,8 +135,9 @@ void PelMidiTransmissionBase::exportAllPresetLogic (FileStatus& status)
         std::copy_n (record.data(), size, image.data() + static_cast<size_t> (n) * static_cast<size_t> (size));
 
         // The overlay fills in steps whether or not the file can be written; the status
-        // tells the panel what happened.
-        protocolbus::later (exportStepMs * n, [] { UiServices::get().progressAdd(); });
+        // tells the panel what happened. The steps go with this object, so none reaches
+        // the overlay of another device connected after it.
+        later (exportStepMs * n, [] (PelMidiTransmissionBase&) { UiServices::get().progressAdd(); });
     }
 
     if (! usableFolder (exportPath))

@@ -286,6 +286,21 @@ TEST_F (ProtocolPresetFiles, ImportsOfUnusableFilesSendNothingAndSaySo)
     EXPECT_TRUE (h->device->received().empty());
 }
 
+TEST_F (ProtocolPresetFiles, AllPresetExportStepsEndWithTheirDevice)
+{
+    // The overlay's steps of an export still counting when its device goes must not reach
+    // the overlay of whatever is shown next.
+    {
+        krfiles::RecordingUi ui;
+        auto h = krfiles::startDevice (sim::krKr58Mk2());
+        ASSERT_EQ (h->protocol().exportAllPreset (exportFolder()), FileStatus::ok);
+        ASSERT_LT (ui.progress, 100);
+    }
+    krfiles::RecordingUi next;
+    sim::pumpFor (300);
+    EXPECT_EQ (next.progress, 0);
+}
+
 TEST_F (ProtocolPresetFiles, ExportsThatCannotBeWrittenSaySoAndKeepThePreviousFile)
 {
     krfiles::RecordingUi ui;
