@@ -711,6 +711,97 @@ R drawSlabWah (juce::Graphics& g, R area, float tilt, float w, float h)
     return base;
 }
 
+const juce::Colour hammerBronze (0xff8a6a3e);
+
+/** A bronze hammertone base with round corners: rows of dimples, each shaded on its upper
+    side and lit on its lower one. The dimples lie on a grid fixed to the base, so the parts of
+    one pedal drawn in separate pictures meet without a seam. */
+void drawHammerShell (juce::Graphics& g, R base, float w, float h)
+{
+    juce::Path shell;
+    shell.addRoundedRectangle (base, w * 0.2f);
+    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (hammerBronze.brighter (0.35f), base.getX(), base.getY(),
+                                             hammerBronze.darker (0.55f), base.getRight(), base.getBottom(), false));
+    g.fillPath (shell);
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (shell);
+        const auto step = w * 0.055f;
+        const auto dimple = step * 0.62f;
+        for (int row = 0; base.getY() + step * (float) row < base.getBottom() + step; ++row)
+            for (int col = 0; base.getX() + step * (float) col < base.getRight() + step; ++col)
+            {
+                // Every other row shifted by half a step, each dimple nudged by its place alone.
+                const auto nudge = (float) ((row * 7 + col * 13) % 5) * 0.06f - 0.12f;
+                const Pt c { base.getX() + step * ((float) col + (row % 2 == 0 ? 0.25f : 0.75f) + nudge),
+                             base.getY() + step * ((float) row + 0.5f - nudge) };
+                const auto d = R (dimple, dimple).withCentre (c);
+                g.setColour (juce::Colours::black.withAlpha (0.16f));
+                g.fillEllipse (d.translated (0.0f, -dimple * 0.12f));
+                g.setColour (juce::Colours::white.withAlpha (0.12f));
+                g.fillEllipse (d.reduced (dimple * 0.2f).translated (0.0f, dimple * 0.16f));
+            }
+    }
+    g.setColour (juce::Colours::white.withAlpha (0.22f));
+    g.drawRoundedRectangle (base.reduced (1.5f), w * 0.19f, juce::jmax (0.8f, w * 0.01f));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+}
+
+/** A treadle with a rounded toe, in perspective as treadleOutline draws the straight ones. */
+juce::Path roundToeOutline (R box, float top, float bottom)
+{
+    const auto toe = (box.getWidth() - 2.0f * top) * 0.45f;
+    juce::Path p;
+    p.startNewSubPath (box.getX() + bottom, box.getBottom());
+    p.lineTo (box.getX() + top, box.getY() + toe);
+    p.cubicTo (box.getX() + top, box.getY() - toe * 0.15f, box.getRight() - top, box.getY() - toe * 0.15f,
+               box.getRight() - top, box.getY() + toe);
+    p.lineTo (box.getRight() - bottom, box.getBottom());
+    p.closeSubPath();
+    return p.createPathWithRoundedCorners (box.getWidth() * 0.06f);
+}
+
+/** A bronze treadle with a rounded toe and black rubber studded with round pads; the raised end
+    catches the light, as on the other treadles. */
+void drawStudTreadle (juce::Graphics& g, R treadle, float tilt, float w, float h)
+{
+    const auto squeeze = w * 0.07f;
+    const auto topInset = squeeze * (1.0f - tilt);
+    const auto bottomInset = squeeze * tilt;
+    const auto lit = hammerBronze.brighter (0.5f);
+    const auto shade = hammerBronze.darker (0.6f);
+    g.setGradientFill (juce::ColourGradient (tilt > 0.5f ? shade : lit, treadle.getX(), treadle.getY(),
+                                             tilt > 0.5f ? lit : shade, treadle.getX(), treadle.getBottom(), false));
+    g.fillPath (roundToeOutline (treadle, topInset, bottomInset));
+    const auto rubber = treadle.reduced (w * 0.075f, h * 0.05f);
+    const auto rubberShape = roundToeOutline (rubber, topInset * 0.8f, bottomInset * 0.8f);
+    g.setColour (palette::ink);
+    g.fillPath (rubberShape);
+
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (rubberShape);
+    const int columns = 5;
+    const auto pitch = rubber.getWidth() / (float) columns;
+    const auto pad = pitch * 0.5f;
+    for (int row = 0; rubber.getY() + pitch * ((float) row + 0.5f) < rubber.getBottom(); ++row)
+    {
+        const auto t = (pitch * ((float) row + 0.5f)) / rubber.getHeight();
+        const auto inset = (topInset + (bottomInset - topInset) * t) * 0.8f;
+        const auto across = rubber.getWidth() - 2.0f * inset;
+        for (int col = 0; col < columns; ++col)
+        {
+            const Pt c { rubber.getX() + inset + across * ((float) col + 0.5f) / (float) columns,
+                         rubber.getY() + pitch * ((float) row + 0.5f) };
+            g.setColour (juce::Colours::white.withAlpha (0.06f + 0.12f * (tilt > 0.5f ? t : 1.0f - t)));
+            g.fillEllipse (R (pad, pad).withCentre (c));
+            g.setColour (palette::ink);
+            g.fillEllipse (R (pad * 0.55f, pad * 0.55f).withCentre (c.translated (0.0f, pad * 0.08f)));
+        }
+    }
+}
+
 /** The recessed plate at a wah's toe end that carries the editor's knobs and light; screwed
     down at its corners unless rails hold it. */
 void drawDeck (juce::Graphics& g, R deck, juce::Colour colour, bool screwed)
@@ -770,6 +861,12 @@ juce::Colour drawRockerEditor (Job& job, R frame, const juce::String& look, floa
         deckColour = slabBlue.darker (0.15f);
         treadle = treadleArea.reduced (rail * 1.25f, 0.0f);
     }
+    else if (look == "hammered")
+    {
+        drawHammerShell (g, frame, w, h);
+        shell = hammerBronze;
+        deckColour = hammerBronze.darker (0.55f);
+    }
     else
     {
         warnUnlessClassic (job, look);
@@ -800,6 +897,8 @@ juce::Colour drawRockerEditor (Job& job, R frame, const juce::String& look, floa
         drawChromeTreadle (g, treadle, tilt, w, pedalH);
     else if (slab)
         drawSlabTreadle (g, treadle, tilt, w, pedalH);
+    else if (look == "hammered")
+        drawStudTreadle (g, treadle, tilt, w, pedalH);
     else
         drawTreadle (g, treadle, look == "enamel" ? enamelRed : juce::Colour (0xff2b2b2b), tilt, w, pedalH);
 
