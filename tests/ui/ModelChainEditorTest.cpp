@@ -110,6 +110,28 @@ TEST (ModelChainEditor, ShowsTheModelsBlocksInThePresetsRowWithTheSelectedBlocks
     }
 }
 
+TEST (ModelChainEditor, PatchLevelBlockShowsItsTileAtHalfSizeOnTheRow)
+{
+    // The PL tile is drawn twice the block's size: 45 x 65 like the row's other small blocks,
+    // standing on the row's line above its label.
+    for (const auto* c : allModels)
+    {
+        SCOPED_TRACE (c->name);
+        EditorHarness h (c->model());
+        ASSERT_TRUE (h.connected);
+        auto& editor = c->makeEditor (h);
+
+        const auto* block = editor.getBlock (chainrules::patchLevelModule);
+        ASSERT_NE (block, nullptr);
+        EXPECT_EQ (block->getWidth(), 45);
+        EXPECT_EQ (block->getHeight(), 65);
+        const auto* label = editor.getBlockLabel (chainrules::patchLevelModule);
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (block->getBottom(), label->getY());
+        EXPECT_EQ (block->getBottom(), editor.getBlock (iMODULE_DLY)->getBottom());
+    }
+}
+
 TEST (ModelChainEditor, KnobTurnStoresAndSendsTheTableController)
 {
     for (const auto* c : allModels)

@@ -1,8 +1,8 @@
 // What the built-in pictures show: pictures of different things look different, a localised
 // picture carries its language, the up and down arrows of the toolbar stand upright, the tick
 // boxes are ticked only when on, the small keys carry large centred pictograms, the wah
-// editors are rockers whose treadle meets the background, pressed fader caps keep the lit rim,
-// and the user icon is a figure.
+// editors are rockers whose treadle meets the background, the PL tile is drawn like the VOL
+// tile, pressed fader caps keep the lit rim, and the user icon is a figure.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -186,8 +186,8 @@ TEST (ResourcePictures, PicturesOfDifferentThingsDiffer)
         { "Guitar_G_Hbird_png", "Guitar_G_J15_png", "Guitar_M_D45_png", "Guitar_M_OM28_png", "Guitar_T814_png" },
         { "Setting_Image2_png", "Setting_Image2_1_png" },
         { "CMP_Studio_Comp_png", "EQ_Para_EQ_png" },
-        { "WAH_Clyde_png", "WAH_Cry_BB_png", "WAH_V847_png", "WAH_Horse_Wah_png" },
-        { "WAH_Clyde1_png", "WAH_Cry_BB1_png", "WAH_V8471_png", "WAH_Horse_Wah1_png" },
+        { "WAH_Clyde_png", "WAH_Cry_BB_png", "WAH_V847_png", "WAH_Horse_Wah_png", "WAH_Octave_Shift_png" },
+        { "WAH_Clyde1_png", "WAH_Cry_BB1_png", "WAH_V8471_png", "WAH_Horse_Wah1_png", "WAH_Octave_Shift1_png" },
     };
     for (const auto& group : groups)
     {
@@ -248,52 +248,118 @@ TEST (ResourcePictures, WahEditorsAreRockersWhoseTreadleMeetsTheBackground)
     // The editor lays the switch picture (shown at its own size) over the lower part of the
     // background (shown at half size): the two meet without a seam, and pressing rocks the
     // whole treadle, which changes far more of the picture than a footswitch (a 170th) does.
+    // Every type of the wah slot is such a rocker, each in a look of its own.
     constexpr int switchElement = 4;
-    const auto config = decodePictureConfig ("KR58_DisplayConfig_json");
-    ASSERT_TRUE (config.isObject());
-    for (const auto* name : { "1. CLYDE", "2. CRY BB", "3. V847", "4. HORSE WAH" })
+    for (const auto* file : { "KR58_DisplayConfig_json", "KR58MK2_DisplayConfig_json" })
     {
-        const auto& entry = config[name];
-        ASSERT_TRUE (entry.isObject()) << name;
-        const auto background = decodePicture (entry["image"].toString());
-        ASSERT_TRUE (background.isValid()) << name;
-        const juce::var* body = nullptr;
-        for (const auto& e : *entry["array"].getArray())
-            if ((int) e["elementType"] == switchElement)
-                body = &e;
-        ASSERT_NE (body, nullptr) << name;
-        const auto normal = decodePicture ((*body)["elementImage1"].toString());
-        const auto pressed = decodePicture ((*body)["elementImage2"].toString());
-        ASSERT_TRUE (normal.isValid() && pressed.isValid()) << name;
-        const int top = (*body)["elementY"];
-        const int scale = background.getWidth() / (int) (*body)["elementWidth"];
+        const auto config = decodePictureConfig (file);
+        ASSERT_TRUE (config.isObject()) << file;
+        std::vector<std::pair<const char*, juce::Image>> treadles;
+        for (const auto* name : { "1. CLYDE", "2. CRY BB", "3. V847", "4. HORSE WAH", "5. OCTAVE-SHIFT" })
+        {
+            SCOPED_TRACE (juce::String (file) + " " + name);
+            const auto& entry = config[name];
+            ASSERT_TRUE (entry.isObject());
+            const auto background = decodePicture (entry["image"].toString());
+            ASSERT_TRUE (background.isValid());
+            const juce::var* body = nullptr;
+            for (const auto& e : *entry["array"].getArray())
+                if ((int) e["elementType"] == switchElement)
+                    body = &e;
+            ASSERT_NE (body, nullptr);
+            const auto normal = decodePicture ((*body)["elementImage1"].toString());
+            const auto pressed = decodePicture ((*body)["elementImage2"].toString());
+            ASSERT_TRUE (normal.isValid() && pressed.isValid());
+            const int top = (*body)["elementY"];
+            const int scale = background.getWidth() / (int) (*body)["elementWidth"];
 
-        int compared = 0, apart = 0;
-        for (int y = 1; y <= 4; ++y)
-            for (int x = 0; x < normal.getWidth(); ++x)
-            {
-                const auto own = normal.getPixelAt (x, y).getPixelARGB();
-                const auto under = background.getPixelAt (x * scale, (top + y) * scale).getPixelARGB();
-                if (own.getAlpha() < 128 && under.getAlpha() < 128)
-                    continue;
-                ++compared;
-                apart += clearlyDifferent (own, under) ? 1 : 0;
-            }
-        ASSERT_GT (compared, 0) << name;
-        EXPECT_LE (apart * 20, compared) << name << ": " << apart << " of " << compared
-                                         << " pixels along the switch's top edge differ from the background";
+            int compared = 0, apart = 0;
+            for (int y = 1; y <= 4; ++y)
+                for (int x = 0; x < normal.getWidth(); ++x)
+                {
+                    const auto own = normal.getPixelAt (x, y).getPixelARGB();
+                    const auto under = background.getPixelAt (x * scale, (top + y) * scale).getPixelARGB();
+                    if (own.getAlpha() < 128 && under.getAlpha() < 128)
+                        continue;
+                    ++compared;
+                    apart += clearlyDifferent (own, under) ? 1 : 0;
+                }
+            ASSERT_GT (compared, 0);
+            EXPECT_LE (apart * 20, compared)
+                << apart << " of " << compared << " pixels along the switch's top edge differ from the background";
 
-        int drawn = 0, moved = 0;
-        for (int y = 0; y < normal.getHeight(); ++y)
-            for (int x = 0; x < normal.getWidth(); ++x)
+            int drawn = 0, moved = 0;
+            for (int y = 0; y < normal.getHeight(); ++y)
+                for (int x = 0; x < normal.getWidth(); ++x)
+                {
+                    const auto a = normal.getPixelAt (x, y).getPixelARGB();
+                    const auto b = pressed.getPixelAt (x, y).getPixelARGB();
+                    drawn += a.getAlpha() > 128 ? 1 : 0;
+                    moved += a.getAlpha() > 128 && clearlyDifferent (a, b) ? 1 : 0;
+                }
+            EXPECT_GE (moved * 40, drawn) << "pressing changes " << moved << " of " << drawn << " pixels";
+            treadles.emplace_back (name, normal);
+        }
+
+        // Apart in more than the name on the heel: compared above it.
+        for (size_t i = 0; i < treadles.size(); ++i)
+            for (size_t j = i + 1; j < treadles.size(); ++j)
             {
-                const auto a = normal.getPixelAt (x, y).getPixelARGB();
-                const auto b = pressed.getPixelAt (x, y).getPixelARGB();
-                drawn += a.getAlpha() > 128 ? 1 : 0;
-                moved += a.getAlpha() > 128 && clearlyDifferent (a, b) ? 1 : 0;
+                const auto& a = treadles[i].second;
+                const auto& b = treadles[j].second;
+                ASSERT_EQ (a.getBounds(), b.getBounds());
+                const auto above = a.getBounds().withHeight (a.getHeight() * 4 / 5);
+                EXPECT_GE (meanPixelDistance (a.getClippedImage (above), b.getClippedImage (above)), 20.0f)
+                    << file << ": " << treadles[i].first << " looks like " << treadles[j].first;
             }
-        EXPECT_GE (moved * 40, drawn) << name << ": pressing changes " << moved << " of " << drawn << " pixels";
     }
+}
+
+TEST (ResourcePictures, PatchLevelTileIsDrawnLikeTheVolumeTile)
+{
+    // The later models' PL tile and the VOL tile of the others stand for the same control: a
+    // pictogram in amber on the dark tile over a light name, not a coloured pedal body. Shares
+    // of the tile's drawn pixels: warm (the amber pictogram, a pedal's body and light) and
+    // neither warm nor grey.
+    struct Shares
+    {
+        float warm = 0.0f, other = 0.0f;
+    };
+    const auto sharesOf = [] (const juce::Image& tile)
+    {
+        int drawn = 0, warm = 0, other = 0;
+        for (int y = 0; y < tile.getHeight(); ++y)
+            for (int x = 0; x < tile.getWidth(); ++x)
+            {
+                const auto p = tile.getPixelAt (x, y).getPixelARGB();
+                if (p.getAlpha() < 200)
+                    continue;
+                ++drawn;
+                const auto high = std::max ({ p.getRed(), p.getGreen(), p.getBlue() });
+                const auto low = std::min ({ p.getRed(), p.getGreen(), p.getBlue() });
+                if (p.getRed() - p.getBlue() > 60)
+                    ++warm;
+                else if (high - low > 24)
+                    ++other;
+            }
+        return Shares { (float) warm / (float) juce::jmax (1, drawn), (float) other / (float) juce::jmax (1, drawn) };
+    };
+
+    const auto volume = decodePicture ("_Icon_Common_PL_KR580_png");
+    const auto level = decodePicture ("_Icon_Common_PL_png");
+    ASSERT_TRUE (volume.isValid() && level.isValid());
+    // Shown at half its size, as large as the other blocks of the row.
+    EXPECT_EQ (level.getWidth(), 90);
+    EXPECT_EQ (level.getHeight(), 130);
+
+    const auto v = sharesOf (volume);
+    const auto l = sharesOf (level);
+    ASSERT_GT (v.warm, 0.0f) << "the VOL tile shows no amber pictogram";
+    EXPECT_GE (l.warm, v.warm * 0.5f) << "the PL tile's pictogram is faint: " << l.warm << " against " << v.warm;
+    EXPECT_LE (l.warm, v.warm * 1.6f) << "the PL tile is largely warm colour, as a pedal body is: " << l.warm
+                                      << " against " << v.warm;
+    EXPECT_LE (l.other, v.other + 0.01f) << "the PL tile carries colours the VOL tile has not: " << l.other
+                                         << " against " << v.other;
 }
 
 TEST (ResourcePictures, PressedFaderCapsKeepTheLitRimAndAddTheirOwnCue)

@@ -349,6 +349,20 @@ const std::map<juce::String, Painter>& painters()
                   p.box (xs[i] - 10, ys[i] - 6, 20, 12, 3);
               }
           } },
+        { "fader",
+          [] (const Pen& p)
+          {
+              // A level fader: its slot, a scale whose marks grow towards the top, the cap.
+              p.line ({ { 50, 10 }, { 50, 90 } }, thin * 0.7f);
+              for (int i = 0; i < 7; ++i)
+              {
+                  const auto y = 14.0f + 12.0f * (float) i;
+                  const auto length = 6.0f + 2.5f * (float) (6 - i);
+                  p.line ({ { 34.0f - length, y }, { 34.0f, y } }, thin * 0.55f);
+                  p.line ({ { 66.0f, y }, { 66.0f + length, y } }, thin * 0.55f);
+              }
+              p.box (36, 31, 28, 18, 4);
+          } },
         { "knob",
           [] (const Pen& p)
           {

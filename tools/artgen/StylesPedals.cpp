@@ -1,5 +1,6 @@
 #include "StyleKit.h"
 
+#include <utility>
 #include <vector>
 
 // Effect pedals, wah and volume rockers, the floor units and the accessories plugged into them.
@@ -98,19 +99,30 @@ juce::Path treadleOutline (R box, float top, float bottom)
     return p.createPathWithRoundedCorners (box.getWidth() * 0.08f);
 }
 
+/** How much narrower a treadle rocked to tilt looks at its far and near ends. */
+std::pair<float, float> rockedInsets (float tilt, float w)
+{
+    const auto squeeze = w * 0.07f;
+    return { squeeze * (1.0f - tilt), squeeze * tilt };
+}
+
+/** Fills a treadle's outline with the light on its raised end. */
+void fillTreadle (juce::Graphics& g, const juce::Path& outline, R treadle, juce::Colour lit, juce::Colour shade,
+                  float tilt)
+{
+    g.setGradientFill (juce::ColourGradient (tilt > 0.5f ? shade : lit, treadle.getX(), treadle.getY(),
+                                             tilt > 0.5f ? lit : shade, treadle.getX(), treadle.getBottom(), false));
+    g.fillPath (outline);
+}
+
 // A rocker's treadle in perspective: rocked back (tilt 0) its far (upper) end looks narrower,
 // rocked forward (tilt 1) its near end does; the light falls on the raised end. w and h are the
 // size of the whole pedal, which the rubber's margins and ridges follow.
 void drawTreadle (juce::Graphics& g, R treadle, juce::Colour body, float tilt, float w, float h)
 {
-    const auto squeeze = w * 0.07f;
-    const auto topInset = squeeze * (1.0f - tilt);
-    const auto bottomInset = squeeze * tilt;
-    const auto lit = body.brighter (0.45f);
-    const auto shade = body.darker (0.5f);
-    g.setGradientFill (juce::ColourGradient (tilt > 0.5f ? shade : lit, treadle.getX(), treadle.getY(),
-                                             tilt > 0.5f ? lit : shade, treadle.getX(), treadle.getBottom(), false));
-    g.fillPath (treadleOutline (treadle, topInset, bottomInset));
+    const auto [topInset, bottomInset] = rockedInsets (tilt, w);
+    fillTreadle (g, treadleOutline (treadle, topInset, bottomInset), treadle, body.brighter (0.45f), body.darker (0.5f),
+                 tilt);
     auto rubber = treadle.reduced (w * 0.08f, h * 0.06f);
     g.setColour (palette::ink);
     g.fillPath (treadleOutline (rubber, topInset * 0.8f, bottomInset * 0.8f));
@@ -537,26 +549,27 @@ void warnUnlessClassic (Job& job, const juce::String& look)
         job.warning = "unknown wah look '" + look + "' (classic, chrome, enamel, slab), drawn as classic";
 }
 
+/** A base's body: its shadow, then its fill, lit from the top left. Returns its outline. */
+juce::Path fillShell (juce::Graphics& g, R base, float corner, juce::Colour lit, juce::Colour shade, float w, float h)
+{
+    juce::Path shell;
+    shell.addRoundedRectangle (base, corner);
+    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
+    g.setGradientFill (juce::ColourGradient (lit, base.getX(), base.getY(), shade, base.getRight(), base.getBottom(), false));
+    g.fillPath (shell);
+    return shell;
+}
+
 /** The classic cast base in bare metal. */
 void drawCastShell (juce::Graphics& g, R base, float w, float h)
 {
-    juce::Path shell;
-    shell.addRoundedRectangle (base, w * 0.12f);
-    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
-    g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.2f), base.getX(), base.getY(),
-                                             palette::grey.darker (0.7f), base.getRight(), base.getBottom(), false));
-    g.fillPath (shell);
+    fillShell (g, base, w * 0.12f, palette::silver.brighter (0.2f), palette::grey.darker (0.7f), w, h);
 }
 
 /** A black wrinkle-finish base. */
 void drawWrinkleShell (juce::Graphics& g, R base, float w, float h, juce::int64 seed)
 {
-    juce::Path shell;
-    shell.addRoundedRectangle (base, w * 0.12f);
-    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a4a4d), base.getX(), base.getY(), palette::ink,
-                                             base.getRight(), base.getBottom(), false));
-    g.fillPath (shell);
+    const auto shell = fillShell (g, base, w * 0.12f, juce::Colour (0xff4a4a4d), palette::ink, w, h);
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (shell);
@@ -569,8 +582,8 @@ void drawWrinkleShell (juce::Graphics& g, R base, float w, float h, juce::int64 
 /** A polished chrome treadle with a rubber pad under the toe and a strip at the heel. */
 void drawChromeTreadle (juce::Graphics& g, R treadle, float tilt, float w, float h)
 {
-    const auto squeeze = w * 0.07f;
-    const auto outline = treadleOutline (treadle, squeeze * (1.0f - tilt), squeeze * tilt);
+    const auto [topInset, bottomInset] = rockedInsets (tilt, w);
+    const auto outline = treadleOutline (treadle, topInset, bottomInset);
     juce::ColourGradient chrome (palette::white, treadle.getX(), treadle.getY(), palette::grey.darker (0.3f),
                                  treadle.getX(), treadle.getBottom(), false);
     chrome.addColour (0.3, palette::silver);
@@ -617,12 +630,7 @@ const juce::Colour enamelRed (0xffb02a2e);
 /** A base in red enamel with a lit rim. */
 void drawEnamelShell (juce::Graphics& g, R base, float w, float h)
 {
-    juce::Path shell;
-    shell.addRoundedRectangle (base, w * 0.12f);
-    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
-    g.setGradientFill (juce::ColourGradient (enamelRed.brighter (0.3f), base.getX(), base.getY(),
-                                             enamelRed.darker (0.6f), base.getRight(), base.getBottom(), false));
-    g.fillPath (shell);
+    const auto shell = fillShell (g, base, w * 0.12f, enamelRed.brighter (0.3f), enamelRed.darker (0.6f), w, h);
     g.setColour (juce::Colours::white.withAlpha (0.2f));
     g.drawRoundedRectangle (base.reduced (1.5f), w * 0.11f, juce::jmax (0.8f, w * 0.012f));
     g.setColour (juce::Colours::black.withAlpha (0.7f));
@@ -650,12 +658,7 @@ const juce::Colour slabBlue (0xff34598f);
 /** A square-cornered steel-blue box between chrome rails (rail wide), screwed down at their ends. */
 void drawSlabShell (juce::Graphics& g, R base, float rail, float w, float h)
 {
-    juce::Path shell;
-    shell.addRoundedRectangle (base, w * 0.04f);
-    drawShadow (g, shell, w * 0.05f, h * 0.02f, 0.6f);
-    g.setGradientFill (juce::ColourGradient (slabBlue.brighter (0.35f), base.getX(), base.getY(),
-                                             slabBlue.darker (0.6f), base.getRight(), base.getBottom(), false));
-    g.fillPath (shell);
+    const auto shell = fillShell (g, base, w * 0.04f, slabBlue.brighter (0.35f), slabBlue.darker (0.6f), w, h);
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.strokePath (shell, juce::PathStrokeType (1.0f));
 
@@ -709,6 +712,87 @@ R drawSlabWah (juce::Graphics& g, R area, float tilt, float w, float h)
     drawSlabTreadle (g, base.reduced (rail * 1.25f, 0.0f).withTrimmedTop (h * 0.035f).withTrimmedBottom (h * 0.1f),
                      tilt, w, h);
     return base;
+}
+
+const juce::Colour hammerBronze (0xff8a6a3e);
+
+/** A bronze hammertone base with round corners: rows of dimples, each shaded on its upper
+    side and lit on its lower one. The dimples lie on a grid fixed to the base, so the parts of
+    one pedal drawn in separate pictures meet without a seam. */
+void drawHammerShell (juce::Graphics& g, R base, float w, float h)
+{
+    const auto shell = fillShell (g, base, w * 0.2f, hammerBronze.brighter (0.35f), hammerBronze.darker (0.55f), w, h);
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (shell);
+        const auto step = w * 0.055f;
+        const auto dimple = step * 0.62f;
+        for (int row = 0; base.getY() + step * (float) row < base.getBottom() + step; ++row)
+            for (int col = 0; base.getX() + step * (float) col < base.getRight() + step; ++col)
+            {
+                // Every other row shifted by half a step, each dimple nudged by its place alone.
+                const auto nudge = (float) ((row * 7 + col * 13) % 5) * 0.06f - 0.12f;
+                const Pt c { base.getX() + step * ((float) col + (row % 2 == 0 ? 0.25f : 0.75f) + nudge),
+                             base.getY() + step * ((float) row + 0.5f - nudge) };
+                const auto d = R (dimple, dimple).withCentre (c);
+                g.setColour (juce::Colours::black.withAlpha (0.16f));
+                g.fillEllipse (d.translated (0.0f, -dimple * 0.12f));
+                g.setColour (juce::Colours::white.withAlpha (0.12f));
+                g.fillEllipse (d.reduced (dimple * 0.2f).translated (0.0f, dimple * 0.16f));
+            }
+    }
+    g.setColour (juce::Colours::white.withAlpha (0.22f));
+    g.drawRoundedRectangle (base.reduced (1.5f), w * 0.19f, juce::jmax (0.8f, w * 0.01f));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+}
+
+/** A treadle with a rounded toe, in perspective as treadleOutline draws the straight ones. */
+juce::Path roundToeOutline (R box, float top, float bottom)
+{
+    const auto toe = (box.getWidth() - 2.0f * top) * 0.45f;
+    juce::Path p;
+    p.startNewSubPath (box.getX() + bottom, box.getBottom());
+    p.lineTo (box.getX() + top, box.getY() + toe);
+    p.cubicTo (box.getX() + top, box.getY() - toe * 0.15f, box.getRight() - top, box.getY() - toe * 0.15f,
+               box.getRight() - top, box.getY() + toe);
+    p.lineTo (box.getRight() - bottom, box.getBottom());
+    p.closeSubPath();
+    return p.createPathWithRoundedCorners (box.getWidth() * 0.06f);
+}
+
+/** A bronze treadle with a rounded toe and black rubber studded with round pads; the raised end
+    catches the light, as on the other treadles. */
+void drawStudTreadle (juce::Graphics& g, R treadle, float tilt, float w, float h)
+{
+    const auto [topInset, bottomInset] = rockedInsets (tilt, w);
+    fillTreadle (g, roundToeOutline (treadle, topInset, bottomInset), treadle, hammerBronze.brighter (0.5f),
+                 hammerBronze.darker (0.6f), tilt);
+    const auto rubber = treadle.reduced (w * 0.075f, h * 0.05f);
+    const auto rubberShape = roundToeOutline (rubber, topInset * 0.8f, bottomInset * 0.8f);
+    g.setColour (palette::ink);
+    g.fillPath (rubberShape);
+
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (rubberShape);
+    const int columns = 5;
+    const auto pitch = rubber.getWidth() / (float) columns;
+    const auto pad = pitch * 0.5f;
+    for (int row = 0; rubber.getY() + pitch * ((float) row + 0.5f) < rubber.getBottom(); ++row)
+    {
+        const auto t = (pitch * ((float) row + 0.5f)) / rubber.getHeight();
+        const auto inset = (topInset + (bottomInset - topInset) * t) * 0.8f;
+        const auto across = rubber.getWidth() - 2.0f * inset;
+        for (int col = 0; col < columns; ++col)
+        {
+            const Pt c { rubber.getX() + inset + across * ((float) col + 0.5f) / (float) columns,
+                         rubber.getY() + pitch * ((float) row + 0.5f) };
+            g.setColour (juce::Colours::white.withAlpha (0.06f + 0.12f * (tilt > 0.5f ? t : 1.0f - t)));
+            g.fillEllipse (R (pad, pad).withCentre (c));
+            g.setColour (palette::ink);
+            g.fillEllipse (R (pad * 0.55f, pad * 0.55f).withCentre (c.translated (0.0f, pad * 0.08f)));
+        }
+    }
 }
 
 /** The recessed plate at a wah's toe end that carries the editor's knobs and light; screwed
@@ -770,6 +854,12 @@ juce::Colour drawRockerEditor (Job& job, R frame, const juce::String& look, floa
         deckColour = slabBlue.darker (0.15f);
         treadle = treadleArea.reduced (rail * 1.25f, 0.0f);
     }
+    else if (look == "hammered")
+    {
+        drawHammerShell (g, frame, w, h);
+        shell = hammerBronze;
+        deckColour = hammerBronze.darker (0.55f);
+    }
     else
     {
         warnUnlessClassic (job, look);
@@ -800,6 +890,8 @@ juce::Colour drawRockerEditor (Job& job, R frame, const juce::String& look, floa
         drawChromeTreadle (g, treadle, tilt, w, pedalH);
     else if (slab)
         drawSlabTreadle (g, treadle, tilt, w, pedalH);
+    else if (look == "hammered")
+        drawStudTreadle (g, treadle, tilt, w, pedalH);
     else
         drawTreadle (g, treadle, look == "enamel" ? enamelRed : juce::Colour (0xff2b2b2b), tilt, w, pedalH);
 

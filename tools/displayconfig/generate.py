@@ -357,7 +357,8 @@ def eq_range(model, effect_id):
 PEDAL_W, PEDAL_H = 271, 463     # the pedal picture, shown size
 FOOTSWITCH_Y = 143              # the pedal's switchable body starts here
 # Wahs are drawn as rockers, as the chain shows them, each type in a look of its own.
-ROCKER_FINISH = {"Clyde": "classic", "Cry_BB": "chrome", "V847": "enamel", "Horse_Wah": "slab"}
+ROCKER_FINISH = {"Clyde": "classic", "Cry_BB": "chrome", "V847": "enamel", "Horse_Wah": "slab",
+                 "Octave_Shift": "hammered"}
 
 # Pedal slots by number of controls: centres, knob size, light position. Each row leaves room
 # above its knobs for their printed names; from four controls on the knobs are 48 across in
@@ -632,7 +633,7 @@ def effect_entry(model, name, effect_id, module, hosts):
                         "panel colour=dark", "-")
         # The chain draws these two blocks with their own icons; the entries name them for completeness.
         icon = {"send_return": picture("_Icon_Common_SR_png", 112, 162, "block", "S/R"),
-                "patch_level": picture("_Icon_Common_PL_png", 90, 130, "block", "PL")}[eff["layout"]]
+                "patch_level": picture("_Icon_Common_PL_png", 90, 130, "block kind=glyph glyph=fader", "PL")}[eff["layout"]]
         return entry(image, icon, point_type, elements), (w, h)
 
     prefix = eff["prefix"] or MODULE_PREFIX[eff["module"]]

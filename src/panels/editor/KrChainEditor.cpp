@@ -1,6 +1,7 @@
 #include "panels/editor/KrChainEditor.h"
 
 #include <limits>
+#include <tuple>
 
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
@@ -313,14 +314,15 @@ void KrChainEditor::loadPictures()
         block->setBounds (block->getX(), wahBlock->getBottom() - height, (int) ((float) p.getWidth() / iconScale), height);
     }
 
-    const std::pair<PelImage*, const char*> small[] = {
-        { irBlock.get(), "_Icon_Common_IR_png" }, { srBlock.get(), "_Icon_Common_SR_png" },
-        { volBlock.get(), model.quirks.volIcon },
+    const std::tuple<PelImage*, const char*, float> small[] = {
+        { irBlock.get(), "_Icon_Common_IR_png", iconScale },
+        { srBlock.get(), "_Icon_Common_SR_png", iconScale },
+        { volBlock.get(), model.quirks.volIcon, model.quirks.volIconScale },
     };
-    for (const auto& [block, name] : small)
+    for (const auto& [block, name, scale] : small)
     {
         const auto p = show (*block, name);
-        block->setSize ((int) ((float) p.getWidth() / iconScale), (int) ((float) p.getHeight() / iconScale));
+        block->setSize ((int) ((float) p.getWidth() / scale), (int) ((float) p.getHeight() / scale));
     }
     irBlock->setTopLeftPosition (irBlock->getX(), irBlock->getY() - irBlockRaise);
     // The S/R block stays where the table puts it: lowered, it reached into its own label.

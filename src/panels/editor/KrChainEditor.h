@@ -44,6 +44,7 @@ struct KrChainQuirks
     int volModule = 11;                 ///< module of the patch-level block
     const char* volText = "VOL";        ///< the patch-level block's label and name
     const char* volIcon = "_Icon_Common_PL_KR580_png";
+    float volIconScale = 2.5f;          ///< the patch-level block shows its icon at 1/this of its size
     bool wahBlock = true;
     bool sendReturnBlock = true;
     bool parallelPaths = true;          ///< the two link marks and their serial/parallel paths

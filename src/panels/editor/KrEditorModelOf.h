@@ -29,7 +29,7 @@ void setPositionIfShown (Panel& panel, int value)
 }
 
 /** What KR916, KR580MK2 and KR212 share against the KR58 family: no WAH or S/R block, the
-    PL block as module 10, no parallel paths, no user/factory switch, the selection known as
+    PL block as module 10 showing its icon at half size, no parallel paths, no user/factory switch, the selection known as
     a place in the row, the microphone shown with the 25 built-in cabinets and its position 0
     at the speaker's edge, the patch
     level's minimum, maximum and level at controller-table entries 74 to 76, and the lists
@@ -42,6 +42,7 @@ constexpr KrChainQuirks laterModelQuirks (const char* background)
     q.volModule = 10;
     q.volText = "PL";
     q.volIcon = "_Icon_Common_PL_png";
+    q.volIconScale = 2.0f;
     q.wahBlock = false;
     q.sendReturnBlock = false;
     q.parallelPaths = false;
