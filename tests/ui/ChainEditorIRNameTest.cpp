@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/ModelerConfig.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/PelInstrumentPanelKR58MK2.h"
 #include "protocol/SysexCodec.h"
@@ -175,8 +176,8 @@ TEST (ChainEditorIRName, NameStandsOnAPlateOfTheUserCabinet)
         EditorHarness h (c.make());
         ASSERT_TRUE (h.connected);
         auto& s = h.state();
-        const int user = ModelerConfig::getInstance()->cabNames.indexOf ("USER");
-        ASSERT_GT (user, 0) << c.deviceType;
+        const int user = s.getModel().ownIRType;
+        ASSERT_EQ (krstate::cabinetName (*ModelerConfig::getInstance(), user), "USER") << c.deviceType;
         s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), (uint8_t) user);
         s.setPresetIRName (s.getCurrentPresetIndex(), "CLOSE 57 BRIGHT EDGE");
         auto* editor = makeRegisteredEditor (h, c.deviceType);
