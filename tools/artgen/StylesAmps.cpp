@@ -417,8 +417,9 @@ void drawNamePlate (Job& job, R logo, juce::Colour accent)
 
 /** logoShare: the name plate's height as a share of the cloth's. Options of the look:
     shell= (the covering's colour), covering=, cloth=, weave=, thread=, panel=, controls=top (the
-    knob row above the cloth), piping= (its colour), corners=yes, badge= (the shape of a nameless badge), colour=
-    (the badge's), knobstyle= and knobcap=, pointer=, jewel= (the pilot light's colour). */
+    knob row above the cloth), piping= (its colour), corners=yes, badge= (the shape of a
+    nameless badge), colour= (the badge's, or the name plate's letters and rim), knobstyle= and
+    knobcap=, pointer=, jewel= (the pilot light's colour). */
 void drawAmpHead (Job& job, R area, bool on, float logoShare = 0.42f)
 {
     auto& g = job.g;

@@ -383,11 +383,11 @@ AMP_LOOKS = {
     # A light grey covering, a slate blue sparkle cloth, a black panel with a red pilot light.
     "princetone": "shell=#c9c6bf cloth=#3d4a5c weave=sparkle thread=#c8d4e4 panel=#1e1e1e piping=#2a2a2a "
                   "colour=#7fa8e0 jewel=#d93a3a knobcap=#d8d8d8 pointer=#1e1e1e",
-    # A teal covering, a black cloth with teal stripes, a steel panel, metal corners.
-    "starlift": "shell=#0f4a48 cloth=#1a1a1a weave=stripes thread=#4f7a76 panel=#b8bcc0 piping=#b8bcc0 corners=yes "
+    # A teal covering, a grey-green cloth with light stripes, a steel panel, metal corners.
+    "starlift": "shell=#0f4a48 cloth=#5e7a78 weave=stripes thread=#b8d4d0 panel=#b8bcc0 piping=#b8bcc0 corners=yes "
                 "colour=#cfe4e2 knobcap=#101010 pointer=#e0e0e0",
-    # A plum covering, a light striped cloth under a gold panel on top, black pointer knobs.
-    "talvero": "shell=#4a2a4a cloth=#b8b0a0 weave=stripes thread=#6a5a48 panel=#d4b060 controls=top piping=#d4b060 "
+    # A plum covering, an ochre cloth with cream stripes under a gold panel on top, black pointer knobs.
+    "talvero": "shell=#4a2a4a cloth=#8a6a3a weave=stripes thread=#d8c8a0 panel=#d4b060 controls=top piping=#d4b060 "
                "colour=#e8c870 knobstyle=chicken knobcap=#1a1a1a pointer=#e8d8a8",
 }
 
