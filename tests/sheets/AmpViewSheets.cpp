@@ -114,8 +114,8 @@ TEST (AmpViewSheets, EveryCabinetAtItsMicrophonePlacesAndEveryCombo)
         {
             const bool large = zoom > 1.0f;
             // The cabinet with the microphone before it; the combo beside its cabinet.
-            const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 350, 312, 350)
-                                                           : juce::Rectangle<int> (280, 350, 410, 350);
+            const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 300, 312, 400)
+                                                           : juce::Rectangle<int> (280, 300, 410, 400);
             const juce::Rectangle<int> comboView = large ? juce::Rectangle<int> (120, 360, 260, 280)
                                                          : juce::Rectangle<int> (120, 340, 570, 360);
             std::vector<testsupport::SheetCell> cabinetCells, comboCells;
@@ -183,8 +183,8 @@ TEST (AmpViewSheets, Tvb550CabinetsAtTheirMicrophonePlacesAndCombos)
     for (const float zoom : { 1.0f, 1.5f })
     {
         const bool large = zoom > 1.0f;
-        const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 350, 312, 350)
-                                                       : juce::Rectangle<int> (280, 350, 410, 350);
+        const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 300, 312, 400)
+                                                       : juce::Rectangle<int> (280, 300, 410, 400);
         const juce::Rectangle<int> comboView = large ? juce::Rectangle<int> (120, 360, 260, 280)
                                                      : juce::Rectangle<int> (120, 340, 570, 360);
         std::vector<testsupport::SheetCell> cabinetCells, comboCells;
