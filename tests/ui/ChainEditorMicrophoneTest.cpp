@@ -19,7 +19,7 @@
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/Pixels.h"
-#include "support/ui/PictureManifest.h"
+#include "support/PictureManifest.h"
 
 #include <cmath>
 #include <map>

@@ -5,7 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
-#include "support/ui/PictureManifest.h"
+#include "support/PictureManifest.h"
 
 #include <algorithm>
 #include <vector>
