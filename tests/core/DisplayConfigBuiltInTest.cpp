@@ -4,6 +4,7 @@
 
 #include "app/core/DisplayConfig.h"
 #include "app/core/ModelerConfig.h"
+#include "support/PictureManifest.h"
 
 #include <iterator>
 #include <map>
@@ -493,24 +494,9 @@ namespace
 std::map<juce::String, juce::String> printedCaptions()
 {
     std::map<juce::String, juce::String> captions;
-    const auto folder = builtInDataDirectory().getSiblingFile ("manifest");
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.txt"))
-    {
-        juce::StringArray lines;
-        file.readLines (lines);
-        for (const auto& line : lines)
-        {
-            if (line.startsWith ("#") || line.trim().isEmpty())
-                continue;
-            for (const auto& word : juce::StringArray::fromTokens (line, " ", "\""))
-                if (word.startsWith ("caption="))
-                {
-                    const auto text = word.fromFirstOccurrenceOf ("=", false, false).unquoted();
-                    captions[line.upToFirstOccurrenceOf (" ", false, false).replaceCharacter ('.', '_')] =
-                        text == "-" ? juce::String() : text;
-                }
-        }
-    }
+    for (const auto& [resource, options] : testsupport::manifestOptions())
+        if (options.containsKey ("caption"))
+            captions[resource] = options["caption"] == "-" ? juce::String() : options["caption"];
     return captions;
 }
 

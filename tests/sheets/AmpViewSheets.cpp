@@ -114,8 +114,8 @@ TEST (AmpViewSheets, EveryCabinetAtItsMicrophonePlacesAndEveryCombo)
         {
             const bool large = zoom > 1.0f;
             // The cabinet with the microphone before it; the combo beside its cabinet.
-            const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 350, 312, 350)
-                                                           : juce::Rectangle<int> (280, 350, 410, 350);
+            const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 300, 312, 400)
+                                                           : juce::Rectangle<int> (280, 300, 410, 400);
             const juce::Rectangle<int> comboView = large ? juce::Rectangle<int> (120, 360, 260, 280)
                                                          : juce::Rectangle<int> (120, 340, 570, 360);
             std::vector<testsupport::SheetCell> cabinetCells, comboCells;
@@ -183,8 +183,8 @@ TEST (AmpViewSheets, Tvb550CabinetsAtTheirMicrophonePlacesAndCombos)
     for (const float zoom : { 1.0f, 1.5f })
     {
         const bool large = zoom > 1.0f;
-        const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 350, 312, 350)
-                                                       : juce::Rectangle<int> (280, 350, 410, 350);
+        const juce::Rectangle<int> cabinetView = large ? juce::Rectangle<int> (372, 300, 312, 400)
+                                                       : juce::Rectangle<int> (280, 300, 410, 400);
         const juce::Rectangle<int> comboView = large ? juce::Rectangle<int> (120, 360, 260, 280)
                                                      : juce::Rectangle<int> (120, 340, 570, 360);
         std::vector<testsupport::SheetCell> cabinetCells, comboCells;
@@ -218,5 +218,58 @@ TEST (AmpViewSheets, Tvb550CabinetsAtTheirMicrophonePlacesAndCombos)
         const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
         writeSheetsOf ("TVB-550 cabinets at " + percent + " %", "amp-cabinets-tvb550-" + percent, cabinetCells, large ? 9 : 12);
         writeSheetsOf ("TVB-550 combo amplifiers at " + percent + " %", "amp-combos-tvb550-" + percent, comboCells, large ? 9 : 8);
+    }
+}
+
+// The user cabinet with a long response name on every editor, and the same name being edited:
+// build/snapshots/amp-user-cabinet-<zoom>.png.
+TEST (AmpViewSheets, UserCabinetWithALongResponseName)
+{
+    for (const float zoom : { 1.0f, 1.5f })
+    {
+        std::vector<testsupport::SheetCell> cells;
+        const juce::Rectangle<int> view (340, 300, 370, 400);
+        for (const auto& c : models)
+        {
+            const auto model = c.make();
+            EditorHarness h (model);
+            ASSERT_TRUE (h.connected) << model.name;
+            auto& s = h.state();
+            const int user = s.getModel().ownIRType;
+            s.setPresetIRName (s.getCurrentPresetIndex(), "CLOSE 57 BRIGHT EDGE");
+            auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
+            ASSERT_NE (editor, nullptr) << model.name;
+            click (*editor, closeEditorPoint);
+            showPreset (h, user, firstHeadAmp(), 0);
+            closeBlockEditor (*editor);
+            cells.push_back ({ juce::String (model.name) + ", USER", editor->createComponentSnapshot (view, true, zoom) });
+            auto* field = dynamic_cast<juce::Label*> (editor->getChildByMember ("irNameField"));
+            ASSERT_NE (field, nullptr);
+            field->showEditor();
+            cells.push_back ({ juce::String (model.name) + ", name being edited", editor->createComponentSnapshot (view, true, zoom) });
+            field->hideEditor (true);
+        }
+        {
+            editortest::TvbEditorHarness h;
+            ASSERT_TRUE (h.connected);
+            auto& editor = h.makeEditor();
+            auto& s = h.tvb.state();
+            uint8_t name[11] {};
+            UserData::encodePresetIRName ("CLOSE 57 B", name);
+            s.setCurrentPresetShortName (name);
+            s.setModuleState (3, firstHeadAmp());
+            s.setModuleState (9, UserData::customCabinetValue);
+            juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+            sim::pumpFor (10);
+            if (editor.getEditorShade().isVisible())
+                click (editor, { 20, 700 });
+            cells.push_back ({ "TVB-550, USER", editor.createComponentSnapshot (view, true, zoom) });
+            editor.getIRNameField().showEditor();
+            cells.push_back ({ "TVB-550, name being edited", editor.createComponentSnapshot (view, true, zoom) });
+            editor.getIRNameField().hideEditor (true);
+        }
+        const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
+        testsupport::writeSnapshotSheet ("The user cabinet with a long response name at " + percent + " %",
+            "amp-user-cabinet-" + percent + ".png", cells);
     }
 }

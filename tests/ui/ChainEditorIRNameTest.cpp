@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/ModelerConfig.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/PelInstrumentPanelKR58MK2.h"
 #include "protocol/SysexCodec.h"
 #include "protocol/tvb550/UserData.h"
 #include "support/sim/BusRecorder.h"
 #include "support/ui/EditorHarness.h"
+#include "support/ui/Pixels.h"
+#include "widgets/PelImage.h"
 
 using editortest::EditorHarness;
 using editortest::editorCases;
@@ -160,5 +163,39 @@ TEST (ChainEditorIRName, ATvb550CustomCabinetPresetSeenEarlierHidesNoOtherModels
         const auto* field = static_cast<juce::Label*> (editor->getChildByMember ("irNameField"));
         EXPECT_TRUE (field->isVisible()) << model.name;
         EXPECT_EQ (field->getText(), "Room Tone") << model.name;
+    }
+}
+
+TEST (ChainEditorIRName, NameStandsOnAPlateOfTheUserCabinet)
+{
+    // The user cabinet carries a plate where the field writes the response's name: under the
+    // field lies one even surface (no speaker cone, no weave), on which both the shown name
+    // and the black text of an edit read.
+    for (const auto& c : editorCases)
+    {
+        EditorHarness h (c.make());
+        ASSERT_TRUE (h.connected);
+        auto& s = h.state();
+        const int user = s.getModel().ownIRType;
+        ASSERT_EQ (krstate::cabinetName (*ModelerConfig::getInstance(), user), "USER") << c.deviceType;
+        s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), (uint8_t) user);
+        s.setPresetIRName (s.getCurrentPresetIndex(), "CLOSE 57 BRIGHT EDGE");
+        auto* editor = makeRegisteredEditor (h, c.deviceType);
+        ASSERT_NE (editor, nullptr) << c.deviceType;
+        krstate::post (NOTIFY_PRESET_REFRESH);
+        sim::pumpFor (5);
+
+        const auto* field = dynamic_cast<juce::Label*> (editor->getChildByMember ("irNameField"));
+        const auto* cabinet = dynamic_cast<PelImage*> (editor->getChildByMember ("cabinetImage"));
+        ASSERT_TRUE (field != nullptr && cabinet != nullptr);
+        ASSERT_TRUE (field->isVisible()) << c.deviceType;
+        ASSERT_TRUE (cabinet->isVisible() && cabinet->getBounds().contains (field->getBounds())) << c.deviceType;
+        const auto surface = testsupport::surfaceUnder (*cabinet, cabinet->getImage(), field->getBounds().reduced (2));
+        EXPECT_TRUE (surface.opaque) << c.deviceType;
+        EXPECT_LE (surface.unevenness, 8) << c.deviceType << ": the name stands on speakers or cloth";
+        EXPECT_GE (testsupport::contrastRatio (field->findColour (juce::Label::textColourId), surface.mean), 3.0)
+            << c.deviceType << " " << surface.mean.toString();
+        EXPECT_GE (testsupport::contrastRatio (field->findColour (juce::TextEditor::textColourId), surface.mean), 3.0)
+            << c.deviceType << " " << surface.mean.toString();
     }
 }

@@ -19,6 +19,7 @@
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/Pixels.h"
+#include "support/PictureManifest.h"
 
 #include <cmath>
 #include <map>
@@ -53,33 +54,6 @@ juce::Image decode (const juce::String& resource)
     int size = 0;
     const auto* data = BinaryData::getNamedResource (resource.toRawUTF8(), size);
     return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
-}
-
-/** Drawing options of every manifest picture: resource name -> key -> value. */
-std::map<juce::String, juce::StringPairArray> manifestOptions()
-{
-    std::map<juce::String, juce::StringPairArray> result;
-    const auto folder = juce::File (MAROVISTA_TESTDATA_DIR)
-                            .getParentDirectory()
-                            .getParentDirectory()
-                            .getChildFile ("src/resources/manifest");
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.txt"))
-    {
-        juce::StringArray lines;
-        file.readLines (lines);
-        for (const auto& line : lines)
-        {
-            if (line.startsWith ("#") || line.trim().isEmpty())
-                continue;
-            juce::StringPairArray options;
-            for (const auto& word : juce::StringArray::fromTokens (line, " ", "\""))
-                if (word.contains ("="))
-                    options.set (word.upToFirstOccurrenceOf ("=", false, false),
-                        word.fromFirstOccurrenceOf ("=", false, false).unquoted());
-            result[line.upToFirstOccurrenceOf (" ", false, false).replaceCharacter ('.', '_')] = options;
-        }
-    }
-    return result;
 }
 
 juce::Point<float> pointOption (const juce::StringPairArray& options, const juce::String& key)
@@ -157,7 +131,7 @@ TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)
 
 TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpeakerItNames)
 {
-    const auto options = manifestOptions();
+    const auto options = testsupport::manifestOptions();
     forEachModelEditor ([&] (const ModelCase& c, EditorHarness& h, KrChainEditor& shown) {
         auto* editor = &shown;
         click (*editor, closeEditorPoint);

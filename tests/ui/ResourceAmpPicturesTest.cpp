@@ -1,10 +1,11 @@
 // What the amplifier and cabinet pictures show: combos of different amplifiers look apart,
-// and the name plate of a cabinet full of speakers covers none of them.
+// and the name plate of a cabinet covers none of its speakers.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "support/PictureManifest.h"
 
 #include <algorithm>
 #include <vector>
@@ -47,11 +48,15 @@ float brightness (juce::PixelARGB p)
 
 TEST (ResourceAmpPictures, CombosOfDifferentAmplifiersLookApart)
 {
-    // The combos a cabinet entry stands for carry no name: only their covering, cloth and panel tell them apart.
-    const char* const combos[] = { "Amp_Brit_Blues_png",  "Amp_Class_A30_png",      "Amp_Jazz_Clean_png",
-                                   "Amp_Match_D30_png",   "Amp_Super_Rvb_png",      "Amp_Twin_Rvb_png",
-                                   "Amp_Vib_King_png",    "Amp_Cali_Crunch_png",    "Amp_Class_A15_png",
-                                   "Amp_Deluxe_Rvb_KR580_png", "Amp_Mr_Z_38_png",   "Amp_Tweedy_png" };
+    // The combos a cabinet entry stands for carry no name: only their covering, cloth and panel
+    // tell them apart. The combos that print their name must not look alike apart from it.
+    const char* const combos[] = { "Amp_Brit_Blues_png",       "Amp_Class_A30_png",    "Amp_Jazz_Clean_png",
+                                   "Amp_Match_D30_png",        "Amp_Super_Rvb_png",    "Amp_Twin_Rvb_png",
+                                   "Amp_Vib_King_png",         "Amp_Cali_Crunch_png",  "Amp_Class_A15_png",
+                                   "Amp_Deluxe_Rvb_KR580_png", "Amp_Mr_Z_38_png",      "Amp_Tweedy_png",
+                                   "Amp_I_Class_A30_png",      "Amp_I_Deluxe_Rvb_png", "Amp_L_Star_png",
+                                   "Amp_Princetone_png",       "Amp_Starlift_png",     "Amp_Talvero_png",
+                                   "Amp_Vivo_png" };
     std::vector<juce::Image> pictures;
     for (const auto* name : combos)
     {
@@ -67,71 +72,82 @@ TEST (ResourceAmpPictures, CombosOfDifferentAmplifiersLookApart)
         }
 }
 
-TEST (ResourceAmpPictures, EightByTenPlatesCoverNoSpeaker)
+TEST (ResourceAmpPictures, CabinetNamePlatesCoverNoSpeaker)
 {
-    // Along the rows of the name, the plate lies on plain cloth: beside the plate nothing is
-    // darker than the cloth until the cabinet's side, where a speaker under the plate would show.
-    for (const auto* name : { "Amp_DB810_png", "Amp_SV810_png" })
+    // Every cabinet picture that prints a name: just outside its plate lies plain cloth all
+    // round. A speaker reaching under the plate would show there, its cone and rim darker than
+    // the cloth of the same rows.
+    int cabinets = 0;
+    for (const auto& [resource, options] : testsupport::manifestOptions())
     {
-        const auto picture = decodeAmpPicture (name);
-        ASSERT_TRUE (picture.isValid()) << name;
+        if (options["style"] != "cab" || options["caption"].isEmpty() || options["caption"] == "-")
+            continue;
+        const auto picture = decodeAmpPicture (resource.toRawUTF8());
+        ASSERT_TRUE (picture.isValid()) << resource;
+        ++cabinets;
 
         juce::Rectangle<int> letters;
         for (int y = 0; y < picture.getHeight(); ++y)
             for (int x = 0; x < picture.getWidth(); ++x)
                 if (plateLetter (picture.getPixelAt (x, y).getPixelARGB()))
-                    letters = letters.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                                : letters.getUnion ({ x, y, 1, 1 });
-        ASSERT_FALSE (letters.isEmpty()) << name << " shows no name";
+                    letters = letters.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : letters.getUnion ({ x, y, 1, 1 });
+        ASSERT_FALSE (letters.isEmpty()) << resource << " shows no name";
 
-        // Mean brightness of each column over the rows of the name (letters left out).
-        std::vector<float> column ((size_t) picture.getWidth(), 0.0f);
-        std::vector<bool> opaque ((size_t) picture.getWidth(), true);
-        for (int x = 0; x < picture.getWidth(); ++x)
+        // The cloth's shade in each row: the brighter end of the row's drawn pixels, letters left out.
+        std::vector<float> cloth ((size_t) picture.getHeight(), 0.0f);
+        for (int y = 0; y < picture.getHeight(); ++y)
         {
-            float sum = 0.0f;
-            int n = 0;
-            for (int y = letters.getY(); y < letters.getBottom(); ++y)
-            {
-                const auto p = picture.getPixelAt (x, y).getPixelARGB();
-                opaque[(size_t) x] = opaque[(size_t) x] && p.getAlpha() > 250;
-                if (p.getRed() - p.getBlue() < 40) // leaves out the letters' edges too
-                {
-                    sum += brightness (p);
-                    ++n;
-                }
-            }
-            column[(size_t) x] = n > 0 ? sum / (float) n : 0.0f;
+            std::vector<float> row;
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (const auto p = picture.getPixelAt (x, y).getPixelARGB(); p.getAlpha() > 250 && p.getRed() - p.getBlue() < 40)
+                    row.push_back (brightness (p));
+            std::sort (row.begin(), row.end());
+            cloth[(size_t) y] = row.empty() ? 0.0f : row[row.size() * 9 / 10];
         }
-        auto sorted = column;
-        std::sort (sorted.begin(), sorted.end());
-        const auto cloth = sorted[sorted.size() * 9 / 10];
-        // The plate's shade just under the letters.
+
+        // The plate: from the letters out to where its dark shade ends.
         std::vector<float> under;
         for (int x = letters.getX(); x < letters.getRight(); ++x)
             under.push_back (brightness (picture.getPixelAt (x, letters.getBottom() + 1).getPixelARGB()));
         std::sort (under.begin(), under.end());
-        const auto plate = under[under.size() / 2];
-        ASSERT_LT (plate, cloth * 0.8f) << name << ": the name stands on no dark plate";
+        const auto plateShade = under[under.size() / 2];
+        const auto middle = letters.getCentreY();
+        ASSERT_LT (plateShade, cloth[(size_t) middle] * 0.8f) << resource << ": the name stands on no dark plate";
+        const auto onPlate = [&] (int x, int y) {
+            const auto p = picture.getPixelAt (x, y).getPixelARGB();
+            return p.getRed() - p.getBlue() > 30 || brightness (p) < (plateShade + cloth[(size_t) y]) * 0.5f;
+        };
+        auto plate = letters;
+        while (plate.getX() > 0 && onPlate (plate.getX() - 1, middle))
+            plate.setLeft (plate.getX() - 1);
+        while (plate.getRight() < picture.getWidth() && onPlate (plate.getRight(), middle))
+            plate.setRight (plate.getRight() + 1);
+        while (plate.getY() > 0 && onPlate (letters.getCentreX(), plate.getY() - 1))
+            plate.setTop (plate.getY() - 1);
+        while (plate.getBottom() < picture.getHeight() && onPlate (letters.getCentreX(), plate.getBottom()))
+            plate.setBottom (plate.getBottom() + 1);
 
-        // The plate reaches as far as its own shade does; a few columns of its rounded edge follow.
-        constexpr int edge = 4;
-        const auto plateShade = [&] (int x) { return std::abs (column[(size_t) x] - plate) < plate * 0.12f; };
-        int left = letters.getX(), right = letters.getRight() - 1;
-        while (left > 0 && plateShade (left - 1))
-            --left;
-        while (right < picture.getWidth() - 1 && plateShade (right + 1))
-            ++right;
-        int clothLeft = 0, clothRight = picture.getWidth() - 1;
-        while (clothLeft < left && (! opaque[(size_t) clothLeft] || column[(size_t) clothLeft] < cloth * 0.8f))
-            ++clothLeft;
-        while (clothRight > right && (! opaque[(size_t) clothRight] || column[(size_t) clothRight] < cloth * 0.8f))
-            --clothRight;
-        int dark = -1;
-        for (int x = clothLeft; x <= clothRight && dark < 0; ++x)
-            if ((x < left - edge || x > right + edge) && column[(size_t) x] < cloth * 0.8f)
-                dark = x;
-        EXPECT_LT (dark, 0) << name << ": something dark beside the plate at x " << dark << " (plate " << left << ".."
-                            << right << ", cloth " << clothLeft << ".." << clothRight << ")";
+        // A ring from 3 to 7 pixels outside the plate, in pieces of 8 pixels along it.
+        std::vector<juce::Rectangle<int>> ring;
+        for (int x = plate.getX(); x < plate.getRight(); x += 8)
+            for (const int y : { plate.getY() - 7, plate.getBottom() + 3 })
+                ring.push_back ({ x, y, juce::jmin (8, plate.getRight() - x), 4 });
+        for (int y = plate.getY(); y < plate.getBottom(); y += 8)
+            for (const int x : { plate.getX() - 7, plate.getRight() + 3 })
+                ring.push_back ({ x, y, 4, juce::jmin (8, plate.getBottom() - y) });
+        for (const auto& piece : ring)
+        {
+            ASSERT_TRUE (picture.getBounds().contains (piece)) << resource << ": the plate reaches the picture's edge";
+            float sum = 0.0f, shade = 0.0f;
+            for (int y = piece.getY(); y < piece.getBottom(); ++y)
+                for (int x = piece.getX(); x < piece.getRight(); ++x)
+                {
+                    sum += brightness (picture.getPixelAt (x, y).getPixelARGB());
+                    shade += cloth[(size_t) y];
+                }
+            EXPECT_GE (sum, shade * 0.85f) << resource << ": something darker than the cloth beside the plate "
+                                           << plate.toString() << ", at " << piece.toString();
+        }
     }
+    EXPECT_GE (cabinets, 40) << "the manifest lists fewer cabinets than the models have";
 }

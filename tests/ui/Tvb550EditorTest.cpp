@@ -15,6 +15,8 @@
 #include "support/ui/ControlChecks.h"
 #include "support/ui/XErrors.h"
 #include "support/ui/MouseEvents.h"
+#include "support/ui/Pixels.h"
+#include "widgets/PelImage.h"
 
 using editortest::TvbEditorHarness;
 using editortest::tvbCurrentPreset;
@@ -367,6 +369,36 @@ TEST (Tvb550Editor, ImpulseResponseNameIsRaisedCutAndSent)
     EXPECT_EQ (field.getText(), "MY NEW CAB");
     field.setText ("", juce::sendNotificationSync);
     EXPECT_EQ (field.getText(), "MY NEW CAB") << "an empty edit keeps the last name";
+}
+
+TEST (Tvb550Editor, ImpulseResponseNameStandsOnAPlateOfTheUserCabinet)
+{
+    // As on the KR editors: under the name field lies the plate of the user cabinet, one even
+    // surface on which the shown name and the black text of an edit both read.
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    auto& s = h.tvb.state();
+    constexpr int cabinetModule = 9;
+    uint8_t name[11] {};
+    UserData::encodePresetIRName ("CLOSE 57 B", name);
+    s.setCurrentPresetShortName (name);
+    s.setModuleState (cabinetModule, UserData::customCabinetValue);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+    sim::pumpFor (10);
+
+    auto& field = editor.getIRNameField();
+    auto* cabinet = dynamic_cast<PelImage*> (&editor.getCabinetImage());
+    ASSERT_NE (cabinet, nullptr);
+    ASSERT_TRUE (field.isVisible());
+    ASSERT_TRUE (cabinet->isVisible() && cabinet->getBounds().contains (field.getBounds()));
+    const auto surface = testsupport::surfaceUnder (*cabinet, cabinet->getImage(), field.getBounds().reduced (2));
+    EXPECT_TRUE (surface.opaque);
+    EXPECT_LE (surface.unevenness, 8) << "the name stands on speakers or cloth";
+    EXPECT_GE (testsupport::contrastRatio (field.findColour (juce::Label::textColourId), surface.mean), 3.0)
+        << surface.mean.toString();
+    EXPECT_GE (testsupport::contrastRatio (field.findColour (juce::TextEditor::textColourId), surface.mean), 3.0)
+        << surface.mean.toString();
 }
 
 TEST (Tvb550Editor, EveryComboBesideAnyCabinetShowsWhole)

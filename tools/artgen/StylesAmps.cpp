@@ -1,5 +1,6 @@
 #include "StyleKit.h"
 
+#include <algorithm>
 #include <vector>
 
 // Amplifiers, cabinets, microphones and acoustic guitars.
@@ -363,9 +364,9 @@ void drawCloth (juce::Graphics& g, R area, juce::Colour cloth, juce::int64 seed,
     drawGrain (g, area.toNearestInt(), seed, 0.05f, 2);
 }
 
-/** covering: the covering's texture; empty for plain vinyl grain, "tweed" for lacquered
-    diagonal twill, "wood" for a hardwood cabinet. */
-void drawTolex (juce::Graphics& g, R area, float radius, juce::Colour colour, juce::int64 seed,
+/** The cabinet's covering in colour; covering: its texture, empty for plain vinyl grain,
+    "tweed" for lacquered diagonal twill, "wood" for a hardwood cabinet. */
+void drawShell (juce::Graphics& g, R area, float radius, juce::Colour colour, juce::int64 seed,
                 const juce::String& covering = {})
 {
     fillGradientRounded (g, area, radius, colour.brighter (0.15f), colour.darker (0.3f));
@@ -415,16 +416,17 @@ void drawNamePlate (Job& job, R logo, juce::Colour accent)
 }
 
 /** logoShare: the name plate's height as a share of the cloth's. Options of the look:
-    tolex=, covering=, cloth=, weave=, thread=, panel=, controls=top (the knob row above the
-    cloth), piping= (its colour), corners=yes, badge= (the shape of a nameless badge), colour=
-    (the badge's), knobstyle= and knobcap=, pointer=, jewel= (the pilot light's colour). */
+    shell= (the covering's colour), covering=, cloth=, weave=, thread=, panel=, controls=top (the
+    knob row above the cloth), piping= (its colour), corners=yes, badge= (the shape of a
+    nameless badge), colour= (the badge's, or the name plate's letters and rim), knobstyle= and
+    knobcap=, pointer=, jewel= (the pilot light's colour). */
 void drawAmpHead (Job& job, R area, bool on, float logoShare = 0.42f)
 {
     auto& g = job.g;
     const auto& spec = job.spec;
     const auto w = area.getWidth();
     const auto h = area.getHeight();
-    const auto tolex = optionColour (spec, juce::Colour (0xff1d1d1d), "tolex");
+    const auto covering = optionColour (spec, juce::Colour (0xff1d1d1d), "shell");
     const auto cloth = optionColour (spec, juce::Colour (0xff5a4632), "cloth");
     const auto panel = optionColour (spec, palette::silver, "panel");
     const auto accent = optionColour (spec, palette::amber);
@@ -433,7 +435,7 @@ void drawAmpHead (Job& job, R area, bool on, float logoShare = 0.42f)
     juce::Path shell;
     shell.addRoundedRectangle (area, radius);
     drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.03f, 0.65f);
-    drawTolex (g, area, radius, tolex, stableSeed (spec), spec.get ("covering"));
+    drawShell (g, area, radius, covering, stableSeed (spec), spec.get ("covering"));
     if (spec.get ("corners") == "yes")
         drawCorners (g, area, radius);
 
@@ -579,20 +581,47 @@ std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers, float
     return places;
 }
 
+/** A blank metal plate the editor writes a name on: a mid grey, so that both its white name
+    and the black text of an edit read on it, screwed on at both ends. */
+void drawLabelPlate (juce::Graphics& g, R plate)
+{
+    const auto corner = plate.getHeight() * 0.18f;
+    juce::Path outline;
+    outline.addRoundedRectangle (plate, corner);
+    drawShadow (g, outline, plate.getHeight() * 0.1f, plate.getHeight() * 0.05f, 0.55f);
+    fillGradientRounded (g, plate, corner, juce::Colour (0xff80868d), juce::Colour (0xff5b6066));
+    {
+        // Brushed grain along the plate.
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (outline);
+        for (auto y = plate.getY() + 1.0f; y < plate.getBottom(); y += 2.0f)
+        {
+            g.setColour (juce::Colours::white.withAlpha (((int) y % 6) == 1 ? 0.06f : 0.03f));
+            g.drawHorizontalLine ((int) y, plate.getX(), plate.getRight());
+        }
+    }
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    g.drawLine (plate.getX() + corner, plate.getY() + 1.0f, plate.getRight() - corner, plate.getY() + 1.0f, 1.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.drawRoundedRectangle (plate.reduced (0.5f), corner, 1.0f);
+    for (const auto x : { plate.getX() + plate.getHeight() * 0.22f, plate.getRight() - plate.getHeight() * 0.22f })
+        screw (g, { x, plate.getCentreY() }, plate.getHeight() * 0.1f);
+}
+
 void drawCabinet (Job& job, R area, int speakers, bool withLogo)
 {
     auto& g = job.g;
     const auto& spec = job.spec;
     const auto w = area.getWidth();
     const auto h = area.getHeight();
-    const auto tolex = optionColour (spec, juce::Colour (0xff1d1d1d), "tolex");
+    const auto covering = optionColour (spec, juce::Colour (0xff1d1d1d), "shell");
     const auto cloth = optionColour (spec, juce::Colour (0xff3b3631), "cloth");
     const auto radius = juce::jmin (w, h) * 0.05f;
 
     juce::Path shell;
     shell.addRoundedRectangle (area, radius);
     drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.03f, 0.65f);
-    drawTolex (g, area, radius, tolex, stableSeed (spec), spec.get ("covering"));
+    drawShell (g, area, radius, covering, stableSeed (spec), spec.get ("covering"));
     auto grille = area.reduced (juce::jmin (w, h) * 0.07f);
     if (mikedSpeaker (spec))
     {
@@ -609,24 +638,58 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
         grille = grille.getUnion (around.expanded (juce::jmin (w, h) * 0.02f))
                      .getIntersection (area.reduced (juce::jmin (w, h) * 0.025f));
     }
+
+    const bool named = withLogo && job.spec.caption.isNotEmpty();
+    auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.5f, juce::jmin (grille.getHeight() * 0.12f, grille.getWidth() * 0.12f))
+                    .withY (grille.getY() + grille.getHeight() * 0.04f);
+    // nameplate=x,y,w,h: where the editor writes a name over the cabinet; a blank plate reaches
+    // round it, with room for its screws.
+    const auto field = withLogo ? rectsOption (job, "nameplate") : std::vector<R> {};
+    if (! field.empty())
+        logo = field.front().expanded (field.front().getHeight() * 0.4f, field.front().getHeight() * 0.1f);
+    const bool plate = named || ! field.empty();
+
+    // The plate covers no speaker: it keeps a band of the cloth to itself and the speakers stand
+    // close in the rest, or, where the microphone fixes the speakers, it takes the band between
+    // the cloth's top and the highest of them.
+    auto speakerArea = grille;
+    auto fill = 0.86f;
+    if (plate && ! mikedSpeaker (spec))
+    {
+        speakerArea = grille.withTop (logo.getBottom() + logo.getHeight() * 0.15f).reduced (grille.getWidth() * 0.08f, 0.0f);
+        fill = 0.96f;
+    }
+    else if (plate)
+    {
+        const auto places = speakerPlaces (spec, grille, speakers);
+        const auto clearance = juce::jmin (w, h) * 0.02f;
+        const auto covers = [&] (R r)
+        {
+            return std::any_of (places.begin(), places.end(), [&] (R s)
+            {
+                const auto c = s.getCentre();
+                const auto nearest = Pt (juce::jlimit (r.getX(), r.getRight(), c.x), juce::jlimit (r.getY(), r.getBottom(), c.y));
+                return nearest.getDistanceFrom (c) < s.getWidth() * 0.5f + clearance;
+            });
+        };
+        if (covers (logo))
+        {
+            const auto top = speakersTop (spec, speakers);
+            grille = grille.withTop (area.reduced (juce::jmin (w, h) * 0.025f).getY());
+            const auto band = grille.withBottom (top - clearance);
+            logo = logo.withSizeKeepingCentre (logo.getWidth(), juce::jmin (logo.getHeight(), band.getHeight() * 0.62f))
+                       .withCentre ({ logo.getCentreX(), band.getCentreY() });
+            if (covers (logo) || logo.getHeight() < juce::jmin (w, h) * 0.05f)
+                job.warning = "no room for the name plate above the speakers the microphone stands before: the band is "
+                              + juce::String (band.getHeight()) + " pixels high";
+        }
+    }
+
     drawCloth (g, grille, cloth, stableSeed (spec) + 3, spec.get ("weave"), optionColour (spec, {}, "thread"));
     if (spec.has ("piping"))
     {
         g.setColour (optionColour (spec, palette::silver, "piping"));
         g.drawRect (grille.expanded (juce::jmax (1.0f, juce::jmin (w, h) * 0.008f)), juce::jmax (1.5f, juce::jmin (w, h) * 0.012f));
-    }
-
-    const bool named = withLogo && job.spec.caption.isNotEmpty();
-    const auto logo = grille.withSizeKeepingCentre (grille.getWidth() * 0.5f, juce::jmin (grille.getHeight() * 0.12f, grille.getWidth() * 0.12f))
-                          .withY (grille.getY() + grille.getHeight() * 0.04f);
-    // plate=above: the plate keeps a band of the cloth to itself and the speakers stand close
-    // in the rest, so it covers none of them (a microphone's speaker stays where it was asked).
-    auto speakerArea = grille;
-    auto fill = 0.86f;
-    if (named && spec.get ("plate") == "above" && ! mikedSpeaker (spec))
-    {
-        speakerArea = grille.withTop (logo.getBottom() + logo.getHeight() * 0.15f).reduced (grille.getWidth() * 0.08f, 0.0f);
-        fill = 0.96f;
     }
 
     // Speaker shadows through the cloth: two columns from two speakers on (8 x 10 is 2 x 4).
@@ -646,6 +709,8 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
         g.fillRoundedRectangle (logo, logo.getHeight() * 0.25f);
         caption (job, logo.reduced (logo.getHeight() * 0.15f), logo.getHeight() * 0.7f, optionColour (spec, palette::amber), true);
     }
+    else if (plate)
+        drawLabelPlate (g, logo);
 }
 
 // Smooth outline through the points (Catmull-Rom turned into cubic curves), continuing a path.
@@ -660,9 +725,9 @@ void smoothThrough (juce::Path& path, const std::vector<Pt>& points)
 }
 
 // Half the body's outline, right side, from the neck down to the bottom centre: x as a share
-// of the body's length from the centre line, y down the body. Shapes: square-shouldered
-// dreadnought, round-shouldered dreadnought, orchestra model (narrow waist), and the grand
-// auditorium with a cutaway on the treble side.
+// of the body's length from the centre line, y down the body. Shapes: a large body with square
+// shoulders, the same with round shoulders, a smaller body with a narrow waist, and a
+// mid-sized body with a cutaway on the treble side.
 std::vector<Pt> guitarOutline (const juce::String& look)
 {
     if (look == "slope")

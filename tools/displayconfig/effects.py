@@ -257,7 +257,7 @@ AMPS = {
     "plexi_100": amp("Marshall_Plexi_100", ["PLEXI 100", "PLEXI 100W"], "head"),
     "plexi_45": amp("Marshall_Plexi_45", ["PLEXI 45"], "head"),
     "brit_800": amp("Marshall_Brit_800", ["BRIT 800"], "head"),
-    "jcm_50": amp("Marshall_1987X_50", ["1987 X 50", "1987X 50W"], "head"),
+    "1987x_50": amp("Marshall_1987X_50", ["1987 X 50", "1987X 50W"], "head"),
     "slo_100": amp("Slo_100", ["SLO 100"], "head", "high_gain"),
     "fireman": amp("Fireman_HBE", ["FIREMAN HBE", "FRIEDMAN"], "head", "high_gain"),
     "dual_rect": amp("Dual_Rect", ["DUAL RECT"], "head", "high_gain"),
@@ -281,7 +281,7 @@ AMPS = {
     "princetone": amp("Princetone", ["PRINCETONE"], "combo", "bright"),
     "l_star": amp("L_Star", ["L STAR"], "combo"),
     "i_deluxe_rvb": amp("I_Deluxe_Rvb", ["I DELUXE RVB"], "combo"),
-    # The second version of the CLASS A30 is the same two-speaker combo.
+    # The second version of the CLASS A30 is a two-speaker combo too.
     "i_class_a30": amp("I_Class_A30", ["I CLASS A30"], "combo", "class_a", speakers=2),
     "i_fireman": amp("I_Fireman", ["I FIREMAN"], "head", "high_gain"),
     "pv_5150": amp("PV_5150", ["PV 5150"], "head", "high_gain"),
@@ -301,18 +301,16 @@ AMP_BY_FULL_NAME = {
 }
 
 
-def cab(picture, same_amp=None, head_y=-71, small_head=0.0, show_mic=1, plate=None):
+def cab(picture, same_amp=None, head_y=-71, small_head=0.0, show_mic=1):
     """picture: an amplifier id (the combo's own picture) or a resource slug.
     same_amp: the amplifier already drawn in the picture (such a cabinet takes no head).
-    head_y: offset of a head standing on this cabinet; 0 when it takes none.
-    plate: "above" when the name plate takes a band of the cloth above the speakers."""
+    head_y: offset of a head standing on this cabinet; 0 when it takes none."""
     return dict(picture=picture, same_amp=same_amp, head_y=0 if same_amp else head_y, small_head=small_head,
-                show_mic=show_mic, plate=plate)
+                show_mic=show_mic)
 
 
 BASS_410 = dict(head_y=-71, small_head=0.45, show_mic=0)
-# Eight speakers fill the cloth from top to bottom: the plate gets a band of its own.
-BASS_810 = dict(head_y=-75, small_head=0.35, show_mic=0, plate="above")
+BASS_810 = dict(head_y=-75, small_head=0.35, show_mic=0)
 ACOUSTIC = dict(head_y=0, show_mic=0)
 
 # How tools/artgen draws each acoustic guitar: body shape, headstock, binding, pickguard, woods.
@@ -325,49 +323,72 @@ GUITAR_LOOKS = {
     "Guitar_T814": "look=cutaway head=taper trim=white guard=none colour=#ecd3a2 neck=#3e2618",
 }
 
-# How tools/artgen draws each combo that carries no name (a cabinet entry stands for it, and
-# it is shown with any amplifier), so that no two look alike: the covering (tolex= colour,
+# How tools/artgen draws each combo, so that no two look alike: the covering (shell= colour,
 # covering= tweed or wood), the grille cloth (cloth= colour, weave=, thread= its second
 # colour), the control panel (panel=, controls=top for a panel above the cloth, knobstyle=,
 # knobcap=, pointer=, jewel= the pilot light), piping= round the cloth, corners=yes for metal
-# corners, and a badge of its own shape (badge=) and colour (colour=) instead of a name.
+# corners, and colour= for the name plate's letters and rim. A combo that carries no name (a
+# cabinet entry stands for it, and it is shown with any amplifier) has a badge of its own
+# shape (badge=) in that colour instead.
 AMP_LOOKS = {
     # A solid-state clean combo: black vinyl, a fine charcoal weave, brushed steel, metal corners.
-    "jazz_clean": "tolex=#1b1b1b cloth=#3a3d42 weave=fine thread=#9aa0a8 panel=#c8ccd1 badge=tag colour=#d8dbe0 "
+    "jazz_clean": "shell=#1b1b1b cloth=#3a3d42 weave=fine thread=#9aa0a8 panel=#c8ccd1 badge=tag colour=#d8dbe0 "
                   "corners=yes jewel=#3fae5a",
     # Black covering, a silver sparkle cloth under a black front panel, white piping.
-    "twin_rvb": "tolex=#151515 cloth=#a2a4a6 weave=sparkle thread=#ffffff panel=#202020 controls=top "
+    "twin_rvb": "shell=#151515 cloth=#a2a4a6 weave=sparkle thread=#ffffff panel=#202020 controls=top "
                 "piping=#ece7dc badge=slant colour=#dcdcdc knobcap=#ececec pointer=#1c1c1c",
-    # The same family later: a bluish silver cloth, an aluminium panel under it, a blue pilot light.
-    "super_rvb": "tolex=#1c1c1c cloth=#7d90a6 weave=sparkle thread=#dfe8f4 panel=#aeb8c4 "
+    # Black covering, a bluish silver cloth over an aluminium panel, a blue pilot light.
+    "super_rvb": "shell=#1c1c1c cloth=#7d90a6 weave=sparkle thread=#dfe8f4 panel=#aeb8c4 "
                  "piping=#c0c4c8 badge=circle colour=#5b86c4 jewel=#3d7bd9",
     # A blonde covering over an oxblood cloth, a brown panel with cream knobs.
-    "vib_king": "tolex=#e4d2a8 cloth=#5a1f1c weave=fine thread=#b88a5a panel=#3a2a20 controls=top piping=#3b2416 "
+    "vib_king": "shell=#e4d2a8 cloth=#5a1f1c weave=fine thread=#b88a5a panel=#3a2a20 controls=top piping=#3b2416 "
                 "badge=oval colour=#e8e0c8 knobcap=#e9dfc4 pointer=#1c1c1c",
-    # A British blues combo: a salt-and-pepper basket weave, a gold panel, white piping.
-    "brit_blues": "tolex=#171717 cloth=#7a7468 weave=basket thread=#d8d2c2 panel=#c9a64a piping=#efe9da badge=bar "
+    # Black covering, a salt-and-pepper basket weave, a gold panel, white piping.
+    "brit_blues": "shell=#171717 cloth=#7a7468 weave=basket thread=#d8d2c2 panel=#c9a64a piping=#efe9da badge=bar "
                   "colour=#d8b65a",
-    # Class A: a brown diamond cloth, a copper panel on top, cream pointer knobs.
-    "class_a30": "tolex=#1a1a1a cloth=#5e3f26 weave=diamond thread=#c9a878 panel=#b5713e controls=top "
+    # Black covering, a brown diamond cloth, a copper panel on top, cream pointer knobs.
+    "class_a30": "shell=#1a1a1a cloth=#5e3f26 weave=diamond thread=#c9a878 panel=#b5713e controls=top "
                  "piping=#d9cfb8 badge=diamond colour=#d9c7a0 knobstyle=chicken knobcap=#e9e2d0 pointer=#1c1c1c",
     # The small one of the same kind in a fawn covering.
-    "class_a15": "tolex=#d9c9a4 cloth=#5e4128 weave=diamond thread=#c9a878 panel=#b5713e controls=top "
+    "class_a15": "shell=#d9c9a4 cloth=#5e4128 weave=diamond thread=#c9a878 panel=#b5713e controls=top "
                  "piping=#3a2a1c badge=diamond colour=#3a2a1c knobstyle=chicken knobcap=#e9e2d0 pointer=#1c1c1c",
-    # A hand-built class A combo: a striped grey cloth, an ivory panel, gold piping.
-    "match_d30": "tolex=#141414 cloth=#8c877c weave=stripes thread=#d6d0c2 panel=#e8e0cc piping=#c9a44a "
+    # Black covering, a striped grey cloth, an ivory panel, gold piping.
+    "match_d30": "shell=#141414 cloth=#8c877c weave=stripes thread=#d6d0c2 panel=#e8e0cc piping=#c9a44a "
                  "badge=shield colour=#c9a44a knobstyle=chicken knobcap=#2a2a2a pointer=#e8e0cc",
-    # A Californian combo in a hardwood cabinet with a cane grille.
-    "cali_crunch": "tolex=#7a4a28 covering=wood cloth=#c8ad78 weave=cane thread=#2a1c12 panel=#1e1e1e "
+    # A hardwood cabinet with a cane grille and a black panel.
+    "cali_crunch": "shell=#7a4a28 covering=wood cloth=#c8ad78 weave=cane thread=#2a1c12 panel=#1e1e1e "
                    "colour=#c8c8c8",
-    # The blackface family's small combo: a warmer silver cloth.
-    "deluxe_rvb": "tolex=#161616 cloth=#b0aca2 weave=sparkle thread=#ffffff panel=#202020 controls=top "
+    # Black covering, a warm silver sparkle cloth under a black panel on top, white piping.
+    "deluxe_rvb": "shell=#161616 cloth=#b0aca2 weave=sparkle thread=#ffffff panel=#202020 controls=top "
                   "piping=#ece7dc badge=slant colour=#dcdcdc knobcap=#ececec pointer=#1c1c1c",
-    # A boutique combo: an oxblood covering, a salt-and-pepper cloth, a chrome badge.
-    "mr_z_38": "tolex=#5a1a22 cloth=#9b968c weave=speckle thread=#e8e4dc panel=#1c1c1c piping=#d8d2c4 badge=circle "
+    # An oxblood covering, a salt-and-pepper cloth, a chrome badge.
+    "mr_z_38": "shell=#5a1a22 cloth=#9b968c weave=speckle thread=#e8e4dc panel=#1c1c1c piping=#d8d2c4 badge=circle "
                "colour=#c0c4c8 knobstyle=chicken knobcap=#efe6d2 pointer=#1c1c1c",
     # Lacquered tweed, a brown cloth with gold stripes, a chrome panel on top.
-    "tweedy": "tolex=#cdb07a covering=tweed cloth=#5b3a26 weave=stripes thread=#d8b060 panel=#c8c8c8 controls=top "
+    "tweedy": "shell=#cdb07a covering=tweed cloth=#5b3a26 weave=stripes thread=#d8b060 panel=#c8c8c8 controls=top "
               "badge=bar colour=#e8d9a8 knobcap=#3a2a20",
+    # The combos that print their name.
+    # A red covering, a fine charcoal cloth, a cream panel and piping, metal corners.
+    "vivo": "shell=#7e1f1f cloth=#2a2a2e weave=fine thread=#7a7f88 panel=#d8d4cc piping=#e6e0d2 corners=yes "
+            "colour=#efe6d0 knobcap=#1c1c1c pointer=#efe6d0",
+    # A navy covering, a light basket weave under a black panel on top, white pointer knobs.
+    "l_star": "shell=#20324a cloth=#c9c2b0 weave=basket thread=#6a6458 panel=#2a2a2a controls=top piping=#c9c2b0 "
+              "colour=#d9dde2 knobstyle=chicken knobcap=#e8e8e8 pointer=#1c1c1c",
+    # A dark brown covering, a wheat cloth under a cream panel on top.
+    "i_deluxe_rvb": "shell=#3a2418 cloth=#c8b88a weave=fine thread=#7a6a48 panel=#e2d6b8 controls=top piping=#e8dcc0 "
+                    "colour=#e8d8a8 knobcap=#3a2418 pointer=#e8d8a8",
+    # An olive covering, a dark speckled cloth under a grey panel on top, black pointer knobs.
+    "i_class_a30": "shell=#5c6b3a cloth=#2c2a26 weave=speckle thread=#9a9484 panel=#c0c4c8 controls=top "
+                   "piping=#e0dccc colour=#e0dccc knobstyle=chicken knobcap=#202020 pointer=#e0dccc",
+    # A light grey covering, a slate blue sparkle cloth, a black panel with a red pilot light.
+    "princetone": "shell=#c9c6bf cloth=#3d4a5c weave=sparkle thread=#c8d4e4 panel=#1e1e1e piping=#2a2a2a "
+                  "colour=#7fa8e0 jewel=#d93a3a knobcap=#d8d8d8 pointer=#1e1e1e",
+    # A teal covering, a grey-green cloth with light stripes, a steel panel, metal corners.
+    "starlift": "shell=#0f4a48 cloth=#5e7a78 weave=stripes thread=#b8d4d0 panel=#b8bcc0 piping=#b8bcc0 corners=yes "
+                "colour=#cfe4e2 knobcap=#101010 pointer=#e0e0e0",
+    # A plum covering, an ochre cloth with cream stripes under a gold panel on top, black pointer knobs.
+    "talvero": "shell=#4a2a4a cloth=#8a6a3a weave=stripes thread=#d8c8a0 panel=#d4b060 controls=top piping=#d4b060 "
+               "colour=#e8c870 knobstyle=chicken knobcap=#1a1a1a pointer=#e8d8a8",
 }
 
 CABINETS = {
@@ -428,7 +449,7 @@ CABINETS = {
 }
 
 # Cabinets named without a number. The user cabinet prints no name of its own (caption "-"):
-# the editor writes the response's name on it.
+# the editor writes the response's name on a blank plate of it.
 SPECIAL_CABINETS = {
     "USER": dict(image="_Amp_Custom_png", head_y=-71, show_mic=0, caption="-"),
     "COLLECTION": dict(image="_Amp_Collection_png", head_y=-71, show_mic=0),

@@ -814,8 +814,8 @@ def mic_config(model):
 
 CABINET_SIZE = (600, 384)
 # Four 12-inch speakers as large as the microphone's centre-to-edge step asks stand in a
-# taller cabinet.
-FOUR_SPEAKER_SIZE = (600, 540)
+# taller cabinet, with a band of the cloth above them for the name plate.
+FOUR_SPEAKER_SIZE = (600, 600)
 # A combo of four such speakers a microphone stands before: two rows of them under a control
 # strip as tall as the other combos'.
 FOUR_SPEAKER_COMBO_SIZE = (600, 640)
@@ -922,10 +922,30 @@ def note_cabinet_top(resource, head_y):
     assert options.setdefault("top", cabinet_top(head_y)) == cabinet_top(head_y), resource
 
 
-def note_plate(resource, plate):
-    if plate:
-        options = cabinet_options.setdefault(resource[: -len("_png")] + ".png", {})
-        assert options.setdefault("plate", plate) == plate, resource
+# Where the editors write the user impulse response's name over the cabinet (editor pixels:
+# the field's centre as shares of the editor, its width and height): the KR family's editors
+# and the TVB-550's.
+IR_NAME_FIELDS = [(0.7207, 0.7415, 200, 24), (0.7194, 0.7401, 150, 24)]
+
+
+def name_field(size):
+    """The place (picture pixels x, y, w, h) every editor's name field takes on a cabinet
+    picture of this size shown at the cabinet's place."""
+    w, h = size[0] // 2, size[1] // 2
+    left, top = round(EDITOR_W * CAB_X) - w // 2, round(EDITOR_H * CAB_Y) - h
+    boxes = [(round(EDITOR_W * fx) - fw // 2 - left, round(EDITOR_H * fy) - fh // 2 - top, fw, fh)
+             for fx, fy, fw, fh in IR_NAME_FIELDS]
+    x0, y0 = min(b[0] for b in boxes), min(b[1] for b in boxes)
+    x1, y1 = max(b[0] + b[2] for b in boxes), max(b[1] + b[3] for b in boxes)
+    return x0 * 2, y0 * 2, (x1 - x0) * 2, (y1 - y0) * 2
+
+
+def note_name_field(resource, size):
+    """The user cabinet carries a blank plate under the name the editors write on it, and two
+    speakers under the plate, as large as the rest of the cloth leaves them."""
+    options = cabinet_options.setdefault(resource[: -len("_png")] + ".png", {})
+    options["nameplate"] = name_field(size)
+    options["speakers"] = 2
 
 
 def amp_cabinet_config(model, cabinet_names):
@@ -968,6 +988,8 @@ def amp_cabinet_config(model, cabinet_names):
             c = fx.SPECIAL_CABINETS[name]
             image = picture(c["image"], *CABINET_SIZE, FLAT_PANEL, c.get("caption", name))
             note_cabinet_top(image, c["head_y"])
+            if name == "USER":
+                note_name_field(image, CABINET_SIZE)
             cabinet_users.setdefault(image, set()).add(name)
             out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"])
             continue
@@ -983,7 +1005,6 @@ def amp_cabinet_config(model, cabinet_names):
             if not c["small_head"] and size == FOUR_SPEAKER_SIZE:
                 note_speakers_as_miked(image, size)
         note_cabinet_top(image, c["head_y"])
-        note_plate(image, c["plate"])
         cabinet_users.setdefault(image, set()).add(strip_number(name))
         same = amp_number(c["same_amp"]) if c["same_amp"] else 0
         out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"],
@@ -1035,7 +1056,8 @@ def finished_look(file_name, style, caption):
                 return "amp", name
         if stem == "Amp_nam_loader2":
             return "amp", caption
-        return f"cab speakers={speakers_in(stem, 4)}", caption
+        speakers = cabinet_options.get(file_name, {}).get("speakers") or speakers_in(stem, 4)
+        return f"cab speakers={speakers}", caption
     family_plate = style.startswith("panel colour=") and caption == "-"
     if family_plate and file_name.lower().startswith(("efx_", "mod_", "dly_", "rvb_", "cmp_", "eq_", "nr_", "wah_")):
         # The editor shows the top of this pedal, with its knobs, over the switchable body.
@@ -1081,8 +1103,8 @@ def cabinet_drawing(file_name):
     text = ""
     if "top" in options:
         text += f" top={options['top']}"
-    if "plate" in options:
-        text += f" plate={options['plate']}"
+    if "nameplate" in options:
+        text += " nameplate=" + ",".join(str(v) for v in options["nameplate"])
     if "speaker" in options:
         x, y = options["speaker"]
         text += f" speaker={x},{y} radius={SPEAKER_RADIUS * 2}"
