@@ -225,3 +225,44 @@ TEST (ModelChainEditorScreenshot, Tvb550ConnectedAtThreeZoomsAndEveryEffectModel
     sheet.write ("model-editor-models-tvb550");
     content.removeAllChildren();
 }
+
+TEST (ModelChainEditorScreenshot, Tvb550AmplifierWithCabinetsAtTwoZooms)
+{
+    // The amplifier view of the TVB-550 with its block editor closed: amplifier and cabinet of
+    // one number, heads beside cabinets that take none, a head on a one-speaker cabinet.
+    editortest::TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    clickAt (editor, { 20.0f, 700.0f });
+    sim::pumpFor (20);
+    auto& s = h.tvb.state();
+    const auto show = [&s] (int amp, int cabinet) {
+        s.setModuleState (3, amp);
+        s.setModuleState (9, cabinet);
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+        sim::pumpFor (10);
+    };
+
+    const std::pair<int, int> pairs[] = { { 17, 17 }, { 13, 13 }, { 19, 19 }, { 20, 20 }, { 40, 40 }, { 60, 60 },
+                                          { 10, 1 },  { 19, 41 }, { 24, 20 }, { 6, 19 } };
+    for (const auto& [amp, cabinet] : pairs)
+    {
+        show (amp, cabinet);
+        for (const float zoom : { 1.0f, 1.5f })
+            writePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, zoom),
+                      "model-editor-tvb550-amp-" + juce::String (amp) + "-cab-" + juce::String (cabinet) + "-"
+                          + juce::String (juce::roundToInt (zoom * 100)));
+    }
+
+    // Every number both lists share.
+    const auto& amps = ModelerConfig::getInstance()->ampNames;
+    const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+    testsupport::EditorSheet sheet (27, 7, 0.4f);
+    for (int n = 1; n < juce::jmin (amps.size(), cabinets.size()); ++n)
+        if (amps[n].isNotEmpty() && cabinets[n].isNotEmpty())
+        {
+            show (n, n);
+            sheet.add (editor, amps[n] + " / " + cabinets[n]);
+        }
+    sheet.write ("model-editor-tvb550-amp-same-number");
+}

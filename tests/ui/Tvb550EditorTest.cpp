@@ -136,16 +136,22 @@ std::vector<std::pair<const char*, juce::Component*>> inFrontOfAmplifier (PelIns
              { "response name", &editor.getIRNameField() } };
 }
 
-/** A picture of the page stands inside the page and nothing in front draws over what it draws. */
-void expectWhole (PelInstrumentPanel& editor, juce::Component& shown, const juce::String& where)
+/** A picture of the page stands inside the page and nothing in front draws over what it draws
+    (but what belongs before it). */
+void expectWhole (PelInstrumentPanel& editor, juce::Component& shown, const juce::String& where,
+                  std::initializer_list<const juce::Component*> before = {})
 {
     const auto drawn = drawnArea (drawingOf (shown)).translated (shown.getX(), shown.getY());
     EXPECT_FALSE (drawn.isEmpty()) << where;
     EXPECT_TRUE (editor.getLocalBounds().contains (drawn)) << where << ": " << drawn.toString();
     for (const auto& [what, front] : inFrontOfAmplifier (editor))
-        if (front != &shown)
+    {
+        if (front != &shown && std::find (before.begin(), before.end(), front) == before.end())
+        {
             EXPECT_FALSE (drawsOver (*front, drawn)) << where << ": the " << what << " " << front->getBounds().toString()
                                                      << " over " << drawn.toString();
+        }
+    }
 }
 
 /** How far two drawings differ in look: each cut to what it draws, laid on black and brought to
@@ -173,6 +179,17 @@ float lookDifference (const juce::Image& a, const juce::Image& b)
                    + std::abs (ca.getBlue() - cb.getBlue());
         }
     return (float) (sum / (3.0 * sa.getWidth() * sa.getHeight()));
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
 }
 
 /** The amplifier's own picture as the page shows it: its head, else the whole amplifier. */
@@ -522,7 +539,7 @@ TEST (Tvb550Editor, AmplifierAndCabinetOfOneNumberShowTheAmplifier)
     const auto& cabinets = ModelerConfig::getInstance()->cabNames;
     auto& head = editor.getHeadImage();
     auto& cabinet = editor.getCabinetImage();
-    constexpr float alike = 12.0f;
+    constexpr float alike = 20.0f; // the same picture differs by up to 11 at the two sizes, another by 35 or more
 
     int shared = 0;
     for (int n = 1; n < juce::jmin (amps.size(), cabinets.size()); ++n)
@@ -546,12 +563,17 @@ TEST (Tvb550Editor, AmplifierAndCabinetOfOneNumberShowTheAmplifier)
         EXPECT_LT (nearest, alike) << where << ": no picture looks like the amplifier";
         if (shown == nullptr || nearest >= alike)
             continue;
-        expectWhole (editor, *shown, where);
+        if (shown == &cabinet)
+            expectWhole (editor, *shown, where, { &editor.getMicHolder(), &editor.getMicImage() }); // before its speaker
+        else
+            expectWhole (editor, *shown, where);
 
         if (isHead)
         {
-            // The head stands on the cabinet's top.
+            // The amplifier's own head (heads differ in little but their name), standing on the cabinet's top.
             ASSERT_EQ (shown, &head) << where;
+            const auto& picture = static_cast<PelImage&> (head).getImage();
+            EXPECT_TRUE (samePixels (picture, own)) << where << ": another amplifier's head";
             const auto drawn = drawnArea (drawingOf (head)).translated (head.getX(), head.getY());
             const auto body = drawingOf (cabinet);
             const juce::Image::BitmapData pixels (body, juce::Image::BitmapData::readOnly);
