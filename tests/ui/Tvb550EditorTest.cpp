@@ -148,8 +148,8 @@ void expectWhole (PelInstrumentPanel& editor, juce::Component& shown, const juce
     {
         if (front != &shown && std::find (before.begin(), before.end(), front) == before.end())
         {
-            EXPECT_FALSE (drawsOver (*front, drawn)) << where << ": the " << what << " " << front->getBounds().toString()
-                                                     << " over " << drawn.toString();
+            EXPECT_FALSE (drawsOver (*front, drawn))
+                << where << ": the " << what << " " << front->getBounds().toString() << " over " << drawn.toString();
         }
     }
 }
@@ -563,8 +563,8 @@ TEST (Tvb550Editor, AmplifierAndCabinetOfOneNumberShowTheAmplifier)
         EXPECT_LT (nearest, alike) << where << ": no picture looks like the amplifier";
         if (shown == nullptr || nearest >= alike)
             continue;
-        if (shown == &cabinet)
-            expectWhole (editor, *shown, where, { &editor.getMicHolder(), &editor.getMicImage() }); // before its speaker
+        if (shown == &cabinet) // the microphone stands before its speaker
+            expectWhole (editor, *shown, where, { &editor.getMicHolder(), &editor.getMicImage() });
         else
             expectWhole (editor, *shown, where);
 
@@ -582,7 +582,8 @@ TEST (Tvb550Editor, AmplifierAndCabinetOfOneNumberShowTheAmplifier)
             int top = 0;
             while (top < body.getHeight() && ! drawnAt (pixels, column, top))
                 ++top;
-            EXPECT_NEAR (drawn.getBottom(), cabinet.getY() + top, 3) << where << ": the head does not stand on the cabinet";
+            EXPECT_NEAR (drawn.getBottom(), cabinet.getY() + top, 3)
+                << where << ": the head does not stand on the cabinet";
         }
     }
     EXPECT_EQ (shared, 27) << "numbers 1-25, 40 and 60";

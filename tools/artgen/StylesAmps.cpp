@@ -706,7 +706,8 @@ juce::Path guitarBody (const juce::String& look, R body)
 R aroundOneSpeaker (R area, const std::pair<Pt, float>& miked)
 {
     const auto half = miked.second * 1.45f;
-    return area.withLeft (juce::jmax (area.getX(), miked.first.x - half)).withRight (juce::jmin (area.getRight(), miked.first.x + half));
+    return area.withLeft (juce::jmax (area.getX(), miked.first.x - half))
+        .withRight (juce::jmin (area.getRight(), miked.first.x + half));
 }
 } // namespace
 
