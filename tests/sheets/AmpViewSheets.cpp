@@ -158,23 +158,30 @@ TEST (AmpViewSheets, EveryCabinetAtItsMicrophonePlacesAndEveryCombo)
     }
 }
 
+namespace
+{
+/** The TVB-550 preset's amplifier, cabinet and microphone position set through the device
+    state, the page refreshed and its block editor closed. */
+void showTvbPreset (editortest::TvbEditorHarness& h, PelInstrumentPanel& editor, int amp, int cabinet, int position)
+{
+    auto& s = h.tvb.state();
+    s.setModuleState (3, amp);
+    s.setModuleState (9, cabinet);
+    s.setCurrentPresetCabMicPosition (position);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+    sim::pumpFor (10);
+    if (editor.getEditorShade().isVisible())
+        click (editor, { 20, 700 });
+}
+} // namespace
+
 // The same for the TVB-550's editor: amp-cabinets-tvb550-<zoom>-<n>.png, amp-combos-tvb550-<zoom>-<n>.png.
 TEST (AmpViewSheets, Tvb550CabinetsAtTheirMicrophonePlacesAndCombos)
 {
     editortest::TvbEditorHarness h;
     ASSERT_TRUE (h.connected);
     auto& editor = h.makeEditor();
-    auto& s = h.tvb.state();
-    constexpr int ampModule = 3, cabinetModule = 9;
-    const auto show = [&] (int amp, int cabinet, int position) {
-        s.setModuleState (ampModule, amp);
-        s.setModuleState (cabinetModule, cabinet);
-        s.setCurrentPresetCabMicPosition (position);
-        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpFor (10);
-        if (editor.getEditorShade().isVisible())
-            click (editor, { 20, 700 });
-    };
+    const auto show = [&] (int amp, int cabinet, int position) { showTvbPreset (h, editor, amp, cabinet, position); };
     const auto& cabinets = ModelerConfig::getInstance()->cabNames;
     const auto& amps = ModelerConfig::getInstance()->ampNames;
     const int headAmp = firstHeadAmp();
@@ -229,15 +236,7 @@ TEST (AmpViewSheets, Tvb550AmplifierAndCabinetOfOneNumberAndHeadsBesideCabinets)
     editortest::TvbEditorHarness h;
     ASSERT_TRUE (h.connected);
     auto& editor = h.makeEditor();
-    auto& s = h.tvb.state();
-    const auto show = [&] (int amp, int cabinet) {
-        s.setModuleState (3, amp);
-        s.setModuleState (9, cabinet);
-        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpFor (10);
-        if (editor.getEditorShade().isVisible())
-            click (editor, { 20, 700 });
-    };
+    const auto show = [&] (int amp, int cabinet) { showTvbPreset (h, editor, amp, cabinet, 0); };
     const auto& cabinets = ModelerConfig::getInstance()->cabNames;
     const auto& amps = ModelerConfig::getInstance()->ampNames;
     const int headAmp = firstHeadAmp();

@@ -15,6 +15,7 @@
 #include "support/ui/ControlChecks.h"
 #include "support/ui/XErrors.h"
 #include "support/ui/MouseEvents.h"
+#include "support/ui/Pixels.h"
 
 using editortest::TvbEditorHarness;
 using editortest::tvbCurrentPreset;
@@ -179,17 +180,6 @@ float lookDifference (const juce::Image& a, const juce::Image& b)
                    + std::abs (ca.getBlue() - cb.getBlue());
         }
     return (float) (sum / (3.0 * sa.getWidth() * sa.getHeight()));
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
 }
 
 /** The amplifier's own picture as the page shows it: its head, else the whole amplifier. */
@@ -573,7 +563,7 @@ TEST (Tvb550Editor, AmplifierAndCabinetOfOneNumberShowTheAmplifier)
             // The amplifier's own head (heads differ in little but their name), standing on the cabinet's top.
             ASSERT_EQ (shown, &head) << where;
             const auto& picture = static_cast<PelImage&> (head).getImage();
-            EXPECT_TRUE (samePixels (picture, own)) << where << ": another amplifier's head";
+            EXPECT_TRUE (testsupport::samePixels (picture, own)) << where << ": another amplifier's head";
             const auto drawn = drawnArea (drawingOf (head)).translated (head.getX(), head.getY());
             const auto body = drawingOf (cabinet);
             const juce::Image::BitmapData pixels (body, juce::Image::BitmapData::readOnly);
