@@ -158,23 +158,30 @@ TEST (AmpViewSheets, EveryCabinetAtItsMicrophonePlacesAndEveryCombo)
     }
 }
 
+namespace
+{
+/** The TVB-550 preset's amplifier, cabinet and microphone position set through the device
+    state, the page refreshed and its block editor closed. */
+void showTvbPreset (editortest::TvbEditorHarness& h, PelInstrumentPanel& editor, int amp, int cabinet, int position)
+{
+    auto& s = h.tvb.state();
+    s.setModuleState (3, amp);
+    s.setModuleState (9, cabinet);
+    s.setCurrentPresetCabMicPosition (position);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+    sim::pumpFor (10);
+    if (editor.getEditorShade().isVisible())
+        click (editor, { 20, 700 });
+}
+} // namespace
+
 // The same for the TVB-550's editor: amp-cabinets-tvb550-<zoom>-<n>.png, amp-combos-tvb550-<zoom>-<n>.png.
 TEST (AmpViewSheets, Tvb550CabinetsAtTheirMicrophonePlacesAndCombos)
 {
     editortest::TvbEditorHarness h;
     ASSERT_TRUE (h.connected);
     auto& editor = h.makeEditor();
-    auto& s = h.tvb.state();
-    constexpr int ampModule = 3, cabinetModule = 9;
-    const auto show = [&] (int amp, int cabinet, int position) {
-        s.setModuleState (ampModule, amp);
-        s.setModuleState (cabinetModule, cabinet);
-        s.setCurrentPresetCabMicPosition (position);
-        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpFor (10);
-        if (editor.getEditorShade().isVisible())
-            click (editor, { 20, 700 });
-    };
+    const auto show = [&] (int amp, int cabinet, int position) { showTvbPreset (h, editor, amp, cabinet, position); };
     const auto& cabinets = ModelerConfig::getInstance()->cabNames;
     const auto& amps = ModelerConfig::getInstance()->ampNames;
     const int headAmp = firstHeadAmp();
@@ -271,5 +278,48 @@ TEST (AmpViewSheets, UserCabinetWithALongResponseName)
         const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
         testsupport::writeSnapshotSheet ("The user cabinet with a long response name at " + percent + " %",
             "amp-user-cabinet-" + percent + ".png", cells);
+    }
+}
+
+// The TVB-550's amplifier and cabinet of one number (the cabinet's picture alone shows both),
+// and a head beside every cabinet no head stands on: amp-same-number-tvb550-<zoom>-<n>.png,
+// amp-heads-beside-tvb550-<zoom>-<n>.png.
+TEST (AmpViewSheets, Tvb550AmplifierAndCabinetOfOneNumberAndHeadsBesideCabinets)
+{
+    editortest::TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    const auto show = [&] (int amp, int cabinet) { showTvbPreset (h, editor, amp, cabinet, 0); };
+    const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+    const auto& amps = ModelerConfig::getInstance()->ampNames;
+    const int headAmp = firstHeadAmp();
+    ASSERT_GT (headAmp, 0);
+    const juce::Rectangle<int> view (100, 340, 600, 380);
+
+    for (const float zoom : { 1.0f, 1.5f })
+    {
+        std::vector<testsupport::SheetCell> sameCells, besideCells;
+        for (int n = 1; n < juce::jmin (amps.size(), cabinets.size()); ++n)
+            if (amps[n].isNotEmpty() && cabinets[n].isNotEmpty())
+            {
+                show (n, n);
+                sameCells.push_back (
+                    { amps[n] + " with " + cabinets[n], editor.createComponentSnapshot (view, true, zoom) });
+            }
+        for (int c = 1; c < cabinets.size(); ++c)
+        {
+            const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (cabinets[c]);
+            if (entry == nullptr || entry->yHead != 0.0f)
+                continue;
+            show (headAmp, c);
+            besideCells.push_back (
+                { amps[headAmp] + " with " + cabinets[c], editor.createComponentSnapshot (view, true, zoom) });
+        }
+        const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
+        const size_t perSheet = zoom > 1.0f ? 6 : 9;
+        writeSheetsOf ("TVB-550 amplifier and cabinet of one number at " + percent + " %",
+                       "amp-same-number-tvb550-" + percent, sameCells, perSheet);
+        writeSheetsOf ("TVB-550 heads beside cabinets at " + percent + " %", "amp-heads-beside-tvb550-" + percent,
+                       besideCells, perSheet);
     }
 }

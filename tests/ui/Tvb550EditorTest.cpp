@@ -78,6 +78,121 @@ void expectShows (PelInstrumentPanel& editor, tvbchain::Slot slot, const juce::S
         EXPECT_TRUE (editor.getEditorShade().isVisible());
     }
 }
+
+constexpr int ampModule = 3, cabinetModule = 9;
+
+/** The amplifier and cabinet of the current preset set through the device state, then the page refreshed. */
+void showPair (UserData& s, int amp, int cabinet)
+{
+    s.setModuleState (ampModule, amp);
+    s.setModuleState (cabinetModule, cabinet);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+}
+
+/** What a picture of the page draws, at its own size. */
+juce::Image drawingOf (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+bool drawnAt (const juce::Image::BitmapData& pixels, int x, int y)
+{
+    return pixels.getPixelColour (x, y).getAlpha() > 0x20;
+}
+
+/** The bounds of what a drawing draws (its frame may be transparent round it). */
+juce::Rectangle<int> drawnArea (const juce::Image& drawing)
+{
+    const juce::Image::BitmapData pixels (drawing, juce::Image::BitmapData::readOnly);
+    int left = drawing.getWidth(), top = drawing.getHeight(), right = 0, bottom = 0;
+    for (int y = 0; y < drawing.getHeight(); ++y)
+        for (int x = 0; x < drawing.getWidth(); ++x)
+            if (drawnAt (pixels, x, y))
+            {
+                left = juce::jmin (left, x), right = juce::jmax (right, x + 1);
+                top = juce::jmin (top, y), bottom = juce::jmax (bottom, y + 1);
+            }
+    return right > left ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : juce::Rectangle<int>();
+}
+
+/** Whether a picture in front draws anything over the area of the page. */
+bool drawsOver (juce::Component& front, juce::Rectangle<int> area)
+{
+    const auto overlap = front.getBounds().getIntersection (area).translated (-front.getX(), -front.getY());
+    if (! front.isVisible() || overlap.isEmpty())
+        return false;
+    const auto snapshot = drawingOf (front);
+    const juce::Image::BitmapData pixels (snapshot, juce::Image::BitmapData::readOnly);
+    for (int y = overlap.getY(); y < overlap.getBottom(); ++y)
+        for (int x = overlap.getX(); x < overlap.getRight(); ++x)
+            if (drawnAt (pixels, x, y))
+                return true;
+    return false;
+}
+
+/** The pictures the page draws in front of the amplifier's. */
+std::vector<std::pair<const char*, juce::Component*>> inFrontOfAmplifier (PelInstrumentPanel& editor)
+{
+    return { { "cabinet", &editor.getCabinetImage() }, { "head", &editor.getHeadImage() },
+             { "microphone stand", &editor.getMicHolder() }, { "microphone", &editor.getMicImage() },
+             { "response name", &editor.getIRNameField() } };
+}
+
+/** A picture of the page stands inside the page and nothing in front draws over what it draws
+    (but what belongs before it). */
+void expectWhole (PelInstrumentPanel& editor, juce::Component& shown, const juce::String& where,
+                  std::initializer_list<const juce::Component*> before = {})
+{
+    const auto drawn = drawnArea (drawingOf (shown)).translated (shown.getX(), shown.getY());
+    EXPECT_FALSE (drawn.isEmpty()) << where;
+    EXPECT_TRUE (editor.getLocalBounds().contains (drawn)) << where << ": " << drawn.toString();
+    for (const auto& [what, front] : inFrontOfAmplifier (editor))
+    {
+        if (front != &shown && std::find (before.begin(), before.end(), front) == before.end())
+        {
+            EXPECT_FALSE (drawsOver (*front, drawn))
+                << where << ": the " << what << " " << front->getBounds().toString() << " over " << drawn.toString();
+        }
+    }
+}
+
+/** How far two drawings differ in look: each cut to what it draws, laid on black and brought to
+    one small size; the mean difference of the colour channels (0-255). */
+float lookDifference (const juce::Image& a, const juce::Image& b)
+{
+    const auto small = [] (const juce::Image& drawing) {
+        juce::Image out (juce::Image::RGB, 24, 16, true);
+        juce::Graphics g (out);
+        g.fillAll (juce::Colours::black);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const auto area = drawnArea (drawing);
+        if (! area.isEmpty())
+            g.drawImage (drawing, 0, 0, out.getWidth(), out.getHeight(), area.getX(), area.getY(), area.getWidth(),
+                         area.getHeight());
+        return out;
+    };
+    const auto sa = small (a), sb = small (b);
+    double sum = 0.0;
+    for (int y = 0; y < sa.getHeight(); ++y)
+        for (int x = 0; x < sa.getWidth(); ++x)
+        {
+            const auto ca = sa.getPixelAt (x, y), cb = sb.getPixelAt (x, y);
+            sum += std::abs (ca.getRed() - cb.getRed()) + std::abs (ca.getGreen() - cb.getGreen())
+                   + std::abs (ca.getBlue() - cb.getBlue());
+        }
+    return (float) (sum / (3.0 * sa.getWidth() * sa.getHeight()));
+}
+
+/** The amplifier's own picture as the page shows it: its head, else the whole amplifier. */
+juce::Image amplifierPicture (const juce::String& amp)
+{
+    auto& common = *CommonCode::getInstance();
+    const auto* entry = common.getAmpCabinetConfig (amp);
+    if (entry == nullptr)
+        return {};
+    const auto head = common.loadResourceImage (entry->imageHead);
+    return head.isValid() ? head : common.loadResourceImage (entry->image);
+}
 } // namespace
 
 TEST (Tvb550Editor, ShowsThePresetsRowAndTheSelectedBlocksEditor)
@@ -408,27 +523,8 @@ TEST (Tvb550Editor, EveryComboBesideAnyCabinetShowsWhole)
     TvbEditorHarness h;
     ASSERT_TRUE (h.connected);
     auto& editor = h.makeEditor();
-    auto& s = h.tvb.state();
-    constexpr int ampModule = 3, cabinetModule = 9;
     const auto& amps = ModelerConfig::getInstance()->ampNames;
     const auto& cabinets = ModelerConfig::getInstance()->cabNames;
-    const std::pair<const char*, juce::Component*> inFront[] = { { "cabinet", &editor.getCabinetImage() },
-        { "head", &editor.getHeadImage() }, { "microphone stand", &editor.getMicHolder() },
-        { "microphone", &editor.getMicImage() }, { "response name", &editor.getIRNameField() } };
-
-    // Whether a picture in front draws anything over the combo (its frame may be transparent there).
-    const auto drawsOver = [] (juce::Component& front, juce::Rectangle<int> combo) {
-        const auto overlap = front.getBounds().getIntersection (combo).translated (-front.getX(), -front.getY());
-        if (! front.isVisible() || overlap.isEmpty())
-            return false;
-        const auto snapshot = front.createComponentSnapshot (front.getLocalBounds(), true, 1.0f);
-        const juce::Image::BitmapData pixels (snapshot, juce::Image::BitmapData::readOnly);
-        for (int y = overlap.getY(); y < overlap.getBottom(); ++y)
-            for (int x = overlap.getX(); x < overlap.getRight(); ++x)
-                if (pixels.getPixelColour (x, y).getAlpha() > 0x20)
-                    return true;
-        return false;
-    };
 
     int combosShown = 0;
     for (int c = 1; c < cabinets.size(); ++c)
@@ -436,16 +532,14 @@ TEST (Tvb550Editor, EveryComboBesideAnyCabinetShowsWhole)
         {
             if (cabinets[c].isEmpty() || amps[a].isEmpty())
                 continue;
-            s.setModuleState (ampModule, a);
-            s.setModuleState (cabinetModule, c);
-            juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-            const auto& combo = editor.getAmpImage();
+            showPair (h.tvb.state(), a, c);
+            auto& combo = editor.getAmpImage();
             if (! combo.isVisible())
                 continue;
             ++combosShown;
             const auto where = amps[a] + " with " + cabinets[c];
             EXPECT_TRUE (editor.getLocalBounds().contains (combo.getBounds())) << where;
-            for (const auto& [what, front] : inFront)
+            for (const auto& [what, front] : inFrontOfAmplifier (editor))
             {
                 EXPECT_FALSE (drawsOver (*front, combo.getBounds()))
                     << where << ": the " << what << " " << front->getBounds().toString() << " over the combo "
@@ -453,4 +547,99 @@ TEST (Tvb550Editor, EveryComboBesideAnyCabinetShowsWhole)
             }
         }
     EXPECT_GT (combosShown, 0);
+}
+
+TEST (Tvb550Editor, AmplifierAndCabinetOfOneNumberShowTheAmplifier)
+{
+    // A preset whose amplifier and cabinet have one number shows the cabinet's picture alone:
+    // it shows that amplifier, its head standing on the cabinet or the combo, whole.
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    const auto& amps = ModelerConfig::getInstance()->ampNames;
+    const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+    auto& head = editor.getHeadImage();
+    auto& cabinet = editor.getCabinetImage();
+    constexpr float alike = 20.0f; // the same picture differs by up to 11 at the two sizes, another by 35 or more
+
+    int shared = 0;
+    for (int n = 1; n < juce::jmin (amps.size(), cabinets.size()); ++n)
+    {
+        if (amps[n].isEmpty() || cabinets[n].isEmpty())
+            continue;
+        ++shared;
+        showPair (h.tvb.state(), n, n);
+        const auto where = amps[n] + " with " + cabinets[n];
+        const auto own = amplifierPicture (amps[n]);
+        ASSERT_TRUE (own.isValid()) << where;
+        const bool isHead = CommonCode::getInstance()->getAmpCabinetConfig (amps[n])->imageHead.isNotEmpty();
+
+        // The picture that looks like the amplifier's own (a combo may be the cabinet's picture).
+        juce::Component* shown = nullptr;
+        float nearest = 255.0f;
+        for (auto* c : { &head, &cabinet })
+            if (c->isVisible())
+                if (const auto d = lookDifference (drawingOf (*c), own); d < nearest)
+                    nearest = d, shown = c;
+        EXPECT_LT (nearest, alike) << where << ": no picture looks like the amplifier";
+        if (shown == nullptr || nearest >= alike)
+            continue;
+        if (shown == &cabinet) // the microphone stands before its speaker
+            expectWhole (editor, *shown, where, { &editor.getMicHolder(), &editor.getMicImage() });
+        else
+            expectWhole (editor, *shown, where);
+
+        if (isHead)
+        {
+            // The amplifier's own head (heads differ in little but their name), standing on the cabinet's top.
+            ASSERT_EQ (shown, &head) << where;
+            const auto& picture = static_cast<PelImage&> (head).getImage();
+            EXPECT_TRUE (testsupport::samePixels (picture, own)) << where << ": another amplifier's head";
+            const auto drawn = drawnArea (drawingOf (head)).translated (head.getX(), head.getY());
+            const auto body = drawingOf (cabinet);
+            const juce::Image::BitmapData pixels (body, juce::Image::BitmapData::readOnly);
+            const int column = drawn.getCentreX() - cabinet.getX();
+            ASSERT_TRUE (column >= 0 && column < body.getWidth()) << where << ": the head beside the cabinet";
+            int top = 0;
+            while (top < body.getHeight() && ! drawnAt (pixels, column, top))
+                ++top;
+            EXPECT_NEAR (drawn.getBottom(), cabinet.getY() + top, 3)
+                << where << ": the head does not stand on the cabinet";
+        }
+    }
+    EXPECT_EQ (shared, 27) << "numbers 1-25, 40 and 60";
+}
+
+TEST (Tvb550Editor, EveryHeadBesideACabinetThatTakesNoneShowsWhole)
+{
+    // A head with a cabinet no head stands on (a combo, a guitar) stands beside it, whole.
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    const auto& amps = ModelerConfig::getInstance()->ampNames;
+    const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+    auto& common = *CommonCode::getInstance();
+    auto& back = editor.getAmpHeadBackImage();
+
+    int headsShown = 0;
+    for (int c = 1; c < cabinets.size(); ++c)
+    {
+        const auto* cabinet = common.getAmpCabinetConfig (cabinets[c]);
+        if (cabinet == nullptr || cabinet->yHead != 0.0f)
+            continue;
+        for (int a = 1; a < amps.size(); ++a)
+        {
+            const auto* amp = common.getAmpCabinetConfig (amps[a]);
+            if (a == c || amp == nullptr || amp->imageHead.isEmpty())
+                continue;
+            showPair (h.tvb.state(), a, c);
+            const auto where = amps[a] + " with " + cabinets[c];
+            EXPECT_TRUE (back.isVisible()) << where;
+            if (! back.isVisible())
+                continue;
+            ++headsShown;
+            expectWhole (editor, back, where);
+        }
+    }
+    EXPECT_GT (headsShown, 100);
 }

@@ -765,11 +765,24 @@ juce::Path guitarBody (const juce::String& look, R body)
     p.closeSubPath();
     return p;
 }
+
+/** One speaker a microphone stands before: the box is only as wide as that speaker asks, so no
+    bare cloth lies beside it. */
+R aroundOneSpeaker (R area, const std::pair<Pt, float>& miked)
+{
+    const auto half = miked.second * 1.45f;
+    return area.withLeft (juce::jmax (area.getX(), miked.first.x - half))
+        .withRight (juce::jmin (area.getRight(), miked.first.x + half));
+}
 } // namespace
 
 void styleAmp (Job& job)
 {
     const auto look = job.spec.get ("look", "head").toLowerCase();
+    // top=: the rows above stay empty (picture pixels): an amplifier drawn where it stands
+    // beside a cabinet, in a picture the editor places at the cabinet's corner.
+    if (job.spec.has ("top"))
+        job.bounds = job.bounds.withTop (job.bounds.getY() + job.spec.getFloat ("top", 0.0f));
     auto area = job.bounds.reduced (job.minSide() * 0.04f);
     const bool on = job.spec.isActive();
 
@@ -786,13 +799,8 @@ void styleAmp (Job& job)
             const auto fits = (top - border - 0.02f * area.getBottom()) / 0.98f;
             strip = juce::jlimit (area.getHeight() * 0.1f, area.getHeight() * 0.42f,
                 juce::jmin (top - miked->second * 0.12f, fits) - area.getY());
-            // One speaker: the combo is as wide as that speaker asks, so no bare cloth beside it.
             if (speakers == 1)
-            {
-                const auto half = miked->second * 1.45f;
-                area = area.withLeft (juce::jmax (area.getX(), miked->first.x - half))
-                           .withRight (juce::jmin (area.getRight(), miked->first.x + half));
-            }
+                area = aroundOneSpeaker (area, *miked);
         }
         auto head = area.removeFromTop (strip);
         // The low strip over large speakers carries a larger name plate, so the name reads.
@@ -875,6 +883,8 @@ void styleCab (Job& job)
     int speakers = job.spec.getInt ("speakers", 0);
     if (speakers <= 0)
         speakers = area.getWidth() > area.getHeight() * 1.3f ? 2 : (area.getHeight() > area.getWidth() * 0.9f ? 4 : 1);
+    if (const auto miked = mikedSpeaker (job.spec); miked && speakers == 1)
+        area = aroundOneSpeaker (area, *miked);
     drawCabinet (job, area, speakers, true);
 }
 

@@ -448,6 +448,17 @@ CABINETS = {
     "SV 810": cab("SV810", **BASS_810),
 }
 
+# Cabinets a model draws apart from the table above (model prefix -> cabinet -> entry). The
+# TVB-550 pairs cabinet n with amplifier n, and a preset with both at one number shows the
+# cabinet alone: its 19 is a plain one-speaker cabinet BUDDA's head stands on, its 20 the
+# MR.Z 38 combo itself.
+MODEL_CABINETS = {
+    "KR580": {
+        "EVL 112": cab("Cab_EVL_112"),
+        "BUTQ 212": cab("mr_z_38", "mr_z_38"),
+    },
+}
+
 # Cabinets named without a number. The user cabinet prints no name of its own (caption "-"):
 # the editor writes the response's name on a blank plate of it.
 SPECIAL_CABINETS = {

@@ -847,9 +847,15 @@ def amp_picture_size(amp_id):
     return FOUR_SPEAKER_COMBO_SIZE if miked and combo_speakers(amp_id) == 4 else COMBO_SIZE
 
 
-def cabinet_picture(name):
+def cabinet_of(model, name):
+    """The table entry of a numbered cabinet, the model's own where it has one."""
+    own = fx.MODEL_CABINETS.get(model["prefix"], {})
+    return own.get(strip_number(name)) or fx.CABINETS[strip_number(name)]
+
+
+def cabinet_picture(model, name):
     """(resource, size) of a numbered cabinet's picture."""
-    c = fx.CABINETS[strip_number(name)]
+    c = cabinet_of(model, name)
     if c["picture"] in fx.AMPS:
         a = fx.AMPS[c["picture"]]
         return f"Amp_{a['slug']}_png", amp_picture_size(c["picture"])
@@ -897,7 +903,7 @@ def plan_cabinet_pictures():
         for t, name in enumerate(model["cabs"]):
             if t == 0 or name in fx.SPECIAL_CABINETS:
                 continue
-            image, size = cabinet_picture(name)
+            image, size = cabinet_picture(model, name)
             speaker = mic_speaker(model, t, size)
             resource = image
             if speaker is not None:
@@ -980,7 +986,9 @@ def amp_cabinet_config(model, cabinet_names):
             y_head = -71.0
         x = COMBO_X if a["style"] != "head" else AMP_X
         r = record(image, AMP_SCALE, x, AMP_Y, head, 0.0, y_head)
-        r["xHeadBack"], r["yHeadBack"] = AMP_X, AMP_Y
+        # The TVB-550 draws a head behind a cabinet no head stands on: it stands beside it as a
+        # combo does, not half hidden behind it.
+        r["xHeadBack"], r["yHeadBack"] = COMBO_X if tvb and head else AMP_X, AMP_Y
         out[name] = r
 
     for name in model["cabs"][1:]:
@@ -993,8 +1001,8 @@ def amp_cabinet_config(model, cabinet_names):
             cabinet_users.setdefault(image, set()).add(name)
             out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"])
             continue
-        c = fx.CABINETS[strip_number(name)]
-        _, size = cabinet_picture(name)
+        c = cabinet_of(model, name)
+        _, size = cabinet_picture(model, name)
         resource = cabinet_names[(model["prefix"], name)]
         if c["picture"] in fx.AMPS:
             image = picture(resource, *size, FLAT_PANEL, caption_of(fx.AMPS[c['picture']]['names'][-1]))
@@ -1007,15 +1015,84 @@ def amp_cabinet_config(model, cabinet_names):
         note_cabinet_top(image, c["head_y"])
         cabinet_users.setdefault(image, set()).add(strip_number(name))
         same = amp_number(c["same_amp"]) if c["same_amp"] else 0
-        out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"],
-                           same_amp=same, small_head=c["small_head"])
+        out[name] = record(image, 1.0, CAB_X, CAB_Y, x_head=one_speaker_head_x(image, c["head_y"]), y_head=float(c["head_y"]),
+                           show_mic=c["show_mic"], same_amp=same, small_head=c["small_head"])
 
     if model["has_nam"]:
         nam = picture("Amp_nam_loader2_png", *HEAD_SIZE, FLAT_PANEL, "NAM")
         r = record(nam, AMP_SCALE, AMP_X, AMP_Y, nam, 0.0, float(NAM_HEAD_Y))
         r["xHeadBack"], r["yHeadBack"] = AMP_X, AMP_Y
         out["NAM"] = r
+    if "cab_numbers" in model:
+        show_amplifiers_on_their_cabinets(model, out)
     return out
+
+
+def one_speaker_head_x(image, head_y):
+    """xHead of a cabinet a head stands on: a one-speaker cabinet is only as wide as its
+    speaker asks (tools/artgen), so the head is centred over that speaker."""
+    file_name = image[: -len("_png")] + ".png"
+    speaker = cabinet_options.get(file_name, {}).get("speaker")
+    if head_y == 0 or speaker is None or speakers_in(file_name, 4) != 1:
+        return 0.0
+    return float(speaker[0] // 2 - HEAD_SIZE[0] // 4)
+
+
+def shown_box(r):
+    """Where the editor shows a record's picture: (x, y, width, height) in editor pixels."""
+    width, height = pictures[r["image"][: -len("_png")] + ".png"][:2]
+    w, h = int(width / 2 * r["scale"]), int(height / 2 * r["scale"])
+    return (math.floor(EDITOR_W * r["x"] + 0.5) - w // 2, math.floor(EDITOR_H * r["y"] + 0.5) - h, w, h)
+
+
+# Pictures of an amplifier drawn where it stands beside a cabinet, placed as that cabinet's
+# head (file name -> (amplifier picture's file name, scale, empty rows above it)).
+beside_pictures = {}
+
+
+def show_amplifiers_on_their_cabinets(model, out):
+    """A preset whose amplifier and cabinet have one number shows the cabinet's record alone
+    (the TVB-550 pairs them so), so that record shows the amplifier: its head standing on the
+    cabinet, the combo itself, or the combo where it stands beside any cabinet when the
+    cabinet takes no head (a picture of its own from the cabinet's corner down to the floor,
+    as the cabinet's head: a head it does not take goes behind it all the same)."""
+    amp_at = {n: name for name, n in model["amp_numbers"].items() if n}
+    for cab_name, n in model["cab_numbers"].items():
+        if n not in amp_at:
+            continue
+        amp, cab = out[amp_at[n]], out[cab_name]
+        where = f"{model['prefix']} {amp_at[n]} with {cab_name}"
+        if amp["imageHead"]:
+            if cab["yHead"] == 0:
+                raise SystemExit(f"{where}: the cabinet takes no head")
+            cab["imageHead"] = amp["imageHead"]
+        elif cab["image"] not in (amp["image"], f"{amp['image'][: -len('_png')]}_{model['prefix']}_png"):
+            if cab["yHead"] != 0:
+                raise SystemExit(f"{where}: a cabinet heads stand on cannot show the combo")
+            ax, ay, aw, ah = shown_box(amp)
+            cx, cy, cw, _ = shown_box(cab)
+            if ay < cy or ax + aw > cx:
+                raise SystemExit(f"{where}: the combo does not stand beside the cabinet's corner")
+            source = amp["image"][: -len("_png")] + ".png"
+            stem = cab["image"][: -len("_png")]
+            resource = f"{amp['image'][: -len('_png')]}_By_{stem.removeprefix('Amp_')}_png"
+            picture(resource, 2 * aw, 2 * (ay + ah - cy), FLAT_PANEL, pictures[source][3])
+            beside_pictures[resource[: -len("_png")] + ".png"] = (source, 2 * aw / pictures[source][0], 2 * (ay - cy))
+            cab["imageHead"], cab["xHead"] = resource, float(ax - cx)
+
+
+def beside_look(file_name):
+    """(style, caption) of a beside picture: its amplifier's look, scaled, under empty rows."""
+    source, scale, top = beside_pictures[file_name]
+    _, _, style, caption = pictures[source]
+    style, caption = finished_look(source, style, caption)
+    caption = cabinet_caption(source, style, caption)
+    style += f" top={top}"
+    speaker = cabinet_options.get(source, {}).get("speaker")
+    if speaker is not None:
+        style += (f" speaker={round(speaker[0] * scale)},{round(speaker[1] * scale) + top}"
+                  f" radius={round(SPEAKER_RADIUS * 2 * scale)}")
+    return style, caption
 
 
 # ---------------------------------------------------------------------------- output
@@ -1130,6 +1207,7 @@ def outputs():
     pictures.clear()
     cabinet_options.clear()
     cabinet_users.clear()
+    beside_pictures.clear()
     cabinet_names = plan_cabinet_pictures()
     files = {}
     for model in m.MODELS:
@@ -1149,9 +1227,12 @@ def outputs():
         w, h, style, caption = pictures[file_name]
         if style is None or file_name in listed_elsewhere:
             continue
-        style, caption = finished_look(file_name, style, caption)
-        caption = cabinet_caption(file_name, style, caption)
-        style += cabinet_drawing(file_name)
+        if file_name in beside_pictures:
+            style, caption = beside_look(file_name)
+        else:
+            style, caption = finished_look(file_name, style, caption)
+            caption = cabinet_caption(file_name, style, caption)
+            style += cabinet_drawing(file_name)
         line = f"{file_name} {w} {h} {style}"
         if caption:
             line += " caption=-" if caption == "-" else f' caption="{caption}"'

@@ -134,6 +134,7 @@ MODELS = [
          lists=[(CMP, TVB_CMP, CMP), (EFX, TVB_EFX, EFX), (AMP, numbered(TVB_AMP), AMP), (EQ, TVB_EQ, EQ),
                 (NR, KR916_NR, NR), (MOD, TVB_MOD, MOD), (DLY, TVB_DLY, DLY), (RVB, TVB_RVB, RVB)],
          amps=numbered(TVB_AMP), amp_numbers=dict((n, i) for i, n in TVB_AMP),
+         cab_numbers=dict((n, i) for i, n in TVB_CAB),
          cabs=numbered(TVB_CAB) + TVB_CUSTOM_CABINETS, mics=TVB_MIC, mic_edge_first=True, mic_cabinet_end=26,
          mic_shifted_cabinet=None,
          patch_level_module=None, send_return_module=None, has_nam=False, tubes=False),

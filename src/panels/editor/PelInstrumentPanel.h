@@ -116,6 +116,7 @@ public:
     juce::Component& getCabinetImage() const noexcept { return *cabinetImage; }
     juce::Component& getAmpImage() const noexcept { return *ampImage; }
     juce::Component& getHeadImage() const noexcept { return *headImage; }
+    juce::Component& getAmpHeadBackImage() const noexcept { return *ampHeadBackImage; }
 
 private:
     void buildElement (const DisplayElement& e, int module, juce::Point<int> origin, juce::Array<juce::Component*>& target);
