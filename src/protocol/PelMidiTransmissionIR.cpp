@@ -11,6 +11,7 @@
 #include "app/core/UiServices.h"
 #include "protocol/Bus.h"
 #include "protocol/ReplyChecks.h"
+#include "protocol/TransferReports.h"
 #include "spectrum/FFTHelper.h"
 #include "spectrum/IRNormalizer.h"
 #include "transport/NotificationId.h"
@@ -440,7 +441,7 @@ void PelMidiTransmissionBase::readIREntry (IRTarget target, uint8_t slot, EntryR
     const uint8_t command = target == IRTarget::collection ? CMD_COLLECTION_ENTRY : CMD_IR_ENTRY;
     // A read of its own: its time-out ends only this read, never a transfer it was queued
     // beside. An unplug drops it without its completion: its transfer's failure answers then.
-    const TransferScope scope (std::make_shared<juce::PEL_MIDI_IO::Transfer> ([once] { once->finish (std::nullopt); }, true));
+    const TransferScope scope (transferreports::exchangeOfItsOwn ([once] { once->finish (std::nullopt); }));
     send (buildFixedRequest (command, SUB_GET, { slot }),
           [once, command, slot] (const juce::MidiMessage& reply, const SendData*) {
               if (! isReply (reply, command, SUB_DATA, lengthFor (b7 + entryWireLength - 1)) || bytesOf (reply)[b6] != slot)

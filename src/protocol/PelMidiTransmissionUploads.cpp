@@ -144,7 +144,7 @@ void PelMidiTransmissionBase::loadBootUpPicture (const uint8_t* picture, int siz
 
     pictureAcknowledged = 0;
 
-    // The boot-picture page shows the upload's progress and its failure itself.
+    // The boot-picture page shows the upload's progress and, while it is open, its failure.
     const TransferScope scope (transferFor ("Boot picture upload", {}, true));
     int offset = 0;
     for (; offset < size; offset += pictureBytesPerMessage)

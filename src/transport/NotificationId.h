@@ -61,7 +61,8 @@ inline constexpr const char* waitDataTimeout = "PEL_MIDI_IO_WaitDataTimeout";
 
 /** Posted on the message thread when a multi-request operation ended because the device
     stopped answering one of its requests (after its requests were dropped and the user was
-    told); no data. */
+    told, unless a page tells it); data: a bool, set to true by the page that shows the
+    operation and tells the user itself. */
 inline constexpr const char* transferFailed = "PEL_MIDI_IO_TransferFailed";
 
 /** Size of the payload of "MIDI Device Change". */

@@ -471,13 +471,20 @@ TEST_F (EngineQueueTest, UnplugEndsEveryTransferItDropsOnceWithoutTheirCompletio
     device->setIgnoreRequests (false);
     device->plug();
     ASSERT_TRUE (t.waitConnected());
-    std::atomic<int> accepted { 0 };
+    const int sentBefore = device->receivedCount();
+    std::atomic<int> acceptedOfA { 0 }, acceptedNew { 0 };
     {
         const PEL_MIDI_IO::TransferScope scope (a);
-        send (0x10, acceptCommand (0x10, &accepted));
+        send (0x10, acceptCommand (0x10, &acceptedOfA));
     }
-    send (0x11, acceptCommand (0x11, &accepted));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1; }, waitLimitMs));
+    send (0x11, acceptCommand (0x11, &acceptedNew));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return acceptedNew.load() == 1; }, waitLimitMs));
+    // Queued first, the failed transfer's request would have been sent and answered first.
+    EXPECT_EQ (acceptedOfA.load(), 0);
+    const auto sent = device->received();
+    ASSERT_GT (sent.size(), (size_t) sentBefore);
+    for (size_t i = (size_t) sentBefore; i < sent.size(); ++i)
+        EXPECT_EQ (sent[i].message.getRawData()[4], 0x11) << "only the new operation's request reaches the device";
     EXPECT_EQ (failuresOfA.load(), 1);
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "KrFilesTestSupport.h"
 #include "transport/NotificationId.h"
+#include "transport/PelMessageManager.h"
 
 using namespace sysex;
 
@@ -347,6 +349,19 @@ TEST_F (ProtocolTransferFailure, WritesAndUploadsWithALostPieceSendNoMoreAndPost
         void (*start) (PelMidiTransmissionBase&);
         int successId;
         bool pageReports = false;   ///< the page that starts it tells the user itself
+        bool pageShown = false;     ///< ... and still shows it when it fails
+    };
+
+    /** The page that shows an upload and takes its failure. */
+    struct PageStandIn : juce::PelMessageManagerListener
+    {
+        PageStandIn() { juce::PelMessageManager::getInstance()->addListener (this); }
+        ~PageStandIn() override { juce::PelMessageManager::getInstance()->removeListener (this); }
+        void handleNotification (juce::String message, void* data, int size) override
+        {
+            if (message == NotificationText::transferFailed && data != nullptr && size == (int) sizeof (bool))
+                *static_cast<bool*> (data) = true;
+        }
     };
 
     static const std::vector<uint8_t> modelData (4096, 3);
@@ -360,24 +375,31 @@ TEST_F (ProtocolTransferFailure, WritesAndUploadsWithALostPieceSendNoMoreAndPost
           NOTIFY_BLACKBOX_LOADED },
         { "Boot picture upload", CMD_BOOT_PICTURE, 4,
           [] (PelMidiTransmissionBase& p) { p.loadBootUpPicture (picture.data(), static_cast<int> (picture.size())); },
-          NOTIFY_BOOT_PICTURE_UPLOAD_DONE, true },
+          NOTIFY_BOOT_PICTURE_UPLOAD_DONE, true, true },
+        { "Boot picture upload", CMD_BOOT_PICTURE, 4,
+          [] (PelMidiTransmissionBase& p) { p.loadBootUpPicture (picture.data(), static_cast<int> (picture.size())); },
+          NOTIFY_BOOT_PICTURE_UPLOAD_DONE, true, false },
     };
 
     for (const auto& c : cases)
     {
         FailureUi ui;
         auto h = started (sim::krKr58());
+        std::optional<PageStandIn> page;
+        if (c.pageShown)
+            page.emplace();
         h->device->stopAnsweringNthRequest (c.lostPiece);
         c.start (h->protocol());
 
         if (c.pageReports)
         {
-            // No alert and no closed overlay: the page hears the failure and says it once.
+            // No closed overlay: the page hears the failure and says it once; with the page
+            // gone (an unplug closes it), the user is told as of any other transfer.
             const juce::String failed (NotificationText::transferFailed);
             ASSERT_TRUE (sim::pumpUntil ([&] { return h->bus.count (failed) == 1; }, waitMs)) << c.operation;
             ASSERT_TRUE (h->engine.waitQueueEmpty (waitMs));
             sim::pumpFor (50);
-            EXPECT_TRUE (ui.failures.isEmpty()) << c.operation;
+            EXPECT_EQ (ui.failures, c.pageShown ? juce::StringArray() : juce::StringArray (c.operation)) << c.operation;
             EXPECT_EQ (ui.overlaysClosed, 0) << c.operation;
             EXPECT_EQ (h->bus.count (juce::String (NotificationText::waitDataTimeout)), 0) << c.operation;
         }

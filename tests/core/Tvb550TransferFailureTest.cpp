@@ -92,6 +92,51 @@ TEST_F (Tvb550TransferFailure, UploadWithALostPacketStopsTellsItsCompletionAndSt
     EXPECT_EQ (h.profile().uploadsStored, 0);
 }
 
+TEST_F (Tvb550TransferFailure, UploadAnUnplugCutsOffTellsItsCompletionOnceAndUploadsAfterTheReplug)
+{
+    std::vector<float> samples (2048);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.001f * static_cast<float> (i % 300);
+
+    std::atomic<int> failed { 0 }, other { 0 };
+    const auto count = [&] (int status, void*, unsigned int) {
+        ++(status == PelMidiTransmission::statusFailed ? failed : other);
+    };
+    h.device->stopAnsweringNthRequest (10);
+    h.protocol().loadImportedIR (count, 3, samples.data());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return h.device->receivedCount() >= 10; }, waitMs));
+    h.device->unplug();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! h.engine.engine().isConnected(); }, waitMs));
+
+    ASSERT_TRUE (sim::pumpUntil ([&] { return failed.load() > 0; }, waitMs)) << "the completion never hears of the unplug";
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! ui.failures.isEmpty(); }, waitMs));
+    sim::pumpFor (50);
+    EXPECT_EQ (failed.load(), 1);
+    EXPECT_EQ (other.load(), 0);
+    EXPECT_EQ (ui.failures, juce::StringArray ("Impulse response upload"));
+    EXPECT_EQ (h.bus.count (juce::String (NotificationText::waitDataTimeout)), 0) << "an unplug is no time-out";
+    EXPECT_EQ (h.bus.count (NOTIFY_IR_UPLOADED), 0);
+    {
+        const auto lock = h.device->lockState();
+        EXPECT_EQ (h.profile().uploadsStored, 0);
+    }
+
+    // Plugged in again, the same upload is stored and its completion hears nothing more.
+    h.device->answerEverything();
+    h.device->plug();
+    ASSERT_TRUE (h.engine.waitConnected());
+    ASSERT_TRUE (h.runStartUp());
+    h.protocol().loadImportedIR (count, 3, samples.data());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return h.bus.count (NOTIFY_IR_UPLOADED) == 1; }, waitMs));
+    ASSERT_TRUE (h.engine.waitQueueEmpty (waitMs));
+    sim::pumpFor (50);
+    EXPECT_EQ (failed.load(), 1);
+    EXPECT_EQ (other.load(), 0);
+    EXPECT_EQ (ui.failures.size(), 1);
+    const auto lock = h.device->lockState();
+    EXPECT_EQ (h.profile().uploadsStored, 1);
+}
+
 TEST_F (Tvb550TransferFailure, DownloadThatStopsWritesNoFileAndDisarmsItsStep)
 {
     const auto folder = freshFolder ("download");

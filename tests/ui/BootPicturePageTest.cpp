@@ -241,6 +241,53 @@ TEST_P (BootPicturePageTest, LargerPictureIsCroppedByDragAndUploadedInItsPieces)
 INSTANTIATE_TEST_SUITE_P (Models, BootPicturePageTest, ::testing::ValuesIn (bootCases),
                           [] (const ::testing::TestParamInfo<BootCase>& i) { return std::string (i.param.name); });
 
+TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAfterTheReplug)
+{
+    const auto& c = GetParam();
+    BootPageFixture f (c);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+    const auto file = writeTestPicture (solid (800, 480, juce::Colours::teal), juce::String ("teal.") + c.format);
+
+    // The device goes in the middle of the pieces; the window closes the page with the connection.
+    constexpr int piecesTaken = 40;
+    const int before = f.device->receivedCount();
+    f.device->stopAnsweringNthRequest (piecesTaken);
+    f.importPicture (file);
+    ASSERT_TRUE (f.page->isUploading());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return f.device->receivedCount() >= before + piecesTaken; }, uploadMs));
+    f.device->unplug();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.shell.engine().isConnected(); }, 5000));
+    f.page = nullptr;
+
+    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertTexts().isEmpty(); }, 5000)) << "the upload ends without a word";
+    sim::pumpFor (100);
+    EXPECT_EQ (openAlertTexts(),
+               juce::StringArray ("Transfer Failed. Boot picture upload: the device stopped answering, so it did not finish."));
+    EXPECT_NE (f.bannerText(), successText());
+    EXPECT_NE (f.bannerText(), errorText());
+    EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
+    EXPECT_LT (f.pieces(), bootpicture::pieceCount);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    sim::pumpFor (20);
+
+    // Plugged in again and read out, the same picture goes up whole.
+    f.device->answerEverything();
+    const int connections = f.shell.countConnectionState (1);
+    f.device->plug();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return f.shell.countConnectionState (1) > connections; }, readOutMs));
+    ASSERT_TRUE (queueEmpty (f.shell.engine(), readOutMs));
+    sim::pumpFor (20);
+    f.openPage();
+    ASSERT_NE (f.page, nullptr);
+    f.importPicture (file);
+    ASSERT_TRUE (f.page->isUploading());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, uploadMs));
+    EXPECT_EQ (f.bannerText(), successText());
+    EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
+    EXPECT_TRUE (openAlertTexts().isEmpty()) << openAlertTexts().joinIntoString ("|");
+}
+
 TEST (BootPicturePage, PictureOfExactSizeIsSentAtOnceAndSmallOnesGiveTheErrorBanner)
 {
     BootPageFixture f (bootCases[0]);

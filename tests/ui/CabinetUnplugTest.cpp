@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/PelHintPanel.h"
 #include "panels/cabinet/CabinetPages.h"
 #include "protocol/IRFileRecord.h"
 #include "support/sim/MessagePump.h"
@@ -15,6 +16,15 @@ using namespace cabinettest;
 namespace
 {
 constexpr int unplugWaitMs = 5000;
+
+using Matcher = std::function<bool (const juce::MidiMessage&)>;
+
+/** The n-th message `sent` matches from now on (for a device that stops answering it). */
+Matcher nthOf (Matcher sent, int n)
+{
+    auto seen = std::make_shared<int> (0);
+    return [sent, n, seen] (const juce::MidiMessage& m) { return sent (m) && ++*seen == n; };
+}
 
 /** A request of command and sub, for slot when slot >= 0. */
 std::function<bool (const juce::MidiMessage&)> requestFor (uint8_t command, uint8_t sub, int slot = -1)
@@ -49,16 +59,16 @@ protected:
         return *page;
     }
 
-    /** Waits until the device has received a request `sent` matches after the first
+    /** Waits until the device has received `count` requests `sent` matches after the first
         `earlier` requests (resends counted once). */
-    bool waitForRequest (const std::function<bool (const juce::MidiMessage&)>& sent, size_t earlier)
+    bool waitForRequest (const std::function<bool (const juce::MidiMessage&)>& sent, size_t earlier, int count = 1)
     {
         return sim::pumpUntil ([&] {
             const auto all = harness->received();
+            int found = 0;
             for (size_t i = earlier; i < all.size(); ++i)
-                if (sent (all[i]))
-                    return true;
-            return false;
+                found += sent (all[i]) ? 1 : 0;
+            return found >= count;
         }, unplugWaitMs);
     }
 
@@ -207,4 +217,142 @@ TEST_P (CabinetUnplug, CollectionConfirmCutOffSaysSoAndConfirmsAfterTheReplug)
     expected.setSlot (preset);
     EXPECT_TRUE (state().readPresetIRFile (preset) == expected);
     EXPECT_TRUE (openAlertWindows().empty());
+}
+
+TEST_P (CabinetUnplug, ImportCutOffMidUploadSaysSoOnceAndShowsThePreviousResponseAtOnce)
+{
+    // The device goes while it takes the samples: before the entry, the curve and the read-back.
+    struct Case
+    {
+        const char* what;
+        bool collection;
+    };
+    for (const auto& c : { Case { "the preset's own response", false }, Case { "a collection slot", true } })
+    {
+        SCOPED_TRACE (c.what);
+        ChooserAnswers chooser;
+        const int slot = c.collection ? 2 : (int) state().getCurrentPresetIndex();
+        const auto nameOfSlot = [&] {
+            return c.collection ? state().getCollectionIRName ((uint8_t) slot) : state().getPresetIRName ((uint8_t) slot);
+        };
+        const auto recordName = [&] {
+            return (c.collection ? state().readCollectionIRFile ((uint8_t) slot) : state().readPresetIRFile ((uint8_t) slot))
+                .getEntry().getName();
+        };
+        juce::Component* page = nullptr;
+        juce::Button* importButton = nullptr;
+        if (c.collection)
+        {
+            auto& collection = openPage<CollectionPage>();
+            page = &collection;
+            importButton = &collection.getImportButton (slot);
+        }
+        else
+        {
+            auto& user = openPage<UserIRPage>();
+            page = &user;
+            importButton = &user.getButton (UserIRPage::importIndex);
+        }
+        const auto importNamed = [&] (const juce::String& name, int length) {
+            chooser.next = writeWav (temp.folder.getChildFile (name + ".wav"), roomResponse (length), 48000.0, 24, 1);
+            click (*importButton);
+        };
+        const auto shows = [&] (const juce::String& name) {
+            if (c.collection)
+                return static_cast<CollectionPage*> (page)->getNameLabel (slot).getText().contains (name);
+            return static_cast<UserIRPage*> (page)->getTitle().getText().contains (name);
+        };
+
+        importNamed ("Before", 3000);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return recordName() == "Before"; }, unplugWaitMs));
+        ASSERT_TRUE (harness->flush());
+
+        const auto samples = requestFor (c.collection ? sysex::CMD_COLLECTION_SAMPLES : sysex::CMD_IR_SAMPLES, sysex::SUB_SET);
+        harness->kr.device->stopAnsweringRequest (nthOf (samples, 10));
+        const auto earlier = harness->received().size();
+        importNamed ("After", 2000);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return nameOfSlot() == "After"; }, unplugWaitMs));
+        ASSERT_TRUE (waitForRequest (samples, earlier, 10));
+        ASSERT_TRUE (unplug());
+
+        // One message, and the slot shows what it held as soon as it is said.
+        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, unplugWaitMs)) << "the import is never answered";
+        EXPECT_EQ (nameOfSlot(), "Before");
+        EXPECT_TRUE (shows ("Before"));
+        sim::pumpFor (100);
+        EXPECT_EQ (openAlertTexts(), juce::StringArray ("IR Error. The device did not confirm the impulse response."));
+        EXPECT_EQ (nameOfSlot(), "Before");
+        EXPECT_TRUE (shows ("Before"));
+        dismissOpenAlerts();
+
+        // Plugged in again, the same import goes through.
+        ASSERT_TRUE (replug());
+        importNamed ("Again", 2500);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return recordName() == "Again"; }, unplugWaitMs));
+        harness->flush();
+        EXPECT_EQ (nameOfSlot(), "Again");
+        EXPECT_TRUE (shows ("Again"));
+        EXPECT_TRUE (openAlertWindows().empty()) << openAlertTexts().joinIntoString ("|");
+    }
+}
+
+TEST_P (CabinetUnplug, PasteToSeveralPresetsCutOffSaysSoOnceAndPastesAfterTheReplug)
+{
+    ChooserAnswers chooser;
+    auto& page = userPageHolding (chooser, "Paste Me");
+    const auto preset = state().getCurrentPresetIndex();
+    std::vector<int> targets;
+    for (int n = 1; (int) targets.size() < 4; ++n)
+        if (n != preset)
+            targets.push_back (n);
+    std::vector<juce::String> namesBefore;
+    for (int t : targets)
+    {
+        namesBefore.push_back (state().getPresetIRName ((uint8_t) t));
+        ASSERT_NE (namesBefore.back(), "Paste Me");
+    }
+
+    // Three rows chosen while the device does not answer the first paste; then it goes.
+    const auto paste = requestFor (sysex::CMD_PASTE_IR, sysex::SUB_SET);
+    harness->kr.device->stopAnsweringRequest (paste);
+    click (page.getButton (UserIRPage::pasteIndex));
+    auto* panel = dynamic_cast<PasteToPanel*> (page.getPastePanel());
+    ASSERT_NE (panel, nullptr);
+    const auto earlier = harness->received().size();
+    for (int t : { targets[0], targets[1], targets[2] })
+    {
+        const auto p = panel->getRow (t).getBounds().getCentre();
+        clickAt (*panel, p, p);
+    }
+    ASSERT_TRUE (waitForRequest (paste, earlier));
+    ASSERT_TRUE (unplug());
+
+    // One message for the paste; no preset took the response, and no success is shown.
+    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, unplugWaitMs)) << "the paste is never answered";
+    sim::pumpFor (100);
+    EXPECT_EQ (openAlertTexts(),
+               juce::StringArray ("Transfer Failed. Impulse response paste: the device stopped answering, so it did not finish."));
+    for (size_t i = 0; i < targets.size(); ++i)
+        EXPECT_EQ (state().getPresetIRName ((uint8_t) targets[i]), namesBefore[i]) << targets[i];
+    const auto pasted = juce::translate (PelHintPanel::keyFor (HINT_PASTE_IR));
+    auto* banner = CommonCode::getInstance()->getBanner();
+    EXPECT_TRUE (banner == nullptr || banner->getMessage() != pasted);
+    ASSERT_EQ (page.getPastePanel(), panel) << "the panel stays for another choice";
+    dismissOpenAlerts();
+
+    // Plugged in again, the panel waits for none of the pastes cut off: it pastes the next
+    // choice and closes on its answer.
+    ASSERT_TRUE (replug());
+    ASSERT_EQ (state().getCurrentPresetIndex(), preset);
+    ASSERT_EQ (page.getPastePanel(), panel);
+    const auto p = panel->getRow (targets[3]).getBounds().getCentre();
+    clickAt (*panel, p, p);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getPastePanel() == nullptr; }, unplugWaitMs)) << "the paste never ends";
+    harness->flush();
+    EXPECT_EQ (state().getPresetIRName ((uint8_t) targets[3]), "Paste Me");
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (state().getPresetIRName ((uint8_t) targets[i]), namesBefore[i]) << targets[i];
+    ASSERT_NE (CommonCode::getInstance()->getBanner(), nullptr);
+    EXPECT_EQ (CommonCode::getInstance()->getBanner()->getMessage(), pasted);
+    EXPECT_TRUE (openAlertWindows().empty()) << openAlertTexts().joinIntoString ("|");
 }

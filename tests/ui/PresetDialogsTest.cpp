@@ -30,6 +30,7 @@
 #include "protocol/PelMidiTransmissionKR916.h"
 #include "protocol/tvb550/UserData.h"
 #include "support/sim/KrHarness.h"
+#include "support/ui/Alerts.h"
 #include "support/ui/ShellHarness.h"
 
 using namespace presetdialogs;
@@ -1305,16 +1306,6 @@ TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShow
 
 namespace
 {
-/** Title and text of every alert now open. */
-juce::StringArray alertDescriptions()
-{
-    juce::StringArray texts;
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            texts.add (alert->getDescription());
-    return texts;
-}
-
 /** A user preset whose export reads the device: one whose response the device holds and the
     program has lost (as a read-back that went unanswered leaves it); -1 when none. */
 int presetWithALostResponse (const DialogModel& m)
@@ -1384,7 +1375,7 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
         // One clean end: said, no progress left over the editor, no file.
         ASSERT_TRUE (sim::pumpUntil ([] { return openAlerts() > 0; }, 5000)) << "the export never ends";
         sim::pumpFor (100);
-        const auto texts = alertDescriptions();
+        const auto texts = openAlertTexts();
         ASSERT_EQ (texts.size(), 1) << texts.joinIntoString ("\n");
         EXPECT_TRUE (texts[0].contains ("Preset export: the device stopped answering, so it did not finish.")) << texts[0];
         EXPECT_TRUE (progress() == nullptr || progress()->isFinished());
@@ -1408,7 +1399,7 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
         }, 20000)) << "nothing written after the re-plug";
         ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr || progress()->isFinished(); }, 20000));
         sim::pumpFor (50);
-        EXPECT_EQ (openAlerts(), 0) << alertDescriptions().joinIntoString ("\n");
+        EXPECT_EQ (openAlerts(), 0) << openAlertTexts().joinIntoString ("\n");
         CommonCode::getInstance()->closeOverlay();
         sim::pumpFor (20);
     }
@@ -1683,16 +1674,6 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
 
 namespace
 {
-/** The texts of the alert windows open now, each as "title. message". */
-juce::StringArray openAlertTexts()
-{
-    juce::StringArray texts;
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            texts.add (alert->getDescription());
-    return texts;
-}
-
 /** A preset from 4 on, not other, whose response the program holds; -1 when none. */
 int presetHoldingItsResponse (UserDataBase& state, int other)
 {

@@ -296,12 +296,15 @@ void BootPicturePage::handleNotification (int id, void* data, int size)
     }
 }
 
-void BootPicturePage::handleNotification (juce::String message, void*, int)
+void BootPicturePage::handleNotification (juce::String message, void* data, int size)
 {
     // The engine dropped an unanswered request, or ended the upload's transfer: during an
     // upload only picture pieces wait.
-    if (message == NotificationText::waitDataTimeout || message == NotificationText::transferFailed)
-        uploadFailed();
+    if (message != NotificationText::waitDataTimeout && message != NotificationText::transferFailed)
+        return;
+    // This page told the user: the transfer's own message is not needed.
+    if (uploadFailed() && message == NotificationText::transferFailed && data != nullptr && size == (int) sizeof (bool))
+        *static_cast<bool*> (data) = true;
 }
 
 void BootPicturePage::timerCallback()
@@ -310,10 +313,10 @@ void BootPicturePage::timerCallback()
     uploadFailed();
 }
 
-void BootPicturePage::uploadFailed()
+bool BootPicturePage::uploadFailed()
 {
     if (! bootpicture::acceptsUploadEvent (uploadState, UploadEvent::stalled))
-        return;
+        return false;
 
     // The device stopped answering: the pieces still queued would each wait for the engine's
     // give-up time, so they are dropped, and the page says the upload failed.
@@ -323,6 +326,7 @@ void BootPicturePage::uploadFailed()
     setButtonsEnabled (true);
     if (auto* common = CommonCode::getInstanceWithoutCreating())
         common->showHints (MAROVISTA_BOOT_PICTURE_ERROR);
+    return true;
 }
 
 //==============================================================================

@@ -94,7 +94,8 @@ private:
     void setSelectorColours (bool userPicture);
     void setButtonsEnabled (bool enabled);
     void uploadEvent (bootpicture::UploadEvent event);
-    void uploadFailed();
+    /** Ends a running upload as failed and says so; false when none was running. */
+    bool uploadFailed();
 
     const BootPictureProfile& profile;
     bootpicture::UploadState uploadState = bootpicture::UploadState::idle;

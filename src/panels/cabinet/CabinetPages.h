@@ -9,6 +9,7 @@
 
 #include "panels/cabinet/CabinetModel.h"
 #include "spectrum/ui/PelSpectrumComponent.h"
+#include "transport/PEL_MIDI_IO.h"
 #include "transport/PelMessageManager.h"
 #include "widgets/PelButtons.h"
 #include "widgets/PelFaders.h"
@@ -268,6 +269,8 @@ private:
     int currentRow = -1;
     /** The pastes sent from this panel and not yet acknowledged, as (source, target). */
     std::vector<std::pair<int, int>> sent;
+    /** The transfer they go in, until it fails. */
+    juce::PEL_MIDI_IO::TransferPtr pastes;
     juce::Label* title = nullptr;
 };
 

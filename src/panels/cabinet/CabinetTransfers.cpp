@@ -4,6 +4,7 @@
 #include "app/core/FirstOutcome.h"
 #include "panels/cabinet/CabinetModel.h"
 #include "panels/cabinet/CabinetPages.h"
+#include "protocol/TransferReports.h"
 #include "protocol/UserDataBase.h"
 
 namespace cabinettransfers
@@ -43,12 +44,17 @@ void applySlot (PelMidiTransmissionBase& protocol, uint8_t slot, std::function<v
         return;
     }
 
-    // An unplug drops the request unanswered and calls no completion: the failure of its own
-    // transfer answers then. Its give-up still raises the connection warning.
-    const juce::PEL_MIDI_IO::TransferScope scope (std::make_shared<juce::PEL_MIDI_IO::Transfer> ([once] { once->finish (false); }, true));
+    // An unplug drops the request without its completion: its transfer's failure answers then.
+    const juce::PEL_MIDI_IO::TransferScope scope (transferreports::exchangeOfItsOwn ([once] { once->finish (false); }));
     protocol.applyCollectionIR (slot, [once] (int status, void*, unsigned int) {
         once->finish (status == PelMidiTransmissionBase::statusDone);
     });
+}
+
+juce::PEL_MIDI_IO::TransferPtr importUpload()
+{
+    // A handler of its own, if empty: a block given up raises no connection alert either.
+    return std::make_shared<juce::PEL_MIDI_IO::Transfer> ([] {});
 }
 
 bool confirms (const std::optional<IREntry>& reported, const juce::String& name)

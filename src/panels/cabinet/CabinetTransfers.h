@@ -64,6 +64,11 @@ struct ImportAnswer
     std::function<void()> restored;
 };
 
+/** The transfer an import's upload goes in (samples, entry and curve). The page reads the
+    slot back and tells the user the outcome itself, so the upload's end, even an unplug in
+    the middle of it, adds no message of its own. */
+juce::PEL_MIDI_IO::TransferPtr importUpload();
+
 /** Reads the slot back after an import's upload was queued and settles the slot on the
     answer: the import's record and the reported entry when the device confirms it, else the
     slot restored as the device holds it. Stored or restored whether or not the page still

@@ -10,6 +10,8 @@
 #include "panels/editor/KrEditorState.h"
 #include "transport/NotificationId.h"
 
+#include <optional>
+
 namespace
 {
 constexpr juce::uint32 textColour = 0xff4a4a4a;
@@ -328,7 +330,9 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
     CommonCode::getInstance()->setText (file.getParentDirectory().getFullPathName());
     const auto name = cabinetrules::irNameFromFileName (file.getFileName());
 
-    const auto upload = cabinettransfers::deviceConnected() ? cabinettransfers::Upload::sent : cabinettransfers::Upload::notSent;
+    const auto sent = cabinettransfers::deviceConnected() ? cabinettransfers::Upload::sent : cabinettransfers::Upload::notSent;
+    // Samples, entry and curve travel as one transfer; only they, nothing the page sends after.
+    std::optional<juce::PEL_MIDI_IO::TransferScope> upload (std::in_place, cabinettransfers::importUpload());
     importing = true;
     const auto error = protocol().importCollectionIR ((uint8_t) slot, file);
     importing = false;
@@ -352,6 +356,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
     waiting = import;
     if (model.collectionCurveUpload)
         protocol().loadCollectionIRCurve ((uint8_t) slot, import->curve.data());
+    upload.reset();
 
     loadSlotNames();
     selectSlot (slot, false, true);
@@ -368,7 +373,7 @@ void CollectionPage::importWavToSlot (int slot, const juce::File& file)
         if (safe->selected >= 0)
             safe->showSlotCurve (safe->selected);
     };
-    cabinettransfers::settleImport (model, import, cabinettransfers::IRTarget::collection, upload, std::move (answer));
+    cabinettransfers::settleImport (model, import, cabinettransfers::IRTarget::collection, sent, std::move (answer));
 }
 
 void CollectionPage::showExportPanel()

@@ -129,6 +129,15 @@ void PasteToPanel::mouseUp (const juce::MouseEvent& e)
     {
         const int source = state().getCurrentPresetIndex();
         rows[(size_t) row]->setColour (juce::Label::textColourId, juce::Colour (normalColour));
+        // The pastes sent from this panel are one operation: cut off, they end with one
+        // message, and the panel waits for none of them any more.
+        if (pastes == nullptr || pastes->hasFailed())
+            pastes = protocol().newTransfer ("Impulse response paste",
+                                             [safe = juce::Component::SafePointer<PasteToPanel> (this)] (PelMidiTransmissionBase&) {
+                                                 if (safe != nullptr)
+                                                     safe->sent.clear();
+                                             });
+        const juce::PEL_MIDI_IO::TransferScope scope (pastes);
         protocol().pasteToIR ((uint8_t) source, (uint8_t) row);
         sent.emplace_back (source, row);
     }

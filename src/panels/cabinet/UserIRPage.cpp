@@ -10,6 +10,8 @@
 #include "protocol/FileWriting.h"
 #include "transport/NotificationId.h"
 
+#include <optional>
+
 namespace
 {
 constexpr juce::uint32 textColour = 0xff4a4a4a;
@@ -239,7 +241,9 @@ void UserIRPage::importFile (const juce::File& file)
     const auto preset = state().getCurrentPresetIndex();
     const auto name = cabinetrules::irNameFromFileName (file.getFileName());
 
-    const auto upload = cabinettransfers::deviceConnected() ? cabinettransfers::Upload::sent : cabinettransfers::Upload::notSent;
+    const auto sent = cabinettransfers::deviceConnected() ? cabinettransfers::Upload::sent : cabinettransfers::Upload::notSent;
+    // Samples, entry and curve travel as one transfer; only they, nothing the page sends after.
+    std::optional<juce::PEL_MIDI_IO::TransferScope> upload (std::in_place, cabinettransfers::importUpload());
     importing = true;
     const auto error = protocol().importIR (preset, file);
     importing = false;
@@ -263,6 +267,7 @@ void UserIRPage::importFile (const juce::File& file)
     import->previous = previous;
     waiting = import;
     protocol().loadIRCurve (preset, import->curve.data(), false);
+    upload.reset();
 
     const auto safe = juce::Component::SafePointer<UserIRPage> (this);
     cabinettransfers::ImportAnswer answer;
@@ -277,5 +282,5 @@ void UserIRPage::importFile (const juce::File& file)
         if (safe != nullptr && safe->isVisible() && safe->state().getCurrentPresetIndex() == import->slot)
             safe->loadCurrentIR();
     };
-    cabinettransfers::settleImport (model, import, cabinettransfers::IRTarget::preset, upload, std::move (answer));
+    cabinettransfers::settleImport (model, import, cabinettransfers::IRTarget::preset, sent, std::move (answer));
 }

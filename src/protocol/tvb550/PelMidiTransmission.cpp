@@ -683,7 +683,13 @@ void PelMidiTransmission::queueTransfer (const float* samples, int slot, const C
     if (samples == nullptr || ! isPresetSlot (slot))
         return;
 
-    const TransferScope scope (transferFor ("Impulse response upload"));
+    // Every packet carries the completion, which the engine tells of the packet it gives up;
+    // an unplug drops them without it, so the upload's failure tells it then.
+    const auto once = transferreports::failureToldOnce (completion);
+    const TransferScope scope (transferFor ("Impulse response upload", [once] (PelMidiTransmission&) {
+        if (once)
+            once (statusFailed, nullptr, 0);
+    }));
     std::vector<uint8_t> transfer;
     IRPacketBuilder::getInstance()->buildTransfer (transfer, {}, samples, slot, IRPacketBuilder::sampleCount);
 
@@ -691,7 +697,7 @@ void PelMidiTransmission::queueTransfer (const float* samples, int slot, const C
     for (int i = 0; i < packets; ++i)
     {
         const auto* first = transfer.data() + static_cast<size_t> (i) * IRPacketBuilder::packetLength;
-        send ({ first, first + IRPacketBuilder::packetLength }, checker, completion,
+        send ({ first, first + IRPacketBuilder::packetLength }, checker, once,
               i == packets - 1 ? lastPacketTimeoutMs : requestTimeoutMs);
     }
 }

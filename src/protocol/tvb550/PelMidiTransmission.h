@@ -157,7 +157,8 @@ public:
     void importIR (juce::String& result, Completion completion, int slot, const juce::File& wavFile);
 
     /** Queues the 87 packets of 2,048 samples (device order) for slot; each acknowledgement
-        goes to importIR_Check, a "v" posts 29. */
+        goes to importIR_Check, a "v" posts 29. completion hears statusFailed once when the
+        upload ends unfinished (a packet given up, or the device unplugged). */
     void loadImportedIR (Completion completion, int slot, const float* samples);
 
     /** The same for a preset file's impulse response, acknowledged by loadIR_Check. */

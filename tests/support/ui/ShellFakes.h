@@ -10,6 +10,7 @@
 
 #include "app/FileChoosers.h"
 #include "app/core/ModelDevice.h"
+#include "support/ui/Alerts.h"
 
 /** A model adapter that answers from its fields and records every call. Installed for one
     device type while it exists. Message thread. */
@@ -91,16 +92,6 @@ public:
 };
 
 /** A mouse event at a position in a component's coordinates. */
-/** The alert windows on the desktop now. */
-inline std::vector<juce::AlertWindow*> openAlertWindows()
-{
-    std::vector<juce::AlertWindow*> found;
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* a = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            found.push_back (a);
-    return found;
-}
-
 inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> position, bool down = true)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
