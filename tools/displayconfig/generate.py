@@ -815,7 +815,7 @@ def mic_config(model):
 CABINET_SIZE = (600, 384)
 # Four 12-inch speakers as large as the microphone's centre-to-edge step asks stand in a
 # taller cabinet, with a band of the cloth above them for the name plate.
-FOUR_SPEAKER_SIZE = (600, 600)
+FOUR_SPEAKER_SIZE = (600, 590)
 # A combo of four such speakers a microphone stands before: two rows of them under a control
 # strip as tall as the other combos'.
 FOUR_SPEAKER_COMBO_SIZE = (600, 640)
