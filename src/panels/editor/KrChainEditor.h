@@ -44,6 +44,7 @@ struct KrChainQuirks
     int volModule = 11;                 ///< module of the patch-level block
     const char* volText = "VOL";        ///< the patch-level block's label and name
     const char* volIcon = "_Icon_Common_PL_KR580_png";
+    const char* volHoverKey = "ICON_VOL";   ///< the patch-level block's and label's hover text
     bool wahBlock = true;
     bool sendReturnBlock = true;
     bool parallelPaths = true;          ///< the two link marks and their serial/parallel paths

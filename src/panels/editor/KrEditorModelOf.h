@@ -42,6 +42,7 @@ constexpr KrChainQuirks laterModelQuirks (const char* background)
     q.volModule = 10;
     q.volText = "PL";
     q.volIcon = "_Icon_Common_PL_png";
+    q.volHoverKey = "ICON_PL";
     q.wahBlock = false;
     q.sendReturnBlock = false;
     q.parallelPaths = false;
