@@ -10,6 +10,7 @@
 #include "app/LanguageManager.h"
 #include "app/PelTipsComponent.h"
 #include "support/ui/ControlChecks.h"
+#include "support/ui/LanguageForTest.h"
 #include "support/ui/MouseEvents.h"
 
 using editortest::EditorHarness;
@@ -70,18 +71,6 @@ HoverTable hoverTableOf (int deviceType)
     }
 }
 
-struct HoverLanguage
-{
-    explicit HoverLanguage (int language) { set (language); }
-    ~HoverLanguage() { set (LANGUAGE_ENGLISH); }
-
-    static void set (int language)
-    {
-        LanguageManager::getInstance()->setLanguage (language);
-        LanguageManager::getInstance()->refresh();
-    }
-};
-
 /** The bubble after the pointer moved onto p: (text, owner, drawn area in the owner's
     top-level coordinates); empty text when none shows. */
 struct ShownBubble
@@ -105,21 +94,14 @@ ShownBubble hoverAt (KrChainEditor& editor, juce::Point<int> p)
 
 TEST (ChainEditorHover, EveryBlockOfEveryModelShowsTheBubbleItsModelOffers)
 {
-    for (const auto& c : ampview::models)
-    {
-        const auto model = c.make();
-        SCOPED_TRACE (model.name);
-        EditorHarness h (model);
-        ASSERT_TRUE (h.connected);
-        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
-        ASSERT_NE (editor, nullptr);
-        ampview::closeBlockEditor (*editor);
+    ampview::forEachModelEditor ([] (const ampview::ModelCase& c, EditorHarness&, KrChainEditor& editor) {
+        ampview::closeBlockEditor (editor);
         const auto table = hoverTableOf (c.deviceType);
 
         int hovered = 0;
         for (int module = 0; module < iMODULE_COUNT; ++module)
         {
-            auto* block = editor->getBlock (module);
+            auto* block = editor.getBlock (module);
             if (block == nullptr || ! block->isVisible())
                 continue;
             SCOPED_TRACE ("module " + juce::String (module));
@@ -131,8 +113,8 @@ TEST (ChainEditorHover, EveryBlockOfEveryModelShowsTheBubbleItsModelOffers)
             for (const int language : { LANGUAGE_ENGLISH, LANGUAGE_RUSSIAN })
             {
                 SCOPED_TRACE (language == LANGUAGE_ENGLISH ? "English" : "Russian");
-                const HoverLanguage shown (language);
-                const auto bubble = hoverAt (*editor, block->getBounds().getCentre());
+                const testsupport::LanguageForTest shown (language);
+                const auto bubble = hoverAt (editor, block->getBounds().getCentre());
 
                 if (language == LANGUAGE_ENGLISH && ! hold)
                 {
@@ -143,13 +125,13 @@ TEST (ChainEditorHover, EveryBlockOfEveryModelShowsTheBubbleItsModelOffers)
                 EXPECT_EQ (bubble.owner, block);
                 if (! hold && bubble.owner == block)
                 {
-                    const auto blockArea = block->getTopLevelComponent()->getLocalArea (editor, block->getBounds());
+                    const auto blockArea = block->getTopLevelComponent()->getLocalArea (&editor, block->getBounds());
                     EXPECT_GE (bubble.area.getY(), blockArea.getBottom()) << "below the block, as the other names";
                 }
             }
         }
         EXPECT_EQ (hovered, (int) table.size()) << "every block of the model";
-    }
+    });
 }
 
 // A hold acts only where its hint shows: the KR212 has no swaps, so a held block keeps its
