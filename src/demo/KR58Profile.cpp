@@ -19,9 +19,9 @@ const KrSimCatalogue& kr58SimCatalogue (bool mk2)
     // own cabinets go with their amplifiers.
     static const std::vector<int> cabinets { 6, 7, 8, 21, 22, 23, 24 };
     static const std::vector<std::pair<int, int>> combos { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 9, 4 }, { 5, 5 }, { 27, 16 } };
-    constexpr int userIR = 20;
-    static const KrSimCatalogue kr58 { { 5, 3, 20, 38, 4, 1, 15, 8, 6 }, cabinets, combos, userIR, 8, narrow, false };
-    static const KrSimCatalogue kr58mk2 { { 5, 3, 20, 44, 4, 1, 15, 8, 6 }, cabinets, combos, userIR, 8, narrow, true };
+    constexpr int userIR = 20, collection = 25;
+    static const KrSimCatalogue kr58 { { 5, 3, 20, 38, 4, 1, 15, 8, 6 }, cabinets, combos, userIR, 8, narrow, false, collection };
+    static const KrSimCatalogue kr58mk2 { { 5, 3, 20, 44, 4, 1, 15, 8, 6 }, cabinets, combos, userIR, 8, narrow, true, collection };
     return mk2 ? kr58mk2 : kr58;
 }
 

@@ -28,8 +28,9 @@ const KrSimCatalogue& krLaterSimCatalogue (KrLaterModel which)
     constexpr int microphones = 4;
     constexpr int wahTypes = 4;
 
+    // The collection's responses are the entry after the preset's own.
     const auto make = [&] (std::array<int, 9> counts, int userIR, Narrow narrow) {
-        KrSimCatalogue c { counts, cabinets, {}, userIR, microphones, std::move (narrow), false };
+        KrSimCatalogue c { counts, cabinets, {}, userIR, microphones, std::move (narrow), false, userIR + 1 };
         c.secondLayout = true;
         c.masterVolumeOffset = -1;
         c.tempoModeOffset = -1;

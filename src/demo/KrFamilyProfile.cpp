@@ -24,6 +24,8 @@ constexpr int pictureBytes = 768000;
 constexpr int generationLength = 37;
 constexpr int deviceInfoLength = 45;
 constexpr int neuralBlock = 148;
+// Presets 5, 13, 21, ... take a response of the collection; odd, so never one with its own.
+constexpr int collectionPresetEvery = 8, collectionPresetPlace = 5;
 
 Bytes head (uint8_t command, uint8_t sub)
 {
@@ -65,6 +67,12 @@ juce::String plausiblePresetName (int n)
     return juce::String (names[n % count]) + (n >= count ? " " + juce::String (n / count + 1) : juce::String());
 }
 
+void KrFamilyProfile::shiftMidiTable (int by)
+{
+    for (size_t i = 0; i < midiTable.size(); ++i)
+        midiTable[i] = static_cast<uint8_t> ((i + (size_t) by) % 128);
+}
+
 KrFamilyProfile::KrFamilyProfile (const KrSimModel& m)
     : model (m),
       systemBlock (static_cast<size_t> (m.systemSize), 0),
@@ -75,8 +83,7 @@ KrFamilyProfile::KrFamilyProfile (const KrSimModel& m)
       irEntries (static_cast<size_t> (m.presetCount)),
       collectionEntries (static_cast<size_t> (m.collectionSlots))
 {
-    for (size_t i = 0; i < midiTable.size(); ++i)
-        midiTable[i] = static_cast<uint8_t> (i);
+    shiftMidiTable (0);
     for (auto& e : irEntries)
         e.fill (0);
     for (auto& e : collectionEntries)
@@ -133,8 +140,8 @@ void KrFamilyProfile::fillRandomTestData (int seed)
 
     for (auto& b : systemBlock)
         b = byte();
-    for (size_t i = 0; i < midiTable.size(); ++i)
-        midiTable[i] = static_cast<uint8_t> ((i + 3) % 128);
+    // The device's default table: entry r is controller r.
+    shiftMidiTable (0);
     fillDrumAndLooper (random);
 
     for (int n = 0; n < model.presetCount; ++n)
@@ -414,6 +421,10 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
                 types[irModule] = cabinet;
         if (irNameOf (n).isNotEmpty() && n % 2 == 0)
             types[irModule] = cat.userIRType;
+        // Now and then a response of the collection (never a preset with its own response).
+        const bool fromCollection = cat.collectionIRType > 0 && n % collectionPresetEvery == collectionPresetPlace;
+        if (fromCollection)
+            types[irModule] = cat.collectionIRType;
         on[irModule] = true;
         types[srModule] = types[volModule] = 1;
         on[srModule] = random.nextBool();
@@ -456,6 +467,8 @@ void KrFamilyProfile::fillPlausiblePresets (int seed)
                 sceneOn[(size_t) (part == 1 ? 2 : 7)] = ! sceneOn[(size_t) (part == 1 ? 2 : 7)];
             makePart (preset (n) + part * model.partSize, types, sceneOn, name, bpm, order);
             writePedalAssignments (preset (n) + part * model.partSize, n);
+            if (fromCollection)
+                preset (n)[part * model.partSize + parameterBytes[irModule][0]] = static_cast<uint8_t> (collectionSlotOf (n));
         }
         if (cat.moduleOnMasksOffset >= 0)
             writeModuleOnMasks (preset (n), cat.moduleOnMasksOffset);
@@ -561,6 +574,15 @@ bool KrFamilyProfile::isNeverFilledCollectionSlot (int slot) const
     constexpr int neverFilledRow = 2;
     const int perColumn = model.collectionSlots / 2;
     return perColumn > neverFilledRow && slot % perColumn == neverFilledRow;
+}
+
+int KrFamilyProfile::collectionSlotOf (int preset) const
+{
+    // The slots in turn, the never-filled ones passed over.
+    int slot = (preset / collectionPresetEvery) % model.collectionSlots;
+    while (isNeverFilledCollectionSlot (slot))
+        slot = (slot + 1) % model.collectionSlots;
+    return slot;
 }
 
 juce::String KrFamilyProfile::collectionNameOf (int slot) const

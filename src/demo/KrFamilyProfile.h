@@ -46,6 +46,7 @@ struct KrSimCatalogue
     int microphoneCount;
     std::vector<NarrowParameter> narrowParameters;
     bool stompSwitches;                         ///< bytes 131..133 hold the stomp assignments
+    int collectionIRType = -1;                  ///< a response of the collection, its slot in the microphone byte
 
     // Where the later models keep what the KR58 keeps elsewhere (-1: not in the part).
     bool secondLayout = false;    ///< KR212, KR916, KR580MK2: no WAH, a ten-block row, no link flags
@@ -125,6 +126,14 @@ public:
     /** The name fillTestData gives collection slot s: "Collection " and the slot's row number,
         empty for a never-filled slot. */
     juce::String collectionNameOf (int slot) const;
+
+    /** Sets the controller table to entry r = controller (r + by) mod 128; 0 is the table a
+        device starts with. */
+    void shiftMidiTable (int by);
+
+    /** The collection slot fillTestData gives preset n when its cabinet is the collection:
+        always a filled one. */
+    int collectionSlotOf (int preset) const;
 
     /** fillTestData without the catalogue: every preset byte random (names printable). */
     void fillRandomTestData (int seed);

@@ -317,14 +317,22 @@ void PelPatchLevelPanel::thumbMoved (Slider s)
         showShownValue (s, p);
 }
 
-void PelPatchLevelPanel::showHover (juce::Point<int> p)
+void PelPatchLevelPanel::showHover (std::optional<juce::Point<int>> p)
 {
     for (auto* t : { minThumb.get(), maxThumb.get(), levelThumb.get() })
         if (t != nullptr)
-            t->setImage (thumbHit (t, p) ? thumbOverImage : thumbNormalImage);
+            t->setImage (p.has_value() && thumbHit (t, *p) ? thumbOverImage : thumbNormalImage);
 }
 
 void PelPatchLevelPanel::mouseMove (const juce::MouseEvent& e) { showHover (e.getPosition()); }
+
+void PelPatchLevelPanel::mouseExit (const juce::MouseEvent&)
+{
+    // The pointer left the panel: no thumb stays lit until it comes back. A thumb being
+    // dragged keeps its pressed look.
+    if (draggedThumb == nullptr)
+        showHover (std::nullopt);
+}
 
 void PelPatchLevelPanel::mouseDown (const juce::MouseEvent& e)
 {

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 #include "widgets/PelListenerList.h"
 #include "widgets/PelToggle.h"
 #include "widgets/TravelSlots.h"
@@ -108,6 +110,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override {}
     void resized() override;
 
@@ -134,7 +137,8 @@ private:
     void thumbMoved (Slider);
     void storeAndSend (int entry, int raw);
     void showShownValue (Slider, double proportion);
-    void showHover (juce::Point<int>);
+    /** Each thumb lit while p lies in it, plain otherwise (none lit without a point). */
+    void showHover (std::optional<juce::Point<int>> p);
 
     const PatchLevelModel& model;
     juce::Image thumbNormalImage, thumbOverImage, thumbDownImage;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/CommonCode.h"
 #include "app/core/ModelerConfig.h"
 #include "panels/editor/KrChainEditor.h"
@@ -55,5 +57,20 @@ inline int firstHeadAmp()
             e != nullptr && e->imageHead.isNotEmpty() && !names[a].contains ("NAM"))
             return a;
     return -1;
+}
+
+/** Runs test on each model's editor, connected to its simulated device. */
+inline void forEachModelEditor (const std::function<void (const ModelCase&, editortest::EditorHarness&, KrChainEditor&)>& test)
+{
+    for (const auto& c : models)
+    {
+        const auto model = c.make();
+        SCOPED_TRACE (model.name);
+        editortest::EditorHarness h (model);
+        ASSERT_TRUE (h.connected);
+        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
+        ASSERT_NE (editor, nullptr);
+        test (c, h, *editor);
+    }
 }
 } // namespace ampview

@@ -12,6 +12,7 @@
 #include "panels/cabinet/PelCabinetPopupMenu.h"
 #include "support/sim/MessagePump.h"
 #include "support/sim/Tvb550Harness.h"
+#include "support/ui/LanguageForTest.h"
 #include "support/ui/XErrors.h"
 #include "ui/CabinetTestSupport.h"
 
@@ -47,19 +48,6 @@ void expectTranslatedCaption (CabinetVeil& page, const char* member, const char*
     EXPECT_EQ (label->getFont().getTypefaceName(), testsupport::builtInFaceName (LanguageManager::getFontResourceName (language, true)));
 }
 
-/** Sets a language as the settings page does, and sets English back at the end. */
-struct LanguageForTest
-{
-    explicit LanguageForTest (int language) { set (language); }
-    ~LanguageForTest() { set (LANGUAGE_ENGLISH); }
-
-    static void set (int language)
-    {
-        LanguageManager::getInstance()->setLanguage (language);
-        LanguageManager::getInstance()->refresh();
-    }
-};
-
 class CabinetScaleEnds : public testing::TestWithParam<cabinettest::ModelCase>
 {
 };
@@ -83,7 +71,7 @@ TEST_P (CabinetScaleEnds, BuiltInAndUserPagesTranslateTheirCaptionsButNotTheirSc
 
     for (int language : { LANGUAGE_CHINESE_SIMPLIFIED, LANGUAGE_RUSSIAN })
     {
-        LanguageForTest inLanguage (language);
+        testsupport::LanguageForTest inLanguage (language);
         for (const auto& p : pages)
         {
             SCOPED_TRACE (p.irType);
@@ -112,7 +100,7 @@ TEST (CabinetScaleEndsTvb550, PopupTranslatesItsCaptionsButNotItsScaleEnds)
     sim::Tvb550Harness h;
     ASSERT_TRUE (h.startAndSettle());
     {
-        LanguageForTest inLanguage (LANGUAGE_KOREAN);
+        testsupport::LanguageForTest inLanguage (LANGUAGE_KOREAN);
         PelCabinetPopupMenu popup;
         popup.setVisible (true);
         sim::pumpFor (5);

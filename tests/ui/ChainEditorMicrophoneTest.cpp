@@ -34,6 +34,7 @@ namespace
 {
 using ampview::closeBlockEditor;
 using ampview::closeEditorPoint;
+using ampview::forEachModelEditor;
 using ampview::firstHeadAmp;
 using ampview::micPositionEntry;
 using ampview::ModelCase;
@@ -82,20 +83,6 @@ float drawnEdge (const juce::Component& shown, const juce::Image& picture, float
     return -1.0f;
 }
 
-/** Runs test on each model's editor, connected to its simulated device. */
-void forEachModelEditor (const std::function<void (const ModelCase&, EditorHarness&, KrChainEditor&)>& test)
-{
-    for (const auto& c : models)
-    {
-        const auto model = c.make();
-        SCOPED_TRACE (model.name);
-        EditorHarness h (model);
-        ASSERT_TRUE (h.connected);
-        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
-        ASSERT_NE (editor, nullptr);
-        test (c, h, *editor);
-    }
-}
 } // namespace
 
 TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)

@@ -44,8 +44,7 @@ public:
         auto& p = kr.profile();
         p.drum = blocks.drum;
         p.looper = blocks.looper;
-        for (size_t i = 0; i < p.midiTable.size(); ++i)
-            p.midiTable[i] = (uint8_t) ((i + (size_t) blocks.tableShift) % 128);
+        p.shiftMidiTable (blocks.tableShift);
 
         // Requests queued after the current preset (the neural slots' names, the impulse
         // responses a fresh cache lacks): their replies must not land in the logs cleared

@@ -1,6 +1,6 @@
 // The preset chooser and the slot lists of every model show the names the simulated devices
-// hold, laid out as the rows draw them: a name squeezes before it loses its last characters,
-// so "Crunch Rhythm 2" and "Crunch Rhythm 3" never read alike.
+// hold at the rows' font height, laid out as the rows draw them: a name squeezes before it
+// loses its last characters, so "Crunch Rhythm 2" and "Crunch Rhythm 3" never read alike.
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,19 @@ struct RowNamesModel
     std::shared_ptr<sim::KrFamilyProfile> (*makeKr)();   ///< null: the TVB-550
 };
 
-/** The rows of a list whose text is drawn cut, as "row: text" lines. */
+/** The rows of a list whose text is drawn cut or at another height than every model's
+    lists give their rows (16), as "row: text" lines. */
 std::string rowNamesCut (presetdialogs::PresetListPanel* list)
 {
+    constexpr float rowFontHeight = 16.0f;
     juce::StringArray cut;
     if (list == nullptr)
         return "no list";
     for (int i = 0; i < list->getRowCount(); ++i)
     {
         auto& row = list->getRow (i);
+        if (! juce::approximatelyEqual (row.getFont().getHeight(), rowFontHeight))
+            cut.add (juce::String (i) + ": font height " + juce::String (row.getFont().getHeight()));
         if (row.getText().startsWith ("01 Preset Name"))
             cut.add (juce::String (i) + ": not filled");
         else if (const auto fault = testsupport::labelTextFault (row); fault.isNotEmpty())

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "WidgetTestSupport.h"
+#include "support/ui/MouseEvents.h"
+#include "support/ui/XErrors.h"
 #include "widgets/PelPatchLevel.h"
 #include "widgets/PelSendReturn.h"
 
@@ -195,6 +197,61 @@ TEST (WidgetPatchLevel, PanelDeletedByTheStoreIsNotTouchedAgain)
     EXPECT_EQ (panel, nullptr);
     EXPECT_TRUE (services.sent.empty());
     EXPECT_TRUE (services.tips.empty());
+}
+
+namespace
+{
+/** The picture a thumb of the panel shows. */
+juce::Image shownPicture (const juce::Component* thumb)
+{
+    auto* image = dynamic_cast<const juce::ImageComponent*> (thumb);
+    return image != nullptr ? image->getImage() : juce::Image();
+}
+} // namespace
+
+// Hover, press and release with a real pointer: once the pointer leaves the panel, no thumb
+// stays lit.
+TEST (WidgetPatchLevel, ThumbLosesItsLitLookWhenThePointerLeavesThePanel)
+{
+    testsupport::ignoreXErrorsLikeTheApplication();
+    FakeServices services;
+    FakeModelState state;
+    services.states[DEVICE_TYPE_KR58] = &state;
+    services.states[DEVICE_TYPE_KR916] = &state;
+
+    PelPatchLevelComponentKR58 kr58;
+    PelPatchLevelComponentKR916 kr916;
+    for (PelPatchLevelPanel* panel : std::initializer_list<PelPatchLevelPanel*> { &kr58, &kr916 })
+    {
+        SCOPED_TRACE (panel->getName());
+        juce::Component window;
+        window.setBounds (0, 0, panel->getWidth() + 200, panel->getHeight() + 200);
+        window.addAndMakeVisible (*panel);
+        panel->setTopLeftPosition (100, 100);
+        window.addToDesktop (0);
+        window.setVisible (true);
+
+        for (const auto* thumb : { &panel->getMinThumb(), &panel->getMaxThumb(), panel->getLevelThumb() })
+        {
+            if (thumb == nullptr)
+                continue;
+            const auto plain = shownPicture (thumb);
+            const auto onThumb = thumb->getBounds().getCentre() + panel->getPosition();
+
+            testsupport::peerMouse (window, { 20, 20 }, false, 1000);
+            testsupport::peerMouse (window, onThumb, false);
+            EXPECT_NE (shownPicture (thumb), plain) << "lit under the pointer";
+            testsupport::peerMouse (window, onThumb, true);
+            testsupport::peerMouse (window, onThumb, false);
+            EXPECT_NE (shownPicture (thumb), plain) << "lit after the click";
+
+            testsupport::peerMouse (window, { 20, 20 }, false);
+            EXPECT_EQ (shownPicture (thumb), plain) << "the pointer left the panel";
+        }
+        window.removeFromDesktop();
+        window.removeChildComponent (panel);
+    }
+    EXPECT_TRUE (services.sent.empty()) << "clicks without a drag send nothing";
 }
 
 TEST (WidgetSendReturn, SettersPlaceThumbsWithoutBubbles)

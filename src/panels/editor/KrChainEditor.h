@@ -45,6 +45,7 @@ struct KrChainQuirks
     const char* volText = "VOL";        ///< the patch-level block's label and name
     const char* volIcon = "_Icon_Common_PL_KR580_png";
     float volIconScale = 2.5f;          ///< the patch-level block shows its icon at 1/this of its size
+    const char* volHoverKey = "ICON_VOL";   ///< the patch-level block's and label's hover text
     bool wahBlock = true;
     bool sendReturnBlock = true;
     bool parallelPaths = true;          ///< the two link marks and their serial/parallel paths

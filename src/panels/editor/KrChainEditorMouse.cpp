@@ -49,14 +49,22 @@ void KrChainEditor::mouseMove (const juce::MouseEvent& e)
 
     if (LanguageManager::getInstance()->getLanguage() != LANGUAGE_ENGLISH)
     {
+        // A block that swaps on a hold shows its hold hint instead, in every language.
+        const auto plain = [this] (PelImage* block, int module) -> juce::Component* {
+            return canHoldSwap (module) ? nullptr : block;
+        };
         chainui::showFirstHitTip ({ { nrBlock.get(), "ICON_NG" },   { eqBlock.get(), "ICON_EQ" },   { srBlock.get(), "ICON_SR" },
                                     { irBlock.get(), "ICON_IR" },   { wahBlock.get(), "ICON_WAH" }, { ampBlock.get(), "ICON_AMP" },
-                                    { dlyBlock.get(), "ICON_DLY" }, { volBlock.get(), "ICON_VOL" } },
+                                    { dlyBlock.get(), "ICON_DLY" }, { volBlock.get(), model.quirks.volHoverKey },
+                                    { plain (cmpBlock.get(), iMODULE_CMP), "ICON_CMP" },
+                                    { plain (efxBlock.get(), iMODULE_EFX), "ICON_EFX" },
+                                    { plain (modBlock.get(), iMODULE_MOD), "ICON_MOD" },
+                                    { plain (rvbBlock.get(), iMODULE_RVB), "ICON_RVB" } },
                                   p);
 
         chainui::showFirstHitTip ({ { gateLabel.get(), "ICON_NG" }, { eqLabel.get(), "ICON_EQ" },   { srLabel.get(), "ICON_SR" },
                                     { irLabel.get(), "ICON_IR" },   { wahLabel.get(), "ICON_WAH" }, { ampLabel.get(), "ICON_AMP" },
-                                    { dlyLabel.get(), "ICON_DLY" }, { rvbLabel.get(), "ICON_RVB" }, { volLabel.get(), "ICON_VOL" },
+                                    { dlyLabel.get(), "ICON_DLY" }, { rvbLabel.get(), "ICON_RVB" }, { volLabel.get(), model.quirks.volHoverKey },
                                     { cmpLabel.get(), "ICON_CMP" }, { efxLabel.get(), "ICON_EFX" }, { modLabel.get(), "ICON_MOD" } },
                                   p);
 
@@ -75,13 +83,13 @@ void KrChainEditor::mouseMove (const juce::MouseEvent& e)
             }
     }
 
-    const std::pair<juce::Component*, const char*> holds[] = {
-        { cmpBlock.get(), "Hold: CMP<-->EFX" }, { efxBlock.get(), "Hold: EFX<-->MOD" },
-        { modBlock.get(), "Hold: MOD<-->EFX" }, { rvbBlock.get(), "Hold: RVB<-->DLY" },
+    const std::tuple<juce::Component*, int, const char*> holds[] = {
+        { cmpBlock.get(), iMODULE_CMP, "Hold: CMP<-->EFX" }, { efxBlock.get(), iMODULE_EFX, "Hold: EFX<-->MOD" },
+        { modBlock.get(), iMODULE_MOD, "Hold: MOD<-->EFX" }, { rvbBlock.get(), iMODULE_RVB, "Hold: RVB<-->DLY" },
     };
     bool holdShown = false;
-    for (const auto& [block, key] : holds)
-        if (hits (block, p))
+    for (const auto& [block, module, key] : holds)
+        if (hits (block, p) && canHoldSwap (module))
         {
             const int centre = block->getX() + block->getWidth() / 2;
             const int placement = centre > proportionOfWidth ((float) holdHintSideProportion) ? leftPlacement : abovePlacement;
@@ -180,9 +188,12 @@ void KrChainEditor::holdAction (int module)
 
 bool KrChainEditor::canHoldSwap (int module) const
 {
-    // Models with the change flag in the head byte swap only the modules that have one.
-    const auto flags = state().getModel().headChangeFlagModules;
-    return flags == 0 || ((flags >> module) & 1) != 0;
+    // A swap is kept in the module's head byte where the model has change flags there, else in
+    // the link flags; a model with neither has no swaps.
+    const auto& m = state().getModel();
+    if (m.headChangeFlagModules != 0)
+        return ((m.headChangeFlagModules >> module) & 1) != 0;
+    return m.layout.linkFlags >= 0;
 }
 
 void KrChainEditor::mouseDrag (const juce::MouseEvent& e)

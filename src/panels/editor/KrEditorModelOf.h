@@ -43,6 +43,7 @@ constexpr KrChainQuirks laterModelQuirks (const char* background)
     q.volText = "PL";
     q.volIcon = "_Icon_Common_PL_png";
     q.volIconScale = 2.0f;
+    q.volHoverKey = "ICON_PL";
     q.wahBlock = false;
     q.sendReturnBlock = false;
     q.parallelPaths = false;

@@ -17,9 +17,6 @@ constexpr int secondRowWidth = 467;
 constexpr float labelHeight = 18.0f;
 constexpr float headHeight = 15.0f;
 constexpr int scrollBarThickness = 11;
-// The first design's new-CC label: the one place of a row a click edits.
-const juce::Rectangle<int> newCCBounds { 356, 2, 155, 20 };
-constexpr float pencilInset = 12.0f;   // the pencil's left end from the label's right edge: the whole mark is clickable
 
 const juce::Colour veil { 0x70000000 };
 const juce::Colour pickerVeil { 0xbf000000 };
@@ -49,6 +46,25 @@ const PageLayout& layoutOf (const MidiAssignModel& m)
 {
     return m.isEditable() ? firstLayout : secondLayout;
 }
+
+/** The first design's one column a click edits (between its dividers), shaded; it holds the
+    new-CC label, the one place of a row a click edits, and the pencil at the label's right
+    end. All three come from the column's edges. */
+struct EditColumn
+{
+    static constexpr int labelInsetLeft = 16, labelInsetRight = 14;
+    static constexpr float pencilInset = 12.0f;   // the pencil's left end from the label's right edge: the whole mark is clickable
+
+    static juce::Range<int> shade() { return { firstLayout.columns[3], firstLayout.columns[4] }; }
+
+    static juce::Rectangle<int> label()
+    {
+        const auto c = shade();
+        return { c.getStart() + labelInsetLeft, 2, c.getLength() - labelInsetLeft - labelInsetRight, 20 };
+    }
+
+    static float pencilX() { return (float) label().getRight() - pencilInset; }
+};
 
 juce::Font rowFont() { return fontPlain.withHeight (labelHeight); }
 
@@ -110,7 +126,7 @@ void MidiAssignRow::resized()
         idLabel.setBounds (13, 2, 60, 20);
         nameLabel.setBounds (89, 2, 135, 20);
         defaultCCLabel.setBounds (259, 2, 60, 20);
-        newCCLabel.setBounds (newCCBounds);
+        newCCLabel.setBounds (EditColumn::label());
         rangeLabel.setBounds (538, 2, 80, 20);
         return;
     }
@@ -131,11 +147,11 @@ void MidiAssignRow::Background::paint (juce::Graphics& g)
     if (model.isEditable())
     {
         // The one column a click edits: shaded, with a pencil mark inside the label that takes the click.
-        const int left = columns[3], right = columns[4];
+        const auto shade = EditColumn::shade();
         g.setColour (editColumnColour);
-        g.fillRect (left, 1, right - left, getHeight() - 2);
+        g.fillRect (shade.getStart(), 1, shade.getLength(), getHeight() - 2);
         g.setColour (colourCharcoal.withAlpha (0.6f));
-        const float px = (float) newCCBounds.getRight() - pencilInset, py = (float) getHeight() * 0.5f;
+        const float px = EditColumn::pencilX(), py = (float) getHeight() * 0.5f;
         g.drawLine (px, py + 5.0f, px + 8.0f, py - 3.0f, 2.0f);
         g.drawLine (px - 1.0f, py + 6.0f, px + 1.0f, py + 6.0f, 1.0f);
     }

@@ -57,10 +57,6 @@ constexpr int rowHeight = 18;
 constexpr int mediumRow = 125;
 constexpr int narrowRow = 110;
 
-// Rows 110 wide, 10 to 18 pixels apart: a smaller text, squeezed as far as the framework's
-// default before a name is cut, so the variant number at its end stays readable.
-constexpr RowText narrowRowText { 14.0f, 0.0f };
-
 RowGrid columns (std::vector<int> xs, std::vector<int> rows, int y0, int pitch, int width)
 {
     return { std::move (xs), std::move (rows), y0, pitch, width, rowHeight };
@@ -140,7 +136,6 @@ const PresetDialogProfile tvb550 {
       { 330, 492 }, { 526, 492 } },
     { { 695, 0, 280, 442 }, columns ({ 725, 845 }, { 18, 18 }, 8, largePitch, narrowRow), {}, { 705, 8, 15, 14 } },
     { {}, {}, true },
-    narrowRowText,
 };
 
 const PresetDialogProfile kr916 {
@@ -153,7 +148,7 @@ const PresetDialogProfile kr916 {
     // The save-as list marks slots 0 and 36, not its column tops.
     { { 465, 0, 510, 400 }, uniformGrid (495, 120, 4, 16, 8, largePitch, narrowRow, rowHeight), { 0, 36 }, { 475, 8, 15, 14 } },
     { { 290, 281, 400, 130 }, { 353, 281, 275, 130 }, true },
-    narrowRowText, false,
+    {}, false,
 };
 } // namespace
 

@@ -99,7 +99,6 @@ struct RestoreLayout
 struct RowText
 {
     float height = 16.0f;
-    float minimumHorizontalScale = 0.0f;   ///< 0: the framework's default squeeze
 };
 
 /** The whole description of one model's preset dialogs. */

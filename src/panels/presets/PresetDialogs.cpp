@@ -111,7 +111,6 @@ PresetListPanel::PresetListPanel (const juce::String& className, int deviceType,
     {
         auto* row = rows.add (new juce::Label ({}, juce::translate ("01 Preset Name")));
         row->setFont (fontPlain.withHeight (profile.rowText.height));
-        row->setMinimumHorizontalScale (profile.rowText.minimumHorizontalScale);
         row->setJustificationType (juce::Justification::centredLeft);
         const bool first = std::find (firstRows.begin(), firstRows.end(), i) != firstRows.end();
         row->setColour (juce::Label::textColourId, first ? firstRowColour : rowColour);

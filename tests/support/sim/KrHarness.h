@@ -84,7 +84,11 @@ public:
 
         profilePtr = c.makeProfile();
         if (fill)
+        {
             profilePtr->fillTestData (seed);
+            // Controllers that differ from their entries show a controller taken for an entry.
+            profilePtr->shiftMidiTable (3);
+        }
         device = engine.ports().addDevice (profilePtr);
         engine.expectPorts ({ profilePtr->getModel().portName });
         connected = engine.waitConnected();

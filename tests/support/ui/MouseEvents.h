@@ -48,22 +48,27 @@ inline juce::Point<int> centreOf (const juce::Component* c)
     return c->getBounds().getCentre();
 }
 
-/** A left click delivered to the window's peer, so the framework picks the component under
-    the pointer as it does for a user's click. */
-inline void peerClick (juce::Component& top, juce::Point<int> p)
+/** The pointer at p with the left button down or up, delivered to the window's peer, so the
+    framework finds the component under the pointer and sends it what a user's mouse makes
+    it receive (enter, exit, move, press, drag, release). */
+inline void peerMouse (juce::Component& top, juce::Point<int> p, bool leftDown, juce::int64 msLater = 10)
 {
     auto* peer = top.getPeer();
     ASSERT_NE (peer, nullptr);
     static juce::int64 time = juce::Time::currentTimeMillis();
-    const auto type = juce::MouseInputSource::InputSourceType::mouse;
-    const auto pressure = juce::MouseInputSource::defaultPressure;
-    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    time += msLater;
+    const juce::ModifierKeys buttons (leftDown ? juce::ModifierKeys::leftButtonModifier : 0);
+    juce::ModifierKeys::currentModifiers = buttons;
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), buttons,
+                            juce::MouseInputSource::defaultPressure, 0.0f, time);
+}
 
-    time += 1000; // never a double click
-    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time);
-    juce::ModifierKeys::currentModifiers = left;
-    peer->handleMouseEvent (type, p.toFloat(), left, pressure, 0.0f, time + 10);
-    juce::ModifierKeys::currentModifiers = {};
-    peer->handleMouseEvent (type, p.toFloat(), {}, pressure, 0.0f, time + 20);
+/** A left click delivered to the window's peer, so the framework picks the component under
+    the pointer as it does for a user's click. */
+inline void peerClick (juce::Component& top, juce::Point<int> p)
+{
+    peerMouse (top, p, false, 1000); // never a double click
+    peerMouse (top, p, true);
+    peerMouse (top, p, false);
 }
 } // namespace testsupport
