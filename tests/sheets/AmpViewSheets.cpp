@@ -294,7 +294,7 @@ TEST (AmpViewSheets, Tvb550AmplifierAndCabinetOfOneNumberAndHeadsBesideCabinets)
     const auto& amps = ModelerConfig::getInstance()->ampNames;
     const int headAmp = firstHeadAmp();
     ASSERT_GT (headAmp, 0);
-    const juce::Rectangle<int> view (100, 340, 600, 380);
+    const juce::Rectangle<int> view (100, 300, 600, 420);
 
     for (const float zoom : { 1.0f, 1.5f })
     {
