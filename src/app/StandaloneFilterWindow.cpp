@@ -11,6 +11,7 @@
 #include "app/core/ModelDevice.h"
 #include "app/core/ModelerConfig.h"
 #include "app/core/ShellModels.h"
+#include "transport/ConnectionGuard.h"
 #include "transport/PEL_MIDI_IO.h"
 #include "transport/PelMidi.h"
 #include "widgets/PelButtons.h"
@@ -804,19 +805,17 @@ void StandaloneFilterWindow::importClicked()
     const auto folder = CommonCode::getInstance()->getText();
     const auto start = juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
 
+    // The device may go, or be replaced, while the chooser is open: the file is then for no one.
     juce::Component::SafePointer<StandaloneFilterWindow> self (this);
-    FileChoosers::chooseFileToOpen ("Import the Preset data.", start, model->presetFilePattern, [self] (const juce::File& file) {
-        if (self != nullptr && file != juce::File())
-            self->importChosenFile (file);
-    });
+    FileChoosers::chooseFileToOpen ("Import the Preset data.", start, model->presetFilePattern,
+                                    ConnectionGuard().bind ([self] (const juce::File& file) {
+                                        if (self != nullptr && file != juce::File())
+                                            self->importChosenFile (file);
+                                    }));
 }
 
 void StandaloneFilterWindow::importChosenFile (const juce::File& file)
 {
-    // The device may have gone while the chooser was open.
-    if (! connected)
-        return;
-
     const int type = deviceType();
     const auto* model = findShellModel (type);
 

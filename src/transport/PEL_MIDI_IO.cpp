@@ -26,6 +26,9 @@ std::atomic<PEL_MIDI_IO*> globalEngine { nullptr };
 // Engines alive (tests may run more than one); the USB watcher goes with the last.
 int liveEngines = 0;
 
+// Connections made by any engine (see getConnectionNumber).
+std::atomic<uint64> connectionsMade { 0 };
+
 /** Deletes an engine still set when JUCE shuts down. */
 class EngineShutdown final : public DeletedAtShutdown
 {
@@ -232,6 +235,7 @@ bool PEL_MIDI_IO::openInput (String identifier, Listener* listener)
     auto previous = std::move (input);
     input = std::move (newInput);
     inputOpen = true;
+    countConnection();
     previous.reset();
     return true;
 }
@@ -248,6 +252,8 @@ void PEL_MIDI_IO::replaceOutput (std::unique_ptr<MidiPortLayer::OutputPort> newO
 
     output = std::move (newOutput);
     outputOpen = output != nullptr;
+    if (output != nullptr)
+        countConnection();
 
     // A request the send thread could not send sleeps until its give-up time: wake it.
     if (output != nullptr && sendWaitsForOutput)
@@ -303,6 +309,17 @@ void PEL_MIDI_IO::closePort (bool isInput)
 bool PEL_MIDI_IO::isConnected() const noexcept
 {
     return inputOpen.load() && outputOpen.load();
+}
+
+uint64 PEL_MIDI_IO::getConnectionNumber() noexcept
+{
+    return connectionsMade.load();
+}
+
+void PEL_MIDI_IO::countConnection() noexcept
+{
+    if (isConnected())
+        ++connectionsMade;
 }
 
 bool PEL_MIDI_IO::isPortOpen (bool isInput) const noexcept

@@ -225,6 +225,12 @@ public:
     /** True when both an input and an output are open. Any thread. */
     bool isConnected() const noexcept;
 
+    /** Counts the connections of every engine of the process: it grows each time a port
+        opens and both sides are then open. A value read while connected therefore names
+        that connection alone; an unplug and a re-plug, even of the same device, give a new
+        one. Any thread. */
+    static uint64 getConnectionNumber() noexcept;
+
     /** True when a side is open. Any thread. */
     bool isPortOpen (bool isInput) const noexcept;
 
@@ -328,6 +334,7 @@ private:
     void handleAsyncUpdate() override {}
 
     void stopAllTimers();
+    void countConnection() noexcept;
     void postDeviceChange (int state, bool isInput);
     void callListeners (const std::function<void (Listener&)>& call);
     void replaceOutput (std::unique_ptr<MidiPortLayer::OutputPort> newOutput);

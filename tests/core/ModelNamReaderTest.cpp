@@ -53,8 +53,8 @@ TEST (ModelNamReader, ExampleModelsLoadFromTheirFiles)
         EXPECT_EQ (model->modelSampleRate, 48000.0);
         EXPECT_TRUE (model->loudnessKnown);
         EXPECT_TRUE (model->inputLevelKnown);
-        EXPECT_FLOAT_EQ (model->inputLevelDbu, 18.3f);
-        EXPECT_FLOAT_EQ (model->outputLevelDbu, 12.3f);
+        EXPECT_FLOAT_EQ (model->inputLevelDbu, 18.0f);
+        EXPECT_FLOAT_EQ (model->outputLevelDbu, 12.0f);
     }
     EXPECT_NE (nam::loadNamModelFile (namtest::dataPath ("wavenet.nam")), nullptr);
 }

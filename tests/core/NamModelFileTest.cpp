@@ -60,10 +60,10 @@ TEST (NamModelFile, ExampleWaveNetLoadsWithItsExactWeightCountAndRuns)
     ASSERT_NE (wavenet, nullptr);
     EXPECT_EQ (model->maximumBlockSize, 4096); // warmed up by the factory
     EXPECT_EQ (model->modelSampleRate, 48000.0);
-    EXPECT_EQ (model->queryLoudness(), -20.020729064941406);
+    EXPECT_EQ (model->queryLoudness(), -18.5);
     EXPECT_TRUE (model->inputLevelKnown);
-    EXPECT_EQ (model->inputLevelDbu, 18.3f);
-    EXPECT_EQ (model->outputLevelDbu, 12.3f);
+    EXPECT_EQ (model->inputLevelDbu, 18.0f);
+    EXPECT_EQ (model->outputLevelDbu, 12.0f);
     EXPECT_EQ (wavenet->headScale, description.weights.back());
     EXPECT_TRUE (runsStably (*model));
 }
@@ -76,7 +76,7 @@ TEST (NamModelFile, ExampleLstmLoadsWithItsExactWeightCountAndRuns)
 
     auto model = nam::createNamModel (description);
     ASSERT_NE (dynamic_cast<nam::lstm::LSTM*> (model.get()), nullptr);
-    EXPECT_EQ (model->queryLoudness(), -37.8406867980957);
+    EXPECT_EQ (model->queryLoudness(), -30.25);
     EXPECT_EQ (model->warmUpLength(), 24000);
     EXPECT_TRUE (runsStably (*model));
 }

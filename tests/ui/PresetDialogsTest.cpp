@@ -941,19 +941,11 @@ juce::PEL_MIDI_IO::Timing quickGiveUp()
     return timing;
 }
 
-int openAlerts()
-{
-    int n = 0;
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        n += dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr ? 1 : 0;
-    return n;
-}
-
 /** One message: the dialog's banner ("not stored"); neither the transfer's alert nor the
     connection warning, nothing posted for them since bus entry `from`. */
 void expectTheBannerAlone (DialogShell& s, size_t from)
 {
-    EXPECT_EQ (openAlerts(), 0);
+    EXPECT_TRUE (openAlertWindows().empty());
     int failures = 0;
     const auto entries = s.shell.bus.entries();
     for (size_t i = from; i < entries.size(); ++i)
@@ -1238,9 +1230,9 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
         EXPECT_TRUE (downloads) << "no preset of the simulated device has an impulse response to read";
         if (downloads)
         {
-            ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr && openAlerts() > 0; }, 8000));
+            ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr && ! openAlertWindows().empty(); }, 8000));
             sim::pumpFor (400);
-            EXPECT_EQ (openAlerts(), 1);
+            EXPECT_EQ (openAlertWindows().size(), 1u);
             EXPECT_FALSE (allFile.existsAsFile());
             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
             sim::pumpFor (20);
@@ -1251,7 +1243,7 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     exportAll();
     ASSERT_TRUE (sim::pumpUntil ([&] { return allFile.existsAsFile() && ! progressOpen(); }, 20000));
     sim::pumpFor (50);
-    ASSERT_EQ (openAlerts(), 0);
+    ASSERT_TRUE (openAlertWindows().empty());
     CommonCode::getInstance()->closeOverlay();
 
     // The import stops at a preset the device never acknowledges.
@@ -1262,7 +1254,7 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     ASSERT_TRUE (sim::pumpUntil (progressOpen, 3000));
     ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr; }, 10000));   // closed, not finished
     sim::pumpFor (400);
-    EXPECT_EQ (openAlerts(), 1);
+    EXPECT_EQ (openAlertWindows().size(), 1u);
     EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     sim::pumpFor (20);
@@ -1278,7 +1270,7 @@ TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShow
     const auto exported = s.exportRows (folder, { 0 });
     ASSERT_EQ (exported.size(), 1);
     sim::pumpFor (50);
-    ASSERT_EQ (openAlerts(), 0);
+    ASSERT_TRUE (openAlertWindows().empty());
 
     const int slot = 5;
     const auto before = s.devicePreset (slot);
@@ -1294,9 +1286,9 @@ TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShow
     s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return true; });
     panel->getImportButton().triggerClick();
     ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 2000));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return openAlerts() > 0; }, 8000)) << "the failure is not shown";
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! openAlertWindows().empty(); }, 8000)) << "the failure is not shown";
     sim::pumpFor (400);
-    EXPECT_EQ (openAlerts(), 1);
+    EXPECT_EQ (openAlertWindows().size(), 1u);
     EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
     s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return false; });
     EXPECT_EQ (s.devicePreset (slot), before);
@@ -1373,7 +1365,7 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
         ASSERT_TRUE (sim::pumpUntil ([&] { return ! s.adapter().isConnected(); }, 5000));
 
         // One clean end: said, no progress left over the editor, no file.
-        ASSERT_TRUE (sim::pumpUntil ([] { return openAlerts() > 0; }, 5000)) << "the export never ends";
+        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 5000)) << "the export never ends";
         sim::pumpFor (100);
         const auto texts = openAlertTexts();
         ASSERT_EQ (texts.size(), 1) << texts.joinIntoString ("\n");
@@ -1399,7 +1391,7 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
         }, 20000)) << "nothing written after the re-plug";
         ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr || progress()->isFinished(); }, 20000));
         sim::pumpFor (50);
-        EXPECT_EQ (openAlerts(), 0) << openAlertTexts().joinIntoString ("\n");
+        EXPECT_TRUE (openAlertWindows().empty()) << openAlertTexts().joinIntoString ("\n");
         CommonCode::getInstance()->closeOverlay();
         sim::pumpFor (20);
     }
@@ -1536,7 +1528,7 @@ TEST_P (PresetDialogsOnDevice, AnExportThatCannotWriteSaysSoAndLeavesNoProgressO
     ASSERT_TRUE (blocker.replaceWithText ("x"));
     FileChoosers::setHandler ([blocker] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (blocker.getChildFile ("x")); });
 
-    const auto alertShown = [] { return openAlerts() > 0; };
+    const auto alertShown = [] { return ! openAlertWindows().empty(); };
 
     for (bool all : { false, true })
     {
@@ -1669,7 +1661,7 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
     const auto size = (size_t) presetfiles::recordSize (state.getModel());
     expectDevicesResponse (PresetFileRecord (state.getModel(), static_cast<const uint8_t*> (image.getData()) + (size_t) n * size));
     sim::pumpFor (50);
-    EXPECT_EQ (openAlerts(), 0) << "no warning";
+    EXPECT_TRUE (openAlertWindows().empty()) << "no warning";
 }
 
 namespace

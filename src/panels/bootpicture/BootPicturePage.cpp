@@ -6,6 +6,7 @@
 #include "app/UiConstants.h"
 #include "app/core/DelayedCall.h"
 #include "protocol/PelMidiTransmissionBase.h"
+#include "transport/ConnectionGuard.h"
 #include "transport/NotificationId.h"
 #include "transport/PEL_MIDI_IO.h"
 #include "widgets/PelButtons.h"
@@ -365,11 +366,11 @@ void BootPicturePage::importPicture()
     auto* common = CommonCode::getInstance();
     juce::Component::SafePointer<BootPicturePage> self (this);
     FileChoosers::chooseFileToOpen ("Import the Startup Picture", juce::File (common->getText()), "*.jpg;*.jpeg;*.png",
-                                    [self] (const juce::File& chosen) {
+                                    ConnectionGuard().bind ([self] (const juce::File& chosen) {
                                         if (self != nullptr && chosen != juce::File())
                                             self->pictureChosen (chosen);
                                         post (NOTIFY_LANGUAGE_CHANGED);
-                                    });
+                                    }));
 }
 
 void BootPicturePage::pictureChosen (const juce::File& file)

@@ -8,6 +8,7 @@
 #include "app/UiConstants.h"
 #include "panels/cabinet/CabinetTransfers.h"
 #include "panels/editor/KrEditorState.h"
+#include "transport/ConnectionGuard.h"
 #include "transport/NotificationId.h"
 
 #include <optional>
@@ -281,10 +282,10 @@ void CollectionPage::buttonClicked (juce::Button* button)
         if (button == importButtons[(size_t) s])
         {
             FileChoosers::chooseFileToOpen (TRANS (chooserTitle), juce::File (CommonCode::getInstance()->getText()), "*.wav",
-                                            [safe = juce::Component::SafePointer<CollectionPage> (this), s] (const juce::File& f) {
+                                            ConnectionGuard().bind ([safe = juce::Component::SafePointer<CollectionPage> (this), s] (const juce::File& f) {
                                                 if (safe != nullptr && f != juce::File())
                                                     safe->importWavToSlot (s, f);
-                                            });
+                                            }));
         }
         else if (button == deleteButtons[(size_t) s])
         {

@@ -7,6 +7,7 @@
 #include "panels/editor/KrEditorState.h"
 #include "protocol/tvb550/PelMidiTransmission.h"
 #include "protocol/tvb550/UserData.h"
+#include "transport/ConnectionGuard.h"
 #include "transport/NotificationId.h"
 
 namespace
@@ -111,10 +112,10 @@ void PelCabinetPopupMenu::buttonClicked (juce::Button* button)
     if (button == buttons[importIndex])
     {
         FileChoosers::chooseFileToOpen (TRANS ("Choose a wav file to load."), juce::File (CommonCode::getInstance()->getText()),
-                                        "*.wav", [safe = juce::Component::SafePointer<PelCabinetPopupMenu> (this)] (const juce::File& f) {
+                                        "*.wav", ConnectionGuard().bind ([safe = juce::Component::SafePointer<PelCabinetPopupMenu> (this)] (const juce::File& f) {
                                             if (safe != nullptr && f != juce::File())
                                                 safe->importFile (f);
-                                        });
+                                        }));
     }
     else if (button == buttons[exportIndex])
     {

@@ -8,6 +8,7 @@
 #include "app/UiConstants.h"
 #include "panels/cabinet/CabinetTransfers.h"
 #include "protocol/FileWriting.h"
+#include "transport/ConnectionGuard.h"
 #include "transport/NotificationId.h"
 
 #include <optional>
@@ -191,10 +192,10 @@ void UserIRPage::buttonClicked (juce::Button* button)
     if (button == buttons[importIndex])
     {
         FileChoosers::chooseFileToOpen (TRANS (chooserTitle), juce::File (CommonCode::getInstance()->getText()), wavPattern,
-                                        [safe = juce::Component::SafePointer<UserIRPage> (this)] (const juce::File& file) {
+                                        ConnectionGuard().bind ([safe = juce::Component::SafePointer<UserIRPage> (this)] (const juce::File& file) {
                                             if (safe != nullptr && file != juce::File())
                                                 safe->importFile (file);
-                                        });
+                                        }));
     }
     else if (button == buttons[exportIndex])
     {

@@ -5,6 +5,7 @@
 #include "app/UiConstants.h"
 #include "app/core/SharedTypes.h"
 #include "protocol/PelMidiTransmissionBase.h"
+#include "transport/ConnectionGuard.h"
 #include "transport/NotificationId.h"
 #include "transport/PelMidi.h"
 
@@ -492,9 +493,10 @@ void DrumLoopPanel::showGenreMenu()
         genreMenu.addSubMenu (genre.name, sub, true);
     }
 
+    // The menu can outlive the page; its choice goes only to the device it was opened for.
     const auto* m = &model;
     genreMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (genreLabel.get()),
-                             [m] (int result) { onGenreMenuResult (*m, result); });
+                             ConnectionGuard().bind ([m] (int result) { onGenreMenuResult (*m, result); }));
 }
 
 void DrumLoopPanel::onGenreMenuResult (const Model& model, int result)

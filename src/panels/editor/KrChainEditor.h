@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -300,6 +301,18 @@ private:
 
     /** True when a hold on the module's block swaps its list. */
     bool canHoldSwap (int module) const;
+
+    /** A block a hold may swap, with the hint the hover shows for it. */
+    struct HoldSwap
+    {
+        juce::Component* block;
+        int module;
+        const char* hint;
+    };
+
+    /** The blocks a hold may swap (CMP, EFX, MOD, RVB). */
+    std::array<HoldSwap, 4> holdSwaps() const;
+
     void showElement (int module, const juce::String& name);
     void buildElement (const DisplayElement& element, int module, int bgX, int bgY, int knobMode,
                        juce::Array<juce::Component*>& target, bool& stop);

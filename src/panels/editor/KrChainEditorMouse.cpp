@@ -83,17 +83,13 @@ void KrChainEditor::mouseMove (const juce::MouseEvent& e)
             }
     }
 
-    const std::tuple<juce::Component*, int, const char*> holds[] = {
-        { cmpBlock.get(), iMODULE_CMP, "Hold: CMP<-->EFX" }, { efxBlock.get(), iMODULE_EFX, "Hold: EFX<-->MOD" },
-        { modBlock.get(), iMODULE_MOD, "Hold: MOD<-->EFX" }, { rvbBlock.get(), iMODULE_RVB, "Hold: RVB<-->DLY" },
-    };
     bool holdShown = false;
-    for (const auto& [block, module, key] : holds)
+    for (const auto& [block, module, hint] : holdSwaps())
         if (hits (block, p) && canHoldSwap (module))
         {
             const int centre = block->getX() + block->getWidth() / 2;
             const int placement = centre > proportionOfWidth ((float) holdHintSideProportion) ? leftPlacement : abovePlacement;
-            common().showTips (block, juce::translate (key), placement);
+            common().showTips (block, juce::translate (hint), placement);
             holdShown = true;
             break;
         }
@@ -142,19 +138,15 @@ void KrChainEditor::mouseDown (const juce::MouseEvent& e)
         }
 
     pressPending = false;
-    const std::pair<juce::Component*, int> swappable[] = {
-        { cmpBlock.get(), iMODULE_CMP }, { efxBlock.get(), iMODULE_EFX },
-        { modBlock.get(), iMODULE_MOD }, { rvbBlock.get(), iMODULE_RVB },
-    };
-    for (const auto& [block, module] : swappable)
-        if (hits (block, p) && canHoldSwap (module))
+    for (const auto& hold : holdSwaps())
+        if (hits (hold.block, p) && canHoldSwap (hold.module))
         {
             pressPending = true;
 
             // The hold belongs to this press: a later press makes it stale.
             juce::Component::SafePointer<KrChainEditor> self (this);
             const auto serial = pressSerial;
-            juce::Timer::callAfterDelay (holdDelayMs, [self, serial, m = module] {
+            juce::Timer::callAfterDelay (holdDelayMs, [self, serial, m = hold.module] {
                 if (self != nullptr && self->pressSerial == serial)
                     self->holdAction (m);
             });
@@ -184,6 +176,14 @@ void KrChainEditor::holdAction (int module)
     krstate::post (NOTIFY_PRESET_REFRESH);
     krstate::sendControlChange (controller, head);
     juce::ignoreUnused (self);
+}
+
+std::array<KrChainEditor::HoldSwap, 4> KrChainEditor::holdSwaps() const
+{
+    return { { { cmpBlock.get(), iMODULE_CMP, "Hold: CMP<-->EFX" },
+               { efxBlock.get(), iMODULE_EFX, "Hold: EFX<-->MOD" },
+               { modBlock.get(), iMODULE_MOD, "Hold: MOD<-->EFX" },
+               { rvbBlock.get(), iMODULE_RVB, "Hold: RVB<-->DLY" } } };
 }
 
 bool KrChainEditor::canHoldSwap (int module) const

@@ -13,6 +13,7 @@
 #include "protocol/PelMidiTransmissionKR580MK2.h"
 #include "protocol/PelMidiTransmissionKR58MK2.h"
 #include "protocol/PelMidiTransmissionKR916.h"
+#include "transport/ConnectionGuard.h"
 #include "transport/NotificationId.h"
 #include "widgets/PelButtons.h"
 
@@ -389,10 +390,10 @@ void ModelImportPage::chooseAndImport()
     auto* common = CommonCode::getInstance();
     juce::Component::SafePointer<ModelImportPage> self (this);
     FileChoosers::chooseFileToOpen ("Import Image", juce::File (common->getText()), "*.image;*.nam;*.namb",
-                                    [self] (const juce::File& chosen) {
+                                    ConnectionGuard().bind ([self] (const juce::File& chosen) {
                                         if (self != nullptr && chosen != juce::File() && self->state == PageState::idle)
                                             self->importFile (chosen);
-                                    });
+                                    }));
 }
 
 void ModelImportPage::importFile (const juce::File& file)

@@ -6,6 +6,7 @@
 #include "protocol/PelMidiTransmissionBase.h"
 #include "protocol/PresetLayout.h"
 #include "protocol/UserDataBase.h"
+#include "transport/ConnectionGuard.h"
 #include "transport/NotificationId.h"
 #include "transport/PEL_MIDI_IO.h"
 #include "transport/PelMidi.h"
@@ -197,11 +198,12 @@ void MicPedalPage::showAssignMenu (juce::Component* label)
         choiceMenu.addItem (item.id, item.text, item.enabled, item.ticked);
 
     // The menu can outlive the page (closed by the toolbar or a disconnection while the menu is
-    // open): the callback keeps only what the choice needs.
+    // open): the callback keeps only what the choice needs, and acts only on the device the
+    // menu was opened for.
     choiceMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (label),
-                              [m = model, &p = protocol, choice = choiceOf (label)] (int result) {
+                              ConnectionGuard().bind ([m = model, &p = protocol, choice = choiceOf (label)] (int result) {
                                   applyChoice (m, p, choice, result);
-                              });
+                              }));
 }
 
 void MicPedalPage::writePartByte (UserDataBase& state, int offset, uint8_t value)

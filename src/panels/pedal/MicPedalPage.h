@@ -72,7 +72,8 @@ private:
 
     Choice choiceOf (const juce::Component* label) const noexcept;
     /** Stores and sends a menu result; needs no page, so a choice made in a menu that
-        outlives its page still reaches the device. */
+        outlives its page still reaches the device (while it is the one the menu was
+        opened for). */
     static void applyChoice (Model, PelMidiTransmissionBase&, Choice, int result);
 
     void buttonClicked (juce::Button*) override;

@@ -6,7 +6,9 @@
 #include "app/FileChoosers.h"
 #include "app/LanguageManager.h"
 #include "app/UiConstants.h"
+#include "app/core/UiServices.h"
 #include "protocol/Bus.h"
+#include "transport/ConnectionGuard.h"
 #include "transport/NotificationId.h"
 
 namespace presetdialogs
@@ -308,11 +310,18 @@ void PresetExportPanelBase::startExport()
 
     // A folder: the export names its files itself. The page closes when the device goes while
     // the folder is being chosen; the choice is still carried out, and writes its files or
-    // says why not, rather than vanish without a word.
+    // says why not, rather than vanish without a word. Once another device has connected,
+    // the ticked presets are no longer the program's to export: that is said instead.
     FileChoosers::chooseFolder ("Export the Preset data.", start,
-                                [self, a = adapter, presets = ticks.ticked(), all = ticks.allTicked()] (const juce::File& target) {
+                                [self, a = adapter, presets = ticks.ticked(), all = ticks.allTicked(),
+                                 guard = ConnectionGuard()] (const juce::File& target) {
         if (target == juce::File())
             return;
+        if (guard.isSuperseded())
+        {
+            UiServices::get().showTransferFailed ("Preset export");
+            return;
+        }
 
         if (self != nullptr)
         {
