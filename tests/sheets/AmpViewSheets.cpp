@@ -158,6 +158,41 @@ TEST (AmpViewSheets, EveryCabinetAtItsMicrophonePlacesAndEveryCombo)
     }
 }
 
+// Every amplifier with a head, standing on a four-speaker cabinet and beside a combo's cabinet:
+// build/snapshots/amp-heads-<model>-<zoom>-<n>.png.
+TEST (AmpViewSheets, EveryHeadOnItsCabinetAndBesideOne)
+{
+    ampview::forEachModelEditor ([&] (const ampview::ModelCase& c, EditorHarness& h, KrChainEditor& editor) {
+        click (editor, closeEditorPoint);
+        const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+        const auto& amps = ModelerConfig::getInstance()->ampNames;
+        const auto& values = ModelerConfig::getInstance()->cabNumbers;
+        const auto stem = "amp-heads-" + juce::String (c.make().name).toLowerCase() + "-";
+        for (const float zoom : { 1.0f, 1.5f })
+        {
+            const juce::Rectangle<int> view = zoom > 1.0f ? juce::Rectangle<int> (150, 300, 540, 400)
+                                                          : juce::Rectangle<int> (120, 300, 580, 400);
+            std::vector<testsupport::SheetCell> cells;
+            for (int a = 1; a < amps.size(); ++a)
+            {
+                const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (amps[a]);
+                if (entry == nullptr || entry->imageHead.isEmpty() || amps[a].contains ("NAM")
+                    || !sheetShowsPicture (entry->imageHead))
+                    continue;
+                for (const int index : { 7, 1 })
+                {
+                    showPreset (h, values.isEmpty() ? index : values[index], a, 0);
+                    closeBlockEditor (editor);
+                    cells.push_back ({ amps[a] + " with " + cabinets[index], editor.createComponentSnapshot (view, true, zoom) });
+                }
+            }
+            const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
+            writeSheetsOf (juce::String (c.make().name) + " heads at " + percent + " %", stem + percent, cells,
+                zoom > 1.0f ? 6 : 8);
+        }
+    });
+}
+
 namespace
 {
 /** The TVB-550 preset's amplifier, cabinet and microphone position set through the device

@@ -83,6 +83,52 @@ float drawnEdge (const juce::Component& shown, const juce::Image& picture, float
     return -1.0f;
 }
 
+/** What a shown picture draws, as on screen: its snapshot, transparent where it draws nothing. */
+juce::Image shownPixels (juce::Component& shown)
+{
+    return shown.createComponentSnapshot (shown.getLocalBounds(), true, 1.0f);
+}
+
+/** The stand as the editor shows it, measured against the microphone and the cabinet behind. */
+struct StandView
+{
+    int pixels = 0;          ///< drawn pixels
+    int holding = 0;         ///< of them, behind the microphone's drawn pixels
+    int overCabinet = 0;     ///< of them, over the cabinet's drawn pixels
+    int readable = 0;        ///< of those, with a contrast of 3:1 or more to the cabinet under them
+    int bottom = -1;         ///< editor row below the lowest drawn row
+};
+
+StandView measureStand (juce::Component& holder, juce::Component& mic, juce::Component& cabinet)
+{
+    const auto stand = shownPixels (holder), micPixels = shownPixels (mic), cabinetPixels = shownPixels (cabinet);
+    const auto drawnAt = [] (const juce::Image& image, const juce::Component& shown, juce::Point<int> p) {
+        const auto local = p - shown.getPosition();
+        return image.getBounds().contains (local) && image.getPixelAt (local.x, local.y).getAlpha() >= opaque;
+    };
+    StandView view;
+    for (int y = 0; y < stand.getHeight(); ++y)
+        for (int x = 0; x < stand.getWidth(); ++x)
+        {
+            const auto colour = stand.getPixelAt (x, y);
+            if (colour.getAlpha() < opaque)
+                continue;
+            const auto at = holder.getPosition() + juce::Point<int> (x, y);
+            ++view.pixels;
+            view.bottom = juce::jmax (view.bottom, at.y + 1);
+            if (mic.isVisible() && drawnAt (micPixels, mic, at))
+                ++view.holding;
+            if (drawnAt (cabinetPixels, cabinet, at))
+            {
+                const auto under = cabinetPixels.getPixelAt (at.x - cabinet.getX(), at.y - cabinet.getY());
+                ++view.overCabinet;
+                if (testsupport::contrastRatio (colour, under) >= 3.0)
+                    ++view.readable;
+            }
+        }
+    return view;
+}
+
 } // namespace
 
 TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)
@@ -238,5 +284,62 @@ TEST (ChainEditorMicrophone, EachMicrophoneChosenFromTheListShowsItsOwnPicture)
             shown.emplace_back (names[row], mic->getImage().createCopy());
         }
         EXPECT_GE (shown.size(), 4u);
+    });
+}
+
+TEST (ChainEditorMicrophone, TheStandHoldsTheMicrophoneOnTheFloorAndReadsOnEveryCabinet)
+{
+    // Every microphone at every place, on a speaker cabinet and on the DR112 (which shifts the
+    // places), and then every cabinet the microphone stands before, dark cloth and light.
+    constexpr int microphoneEntry = 66;
+    forEachModelEditor ([&] (const ModelCase&, EditorHarness& h, KrChainEditor& editor) {
+        click (editor, closeEditorPoint);
+        auto& holder = *editor.getChildByMember ("micHolderImage");
+        auto& mic = *editor.getChildByMember ("micImage");
+        auto& cabinet = *editor.getChildByMember ("cabinetImage");
+        const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+        const auto& values = ModelerConfig::getInstance()->cabNumbers;
+        const auto irType = [&] (int index) { return values.isEmpty() ? index : values[index]; };
+        const int microphones = ModelerConfig::getInstance()->micNames.size();
+        int miked = 0;
+
+        const auto check = [&] (int index, int microphone, int position, bool readsOnCloth) {
+            h.state().setCurrentPresetMidiCCValue (h.controllerAt (microphoneEntry), (uint8_t) microphone);
+            showPreset (h, irType (index), firstHeadAmp(), position);
+            closeBlockEditor (editor);
+            if (!mic.isVisible())
+                return false;
+            const auto where = cabinets[index] + ", microphone " + juce::String (microphone) + ", position "
+                             + juce::String (position);
+            const auto view = measureStand (holder, mic, cabinet);
+            EXPECT_GE (view.pixels, 300) << where << ": the stand is hardly drawn";
+            EXPECT_GE (view.holding, 8) << where << ": the stand does not reach the microphone";
+            // It stands where the cabinet stands, a little in front of it.
+            const auto floor = drawnEdge (cabinet, dynamic_cast<PelImage&> (cabinet).getImage(),
+                                          (float) cabinet.getX(), (float) cabinet.getRight(), true);
+            EXPECT_GE ((float) view.bottom, floor - tolerance) << where << ": the stand floats above the floor";
+            EXPECT_LE ((float) view.bottom, floor + 8.0f) << where << ": the stand's feet are below the floor";
+            if (readsOnCloth)
+            {
+                EXPECT_GE (view.readable * 4, view.overCabinet)
+                    << where << ": " << view.readable << " of the stand's " << view.overCabinet
+                    << " pixels over the cabinet stand out from it";
+            }
+            return true;
+        };
+
+        for (const int index : { 1, 2 })
+            for (int microphone = 0; microphone < microphones; ++microphone)
+                for (int position = 0; position <= 2; ++position)
+                    if (!check (index, microphone, position, false))
+                        break;
+        for (int index = 1; index < cabinets.size(); ++index)
+            for (int position = 0; position <= 2; ++position)
+            {
+                if (!check (index, 0, position, true))
+                    break;
+                miked += position == 0 ? 1 : 0;
+            }
+        EXPECT_GE (miked, 8);
     });
 }

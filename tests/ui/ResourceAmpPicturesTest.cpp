@@ -1,5 +1,5 @@
-// What the amplifier and cabinet pictures show: combos of different amplifiers look apart,
-// and the name plate of a cabinet covers none of its speakers.
+// What the amplifier and cabinet pictures show: combos and heads of different amplifiers look
+// apart, and the name plate of a cabinet covers none of its speakers and reads.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,30 +46,39 @@ float brightness (juce::PixelARGB p)
 }
 } // namespace
 
-TEST (ResourceAmpPictures, CombosOfDifferentAmplifiersLookApart)
+TEST (ResourceAmpPictures, CombosAndHeadsOfDifferentAmplifiersLookApart)
 {
     // The combos a cabinet entry stands for carry no name: only their covering, cloth and panel
-    // tell them apart. The combos that print their name must not look alike apart from it.
-    const char* const combos[] = { "Amp_Brit_Blues_png",       "Amp_Class_A30_png",    "Amp_Jazz_Clean_png",
-                                   "Amp_Match_D30_png",        "Amp_Super_Rvb_png",    "Amp_Twin_Rvb_png",
-                                   "Amp_Vib_King_png",         "Amp_Cali_Crunch_png",  "Amp_Class_A15_png",
-                                   "Amp_Deluxe_Rvb_KR580_png", "Amp_Mr_Z_38_png",      "Amp_Tweedy_png",
-                                   "Amp_I_Class_A30_png",      "Amp_I_Deluxe_Rvb_png", "Amp_L_Star_png",
-                                   "Amp_Princetone_png",       "Amp_Starlift_png",     "Amp_Talvero_png",
-                                   "Amp_Vivo_png" };
-    std::vector<juce::Image> pictures;
-    for (const auto* name : combos)
+    // tell them apart. The combos that print their name, and the heads, must not look alike
+    // apart from it.
+    const std::vector<juce::String> combos { "Amp_Brit_Blues_png", "Amp_Class_A30_png", "Amp_Jazz_Clean_png",
+        "Amp_Match_D30_png", "Amp_Super_Rvb_png", "Amp_Twin_Rvb_png", "Amp_Vib_King_png", "Amp_Cali_Crunch_png",
+        "Amp_Class_A15_png", "Amp_Deluxe_Rvb_KR580_png", "Amp_Mr_Z_38_png", "Amp_Tweedy_png", "Amp_I_Class_A30_png",
+        "Amp_I_Deluxe_Rvb_png", "Amp_L_Star_png", "Amp_Princetone_png", "Amp_Starlift_png", "Amp_Talvero_png",
+        "Amp_Vivo_png" };
+    std::vector<juce::String> heads;
+    for (const auto& [resource, options] : testsupport::manifestOptions())
+        if (resource.startsWith ("Amp_") && resource.endsWith ("_Head_png"))
+            heads.push_back (resource);
+    EXPECT_GE (heads.size(), 17u) << "the manifest lists fewer heads than the models have";
+
+    const std::vector<juce::String>* const groups[] = { &combos, &heads };
+    for (const auto* group : groups)
     {
-        pictures.push_back (decodeAmpPicture (name));
-        ASSERT_TRUE (pictures.back().isValid()) << name;
-    }
-    for (size_t i = 0; i < pictures.size(); ++i)
-        for (size_t j = i + 1; j < pictures.size(); ++j)
+        std::vector<juce::Image> pictures;
+        for (const auto& name : *group)
         {
-            ASSERT_EQ (pictures[i].getBounds(), pictures[j].getBounds()) << combos[i] << " " << combos[j];
-            const auto share = shareOfDifferentPixels (pictures[i], pictures[j]);
-            EXPECT_GT (share, 0.1) << combos[i] << " looks like " << combos[j] << ": " << share;
+            pictures.push_back (decodeAmpPicture (name.toRawUTF8()));
+            ASSERT_TRUE (pictures.back().isValid()) << name;
         }
+        for (size_t i = 0; i < pictures.size(); ++i)
+            for (size_t j = i + 1; j < pictures.size(); ++j)
+            {
+                ASSERT_EQ (pictures[i].getBounds(), pictures[j].getBounds()) << (*group)[i] << " " << (*group)[j];
+                const auto share = shareOfDifferentPixels (pictures[i], pictures[j]);
+                EXPECT_GT (share, 0.1) << (*group)[i] << " looks like " << (*group)[j] << ": " << share;
+            }
+    }
 }
 
 TEST (ResourceAmpPictures, CabinetNamePlatesCoverNoSpeaker)
@@ -92,6 +101,13 @@ TEST (ResourceAmpPictures, CabinetNamePlatesCoverNoSpeaker)
                 if (plateLetter (picture.getPixelAt (x, y).getPixelARGB()))
                     letters = letters.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : letters.getUnion ({ x, y, 1, 1 });
         ASSERT_FALSE (letters.isEmpty()) << resource << " shows no name";
+        // A four-speaker cabinet a microphone stands before is shown at half size: its name in
+        // capitals of 27 pixels reads there as the other cabinets' names do.
+        if (options["speakers"] == "4" && options.containsKey ("speaker"))
+        {
+            EXPECT_GE (letters.getHeight(), 27) << resource << ": the name's letters are " << letters.getHeight()
+                                                << " pixels high";
+        }
 
         // The cloth's shade in each row: the brighter end of the row's drawn pixels, letters left out.
         std::vector<float> cloth ((size_t) picture.getHeight(), 0.0f);

@@ -538,6 +538,12 @@ MicShape micShape (const juce::String& look)
     and the others mirrored and stacked from it. */
 std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers, float fill = 0.86f);
 
+/** row=yes: four speakers side by side across the cabinet (a bass cabinet of 10-inch ones). */
+bool inRow (const ArtSpec& spec, int speakers)
+{
+    return speakers == 4 && spec.get ("row") == "yes";
+}
+
 /** Top of the highest speaker a miked picture draws (picture pixels). */
 float speakersTop (const ArtSpec& spec, int speakers)
 {
@@ -551,8 +557,9 @@ std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers, float
 {
     int cols = speakers >= 2 ? 2 : 1;
     // Four speakers in a low, wide grille (a bass combo) stand in a row, larger than in two.
-    const auto inRow = juce::jmin (grille.getWidth() / 4.0f, grille.getHeight());
-    if (speakers == 4 && ! mikedSpeaker (spec) && inRow > juce::jmin (grille.getWidth(), grille.getHeight()) / 2.0f)
+    const auto rowSize = juce::jmin (grille.getWidth() / 4.0f, grille.getHeight());
+    if (speakers == 4 && ! mikedSpeaker (spec)
+        && (inRow (spec, speakers) || rowSize > juce::jmin (grille.getWidth(), grille.getHeight()) / 2.0f))
         cols = 4;
     const int rows = juce::jmax (1, speakers / cols);
     std::vector<R> places;
@@ -561,12 +568,15 @@ std::vector<R> speakerPlaces (const ArtSpec& spec, R grille, int speakers, float
         const auto [centre, radius] = *miked;
         const auto size = radius * 2.0f;
         const auto gap = size * 0.06f;
+        // A cabinet's rows stand close, as its baffle holds them, which leaves the band above
+        // them room for a name that reads at half size.
+        const auto rowGap = spec.style == "cab" ? size * 0.02f : gap;
         // The other column mirrors the miked one about the picture's centre, kept clear of it.
         const auto otherX = juce::jmax ((float) spec.width - centre.x, centre.x + size + gap);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
                 places.push_back (
-                    R (size, size).withCentre ({ c == 0 ? centre.x : otherX, centre.y - (float) r * (size + gap) }));
+                    R (size, size).withCentre ({ c == 0 ? centre.x : otherX, centre.y - (float) r * (size + rowGap) }));
         return places;
     }
     const auto cw = grille.getWidth() / (float) cols, ch = grille.getHeight() / (float) rows;
@@ -606,6 +616,25 @@ void drawLabelPlate (juce::Graphics& g, R plate)
     g.drawRoundedRectangle (plate.reduced (0.5f), corner, 1.0f);
     for (const auto x : { plate.getX() + plate.getHeight() * 0.22f, plate.getRight() - plate.getHeight() * 0.22f })
         screw (g, { x, plate.getCentreY() }, plate.getHeight() * 0.1f);
+}
+
+/** Where the ink of a line of text lies, its baseline at 0. */
+R capitalsBounds (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    juce::Path ink;
+    glyphs.createPath (ink);
+    return ink.getBounds();
+}
+
+/** A line of capitals whose ink is centred on the point. */
+void drawCapitals (juce::Graphics& g, const juce::Font& font, const juce::String& text, Pt centre, juce::Colour colour)
+{
+    const auto ink = capitalsBounds (font, text);
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawSingleLineText (text, juce::roundToInt (centre.x - ink.getCentreX()), juce::roundToInt (centre.y - ink.getCentreY()));
 }
 
 void drawCabinet (Job& job, R area, int speakers, bool withLogo)
@@ -654,10 +683,15 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
     // the cloth's top and the highest of them.
     auto speakerArea = grille;
     auto fill = 0.86f;
+    juce::Optional<juce::Font> capitals; // set when the name's capitals fill a plate made to fit them
     if (plate && ! mikedSpeaker (spec))
     {
-        speakerArea = grille.withTop (logo.getBottom() + logo.getHeight() * 0.15f).reduced (grille.getWidth() * 0.08f, 0.0f);
-        fill = 0.96f;
+        speakerArea = grille.withTop (logo.getBottom() + logo.getHeight() * 0.15f);
+        // Speakers in a row reach across the whole cloth, a little apart; in a grid they keep
+        // off its sides and stand close.
+        fill = inRow (spec, speakers) ? 0.92f : 0.96f;
+        if (! inRow (spec, speakers))
+            speakerArea = speakerArea.reduced (grille.getWidth() * 0.08f, 0.0f);
     }
     else if (plate)
     {
@@ -677,8 +711,30 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
             const auto top = speakersTop (spec, speakers);
             grille = grille.withTop (area.reduced (juce::jmin (w, h) * 0.025f).getY());
             const auto band = grille.withBottom (top - clearance);
-            logo = logo.withSizeKeepingCentre (logo.getWidth(), juce::jmin (logo.getHeight(), band.getHeight() * 0.62f))
+            const auto fullHeight = logo.getHeight();
+            logo = logo.withSizeKeepingCentre (logo.getWidth(), juce::jmin (fullHeight, band.getHeight() * 0.62f))
                        .withCentre ({ logo.getCentreX(), band.getCentreY() });
+            if (named && logo.getHeight() < fullHeight)
+            {
+                // A band too low for the plate as drawn elsewhere: the plate hugs the name, whose
+                // capitals are half as high as a full plate, so the name reads at half size.
+                const auto text = checkedCaption (job);
+                auto font = job.ctx.fonts.forText (text, fullHeight, true);
+                font.setHeight (font.getHeight() * fullHeight * 0.5f / juce::jmax (1.0f, capitalsBounds (font, text).getHeight()));
+                const auto letters = capitalsBounds (font, text);
+                const auto margin = letters.getHeight() * 0.2f;
+                const auto widest = grille.getWidth() - clearance * 2.0f - margin * 2.0f;
+                if (letters.getWidth() > widest)
+                    font.setHorizontalScale (juce::jmax (0.8f, widest / letters.getWidth()));
+                logo = R (juce::jmax (logo.getWidth(), capitalsBounds (font, text).getWidth() + margin * 4.0f),
+                          letters.getHeight() + margin * 2.0f)
+                           .withCentre (band.getCentre());
+                capitals = font;
+                if (capitalsBounds (font, text).getWidth() > widest || band.getHeight() - logo.getHeight() < clearance * 1.2f)
+                    job.warning = "no room for the name of " + juce::String (letters.getHeight())
+                                  + " pixels above the speakers the microphone stands before: the band is "
+                                  + juce::String (band.getHeight()) + " pixels high";
+            }
             if (covers (logo) || logo.getHeight() < juce::jmin (w, h) * 0.05f)
                 job.warning = "no room for the name plate above the speakers the microphone stands before: the band is "
                               + juce::String (band.getHeight()) + " pixels high";
@@ -707,7 +763,10 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
     {
         g.setColour (palette::ink.withAlpha (0.85f));
         g.fillRoundedRectangle (logo, logo.getHeight() * 0.25f);
-        caption (job, logo.reduced (logo.getHeight() * 0.15f), logo.getHeight() * 0.7f, optionColour (spec, palette::amber), true);
+        if (capitals)
+            drawCapitals (g, *capitals, checkedCaption (job), logo.getCentre(), optionColour (spec, palette::amber));
+        else
+            caption (job, logo.reduced (logo.getHeight() * 0.15f), logo.getHeight() * 0.7f, optionColour (spec, palette::amber), true);
     }
     else if (plate)
         drawLabelPlate (g, logo);
@@ -888,6 +947,78 @@ void styleCab (Job& job)
     drawCabinet (job, area, speakers, true);
 }
 
+/** A boom stand holding a microphone that lies level: clip="x,y" the point on the
+    microphone's axis the clip holds (picture pixels), floor= the row its feet stand on. The
+    boom reaches from a tripod on the left, so the stand keeps to the left of its clip. Chrome
+    with a dark outline, so that it reads on dark and light grille cloth alike. */
+void drawMicStand (Job& job)
+{
+    auto& g = job.g;
+    const auto xy = juce::StringArray::fromTokens (job.spec.get ("clip"), ",", "");
+    if (xy.size() != 2 || ! job.spec.has ("floor"))
+    {
+        job.warning = "a stand wants clip=x,y and floor=y";
+        return;
+    }
+    const Pt clip { xy[0].getFloatValue(), xy[1].getFloatValue() };
+    const auto floor = job.spec.getFloat ("floor", 0.0f);
+    const auto u = (floor - clip.y) / 16.0f; // the pole's thickness
+    const Pt knuckle { clip.x, clip.y + u * 2.6f };
+    const Pt clutch { clip.x - u * 7.0f, clip.y + u * 5.5f };
+    const auto boomDir = (clutch - knuckle) / clutch.getDistanceFrom (knuckle);
+    const auto weight = clutch + boomDir * u * 3.0f;
+    const Pt hub { clutch.x, floor - u * 3.2f };
+    const Pt feet[] = { { hub.x - u * 5.2f, floor - u * 0.3f }, { hub.x + u * 4.2f, floor - u * 0.1f },
+                        { hub.x - u * 0.6f, floor + u * 0.6f } };
+    if (! job.bounds.reduced (1.0f).contains (R (feet[0], feet[1]).expanded (u * 0.6f)) || ! job.bounds.contains (clip))
+        job.warning = "the stand leaves its picture";
+
+    const auto outline = juce::Colour (0xff101214);
+    const auto chrome = [&] (Pt from, Pt to, float width)
+    {
+        juce::Path rod;
+        rod.startNewSubPath (from);
+        rod.lineTo (to);
+        g.setColour (outline);
+        g.strokePath (rod, juce::PathStrokeType (width + u * 0.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        // Lit from the upper left: a bright side and a darker one.
+        const auto across = Pt (to.y - from.y, from.x - to.x) / juce::jmax (1.0f, from.getDistanceFrom (to));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff4f6f8), from + across * width * 0.5f,
+                                                 juce::Colour (0xff7c838b), from - across * width * 0.5f, false));
+        g.strokePath (rod, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    };
+    // Clamps and joints: dark metal with a lit rim, rounded off.
+    const auto fitting = [&] (R r)
+    {
+        const auto corner = juce::jmin (r.getWidth(), r.getHeight()) * 0.45f;
+        g.setColour (outline);
+        g.fillRoundedRectangle (r.expanded (u * 0.22f), corner + u * 0.22f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff5d646c), r.getX(), r.getY(), juce::Colour (0xff23272b),
+                                                 r.getRight(), r.getBottom(), false));
+        g.fillRoundedRectangle (r, corner);
+        g.setColour (juce::Colour (0xffc9ced4));
+        g.drawRoundedRectangle (r.reduced (u * 0.12f), corner - u * 0.12f, juce::jmax (1.0f, u * 0.16f));
+    };
+
+    // A soft shadow on the floor under the tripod.
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    g.fillEllipse (R (u * 11.0f, u * 1.4f).withCentre ({ hub.x - u * 0.4f, floor + u * 0.2f }));
+
+    // Tripod, pole, boom (its counterweight behind the pole), the swivel and the clip.
+    for (const auto& foot : feet)
+        chrome (hub, foot, u * 0.7f);
+    for (const auto& foot : feet)
+        fitting (R (u * 1.3f, u * 0.7f).withCentre (foot));
+    chrome (hub, clutch, u);
+    chrome (weight, knuckle, u * 0.75f);
+    fitting (R (u * 1.8f, u * 1.8f).withCentre (weight));
+    fitting (R (u * 1.7f, u * 1.3f).withCentre (hub));
+    fitting (R (u * 1.9f, u * 1.6f).withCentre (clutch));
+    chrome (knuckle, clip, u * 0.7f);
+    fitting (R (u * 1.4f, u * 1.4f).withCentre (knuckle));
+    fitting (R (u * 1.7f, u * 4.0f).withCentre (clip));
+}
+
 void styleMic (Job& job)
 {
     auto& g = job.g;
@@ -899,9 +1030,15 @@ void styleMic (Job& job)
     auto r = job.bounds.reduced (job.minSide() * 0.06f);
     const auto metal = optionColour (spec, palette::silver);
 
+    if (look == "stand")
+    {
+        drawMicStand (job);
+        return;
+    }
+
     // aim="x,y": the capsule's centre (picture pixels), where the editor puts the speaker's
-    // centre or edge. The microphone lies level on a clip and stand, its body running from the
-    // capsule to the far side of the picture.
+    // centre or edge. The microphone lies level, its body running from the capsule to the far
+    // side of the picture; the editor's stand picture holds it.
     const auto aim = juce::StringArray::fromTokens (spec.get ("aim"), ",", "");
     if (aim.size() == 2)
     {
@@ -910,17 +1047,6 @@ void styleMic (Job& job)
         const auto end = facesLeft ? r.getRight() : r.getX();
         const auto thick = juce::jmin (capsule.y - job.bounds.getY(), job.bounds.getHeight() * 0.17f) * 0.95f;
         const auto shape = micShape (look);
-
-        // Stand: a post from under the body's middle to the picture's foot, on a small base.
-        const auto postX = (capsule.x + end) * 0.5f;
-        g.setColour (palette::charcoal.brighter (0.2f));
-        g.fillRect (
-            R (thick * 0.22f, r.getBottom() - capsule.y).withCentre ({ postX, (capsule.y + r.getBottom()) * 0.5f }));
-        g.setColour (palette::ink);
-        g.fillRoundedRectangle (
-            R (thick * 2.4f, thick * 0.3f).withCentre ({ postX, r.getBottom() - thick * 0.15f }), thick * 0.1f);
-        g.fillRoundedRectangle (
-            R (thick * 0.8f, thick * 1.1f).withCentre ({ postX, capsule.y + thick * 0.5f }), thick * 0.15f);
 
         // Body, tapering away from the capsule.
         const auto bodyHalf = thick * shape.bodyHalf;

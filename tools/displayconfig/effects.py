@@ -377,8 +377,8 @@ AMP_LOOKS = {
     # A dark brown covering, a wheat cloth under a cream panel on top.
     "i_deluxe_rvb": "shell=#3a2418 cloth=#c8b88a weave=fine thread=#7a6a48 panel=#e2d6b8 controls=top piping=#e8dcc0 "
                     "colour=#e8d8a8 knobcap=#3a2418 pointer=#e8d8a8",
-    # An olive covering, a dark speckled cloth under a grey panel on top, black pointer knobs.
-    "i_class_a30": "shell=#5c6b3a cloth=#2c2a26 weave=speckle thread=#9a9484 panel=#c0c4c8 controls=top "
+    # An olive covering, a dark fine-woven cloth under a grey panel on top, black pointer knobs.
+    "i_class_a30": "shell=#5c6b3a cloth=#2c2a26 weave=fine thread=#9a9484 panel=#c0c4c8 controls=top "
                    "piping=#e0dccc colour=#e0dccc knobstyle=chicken knobcap=#202020 pointer=#e0dccc",
     # A light grey covering, a slate blue sparkle cloth, a black panel with a red pilot light.
     "princetone": "shell=#c9c6bf cloth=#3d4a5c weave=sparkle thread=#c8d4e4 panel=#1e1e1e piping=#2a2a2a "
@@ -389,6 +389,62 @@ AMP_LOOKS = {
     # A plum covering, an ochre cloth with cream stripes under a gold panel on top, black pointer knobs.
     "talvero": "shell=#4a2a4a cloth=#8a6a3a weave=stripes thread=#d8c8a0 panel=#d4b060 controls=top piping=#d4b060 "
                "colour=#e8c870 knobstyle=chicken knobcap=#1a1a1a pointer=#e8d8a8",
+}
+
+# How tools/artgen draws each head, so that no two look alike on their cabinets: the same
+# options as AMP_LOOKS (a head always prints its name), and knobs= the number of its knobs.
+HEAD_LOOKS = {
+    # Black covering, a grey cloth over a grey panel, white pointer knobs in a short row.
+    "hiwire": "shell=#15171a cloth=#4b4e52 weave=fine thread=#9a9ea4 panel=#8d949c piping=#dfe3e8 colour=#f0f0f0 "
+              "knobstyle=chicken knobcap=#111111 pointer=#f0f0f0 jewel=#e8e8e8 knobs=4",
+    # Black covering, a tan basket weave under a gold panel on top.
+    "plexi_100": "shell=#181818 cloth=#6a5a44 weave=basket thread=#cdb894 panel=#d6b04a controls=top piping=#efe9da "
+                 "colour=#e8cc72 knobcap=#1a1a1a pointer=#e8e0c8",
+    # Lacquered tweed, a light cloth over a pale gold panel, cream pointer knobs.
+    "plexi_45": "shell=#d2b984 covering=tweed cloth=#8a7a5c weave=fine thread=#d8cca8 panel=#c9b27c piping=#5b3a26 "
+                "colour=#f2e6c4 knobstyle=chicken knobcap=#efe6d2 pointer=#1c1c1c knobs=4",
+    # Black covering, a black cloth over a gold panel.
+    "brit_800": "shell=#121212 cloth=#262626 weave=fine thread=#6a6a6a panel=#c9a445 piping=#e9e4d6 colour=#e9e4d6 "
+                "knobcap=#1a1a1a pointer=#e9e4d6",
+    # An oxblood covering, a brown basket weave under a gold panel on top.
+    "1987x_50": "shell=#4a1b1e cloth=#3c342c weave=basket thread=#9b8a70 panel=#d9b85a controls=top piping=#efe9da "
+                "colour=#e2c46a knobcap=#2a1a14 pointer=#efe9da knobs=5",
+    # Black covering and cloth over a black panel, gold piping and knob caps.
+    "brit_2000": "shell=#121212 cloth=#1f1f1f weave=fine thread=#505050 panel=#1b1b1b piping=#c9a445 colour=#d6b04a "
+                 "knobcap=#c9a445 pointer=#1b1b1b",
+    # Black covering, a charcoal cloth under a chrome panel on top, metal corners.
+    "slo_100": "shell=#161616 cloth=#2e3034 weave=fine thread=#8a8e94 panel=#dfe3e7 controls=top piping=#c0c4c8 "
+               "colour=#dfe3e7 corners=yes knobcap=#151515 pointer=#f0f0f0 knobs=5",
+    # Black covering, a salt-and-pepper basket weave over a black panel with white pointer knobs.
+    "fireman": "shell=#0f0f0f cloth=#7c7466 weave=basket thread=#d2cab8 panel=#121212 piping=#e0e0e0 colour=#e0e0e0 "
+               "knobstyle=chicken knobcap=#e0e0e0 pointer=#121212",
+    # A slate blue covering, a striped blue-grey cloth under a steel-blue panel on top.
+    "i_fireman": "shell=#202a36 cloth=#39424e weave=stripes thread=#8a96a6 panel=#9aa4b0 controls=top piping=#c8d0da "
+                 "colour=#d8e0ea jewel=#3d7bd9",
+    # Black covering, a silver diamond lattice over a black panel, metal corners.
+    "dual_rect": "shell=#141414 cloth=#7e8388 weave=diamond thread=#e0e4e8 panel=#161616 piping=#9aa0a6 "
+                 "colour=#c8ccd0 corners=yes knobcap=#c8ccd0 pointer=#141414",
+    # Black covering and cloth over a steel panel with eight knobs, blue letters and light.
+    "die_vh4": "shell=#0d0d0d cloth=#1c1c1c weave=stripes thread=#3c3c3c panel=#b9bec4 colour=#5fa8e0 corners=yes "
+               "knobcap=#0d0d0d jewel=#3d7bd9 knobs=8",
+    # Black covering, a red cloth under a black panel on top, silver knobs.
+    "uber": "shell=#1a1a1a cloth=#7a1c1c weave=fine thread=#c84040 panel=#1a1a1a controls=top piping=#8a8a8a "
+            "colour=#ff6a5a knobcap=#d0d0d0 pointer=#1a1a1a",
+    # A bottle-green covering, a wheat cloth under a black panel on top, a green light.
+    "budda": "shell=#1e3b2c cloth=#c8b88a weave=fine thread=#7a6a48 panel=#2a2a2a controls=top piping=#e8dcc0 "
+             "colour=#e8d8a8 knobcap=#e8dcc0 pointer=#2a2a2a jewel=#3fae5a",
+    # A hardwood cabinet with a cane front over a black panel, an amber light.
+    "dglass": "shell=#6f4326 covering=wood cloth=#d8cca8 weave=cane thread=#3a2a1c panel=#1e1e1e piping=#3a2a1c "
+              "colour=#e8d8a8 knobstyle=chicken knobcap=#e6dcc6 pointer=#1c1c1c jewel=#d9a03a",
+    # A plum covering, a dark sparkle cloth under a steel panel on top, a violet light.
+    "mld": "shell=#3a2446 cloth=#1e1e24 weave=sparkle thread=#9a90c0 panel=#c0c4c8 controls=top piping=#b8a8e8 "
+           "colour=#b8a8e8 jewel=#9a5ad9",
+    # A bass head: black covering and cloth over a graphite panel with eight knobs, blue trim.
+    "agl": "shell=#1a1a1a cloth=#101010 weave=fine thread=#404040 panel=#3a3f45 piping=#5b86c4 colour=#8ab4e8 "
+           "knobcap=#b8bcc0 pointer=#101010 jewel=#3d7bd9 knobs=8",
+    # A powder blue covering, a light basket weave under a cream panel on top.
+    "velmira_air": "shell=#7fa0b4 cloth=#e2dccd weave=basket thread=#9a9484 panel=#f0ece2 controls=top piping=#f0ece2 "
+                   "colour=#e8eef4 knobcap=#2a2a2a pointer=#f0ece2 jewel=#3fae5a",
 }
 
 CABINETS = {

@@ -1102,12 +1102,17 @@ def to_text(document):
     return json.dumps(document, indent=3, ensure_ascii=False).replace("\n", "\r\n") + "\r\n"
 
 
-SPEAKERS_IN_NAME = re.compile(r"(?<![0-9])([1248])x?1[02](?![0-9])", re.IGNORECASE)  # 412, 2x12, 810
+SPEAKERS_IN_NAME = re.compile(r"(?<![0-9])([1248])x?(1[02])(?![0-9])", re.IGNORECASE)  # 412, 2x12, 810
 
 
 def speakers_in(name, fallback):
     found = SPEAKERS_IN_NAME.search(name)
     return int(found.group(1)) if found else fallback
+
+
+def ten_inch_speakers(name):
+    found = SPEAKERS_IN_NAME.search(name)
+    return found is not None and found.group(2) == "10"
 
 
 def finished_look(file_name, style, caption):
@@ -1130,11 +1135,14 @@ def finished_look(file_name, style, caption):
                 look = f" {fx.AMP_LOOKS[amp_id]}" if amp_id in fx.AMP_LOOKS else ""
                 return f"amp look=combo speakers={combo_speakers(amp_id)}{look}", name
             if stem == (a["head_image"] or f"Amp_{a['slug']}_Head_png")[: -len("_png")]:
-                return "amp", name
+                return "amp" + (f" {fx.HEAD_LOOKS[amp_id]}" if amp_id in fx.HEAD_LOOKS else ""), name
         if stem == "Amp_nam_loader2":
             return "amp", caption
         speakers = cabinet_options.get(file_name, {}).get("speakers") or speakers_in(stem, 4)
-        return f"cab speakers={speakers}", caption
+        # Four 10-inch speakers stand side by side across a low cabinet, as bass cabinets have them.
+        width, height = pictures[file_name][:2]
+        row = " row=yes" if speakers == 4 and ten_inch_speakers(stem) and height < width else ""
+        return f"cab speakers={speakers}{row}", caption
     family_plate = style.startswith("panel colour=") and caption == "-"
     if family_plate and file_name.lower().startswith(("efx_", "mod_", "dly_", "rvb_", "cmp_", "eq_", "nr_", "wah_")):
         # The editor shows the top of this pedal, with its knobs, over the switchable body.
