@@ -602,3 +602,42 @@ TEST (DrumLoopPageLanguage, LooperCaptionsTakeTheLanguagesFontAndOtherPagesKeepT
     EXPECT_FLOAT_EQ (fontPlain.get().getHeight(), 14.0f);
     EXPECT_FLOAT_EQ (fontSYPlainKorean.get().getHeight(), 14.0f);
 }
+
+TEST (DrumLoopPageLanguage, LooperToggleCaptionsTakeMostOfTheirRow)
+{
+    // The toggles are 20 pixels high on the page at 100 %: their captions, off and on, in every
+    // language, are at least 10 of them tall (the letters' ink, right of the toggle's light).
+    Device device (sim::krKr212());
+    ASSERT_TRUE (device.connected);
+    const auto captionHeight = [] (juce::Button& toggle)
+    {
+        const auto picture = toggle.createComponentSnapshot (toggle.getLocalBounds(), true, 1.0f);
+        const int pastLight = toggle.getHeight() - 3;
+        int top = -1, bottom = -1;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = pastLight; x < picture.getWidth(); ++x)
+            {
+                const auto p = picture.getPixelAt (x, y);
+                if (p.getAlpha() > 200 && std::max ({ p.getRed(), p.getGreen(), p.getBlue() }) >= 150)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    for (int language = LANGUAGE_ENGLISH; language <= LANGUAGE_RUSSIAN; ++language)
+    {
+        LanguageManager::getInstance()->setLanguage (language);
+        PelDrumLoopPanelKR212 page;
+        for (auto* toggle : { page.loopStereoToggle.get(), page.loopRecordModeToggle.get() })
+            for (const bool on : { false, true })
+            {
+                toggle->setToggleState (on, juce::dontSendNotification);
+                EXPECT_GE (captionHeight (*toggle), 10)
+                    << "language " << language << ", " << (toggle == page.loopStereoToggle.get() ? "mono/stereo" : "record mode")
+                    << (on ? " on" : " off");
+            }
+    }
+    LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
+}

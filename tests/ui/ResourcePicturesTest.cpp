@@ -1,8 +1,9 @@
 // What the built-in pictures show: pictures of different things look different, a localised
 // picture carries its language, the up and down arrows of the toolbar stand upright, the tick
 // boxes are ticked only when on, the small keys carry large centred pictograms, the wah
-// editors are rockers whose treadle meets the background, the PL tile is drawn like the VOL
-// tile, pressed fader caps keep the lit rim, and the user icon is a figure.
+// editors are rockers whose treadle meets the background, the PL and S/R tiles are drawn like
+// the VOL tile, pressed fader caps keep the lit rim, the user icon is a figure, the looper's
+// undo and redo are arrows turning back, and the toolbar's pedal glyph is sized like the others.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -315,12 +316,12 @@ TEST (ResourcePictures, WahEditorsAreRockersWhoseTreadleMeetsTheBackground)
     }
 }
 
-TEST (ResourcePictures, PatchLevelTileIsDrawnLikeTheVolumeTile)
+TEST (ResourcePictures, PatchLevelAndSendReturnTilesAreDrawnLikeTheVolumeTile)
 {
-    // The later models' PL tile and the VOL tile of the others stand for the same control: a
-    // pictogram in amber on the dark tile over a light name, not a coloured pedal body. Shares
-    // of the tile's drawn pixels: warm (the amber pictogram, a pedal's body and light) and
-    // neither warm nor grey.
+    // The later models' PL tile, the KR58 family's S/R tile and the VOL tile beside it are
+    // controls of the row, not effects: a pictogram in amber on the dark tile over a light
+    // name, not a coloured pedal body. Shares of the tile's drawn pixels: warm (the amber
+    // pictogram, a pedal's body and light) and neither warm nor grey.
     struct Shares
     {
         float warm = 0.0f, other = 0.0f;
@@ -346,20 +347,30 @@ TEST (ResourcePictures, PatchLevelTileIsDrawnLikeTheVolumeTile)
     };
 
     const auto volume = decodePicture ("_Icon_Common_PL_KR580_png");
-    const auto level = decodePicture ("_Icon_Common_PL_png");
-    ASSERT_TRUE (volume.isValid() && level.isValid());
-    // Shown at half its size, as large as the other blocks of the row.
-    EXPECT_EQ (level.getWidth(), 90);
-    EXPECT_EQ (level.getHeight(), 130);
-
+    ASSERT_TRUE (volume.isValid());
     const auto v = sharesOf (volume);
-    const auto l = sharesOf (level);
     ASSERT_GT (v.warm, 0.0f) << "the VOL tile shows no amber pictogram";
-    EXPECT_GE (l.warm, v.warm * 0.5f) << "the PL tile's pictogram is faint: " << l.warm << " against " << v.warm;
-    EXPECT_LE (l.warm, v.warm * 1.6f) << "the PL tile is largely warm colour, as a pedal body is: " << l.warm
-                                      << " against " << v.warm;
-    EXPECT_LE (l.other, v.other + 0.01f) << "the PL tile carries colours the VOL tile has not: " << l.other
-                                         << " against " << v.other;
+
+    struct Tile
+    {
+        const char* name;
+        int width, height; // the PL tile is shown at half its size, as large as the row's other small blocks
+    };
+    for (const auto& tile : { Tile { "_Icon_Common_PL_png", 90, 130 }, Tile { "_Icon_Common_SR_png", 112, 162 } })
+    {
+        SCOPED_TRACE (tile.name);
+        const auto picture = decodePicture (tile.name);
+        ASSERT_TRUE (picture.isValid());
+        EXPECT_EQ (picture.getWidth(), tile.width);
+        EXPECT_EQ (picture.getHeight(), tile.height);
+
+        const auto l = sharesOf (picture);
+        EXPECT_GE (l.warm, v.warm * 0.5f) << "the tile's pictogram is faint: " << l.warm << " against " << v.warm;
+        EXPECT_LE (l.warm, v.warm * 1.6f) << "the tile is largely warm colour, as a pedal body is: " << l.warm
+                                          << " against " << v.warm;
+        EXPECT_LE (l.other, v.other + 0.01f) << "the tile carries colours the VOL tile has not: " << l.other
+                                             << " against " << v.other;
+    }
 }
 
 TEST (ResourcePictures, PressedFaderCapsKeepTheLitRimAndAddTheirOwnCue)
@@ -448,4 +459,104 @@ TEST (ResourcePictures, UserIconIsAnUprightFigure)
         width = std::max (width, rows[i].second - rows[i].first + 1);
     }
     EXPECT_GT (shouldersWidth * 10, headWidth * 14) << "head " << headWidth << ", shoulders " << shouldersWidth;
+}
+
+namespace
+{
+bool lightInk (juce::PixelARGB p)
+{
+    return p.getAlpha() > 200 && std::min ({ p.getRed(), p.getGreen(), p.getBlue() }) > 180;
+}
+bool amberInk (juce::PixelARGB p)
+{
+    return p.getAlpha() > 200 && p.getRed() > 200 && p.getGreen() > 120 && p.getBlue() < 100;
+}
+bool drawnInk (juce::PixelARGB p) { return p.getAlpha() > 128; }
+} // namespace
+
+TEST (ResourcePictures, LooperUndoAndRedoAreArrowsTurningBack)
+{
+    // "<" and ">" read as back and next. Undo is an arrow whose head points back at the top and
+    // whose line turns round and comes back below it, towards the head's side; redo the same,
+    // mirrored. The pictogram is white on the normal key and amber on the pressed one.
+    struct Case
+    {
+        const char* name;
+        bool headLeft;
+        bool (*ink) (juce::PixelARGB);
+    };
+    const Case cases[] = { { "UI_Drum_Button_Undo_N_png", true, lightInk },
+                           { "UI_Drum_Button_Undo_D_png", true, amberInk },
+                           { "UI_Drum_Button_Redo_N_png", false, lightInk },
+                           { "UI_Drum_Button_Redo_D_png", false, amberInk } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto picture = decodePicture (c.name);
+        ASSERT_TRUE (picture.isValid());
+        // The key's face, inside its rim and above the pressed key's amber bar.
+        const auto face = picture.getBounds().reduced (picture.getWidth() / 5, picture.getHeight() / 5);
+        const auto glyph = pictureInkBounds (picture, face, c.ink);
+        ASSERT_GE (glyph.getWidth(), 8) << glyph.toString();
+        ASSERT_GE (glyph.getHeight(), 8) << glyph.toString();
+
+        // The head: the inked rows of the outermost columns on its side lie in the upper part.
+        const auto tipColumns = glyph.getWidth() / 8;
+        const auto tip = c.headLeft ? glyph.withWidth (tipColumns) : glyph.withLeft (glyph.getRight() - tipColumns);
+        const auto head = pictureInkBounds (picture, tip, c.ink);
+        EXPECT_LT (head.getCentreY(), glyph.getY() + glyph.getHeight() * 2 / 5)
+            << "the head's tip " << head.toString() << " is not at the top of " << glyph.toString();
+
+        // The line's return: the lowest rows reach back past the middle towards the head's side.
+        const auto bottom = pictureInkBounds (picture, glyph.withTop (glyph.getBottom() - glyph.getHeight() / 6), c.ink);
+        ASSERT_FALSE (bottom.isEmpty());
+        if (c.headLeft)
+            EXPECT_LT (bottom.getX(), glyph.getCentreX()) << bottom.toString() << " in " << glyph.toString();
+        else
+            EXPECT_GT (bottom.getRight(), glyph.getCentreX()) << bottom.toString() << " in " << glyph.toString();
+    }
+}
+
+TEST (ResourcePictures, ToolbarPedalGlyphIsSizedAndCentredLikeItsNeighbours)
+{
+    // In each state the pedal button's glyph is about as large as the glyphs of the toolbar
+    // buttons beside it and sits where theirs do: light, white under the pointer, amber pressed.
+    struct State
+    {
+        const char* ending;
+        bool (*ink) (juce::PixelARGB);
+    };
+    const State states[] = { { "n", drawnInk }, { "m", lightInk }, { "d", amberInk } };
+    const char* const neighbours[] = { "setting", "save", "export", "import", "drum" };
+    const auto glyphOf = [] (const juce::String& name, bool (*ink) (juce::PixelARGB))
+    {
+        const auto picture = decodePicture (name);
+        // Inside the pressed button's amber rim.
+        return picture.isValid() ? pictureInkBounds (picture, picture.getBounds().reduced (9), ink) : juce::Rectangle<int>();
+    };
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE (state.ending);
+        const auto pedal = glyphOf (juce::String ("button_pedal_") + state.ending + "_png", state.ink);
+        ASSERT_FALSE (pedal.isEmpty());
+        int narrowest = 1000, widest = 0, lowest = 1000, tallest = 0;
+        float centreX = 0.0f, centreY = 0.0f;
+        for (const auto* neighbour : neighbours)
+        {
+            const auto other = glyphOf (juce::String ("button_") + neighbour + "_" + state.ending + "_png", state.ink);
+            ASSERT_FALSE (other.isEmpty()) << neighbour;
+            narrowest = std::min (narrowest, other.getWidth());
+            widest = std::max (widest, other.getWidth());
+            lowest = std::min (lowest, other.getHeight());
+            tallest = std::max (tallest, other.getHeight());
+            centreX += other.toFloat().getCentreX() / (float) std::size (neighbours);
+            centreY += other.toFloat().getCentreY() / (float) std::size (neighbours);
+        }
+        EXPECT_GE (pedal.getWidth(), narrowest - 2) << pedal.toString();
+        EXPECT_LE (pedal.getWidth(), widest + 2) << pedal.toString();
+        EXPECT_GE (pedal.getHeight(), lowest - 2) << pedal.toString();
+        EXPECT_LE (pedal.getHeight(), tallest + 2) << pedal.toString();
+        EXPECT_NEAR (pedal.toFloat().getCentreX(), centreX, 2.0f) << pedal.toString();
+        EXPECT_NEAR (pedal.toFloat().getCentreY(), centreY, 2.0f) << pedal.toString();
+    }
 }

@@ -97,6 +97,23 @@ struct Pen
 using P = juce::Point<float>;
 using Painter = std::function<void (const Pen&)>;
 
+/** Undo: a head pointing back at the upper left, its line turning down round the right and
+    back below it; redo is the same arrow mirrored. Unlike a chevron it does not read as
+    "previous" or "next". */
+void turnBackArrow (const Pen& p, bool mirrored)
+{
+    juce::Graphics::ScopedSaveState state (p.g);
+    if (mirrored)
+        p.g.addTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (unit, 0.0f));
+    juce::Path shaft;
+    shaft.startNewSubPath (30, 32);
+    shaft.lineTo (62, 32);
+    shaft.addCentredArc (62, 55, 23, 23, 0.0f, 0.0f, juce::MathConstants<float>::pi);
+    shaft.lineTo (28, 78);
+    p.path (shaft, bold);
+    p.arrowHead ({ 6, 32 }, 180, 28);
+}
+
 const std::map<juce::String, Painter>& painters()
 {
     static const std::map<juce::String, Painter> table = {
@@ -175,10 +192,16 @@ const std::map<juce::String, Painter>& painters()
         { "pedal",
           [] (const Pen& p)
           {
-              p.fill ({ { 18, 78 }, { 82, 78 }, { 82, 70 }, { 18, 70 } });
-              p.fill ({ { 24, 64 }, { 78, 40 }, { 82, 48 }, { 30, 68 } });
-              p.line ({ { 70, 64 }, { 70, 46 } }, thin);
-              p.dot (70, 44, 6);
+              // An expression pedal seen from the heel, as large and as centred as the glyphs
+              // beside it on the toolbar: the treadle narrowing towards the toe, its ridges, the
+              // base at the heel.
+              p.closed ({ { 34, 16 }, { 66, 16 }, { 82, 72 }, { 18, 72 } });
+              for (const auto y : { 30.0f, 44.0f, 58.0f })
+              {
+                  const auto inset = 34.0f - 16.0f * (y - 16.0f) / 56.0f + 10.0f;
+                  p.line ({ { inset, y }, { 100.0f - inset, y } }, thin);
+              }
+              p.box (12, 78, 76, 9, 3);
           } },
         { "drum",
           [] (const Pen& p)
@@ -227,6 +250,18 @@ const std::map<juce::String, Painter>& painters()
               p.arrowHead (P (50, 50).getPointOnCircumference (28, juce::degreesToRadians (160.0f)), 160, 16);
               p.arc (50, 50, 28, 200, 340);
               p.arrowHead (P (50, 50).getPointOnCircumference (28, juce::degreesToRadians (340.0f)), -20, 16);
+          } },
+        { "undo", [] (const Pen& p) { turnBackArrow (p, false); } },
+        { "redo", [] (const Pen& p) { turnBackArrow (p, true); } },
+        { "fxloop",
+          [] (const Pen& p)
+          {
+              // A send/return loop: the signal leaves the line, runs up, across and back down
+              // to it, the way round marked by its arrows.
+              p.line ({ { 6, 82 }, { 26, 82 }, { 26, 20 }, { 74, 20 }, { 74, 82 }, { 94, 82 } }, thin);
+              p.arrowHead ({ 26, 44 }, -90, 22);
+              p.arrowHead ({ 60, 20 }, 0, 22);
+              p.arrowHead ({ 74, 66 }, 90, 22);
           } },
         { "refresh",
           [] (const Pen& p)

@@ -449,6 +449,21 @@ void drawIconKey (Job& job)
         job.warning = "unknown key glyph '" + glyph + "'";
 }
 
+/** The font whose capitals are the given height, in the face the text asks for. */
+juce::Font fontWithCapitals (const ArtFonts& fonts, const juce::String& text, float capitals)
+{
+    const auto capitalHeight = [&] (const juce::Font& f) {
+        juce::GlyphArrangement letters;
+        letters.addLineOfText (f, "H", 0.0f, 0.0f);
+        juce::Path outline;
+        letters.createPath (outline);
+        return outline.getBounds().getHeight();
+    };
+    constexpr float probe = 100.0f;
+    auto font = fonts.forText (text, probe, true);
+    return font.withHeight (probe * capitals / juce::jmax (1.0f, capitalHeight (font)));
+}
+
 // The user/factory switch: its word is the whole face, in condensed capitals large enough to
 // read at half size; the state shows as the plate and the word's colour.
 void drawWordToggle (Job& job, bool on, bool over)
@@ -468,16 +483,7 @@ void drawWordToggle (Job& job, bool on, bool over)
     // letters may be drawn (a longer word is condensed, never made smaller).
     const auto text = checkedCaption (job);
     const auto capitals = job.bounds.getHeight() * spec.getFloat ("letters", 0.33f);
-    const auto capitalHeight = [&] (const juce::Font& f) {
-        juce::GlyphArrangement letters;
-        letters.addLineOfText (f, "H", 0.0f, 0.0f);
-        juce::Path outline;
-        letters.createPath (outline);
-        return outline.getBounds().getHeight();
-    };
-    constexpr float probe = 100.0f;
-    auto font = job.ctx.fonts.forText (text, probe, true);
-    font = font.withHeight (probe * capitals / juce::jmax (1.0f, capitalHeight (font)));
+    const auto font = fontWithCapitals (job.ctx.fonts, text, capitals);
     const auto room = r.getWidth() - r.getHeight() * 0.28f;
     const auto width = font.getStringWidthFloat (text);
     const auto squeeze = width > room ? room / width : 1.0f;
@@ -624,8 +630,23 @@ void styleToggle (Job& job)
     auto ledArea = content.removeFromLeft (content.getHeight() * 0.9f);
     drawLed (g, ledArea, optionColour (spec, palette::amber, "led"), on);
     content.removeFromLeft (content.getHeight() * 0.15f);
-    caption (job, content, content.getHeight() * 0.78f, on ? palette::amber : over ? palette::white : palette::light,
-             true);
+    const auto textColour = on ? palette::amber : over ? palette::white : palette::light;
+    if (! spec.has ("letters"))
+        return caption (job, content, content.getHeight() * 0.78f, textColour, true);
+
+    // letters=: capitals of that share of the picture's height, centred on the plate, for a
+    // toggle shown at half size; a long caption is condensed, never made smaller.
+    const auto text = checkedCaption (job);
+    const auto capitals = job.bounds.getHeight() * spec.getFloat ("letters", 0.5f);
+    const auto font = fontWithCapitals (job.ctx.fonts, text, capitals);
+    const auto width = font.getStringWidthFloat (text);
+    const auto squeeze = width > content.getWidth() ? content.getWidth() / width : 1.0f;
+    if (squeeze < spec.getFloat ("squeeze", 0.85f))
+        job.warning = "caption '" + text + "' does not fit at the letter size asked";
+    g.setFont (font.withHorizontalScale (squeeze));
+    g.setColour (textColour);
+    g.drawSingleLineText (text, juce::roundToInt (content.getCentreX()), juce::roundToInt (r.getCentreY() + capitals * 0.5f),
+                          juce::Justification::horizontallyCentred);
 }
 
 void styleToolButton (Job& job)

@@ -632,7 +632,7 @@ def effect_entry(model, name, effect_id, module, hosts):
         image = picture(f"{eff['prefix']}_{eff['slug']}_{model['family'].upper()}_png", w * 2, h * 2,
                         "panel colour=dark", "-")
         # The chain draws these two blocks with their own icons; the entries name them for completeness.
-        icon = {"send_return": picture("_Icon_Common_SR_png", 112, 162, "block", "S/R"),
+        icon = {"send_return": picture("_Icon_Common_SR_png", 112, 162, "block kind=glyph glyph=fxloop", "S/R"),
                 "patch_level": picture("_Icon_Common_PL_png", 90, 130, "block kind=glyph glyph=fader", "PL")}[eff["layout"]]
         return entry(image, icon, point_type, elements), (w, h)
 
