@@ -323,3 +323,45 @@ TEST (AmpViewSheets, Tvb550AmplifierAndCabinetOfOneNumberAndHeadsBesideCabinets)
                        besideCells, perSheet);
     }
 }
+
+// Every KR-family model: a head beside every cabinet no head stands on, and every combo over
+// the cabinet that is its box: amp-beside-<model>-<zoom>-<n>.png.
+TEST (AmpViewSheets, KrHeadsBesideCabinetsAndCombosOverTheirBoxes)
+{
+    for (const auto& c : models)
+    {
+        const auto model = c.make();
+        EditorHarness h (model);
+        ASSERT_TRUE (h.connected) << model.name;
+        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
+        ASSERT_NE (editor, nullptr) << model.name;
+        click (*editor, closeEditorPoint);
+        const int headAmp = firstHeadAmp();
+        const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+        const auto& amps = ModelerConfig::getInstance()->ampNames;
+        const auto& values = ModelerConfig::getInstance()->cabNumbers;
+        const juce::Rectangle<int> view (100, 300, 600, 420);
+
+        for (const float zoom : { 1.0f, 1.5f })
+        {
+            std::vector<testsupport::SheetCell> cells;
+            for (int index = 1; index < cabinets.size(); ++index)
+            {
+                const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (cabinets[index]);
+                if (entry == nullptr || entry->yHead != 0.0f)
+                    continue;
+                for (const int amp : { headAmp, entry->sameAmp })
+                {
+                    if (amp <= 0)
+                        continue;
+                    showPreset (h, values.isEmpty() ? index : values[index], amp, 0);
+                    closeBlockEditor (*editor);
+                    cells.push_back ({ amps[amp] + " with " + cabinets[index], editor->createComponentSnapshot (view, true, zoom) });
+                }
+            }
+            const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
+            writeSheetsOf (juce::String (model.name) + " heads beside cabinets and combos over their boxes at " + percent + " %",
+                           "amp-beside-" + juce::String (model.name).toLowerCase() + "-" + percent, cells, zoom > 1.0f ? 6 : 9);
+        }
+    }
+}

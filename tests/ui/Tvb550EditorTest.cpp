@@ -148,7 +148,8 @@ void expectWhole (PelInstrumentPanel& editor, juce::Component& shown, const juce
     EXPECT_TRUE (editor.getLocalBounds().contains (drawn)) << where << ": " << drawn.toString();
     for (const auto& [what, front] : inFrontOfAmplifier (editor))
     {
-        if (front != &shown && std::find (before.begin(), before.end(), front) == before.end())
+        const bool behind = editor.getIndexOfChildComponent (front) < editor.getIndexOfChildComponent (&shown);
+        if (front != &shown && ! behind && std::find (before.begin(), before.end(), front) == before.end())
         {
             EXPECT_FALSE (drawsOver (*front, drawn))
                 << where << ": the " << what << " " << front->getBounds().toString() << " over " << drawn.toString();
@@ -584,7 +585,7 @@ TEST (Tvb550Editor, AmplifierAndCabinetOfOneNumberShowTheAmplifier)
         EXPECT_LT (nearest, alike) << where << ": no picture looks like the amplifier";
         if (shown == nullptr || nearest >= alike)
             continue;
-        if (shown == &cabinet) // the microphone stands before its speaker
+        if (! isHead) // a combo: the microphone stands before its speaker or its cabinet beside it
             expectWhole (editor, *shown, where, { &editor.getMicHolder(), &editor.getMicImage() });
         else
             expectWhole (editor, *shown, where);
