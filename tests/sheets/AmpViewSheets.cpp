@@ -328,14 +328,9 @@ TEST (AmpViewSheets, Tvb550AmplifierAndCabinetOfOneNumberAndHeadsBesideCabinets)
 // the cabinet that is its box: amp-beside-<model>-<zoom>-<n>.png.
 TEST (AmpViewSheets, KrHeadsBesideCabinetsAndCombosOverTheirBoxes)
 {
-    for (const auto& c : models)
-    {
-        const auto model = c.make();
-        EditorHarness h (model);
-        ASSERT_TRUE (h.connected) << model.name;
-        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
-        ASSERT_NE (editor, nullptr) << model.name;
-        click (*editor, closeEditorPoint);
+    ampview::forEachModelEditor ([&] (const ampview::ModelCase& c, EditorHarness& h, KrChainEditor& editor) {
+        click (editor, closeEditorPoint);
+        const auto name = juce::String (c.make().name);
         const int headAmp = firstHeadAmp();
         const auto& cabinets = ModelerConfig::getInstance()->cabNames;
         const auto& amps = ModelerConfig::getInstance()->ampNames;
@@ -355,13 +350,13 @@ TEST (AmpViewSheets, KrHeadsBesideCabinetsAndCombosOverTheirBoxes)
                     if (amp <= 0)
                         continue;
                     showPreset (h, values.isEmpty() ? index : values[index], amp, 0);
-                    closeBlockEditor (*editor);
-                    cells.push_back ({ amps[amp] + " with " + cabinets[index], editor->createComponentSnapshot (view, true, zoom) });
+                    closeBlockEditor (editor);
+                    cells.push_back ({ amps[amp] + " with " + cabinets[index], editor.createComponentSnapshot (view, true, zoom) });
                 }
             }
             const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
-            writeSheetsOf (juce::String (model.name) + " heads beside cabinets and combos over their boxes at " + percent + " %",
-                           "amp-beside-" + juce::String (model.name).toLowerCase() + "-" + percent, cells, zoom > 1.0f ? 6 : 9);
+            writeSheetsOf (name + " heads beside cabinets and combos over their boxes at " + percent + " %",
+                           "amp-beside-" + name.toLowerCase() + "-" + percent, cells, zoom > 1.0f ? 6 : 9);
         }
-    }
+    });
 }

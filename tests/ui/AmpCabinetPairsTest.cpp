@@ -16,6 +16,7 @@
 #include "support/PictureManifest.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
+#include "support/ui/Pixels.h"
 #include "support/ui/Tvb550EditorHarness.h"
 #include "widgets/PelImage.h"
 
@@ -56,22 +57,6 @@ juce::Image pairDrawing (juce::Component& c)
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
 }
 
-/** The rows and columns a drawing covers with pixels of at least this opacity, in its own
-    coordinates. */
-juce::Rectangle<int> pairDrawnArea (const juce::Image& drawing, int alpha = 0x20)
-{
-    const juce::Image::BitmapData pixels (drawing, juce::Image::BitmapData::readOnly);
-    int left = drawing.getWidth(), top = drawing.getHeight(), right = 0, bottom = 0;
-    for (int y = 0; y < drawing.getHeight(); ++y)
-        for (int x = 0; x < drawing.getWidth(); ++x)
-            if (pixels.getPixelColour (x, y).getAlpha() > alpha)
-            {
-                left = juce::jmin (left, x), right = juce::jmax (right, x + 1);
-                top = juce::jmin (top, y), bottom = juce::jmax (bottom, y + 1);
-            }
-    return right > left ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : juce::Rectangle<int>();
-}
-
 /** Whether a picture in front draws anything over the area (editor coordinates). */
 bool pairDrawsOver (juce::Component& front, juce::Rectangle<int> area)
 {
@@ -90,7 +75,7 @@ bool pairDrawsOver (juce::Component& front, juce::Rectangle<int> area)
 /** A head stands inside the editor and nothing drawn in front of it covers any of it. */
 void expectHeadUncovered (PairView& v, juce::Component& head, const juce::String& where)
 {
-    const auto drawn = pairDrawnArea (pairDrawing (head)).translated (head.getX(), head.getY());
+    const auto drawn = testsupport::drawnArea (pairDrawing (head)).translated (head.getX(), head.getY());
     ASSERT_FALSE (drawn.isEmpty()) << where;
     EXPECT_TRUE (v.editor.getLocalBounds().contains (drawn)) << where << ": " << drawn.toString();
     const int index = v.editor.getIndexOfChildComponent (&head);
@@ -104,37 +89,10 @@ void expectHeadUncovered (PairView& v, juce::Component& head, const juce::String
     }
 }
 
-/** How far two drawings differ in look: each cut to what it draws, brought to one small size
-    on black; the mean difference of the colour channels (0-255). */
-float pairLookDifference (const juce::Image& a, const juce::Image& b)
-{
-    const auto small = [] (const juce::Image& drawing) {
-        juce::Image out (juce::Image::RGB, 24, 16, true);
-        juce::Graphics g (out);
-        g.fillAll (juce::Colours::black);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        const auto area = pairDrawnArea (drawing);
-        if (! area.isEmpty())
-            g.drawImage (drawing, 0, 0, out.getWidth(), out.getHeight(), area.getX(), area.getY(), area.getWidth(),
-                         area.getHeight());
-        return out;
-    };
-    const auto sa = small (a), sb = small (b);
-    double sum = 0.0;
-    for (int y = 0; y < sa.getHeight(); ++y)
-        for (int x = 0; x < sa.getWidth(); ++x)
-        {
-            const auto ca = sa.getPixelAt (x, y), cb = sb.getPixelAt (x, y);
-            sum += std::abs (ca.getRed() - cb.getRed()) + std::abs (ca.getGreen() - cb.getGreen())
-                   + std::abs (ca.getBlue() - cb.getBlue());
-        }
-    return (float) (sum / (3.0 * sa.getWidth() * sa.getHeight()));
-}
-
 /** The lowest row (editor coordinates) the component draws opaque: where it stands. */
 int pairFloor (juce::Component& c)
 {
-    return c.getY() + pairDrawnArea (pairDrawing (c), 0xf0).getBottom();
+    return c.getY() + testsupport::drawnArea (pairDrawing (c), 0xf0).getBottom();
 }
 
 /** The checks of one amplifier with one cabinet, the page refreshed. own: the amplifier is
@@ -179,7 +137,7 @@ struct PairChecks
             EXPECT_TRUE (view.head.isVisible()) << where << ": the combo is not shown";
             if (view.head.isVisible())
             {
-                EXPECT_LT (pairLookDifference (pairDrawing (view.head), combo), 20.0f)
+                EXPECT_LT (testsupport::lookDifference (pairDrawing (view.head), combo), 20.0f)
                     << where << ": the picture over the cabinet is not the combo";
                 EXPECT_GT (view.editor.getIndexOfChildComponent (&view.mic),
                            view.editor.getIndexOfChildComponent (&view.head))
@@ -211,17 +169,9 @@ struct PairChecks
 TEST (AmpCabinetPairs, KrFamilyCabinetsAreCabinetsAndHeadsStandWhole)
 {
     const auto manifest = testsupport::manifestOptions();
-    for (const auto& c : ampview::models)
-    {
-        const auto model = c.make();
-        SCOPED_TRACE (model.name);
-        editortest::EditorHarness h (model);
-        ASSERT_TRUE (h.connected);
-        auto* editor = editortest::makeRegisteredEditor (h, c.deviceType);
-        ASSERT_NE (editor, nullptr);
-        testsupport::click (*editor, ampview::closeEditorPoint);
-
-        PairChecks checks { krPairView (*editor), manifest };
+    ampview::forEachModelEditor ([&] (const ampview::ModelCase& c, editortest::EditorHarness& h, KrChainEditor& editor) {
+        testsupport::click (editor, ampview::closeEditorPoint);
+        PairChecks checks { krPairView (editor), manifest };
         const auto& config = *ModelerConfig::getInstance();
         const auto& cabinets = config.cabNames;
         for (int index = 1; index < cabinets.size(); ++index)
@@ -236,16 +186,16 @@ TEST (AmpCabinetPairs, KrFamilyCabinetsAreCabinetsAndHeadsStandWhole)
                 s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), (uint8_t) irType);
                 s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_AMP), (uint8_t) a);
                 krstate::post (NOTIFY_PRESET_REFRESH);
-                ampview::closeBlockEditor (*editor);
+                ampview::closeBlockEditor (editor);
                 const auto ampName = a < config.ampNames.size() ? config.ampNames[a] : juce::String ("NAM");
                 checks.check (ampName, cabinets[index], cabinet != nullptr && cabinet->sameAmp == a,
-                              juce::String (model.name) + " " + ampName + " with " + cabinets[index]);
+                              juce::String (c.make().name) + " " + ampName + " with " + cabinets[index]);
             }
         }
         EXPECT_GT (checks.pairs, 500);
         EXPECT_GT (checks.besideHeads, 40);
         EXPECT_GE (checks.combosOverBoxes, 5);
-    }
+    });
 }
 
 TEST (AmpCabinetPairs, Tvb550CabinetsAreCabinetsAndHeadsStandWhole)
