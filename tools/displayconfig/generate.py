@@ -1168,7 +1168,7 @@ def show_amplifiers_on_their_cabinets(model, out):
             raise SystemExit(f"{where}: a cabinet heads stand on cannot show the combo")
         source = amp["image"][: -len("_png")] + ".png"
         width, height = pictures[source][:2]
-        cx, cy, cw, ch = shown_box(cab)
+        ch = shown_box(cab)[3]
         top = 2 * ch - height
         if top < 0:
             raise SystemExit(f"{where}: the combo is taller than the cabinet")
