@@ -189,7 +189,7 @@ TEST_F (ModelerConfigTest, TVB550ListsSitAtDeviceNumbers)
     auto& c = config();
     c.setDevice ("PEL TVB-550");
     EXPECT_EQ (c.ampNames[10], "10. PLEXI 100W");
-    EXPECT_EQ (c.ampNames[15], "15. FRIEDMAN");
+    EXPECT_EQ (c.ampNames[15], "15. FIREMAN HBE");
     EXPECT_EQ (c.ampNames[25], "25. UBER HIGAIN");
     for (int i = 26; i < 40; ++i)
         EXPECT_TRUE (c.ampNames[i].isEmpty()) << i;

@@ -358,3 +358,40 @@ TEST (AmpViewSheets, Tvb550AmplifierAndCabinetOfOneNumberAndHeadsBesideCabinets)
                        besideCells, perSheet);
     }
 }
+
+// Every KR-family model: a head beside every cabinet no head stands on, and every combo over
+// the cabinet that is its box: amp-beside-<model>-<zoom>-<n>.png.
+TEST (AmpViewSheets, KrHeadsBesideCabinetsAndCombosOverTheirBoxes)
+{
+    ampview::forEachModelEditor ([&] (const ampview::ModelCase& c, EditorHarness& h, KrChainEditor& editor) {
+        click (editor, closeEditorPoint);
+        const auto name = juce::String (c.make().name);
+        const int headAmp = firstHeadAmp();
+        const auto& cabinets = ModelerConfig::getInstance()->cabNames;
+        const auto& amps = ModelerConfig::getInstance()->ampNames;
+        const auto& values = ModelerConfig::getInstance()->cabNumbers;
+        const juce::Rectangle<int> view (100, 300, 600, 420);
+
+        for (const float zoom : { 1.0f, 1.5f })
+        {
+            std::vector<testsupport::SheetCell> cells;
+            for (int index = 1; index < cabinets.size(); ++index)
+            {
+                const auto* entry = CommonCode::getInstance()->getAmpCabinetConfig (cabinets[index]);
+                if (entry == nullptr || entry->yHead != 0.0f)
+                    continue;
+                for (const int amp : { headAmp, entry->sameAmp })
+                {
+                    if (amp <= 0)
+                        continue;
+                    showPreset (h, values.isEmpty() ? index : values[index], amp, 0);
+                    closeBlockEditor (editor);
+                    cells.push_back ({ amps[amp] + " with " + cabinets[index], editor.createComponentSnapshot (view, true, zoom) });
+                }
+            }
+            const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
+            writeSheetsOf (name + " heads beside cabinets and combos over their boxes at " + percent + " %",
+                           "amp-beside-" + name.toLowerCase() + "-" + percent, cells, zoom > 1.0f ? 6 : 9);
+        }
+    });
+}

@@ -100,20 +100,7 @@ bool drawnAt (const juce::Image::BitmapData& pixels, int x, int y)
     return pixels.getPixelColour (x, y).getAlpha() > 0x20;
 }
 
-/** The bounds of what a drawing draws (its frame may be transparent round it). */
-juce::Rectangle<int> drawnArea (const juce::Image& drawing)
-{
-    const juce::Image::BitmapData pixels (drawing, juce::Image::BitmapData::readOnly);
-    int left = drawing.getWidth(), top = drawing.getHeight(), right = 0, bottom = 0;
-    for (int y = 0; y < drawing.getHeight(); ++y)
-        for (int x = 0; x < drawing.getWidth(); ++x)
-            if (drawnAt (pixels, x, y))
-            {
-                left = juce::jmin (left, x), right = juce::jmax (right, x + 1);
-                top = juce::jmin (top, y), bottom = juce::jmax (bottom, y + 1);
-            }
-    return right > left ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : juce::Rectangle<int>();
-}
+using testsupport::drawnArea;
 
 /** Whether a picture in front draws anything over the area of the page. */
 bool drawsOver (juce::Component& front, juce::Rectangle<int> area)
@@ -148,7 +135,8 @@ void expectWhole (PelInstrumentPanel& editor, juce::Component& shown, const juce
     EXPECT_TRUE (editor.getLocalBounds().contains (drawn)) << where << ": " << drawn.toString();
     for (const auto& [what, front] : inFrontOfAmplifier (editor))
     {
-        if (front != &shown && std::find (before.begin(), before.end(), front) == before.end())
+        const bool behind = editor.getIndexOfChildComponent (front) < editor.getIndexOfChildComponent (&shown);
+        if (front != &shown && ! behind && std::find (before.begin(), before.end(), front) == before.end())
         {
             EXPECT_FALSE (drawsOver (*front, drawn))
                 << where << ": the " << what << " " << front->getBounds().toString() << " over " << drawn.toString();
@@ -156,32 +144,7 @@ void expectWhole (PelInstrumentPanel& editor, juce::Component& shown, const juce
     }
 }
 
-/** How far two drawings differ in look: each cut to what it draws, laid on black and brought to
-    one small size; the mean difference of the colour channels (0-255). */
-float lookDifference (const juce::Image& a, const juce::Image& b)
-{
-    const auto small = [] (const juce::Image& drawing) {
-        juce::Image out (juce::Image::RGB, 24, 16, true);
-        juce::Graphics g (out);
-        g.fillAll (juce::Colours::black);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        const auto area = drawnArea (drawing);
-        if (! area.isEmpty())
-            g.drawImage (drawing, 0, 0, out.getWidth(), out.getHeight(), area.getX(), area.getY(), area.getWidth(),
-                         area.getHeight());
-        return out;
-    };
-    const auto sa = small (a), sb = small (b);
-    double sum = 0.0;
-    for (int y = 0; y < sa.getHeight(); ++y)
-        for (int x = 0; x < sa.getWidth(); ++x)
-        {
-            const auto ca = sa.getPixelAt (x, y), cb = sb.getPixelAt (x, y);
-            sum += std::abs (ca.getRed() - cb.getRed()) + std::abs (ca.getGreen() - cb.getGreen())
-                   + std::abs (ca.getBlue() - cb.getBlue());
-        }
-    return (float) (sum / (3.0 * sa.getWidth() * sa.getHeight()));
-}
+using testsupport::lookDifference;
 
 /** The amplifier's own picture as the page shows it: its head, else the whole amplifier. */
 juce::Image amplifierPicture (const juce::String& amp)
@@ -584,7 +547,7 @@ TEST (Tvb550Editor, AmplifierAndCabinetOfOneNumberShowTheAmplifier)
         EXPECT_LT (nearest, alike) << where << ": no picture looks like the amplifier";
         if (shown == nullptr || nearest >= alike)
             continue;
-        if (shown == &cabinet) // the microphone stands before its speaker
+        if (! isHead) // a combo: the microphone stands before its speaker or its cabinet beside it
             expectWhole (editor, *shown, where, { &editor.getMicHolder(), &editor.getMicImage() });
         else
             expectWhole (editor, *shown, where);

@@ -259,7 +259,7 @@ AMPS = {
     "brit_800": amp("Marshall_Brit_800", ["BRIT 800"], "head"),
     "1987x_50": amp("Marshall_1987X_50", ["1987 X 50", "1987X 50W"], "head"),
     "slo_100": amp("Slo_100", ["SLO 100"], "head", "high_gain"),
-    "fireman": amp("Fireman_HBE", ["FIREMAN HBE", "FRIEDMAN"], "head", "high_gain"),
+    "fireman": amp("Fireman_HBE", ["FIREMAN HBE"], "head", "high_gain"),
     "dual_rect": amp("Dual_Rect", ["DUAL RECT"], "head", "high_gain"),
     "die_vh4": amp("Die_VH4", ["DIE VH4"], "head", "high_gain"),
     "vib_king": amp("Vib_King", ["VIB KING"], "combo"),
@@ -302,8 +302,9 @@ AMP_BY_FULL_NAME = {
 
 
 def cab(picture, same_amp=None, head_y=-71, small_head=0.0, show_mic=1):
-    """picture: an amplifier id (the combo's own picture) or a resource slug.
-    same_amp: the amplifier already drawn in the picture (such a cabinet takes no head).
+    """picture: the cabinet picture's slug (tools/artgen draws a cabinet, with no controls).
+    same_amp: the combo amplifier this cabinet is the box of; with that amplifier chosen the
+    view shows the combo itself over the cabinet, and such a cabinet takes no head.
     head_y: offset of a head standing on this cabinet; 0 when it takes none."""
     return dict(picture=picture, same_amp=same_amp, head_y=0 if same_amp else head_y, small_head=small_head,
                 show_mic=show_mic)
@@ -327,9 +328,9 @@ GUITAR_LOOKS = {
 # covering= tweed or wood), the grille cloth (cloth= colour, weave=, thread= its second
 # colour), the control panel (panel=, controls=top for a panel above the cloth, knobstyle=,
 # knobcap=, pointer=, jewel= the pilot light), piping= round the cloth, corners=yes for metal
-# corners, and colour= for the name plate's letters and rim. A combo that carries no name (a
-# cabinet entry stands for it, and it is shown with any amplifier) has a badge of its own
-# shape (badge=) in that colour instead.
+# corners, and colour= for the name plate's letters and rim. A combo that carries no name (it
+# is drawn over a cabinet entry's box, whose name it does not print) has a badge of its own
+# shape (badge=) in that colour instead. The box wears the combo's covering and corners.
 AMP_LOOKS = {
     # A solid-state clean combo: black vinyl, a fine charcoal weave, brushed steel, metal corners.
     "jazz_clean": "shell=#1b1b1b cloth=#3a3d42 weave=fine thread=#9aa0a8 panel=#c8ccd1 badge=tag colour=#d8dbe0 "
@@ -449,11 +450,11 @@ HEAD_LOOKS = {
 
 CABINETS = {
     # KR58 family
-    "JZ120": cab("jazz_clean", "jazz_clean"),
-    "DR112": cab("deluxe_rvb", "deluxe_rvb"),
-    "BS410": cab("bassmate", "bassmate"),
-    "A212": cab("class_a30", "class_a30"),
-    "TR212": cab("twin_rvb", "twin_rvb"),
+    "JZ120": cab("Cab_JZ120", "jazz_clean"),
+    "DR112": cab("Cab_DR112", "deluxe_rvb"),
+    "BS410": cab("Cab_BS410", "bassmate"),
+    "A212": cab("Cab_A212", "class_a30"),
+    "TR212": cab("Cab_TR212", "twin_rvb"),
     "1960": cab("Cab_1960"),
     "GB412": cab("Marshall_Plexi_100"),
     "V412": cab("Cab_V412"),
@@ -468,20 +469,20 @@ CABINETS = {
     "MKB 410": cab("MKB410", **BASS_410),
     "TRC 410": cab("TRC410", **BASS_410),
     "EDEN 410": cab("Eden410", **BASS_410),
-    "BASSGUY 410": cab("bassguy", "bassguy", show_mic=0),
+    "BASSGUY 410": cab("Cab_Bassguy_410", "bassguy", show_mic=0),
     "M-D45": cab("Guitar_M_D45", **ACOUSTIC),
     "G-HBIRD": cab("Guitar_G_Hbird", **ACOUSTIC),
     "G-J15": cab("Guitar_G_J15", **ACOUSTIC),
     # KR916 family and TVB-550
-    "JAZZ 212": cab("jazz_clean", "jazz_clean"),
-    "BLACK 112": cab("deluxe_rvb", "deluxe_rvb"),
-    "TWEED 410": cab("bassmate", "bassmate"),
-    "TWEED 112": cab("tweedy", "tweedy"),
-    "TWIN 212": cab("twin_rvb", "twin_rvb"),
+    "JAZZ 212": cab("Cab_Jazz_212", "jazz_clean"),
+    "BLACK 112": cab("Cab_Black_112", "deluxe_rvb"),
+    "TWEED 410": cab("Cab_Tweed_410", "bassmate"),
+    "TWEED 112": cab("Cab_Tweed_112", "tweedy"),
+    "TWIN 212": cab("Cab_Twin_212", "twin_rvb"),
     "CUSTOM 412": cab("Cab_Custom_412"),
-    "CALI 112": cab("cali_crunch", "cali_crunch"),
-    "BLUE 112": cab("class_a15", "class_a15"),
-    "BLUE 212": cab("class_a30", "class_a30"),
+    "CALI 112": cab("Cab_Cali_112", "cali_crunch"),
+    "BLUE 112": cab("Cab_Blue_112", "class_a15"),
+    "BLUE 212": cab("Cab_Blue_212", "class_a30"),
     "GREEN 412": cab("Cab_Green_412"),
     "G12L 412": cab("Cab_G12L_412"),
     "T75 412": cab("Cab_T75_412"),
@@ -490,12 +491,12 @@ CABINETS = {
     "HBE 412": cab("Cab_HBE_412"),
     "RECT 412": cab("Cab_Rect_412"),
     "BOTM 412": cab("Cab_Botm_412"),
-    "VIBRO 212": cab("vib_king", "vib_king"),
-    "EVL 112": cab("mr_z_38", "mr_z_38"),
+    "VIBRO 212": cab("Cab_Vibro_212", "vib_king"),
+    "EVL 112": cab("Cab_EVL_112", "mr_z_38"),
     "BUTQ 212": cab("Cab_Butq_212"),
-    "SUPER 212": cab("super_rvb", "super_rvb"),
-    "BRIT 212": cab("brit_blues", "brit_blues"),
-    "DC 212": cab("match_d30", "match_d30"),
+    "SUPER 212": cab("Cab_Super_212", "super_rvb"),
+    "BRIT 212": cab("Cab_Brit_212", "brit_blues"),
+    "DC 212": cab("Cab_DC_212", "match_d30"),
     "G12M 412": cab("Cab_G12M_412"),
     "UBER 412": cab("Cab_Uber_412"),
     "T814": cab("Guitar_T814", **ACOUSTIC),
@@ -505,13 +506,12 @@ CABINETS = {
 }
 
 # Cabinets a model draws apart from the table above (model prefix -> cabinet -> entry). The
-# TVB-550 pairs cabinet n with amplifier n, and a preset with both at one number shows the
-# cabinet alone: its 19 is a plain one-speaker cabinet BUDDA's head stands on, its 20 the
-# MR.Z 38 combo itself.
+# TVB-550 pairs cabinet n with amplifier n: its 19 is a cabinet BUDDA's head stands on, its 20
+# the box of the MR.Z 38 combo.
 MODEL_CABINETS = {
     "KR580": {
         "EVL 112": cab("Cab_EVL_112"),
-        "BUTQ 212": cab("mr_z_38", "mr_z_38"),
+        "BUTQ 212": cab("Cab_Butq_212", "mr_z_38"),
     },
 }
 

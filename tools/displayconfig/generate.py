@@ -48,6 +48,13 @@ CAB_X, CAB_Y = 0.72, 0.93
 # combo; this centre ends the combo 8 pixels left of the cabinet.
 COMBO_X = 0.34
 NAM_HEAD_Y = -67
+# A head beside a cabinet that takes none stands where a combo would, clear of the cabinet,
+# at the cabinet's depth: on the floor the cabinets stand on. tools/artgen ends a cabinet's
+# drawing 8 to 12 pixels (shown) above its picture's bottom edge, by the picture's size; 10
+# pixels above it the head stands within 2 pixels of every such cabinet's floor.
+HEAD_BESIDE = (COMBO_X, round((round(EDITOR_H * CAB_Y) - 10) / EDITOR_H, 4))
+# Gap between an amplifier standing beside a cabinet and the cabinet's picture (shown pixels).
+BESIDE_GAP = 8
 
 # ---------------------------------------------------------------------------- pictures
 
@@ -856,15 +863,27 @@ def cabinet_of(model, name):
 def cabinet_picture(model, name):
     """(resource, size) of a numbered cabinet's picture."""
     c = cabinet_of(model, name)
-    if c["picture"] in fx.AMPS:
-        a = fx.AMPS[c["picture"]]
-        return f"Amp_{a['slug']}_png", amp_picture_size(c["picture"])
     if c["picture"].startswith("Guitar_"):
         return f"{c['picture']}_png", ACOUSTIC_SIZE
     if c["small_head"]:
         return f"Amp_{c['picture']}_png", BASS_CABINET_SIZE if c["head_y"] == -75 else CABINET_SIZE
     stem = f"Amp_{c['picture']}"
+    if c["same_amp"]:
+        # The box of a combo is as large as the combo picture drawn over it.
+        return stem + "_png", amp_picture_size(c["same_amp"])
     return stem + "_png", FOUR_SPEAKER_SIZE if speakers_in(stem, 4) == 4 else CABINET_SIZE
+
+
+def combo_over(model, name):
+    """(resource, size) of the combo drawn over a cabinet that is its box, or None: the
+    combo must be the model's own amplifier and have the speakers the cabinet's name counts."""
+    c = cabinet_of(model, name)
+    amp_id = c["same_amp"]
+    if not amp_id or not any(n and n != "BYPASS" and amp_id_of(n) == amp_id for n in model["amps"]):
+        return None
+    if speakers_in(name, combo_speakers(amp_id)) != combo_speakers(amp_id):
+        return None
+    return f"Amp_{fx.AMPS[amp_id]['slug']}_png", amp_picture_size(amp_id)
 
 
 def mic_speaker(model, cabinet_type, size):
@@ -895,24 +914,45 @@ def note_speakers_as_miked(resource, size):
 
 
 def plan_cabinet_pictures():
-    """Name of each (model prefix, cabinet name) picture: a picture two models need with the
-    speaker in different places gets a second name for the later model (the centre-first
-    models, whose names the other files know, come first)."""
-    names, speakers = {}, {}
+    """Name of each (model prefix, cabinet name) picture, and of each (model prefix, cabinet
+    name, "combo") combo drawn over its box: a picture two models need with the speaker in
+    different places, or a cabinet with its top in different places, gets a second name for the
+    later model (the centre-first models, whose names the other files know, come first). The
+    top is the cabinet's top= option, "" for none, None when any will do (no head stands on
+    the cabinet and no combo covers it)."""
+    names, speakers, tops, versions = {}, {}, {}, {}
+
+    def fits(resource, speaker, top):
+        return (speaker is None or speakers.get(resource, speaker) == speaker) and \
+            (top is None or tops.get(resource, top) == top)
+
+    def plan(model, image, speaker, top=None):
+        made = versions.setdefault(image, [image])
+        resource = next((r for r in made if fits(r, speaker, top)), None)
+        if resource is None:
+            resource = f"{image[: -len('_png')]}_{model['prefix']}_png"
+            made.append(resource)
+        if speaker is not None:
+            speakers.setdefault(resource, speaker)
+            cabinet_options.setdefault(resource[: -len("_png")] + ".png", {})["speaker"] = speaker
+        if top is not None:
+            tops.setdefault(resource, top)
+        return resource
+
     for model in sorted(m.MODELS, key=lambda mm: mm["mic_edge_first"]):
         for t, name in enumerate(model["cabs"]):
             if t == 0 or name in fx.SPECIAL_CABINETS:
                 continue
             image, size = cabinet_picture(model, name)
             speaker = mic_speaker(model, t, size)
-            resource = image
-            if speaker is not None:
-                if speakers.setdefault(image, speaker) != speaker:
-                    resource = f"{image[: -len('_png')]}_{model['prefix']}_png"
-                    assert speakers.setdefault(resource, speaker) == speaker, resource
-            names[(model["prefix"], name)] = resource
-            if speaker is not None:
-                cabinet_options.setdefault(resource[: -len("_png")] + ".png", {})["speaker"] = speaker
+            combo = combo_over(model, name)
+            head_y = cabinet_of(model, name)["head_y"]
+            # A combo drawn over its box covers it exactly: the box has no top= of its own ("").
+            top = "" if combo is not None else (cabinet_top(head_y) if head_y else None)
+            names[(model["prefix"], name)] = plan(model, image, speaker, top)
+            if combo is not None:
+                assert combo[1] == size, (model["prefix"], name)
+                names[(model["prefix"], name, "combo")] = plan(model, combo[0], speaker)
     return names
 
 
@@ -928,10 +968,19 @@ def note_cabinet_top(resource, head_y):
     assert options.setdefault("top", cabinet_top(head_y)) == cabinet_top(head_y), resource
 
 
-# Where the editors write the user impulse response's name over the cabinet (editor pixels:
-# the field's centre as shares of the editor, its width and height): the KR family's editors
-# and the TVB-550's.
-IR_NAME_FIELDS = [(0.7207, 0.7415, 200, 24), (0.7194, 0.7401, 150, 24)]
+def ir_name_fields():
+    """Where the editors write the user impulse response's name over the cabinet (editor
+    pixels: the field's centre as shares of the editor, its width and height), as their
+    header gives it: the KR family's editors and the TVB-550's."""
+    with open(IR_NAME_FIELD_HEADER, encoding="utf-8") as f:
+        places = IR_NAME_FIELD_PLACE.findall(f.read())
+    if len(places) != 2:
+        raise SystemExit(f"{os.path.relpath(IR_NAME_FIELD_HEADER, REPO)}: expected two name field places, found {len(places)}")
+    return [(float(x), float(y), int(w), int(h)) for _, x, y, w, h in places]
+
+
+IR_NAME_FIELD_HEADER = os.path.join(REPO, "src", "panels", "editor", "IrNameFieldPlace.h")
+IR_NAME_FIELD_PLACE = re.compile(r"Place\s+(\w+)\s*\{\s*([0-9.]+)f\s*,\s*([0-9.]+)f\s*,\s*(\d+)\s*,\s*(\d+)\s*\}")
 
 
 def name_field(size):
@@ -940,7 +989,7 @@ def name_field(size):
     w, h = size[0] // 2, size[1] // 2
     left, top = round(EDITOR_W * CAB_X) - w // 2, round(EDITOR_H * CAB_Y) - h
     boxes = [(round(EDITOR_W * fx) - fw // 2 - left, round(EDITOR_H * fy) - fh // 2 - top, fw, fh)
-             for fx, fy, fw, fh in IR_NAME_FIELDS]
+             for fx, fy, fw, fh in ir_name_fields()]
     x0, y0 = min(b[0] for b in boxes), min(b[1] for b in boxes)
     x1, y1 = max(b[0] + b[2] for b in boxes), max(b[1] + b[3] for b in boxes)
     return x0 * 2, y0 * 2, (x1 - x0) * 2, (y1 - y0) * 2
@@ -952,6 +1001,25 @@ def note_name_field(resource, size):
     options = cabinet_options.setdefault(resource[: -len("_png")] + ".png", {})
     options["nameplate"] = name_field(size)
     options["speakers"] = 2
+
+
+# The combos whose box each cabinet picture is (file name -> amplifier ids, None for a
+# cabinet of no combo).
+cabinet_combos = {}
+
+
+def note_combo_box(resource, name, amp_id, combo):
+    """The box of a combo: the speakers its name counts (the combo's where it counts none), in
+    the combo's places, so that the combo drawn over it (combo, when the model shows it)
+    covers it exactly."""
+    file_name = resource[: -len("_png")] + ".png"
+    options = cabinet_options.setdefault(file_name, {})
+    options["speakers"] = speakers_in(name, combo_speakers(amp_id))
+    speaker = cabinet_options.get(combo[: -len("_png")] + ".png", {}).get("speaker") if combo else None
+    if speaker is not None:
+        assert options.setdefault("speaker", speaker) == speaker, resource
+    elif combo_speakers(amp_id) <= 2:
+        note_speakers_as_miked(resource, pictures[file_name][:2])
 
 
 def amp_cabinet_config(model, cabinet_names):
@@ -986,9 +1054,7 @@ def amp_cabinet_config(model, cabinet_names):
             y_head = -71.0
         x = COMBO_X if a["style"] != "head" else AMP_X
         r = record(image, AMP_SCALE, x, AMP_Y, head, 0.0, y_head)
-        # The TVB-550 draws a head behind a cabinet no head stands on: it stands beside it as a
-        # combo does, not half hidden behind it.
-        r["xHeadBack"], r["yHeadBack"] = COMBO_X if tvb and head else AMP_X, AMP_Y
+        r["xHeadBack"], r["yHeadBack"] = HEAD_BESIDE if head else (AMP_X, AMP_Y)
         out[name] = r
 
     for name in model["cabs"][1:]:
@@ -1004,24 +1070,31 @@ def amp_cabinet_config(model, cabinet_names):
         c = cabinet_of(model, name)
         _, size = cabinet_picture(model, name)
         resource = cabinet_names[(model["prefix"], name)]
-        if c["picture"] in fx.AMPS:
-            image = picture(resource, *size, FLAT_PANEL, caption_of(fx.AMPS[c['picture']]['names'][-1]))
-        elif c["picture"].startswith("Guitar_"):
+        combo = cabinet_names.get((model["prefix"], name, "combo"))
+        head, same = "", 0
+        if c["picture"].startswith("Guitar_"):
             image = picture(resource, *size, "guitar " + fx.GUITAR_LOOKS[c["picture"]], caption_of(name))
         else:
             image = picture(resource, *size, FLAT_PANEL, caption_of(name))
-            if not c["small_head"] and size == FOUR_SPEAKER_SIZE:
+            if c["same_amp"]:
+                note_combo_box(image, name, c["same_amp"], combo)
+            elif not c["small_head"] and size == FOUR_SPEAKER_SIZE:
                 note_speakers_as_miked(image, size)
+        if combo is not None:
+            # With its own amplifier chosen the cabinet shows the combo, drawn over it.
+            head = picture(combo, *size, FLAT_PANEL, caption_of(fx.AMPS[c["same_amp"]]["names"][-1]))
+            cabinet_users.setdefault(head, set()).add(strip_number(name))
+            same = amp_number(c["same_amp"])
         note_cabinet_top(image, c["head_y"])
         cabinet_users.setdefault(image, set()).add(strip_number(name))
-        same = amp_number(c["same_amp"]) if c["same_amp"] else 0
-        out[name] = record(image, 1.0, CAB_X, CAB_Y, x_head=one_speaker_head_x(image, c["head_y"]), y_head=float(c["head_y"]),
-                           show_mic=c["show_mic"], same_amp=same, small_head=c["small_head"])
+        cabinet_combos.setdefault(image[: -len("_png")] + ".png", set()).add(c["same_amp"])
+        out[name] = record(image, 1.0, CAB_X, CAB_Y, head, x_head=one_speaker_head_x(image, c["head_y"]),
+                           y_head=float(c["head_y"]), show_mic=c["show_mic"], same_amp=same, small_head=c["small_head"])
 
     if model["has_nam"]:
         nam = picture("Amp_nam_loader2_png", *HEAD_SIZE, FLAT_PANEL, "NAM")
         r = record(nam, AMP_SCALE, AMP_X, AMP_Y, nam, 0.0, float(NAM_HEAD_Y))
-        r["xHeadBack"], r["yHeadBack"] = AMP_X, AMP_Y
+        r["xHeadBack"], r["yHeadBack"] = HEAD_BESIDE
         out["NAM"] = r
     if "cab_numbers" in model:
         show_amplifiers_on_their_cabinets(model, out)
@@ -1050,35 +1123,63 @@ def shown_box(r):
 beside_pictures = {}
 
 
+def combo_drawn_right(file_name, amp_id):
+    """Right edge (picture pixels) of what tools/artgen draws of a combo picture: inside a 4 %
+    margin, a one-speaker combo with a given speaker only 1.45 radii either side of it."""
+    w, h = pictures[file_name][:2]
+    right = w - 0.04 * min(w, h)
+    speaker = cabinet_options.get(file_name, {}).get("speaker")
+    if speaker is not None and combo_speakers(amp_id) == 1:
+        right = min(right, speaker[0] + 1.45 * SPEAKER_RADIUS * 2)
+    return right
+
+
 def show_amplifiers_on_their_cabinets(model, out):
     """A preset whose amplifier and cabinet have one number shows the cabinet's record alone
     (the TVB-550 pairs them so), so that record shows the amplifier: its head standing on the
-    cabinet, the combo itself, or the combo where it stands beside any cabinet when the
-    cabinet takes no head (a picture of its own from the cabinet's corner down to the floor,
-    as the cabinet's head: a head it does not take goes behind it all the same)."""
+    cabinet, the combo over the cabinet that is its box, or the combo standing on the floor
+    beside any other cabinet, one that takes no head (as the cabinet's head: a head it does
+    not take stands beside it all the same). Beside it the combo stands at the cabinet's
+    depth, as a head does, in a picture of its own from the cabinet's top (`_By_`) when the
+    cabinet is the taller."""
     amp_at = {n: name for name, n in model["amp_numbers"].items() if n}
     for cab_name, n in model["cab_numbers"].items():
-        if n not in amp_at:
+        if not n:
             continue
-        amp, cab = out[amp_at[n]], out[cab_name]
-        where = f"{model['prefix']} {amp_at[n]} with {cab_name}"
+        cab = out[cab_name]
+        if n not in amp_at:
+            if cab["imageHead"]:
+                raise SystemExit(f"{model['prefix']} {cab_name}: a combo over a cabinet whose number has no amplifier")
+            continue
+        amp_name = amp_at[n]
+        amp = out[amp_name]
+        where = f"{model['prefix']} {amp_name} with {cab_name}"
         if amp["imageHead"]:
             if cab["yHead"] == 0:
                 raise SystemExit(f"{where}: the cabinet takes no head")
             cab["imageHead"] = amp["imageHead"]
-        elif cab["image"] not in (amp["image"], f"{amp['image'][: -len('_png')]}_{model['prefix']}_png"):
-            if cab["yHead"] != 0:
-                raise SystemExit(f"{where}: a cabinet heads stand on cannot show the combo")
-            ax, ay, aw, ah = shown_box(amp)
-            cx, cy, cw, _ = shown_box(cab)
-            if ay < cy or ax + aw > cx:
-                raise SystemExit(f"{where}: the combo does not stand beside the cabinet's corner")
-            source = amp["image"][: -len("_png")] + ".png"
+            continue
+        amp_id = amp_id_of(amp_name)
+        if cab["imageHead"]:
+            if cabinet_of(model, cab_name)["same_amp"] != amp_id:
+                raise SystemExit(f"{where}: the cabinet shows another combo")
+            continue
+        if cab["yHead"] != 0:
+            raise SystemExit(f"{where}: a cabinet heads stand on cannot show the combo")
+        source = amp["image"][: -len("_png")] + ".png"
+        width, height = pictures[source][:2]
+        ch = shown_box(cab)[3]
+        top = 2 * ch - height
+        if top < 0:
+            raise SystemExit(f"{where}: the combo is taller than the cabinet")
+        resource = amp["image"]
+        if top > 0:
             stem = cab["image"][: -len("_png")]
             resource = f"{amp['image'][: -len('_png')]}_By_{stem.removeprefix('Amp_')}_png"
-            picture(resource, 2 * aw, 2 * (ay + ah - cy), FLAT_PANEL, pictures[source][3])
-            beside_pictures[resource[: -len("_png")] + ".png"] = (source, 2 * aw / pictures[source][0], 2 * (ay - cy))
-            cab["imageHead"], cab["xHead"] = resource, float(ax - cx)
+            picture(resource, width, height + top, FLAT_PANEL, pictures[source][3])
+            beside_pictures[resource[: -len("_png")] + ".png"] = (source, 1.0, top)
+        cab["imageHead"] = resource
+        cab["xHead"] = float(-BESIDE_GAP - math.ceil(combo_drawn_right(source, amp_id) / 2))
 
 
 def beside_look(file_name):
@@ -1142,7 +1243,7 @@ def finished_look(file_name, style, caption):
         # Four 10-inch speakers stand side by side across a low cabinet, as bass cabinets have them.
         width, height = pictures[file_name][:2]
         row = " row=yes" if speakers == 4 and ten_inch_speakers(stem) and height < width else ""
-        return f"cab speakers={speakers}{row}", caption
+        return f"cab speakers={speakers}{row}{box_look(file_name)}", caption
     family_plate = style.startswith("panel colour=") and caption == "-"
     if family_plate and file_name.lower().startswith(("efx_", "mod_", "dly_", "rvb_", "cmp_", "eq_", "nr_", "wah_")):
         # The editor shows the top of this pedal, with its knobs, over the switchable body.
@@ -1151,6 +1252,20 @@ def finished_look(file_name, style, caption):
         return ("pedal knobs=0" + (" look=stomp" if stem.upper().startswith("WAH_") else "")
                 + f" inset={PEDAL_INSET} screws=no" + labels), caption
     return style + labels, caption
+
+
+# The options of a combo's look (AMP_LOOKS) that its box wears too: the covering and the
+# corners; no controls, and the cloth and name plate every cabinet has.
+BOX_LOOK_KEYS = ("shell", "covering", "corners")
+
+
+def box_look(file_name):
+    """The look options of a cabinet picture that is the box of one combo wherever it is used."""
+    combos = cabinet_combos.get(file_name, set())
+    if len(combos) != 1 or None in combos or next(iter(combos)) not in fx.AMP_LOOKS:
+        return ""
+    options = [o for o in fx.AMP_LOOKS[next(iter(combos))].split() if o.partition("=")[0] in BOX_LOOK_KEYS]
+    return "".join(" " + o for o in options)
 
 
 def amplifier_names():
@@ -1165,8 +1280,9 @@ def prints_name(text, name):
 
 def cabinet_caption(file_name, style, caption):
     """What a picture that stands for cabinets prints: no amplifier's name one of those
-    cabinets does not share, since a cabinet is shown with any amplifier. Such a combo goes
-    without a name; a cabinet prints its own name, or the rest of its caption."""
+    cabinets does not share, since a cabinet is shown with any amplifier. A combo drawn over
+    a cabinet's box goes without a name; a cabinet prints its own name, or the rest of its
+    caption."""
     users = cabinet_users.get(file_name[: -len(".png")] + "_png")
     if not users or caption in ("", "-"):
         return caption
@@ -1215,6 +1331,7 @@ def outputs():
     pictures.clear()
     cabinet_options.clear()
     cabinet_users.clear()
+    cabinet_combos.clear()
     beside_pictures.clear()
     cabinet_names = plan_cabinet_pictures()
     files = {}

@@ -102,7 +102,7 @@ TVB_EFX = ["BYPASS", "1. DIST+", "2. RC BST", "3. AC BST", "4. DIST UNO", "5. T 
 TVB_AMP = [(0, "BYPASS"), (1, "1. JAZZ CLEAN"), (2, "2. DELUXE RVB"), (3, "3. BASS MATE"), (4, "4. TWEEDY"),
            (5, "5. TWIN RVB"), (6, "6. HIWIRE"), (7, "7. CALI CRUNCH"), (8, "8. CLASS A15"), (9, "9. CLASS A30"),
            (10, "10. PLEXI 100W"), (11, "11. PLEXI 45"), (12, "12. BRIT 800"), (13, "13. 1987X 50W"),
-           (14, "14. SLO 100"), (15, "15. FRIEDMAN"), (16, "16. DUAL RECT"), (17, "17. DIE VH4"),
+           (14, "14. SLO 100"), (15, "15. FIREMAN HBE"), (16, "16. DUAL RECT"), (17, "17. DIE VH4"),
            (18, "18. VIB KING"), (19, "19. BUDDA"), (20, "20. MR.Z 38"), (21, "21. SUPER RVB"),
            (22, "22. BRIT BLUES"), (23, "23. MATCH D30"), (24, "24. BRIT 2000"), (25, "25. UBER HIGAIN"),
            (40, "26. TALVERO"), (60, "27. MLD")]

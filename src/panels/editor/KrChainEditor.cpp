@@ -11,6 +11,7 @@
 #include "app/core/ChainModelRules.h"
 #include "app/core/ModelerConfig.h"
 #include "panels/editor/ChainEditorCommon.h"
+#include "panels/editor/IrNameFieldPlace.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
 #include "protocol/PelMidiTransmissionBase.h"
@@ -219,10 +220,12 @@ void KrChainEditor::createChildren()
     label (modLabel, "modLabel", "MOD");
     label (dlyLabel, "dlyLabel", "DLY");
     label (rvbLabel, "rvbLabel", "RVB");
+    // The head picture also carries a combo drawn over its own cabinet: the microphone stands
+    // in front of it.
+    image (ampHeadImage, "ampHeadImage");
     image (micHolderImage, "micHolderImage");
     image (micImage, "micImage");
     micImage->setBounds (470, 528, 111, 81);
-    image (ampHeadImage, "ampHeadImage");
     image (editorShade, "editorShade");
     editorShade->setBounds (0, 204, 734, 531);
     blockEditorBackground = std::make_unique<OpaqueClickImage>();
@@ -611,7 +614,8 @@ void KrChainEditor::resized()
     micHolderImage->setBounds (pw (0.3924), 553, 264, 182);
     ampHeadImage->setBounds (pw (0.7248) - 100, ph (0.5796) - 50, 200, 50);
     blockEditorBackground->setBounds (pw (0.5) - 150, ph (0.6503) - 250, 300, 500);
-    irNameField->setBounds (pw (0.7207) - 100, ph (0.7415) - 12, 200, 24);
+    constexpr auto field = irnamefield::krFamily;
+    irNameField->setBounds (pw (field.x) - field.width / 2, ph (field.y) - field.height / 2, field.width, field.height);
     userFactoryToggle->setBounds (19, model.switchRowY, 44, 22);
 
     for (const auto& row : chainBlockRows)

@@ -7,6 +7,7 @@
 #include "app/core/ModelerConfig.h"
 #include "panels/cabinet/PelCabinetPopupMenu.h"
 #include "panels/editor/ChainEditorCommon.h"
+#include "panels/editor/IrNameFieldPlace.h"
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/PelPopupMenu.h"
 #include "protocol/tvb550/PelMidiTransmission.h"
@@ -149,9 +150,11 @@ PelInstrumentPanel::PelInstrumentPanel()
     };
     for (const auto& [member, text] : blockLabels)
         label (*member, text, blockLabelFontHeight);
+    // The head picture also carries a combo drawn over its own cabinet: the microphone stands
+    // in front of it.
+    image (headImage);
     image (micHolder);
     image (micImage);
-    image (headImage);
     image (editorShade);
     image (blockEditorBackground);
 
@@ -277,7 +280,8 @@ void PelInstrumentPanel::resized()
     editorShade->setBounds (0, 204, 734, 531);
     blockEditorBackground->setBounds (217, h (0.6503) - 250, 300, 500);
     wahSwitch->setBounds (29, 59, 49, 113);
-    irNameField->setBounds (w (0.7194) - 75, h (0.7401) - 12, 150, 24);
+    constexpr auto field = irnamefield::tvb550;
+    irNameField->setBounds (w (field.x) - field.width / 2, h (field.y) - field.height / 2, field.width, field.height);
     plBlock->setBounds (657, 105, 54, 65);
 }
 

@@ -20,6 +20,49 @@ inline bool samePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
+/** The rows and columns a drawing covers with pixels more opaque than alpha, in its own
+    coordinates (its frame may be transparent round it); empty when it draws nothing. */
+inline juce::Rectangle<int> drawnArea (const juce::Image& drawing, int alpha = 0x20)
+{
+    const juce::Image::BitmapData pixels (drawing, juce::Image::BitmapData::readOnly);
+    int left = drawing.getWidth(), top = drawing.getHeight(), right = 0, bottom = 0;
+    for (int y = 0; y < drawing.getHeight(); ++y)
+        for (int x = 0; x < drawing.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() > alpha)
+            {
+                left = juce::jmin (left, x), right = juce::jmax (right, x + 1);
+                top = juce::jmin (top, y), bottom = juce::jmax (bottom, y + 1);
+            }
+    return right > left ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : juce::Rectangle<int>();
+}
+
+/** How far two drawings differ in look: each cut to what it draws, laid on black and brought to
+    one small size; the mean difference of the colour channels (0-255). */
+inline float lookDifference (const juce::Image& a, const juce::Image& b)
+{
+    const auto small = [] (const juce::Image& drawing) {
+        juce::Image out (juce::Image::RGB, 24, 16, true);
+        juce::Graphics g (out);
+        g.fillAll (juce::Colours::black);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const auto area = drawnArea (drawing);
+        if (! area.isEmpty())
+            g.drawImage (drawing, 0, 0, out.getWidth(), out.getHeight(), area.getX(), area.getY(), area.getWidth(),
+                         area.getHeight());
+        return out;
+    };
+    const auto sa = small (a), sb = small (b);
+    double sum = 0.0;
+    for (int y = 0; y < sa.getHeight(); ++y)
+        for (int x = 0; x < sa.getWidth(); ++x)
+        {
+            const auto ca = sa.getPixelAt (x, y), cb = sb.getPixelAt (x, y);
+            sum += std::abs (ca.getRed() - cb.getRed()) + std::abs (ca.getGreen() - cb.getGreen())
+                   + std::abs (ca.getBlue() - cb.getBlue());
+        }
+    return (float) (sum / (3.0 * sa.getWidth() * sa.getHeight()));
+}
+
 /** What a shown picture looks like under an area of its parent (parent pixels): how far the
     brightness strays along the most uneven of its rows (an even surface has no such change, a
     speaker or a weave does), the mean colour, and whether all of it is opaque. */

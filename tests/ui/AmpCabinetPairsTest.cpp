@@ -1,0 +1,233 @@
+// Every amplifier with every cabinet on the amplifier view of every model's editor: a cabinet
+// is drawn as a cabinet, with no control panel, unless the chosen amplifier is the combo whose
+// box it is (then the combo stands over it, the microphone still in front); and every head
+// stands whole, beside a cabinet that takes none on that cabinet's floor.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "AmpViewSupport.h"
+#include "app/CommonCode.h"
+#include "app/core/ModelerConfig.h"
+#include "panels/editor/KrChainEditor.h"
+#include "panels/editor/PelInstrumentPanel.h"
+#include "support/PictureManifest.h"
+#include "support/ui/EditorHarness.h"
+#include "support/ui/MouseEvents.h"
+#include "support/ui/Pixels.h"
+#include "support/ui/Tvb550EditorHarness.h"
+#include "widgets/PelImage.h"
+
+namespace
+{
+/** The pictures of one editor's amplifier view, in the editor's stacking order where it matters. */
+struct PairView
+{
+    juce::Component& editor;
+    juce::Component& cabinet;
+    juce::Component& head; ///< a head on the cabinet, or what the cabinet's record shows with it
+    juce::Component& back; ///< a head beside a cabinet that takes none
+    juce::Component& micHolder;
+    juce::Component& mic;
+    juce::Component& nameField;
+};
+
+PairView krPairView (KrChainEditor& e)
+{
+    return { e, *e.getChildByMember ("cabinetImage"), *e.getChildByMember ("ampHeadImage"),
+             *e.getChildByMember ("ampHeadBackImage"), *e.getChildByMember ("micHolderImage"),
+             *e.getChildByMember ("micImage"), *e.getChildByMember ("irNameField") };
+}
+
+PairView tvbPairView (PelInstrumentPanel& e)
+{
+    return { e, e.getCabinetImage(), e.getHeadImage(), e.getAmpHeadBackImage(), e.getMicHolder(), e.getMicImage(),
+             e.getIRNameField() };
+}
+
+const juce::Image& pairPicture (juce::Component& c)
+{
+    return static_cast<PelImage&> (c).getImage();
+}
+
+juce::Image pairDrawing (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+/** Whether a picture in front draws anything over the area (editor coordinates). */
+bool pairDrawsOver (juce::Component& front, juce::Rectangle<int> area)
+{
+    const auto overlap = front.getBounds().getIntersection (area).translated (-front.getX(), -front.getY());
+    if (! front.isVisible() || overlap.isEmpty())
+        return false;
+    const auto drawing = pairDrawing (front);
+    const juce::Image::BitmapData pixels (drawing, juce::Image::BitmapData::readOnly);
+    for (int y = overlap.getY(); y < overlap.getBottom(); ++y)
+        for (int x = overlap.getX(); x < overlap.getRight(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() > 0x20)
+                return true;
+    return false;
+}
+
+/** A head stands inside the editor and nothing drawn in front of it covers any of it. */
+void expectHeadUncovered (PairView& v, juce::Component& head, const juce::String& where)
+{
+    const auto drawn = testsupport::drawnArea (pairDrawing (head)).translated (head.getX(), head.getY());
+    ASSERT_FALSE (drawn.isEmpty()) << where;
+    EXPECT_TRUE (v.editor.getLocalBounds().contains (drawn)) << where << ": " << drawn.toString();
+    const int index = v.editor.getIndexOfChildComponent (&head);
+    for (auto* front : { &v.cabinet, &v.head, &v.micHolder, &v.mic, static_cast<juce::Component*> (&v.nameField) })
+    {
+        if (front == &head || v.editor.getIndexOfChildComponent (front) < index)
+            continue;
+        EXPECT_FALSE (pairDrawsOver (*front, drawn))
+            << where << ": " << front->getComponentID() << " " << front->getBounds().toString() << " covers the head "
+            << drawn.toString();
+    }
+}
+
+/** The lowest row (editor coordinates) the component draws opaque: where it stands. */
+int pairFloor (juce::Component& c)
+{
+    return c.getY() + testsupport::drawnArea (pairDrawing (c), 0xf0).getBottom();
+}
+
+/** The checks of one amplifier with one cabinet, the page refreshed. own: the amplifier is
+    the combo whose box the cabinet is (the model shows the combo then). */
+struct PairChecks
+{
+    PairView view;
+    const std::map<juce::String, juce::StringPairArray>& manifest;
+    int cabinetFloor = -1; ///< measured once a cabinet
+    int pairs = 0, besideHeads = 0, combosOverBoxes = 0;
+
+    void check (const juce::String& ampName, const juce::String& cabinetName, bool own, const juce::String& where)
+    {
+        auto& common = *CommonCode::getInstance();
+        const auto* cabinet = common.getAmpCabinetConfig (cabinetName);
+        const auto* amp = common.getAmpCabinetConfig (ampName);
+        if (cabinet == nullptr || ! view.cabinet.isVisible())
+            return;
+        ++pairs;
+
+        // The cabinet shows its record's picture, and that is a cabinet (or a guitar): no panel.
+        ASSERT_TRUE (pairPicture (view.cabinet) == common.loadResourceImage (cabinet->image)) << where;
+        const auto style = manifest.count (cabinet->image) > 0 ? manifest.at (cabinet->image)["style"] : juce::String();
+        EXPECT_TRUE (style == "cab" || style == "guitar")
+            << where << ": the cabinet's picture " << cabinet->image << " is drawn as \"" << style << "\"";
+
+        const auto headPicture = amp != nullptr ? common.loadResourceImage (amp->imageHead) : juce::Image();
+        if (! own)
+        {
+            // Nothing but the amplifier's own head stands with a cabinet of another amplifier.
+            if (view.head.isVisible())
+            {
+                EXPECT_TRUE (headPicture.isValid() && pairPicture (view.head) == headPicture)
+                    << where << ": another picture with the cabinet";
+            }
+        }
+        else if (amp != nullptr && ! headPicture.isValid())
+        {
+            // The combo itself stands over its box, whole; the microphone stands in front of it.
+            ++combosOverBoxes;
+            const auto combo = common.loadResourceImage (amp->image);
+            EXPECT_TRUE (view.head.isVisible()) << where << ": the combo is not shown";
+            if (view.head.isVisible())
+            {
+                EXPECT_LT (testsupport::lookDifference (pairDrawing (view.head), combo), 20.0f)
+                    << where << ": the picture over the cabinet is not the combo";
+                EXPECT_GT (view.editor.getIndexOfChildComponent (&view.mic),
+                           view.editor.getIndexOfChildComponent (&view.head))
+                    << where << ": the microphone is behind the combo";
+            }
+        }
+
+        if (! headPicture.isValid())
+            return;
+        if (view.head.isVisible() && pairPicture (view.head) == headPicture)
+            expectHeadUncovered (view, view.head, where);
+        if (view.back.isVisible())
+        {
+            ++besideHeads;
+            EXPECT_TRUE (pairPicture (view.back) == headPicture) << where;
+            expectHeadUncovered (view, view.back, where);
+            if (cabinetFloor < 0)
+                cabinetFloor = pairFloor (view.cabinet);
+            EXPECT_NEAR (pairFloor (view.back), cabinetFloor, 2)
+                << where << ": the head does not stand on the cabinet's floor";
+        }
+    }
+
+    /** Forget what was measured of the cabinet (another one is shown next). */
+    void nextCabinet() { cabinetFloor = -1; }
+};
+} // namespace
+
+TEST (AmpCabinetPairs, KrFamilyCabinetsAreCabinetsAndHeadsStandWhole)
+{
+    const auto manifest = testsupport::manifestOptions();
+    ampview::forEachModelEditor ([&] (const ampview::ModelCase& c, editortest::EditorHarness& h, KrChainEditor& editor) {
+        testsupport::click (editor, ampview::closeEditorPoint);
+        PairChecks checks { krPairView (editor), manifest };
+        const auto& config = *ModelerConfig::getInstance();
+        const auto& cabinets = config.cabNames;
+        for (int index = 1; index < cabinets.size(); ++index)
+        {
+            const int irType = config.cabNumbers.isEmpty() ? index : config.cabNumbers[index];
+            const auto* cabinet = CommonCode::getInstance()->getAmpCabinetConfig (cabinets[index]);
+            checks.nextCabinet();
+            // One past the list: a neural model on the models that have them ("NAM").
+            for (int a = 1; a <= config.ampNames.size(); ++a)
+            {
+                auto& s = h.state();
+                s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), (uint8_t) irType);
+                s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_AMP), (uint8_t) a);
+                krstate::post (NOTIFY_PRESET_REFRESH);
+                ampview::closeBlockEditor (editor);
+                const auto ampName = a < config.ampNames.size() ? config.ampNames[a] : juce::String ("NAM");
+                checks.check (ampName, cabinets[index], cabinet != nullptr && cabinet->sameAmp == a,
+                              juce::String (c.make().name) + " " + ampName + " with " + cabinets[index]);
+            }
+        }
+        EXPECT_GT (checks.pairs, 500);
+        EXPECT_GT (checks.besideHeads, 40);
+        EXPECT_GE (checks.combosOverBoxes, 5);
+    });
+}
+
+TEST (AmpCabinetPairs, Tvb550CabinetsAreCabinetsAndHeadsStandWhole)
+{
+    const auto manifest = testsupport::manifestOptions();
+    editortest::TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    testsupport::click (editor, ampview::closeEditorPoint);
+
+    PairChecks checks { tvbPairView (editor), manifest };
+    const auto& config = *ModelerConfig::getInstance();
+    for (int c = 1; c < config.cabNames.size(); ++c)
+    {
+        if (config.cabNames[c].isEmpty())
+            continue;
+        checks.nextCabinet();
+        for (int a = 1; a < config.ampNames.size(); ++a)
+        {
+            if (config.ampNames[a].isEmpty())
+                continue;
+            auto& s = h.tvb.state();
+            s.setModuleState (3, a);
+            s.setModuleState (9, c);
+            juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+            if (editor.getEditorShade().isVisible())
+                testsupport::click (editor, ampview::closeEditorPoint);
+            checks.check (config.ampNames[a], config.cabNames[c], a == c,
+                          "TVB-550 " + config.ampNames[a] + " with " + config.cabNames[c]);
+        }
+    }
+    EXPECT_GT (checks.pairs, 500);
+    EXPECT_GT (checks.besideHeads, 40);
+    EXPECT_GE (checks.combosOverBoxes, 10);
+}
