@@ -188,6 +188,16 @@ TEST (ResourcePictures, PicturesOfDifferentThingsDiffer)
         { "CMP_Studio_Comp_png", "EQ_Para_EQ_png" },
         { "WAH_Clyde_png", "WAH_Cry_BB_png", "WAH_V847_png", "WAH_Horse_Wah_png", "WAH_Octave_Shift_png" },
         { "WAH_Clyde1_png", "WAH_Cry_BB1_png", "WAH_V8471_png", "WAH_Horse_Wah1_png", "WAH_Octave_Shift1_png" },
+        // Effect editors of one family and one layout: their looks, not only the names on their switches.
+        { "EFX_Full_OD_HP_png", "EFX_Red_Dist_png", "EFX_Riv_Blueflog_png", "EFX_T_Scream_png", "EFX_Turbo_OD_png",
+          "efx_bravone_od_png" },
+        { "RVB_Hall_png", "RVB_Plate_png", "RVB_Room_png" },
+        { "DLY_Digital_Delay_png", "DLY_Pan_Delay_png", "DLY_Tape_Echo_png" },
+        { "MOD_Classic_Chorus_png", "MOD_St_Chorus_png" },
+        { "MOD_CE_2_png", "MOD_Vibrato_png" },
+        { "EFX_Crunch_png", "EFX_Nob_PDR_png" },
+        { "EFX_Blues_Drive_png", "EFX_Red_Fuzz_png" },
+        { "EFX_AC_Boost_png", "EFX_RC_Boost_png" },
     };
     for (const auto& group : groups)
     {
