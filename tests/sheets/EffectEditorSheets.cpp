@@ -121,6 +121,7 @@ void shootModel (juce::Component& editor, const juce::String& model, int volumeM
         if (! newNormal && ! newPressed)
             continue;
         show (module, name);
+        sim::pumpFor (3);
         auto* button = openSwitch (controls());
         for (int z = 0; z < 2; ++z)
         {
@@ -154,7 +155,8 @@ void shootModel (juce::Component& editor, const juce::String& model, int volumeM
             }
         if (! fresh)
             continue;
-        show (-1, {});
+        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+        sim::pumpFor (10);
         for (int z = 0; z < 2; ++z)
             tiles[z].push_back ({ names.joinIntoString (", "), editor.createComponentSnapshot (chainArea, true, editorZooms[z]) });
     }
@@ -177,17 +179,7 @@ void shootKr (const sim::KrModelCase& model, const juce::String& name, int volum
     auto& editor = h.makeEditor<Editor>();
     shootModel (editor, name, volumeModule,
                 [&] (int module, int type) { h.state().getCurrentPresetPart()[module] = (uint8_t) type; },
-                [&] (int module, const juce::String& effect)
-                {
-                    if (module < 0)
-                    {
-                        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-                        sim::pumpFor (10);
-                        return;
-                    }
-                    editor.showElementIfNamed (module, effect);
-                    sim::pumpFor (3);
-                },
+                [&] (int module, const juce::String& effect) { editor.showElementIfNamed (module, effect); },
                 [&]() -> const juce::Array<juce::Component*>& { return editor.getElementControls(); });
 }
 } // namespace
@@ -210,16 +202,6 @@ TEST (EffectEditorSheets, Tvb550)
     // The TVB-550's modules are numbered from 1 (CMP) and its patch level is 20.
     shootModel (editor, "TVB550", 20,
                 [&] (int module, int type) { h.tvb.state().setModuleState (module, type); },
-                [&] (int module, const juce::String& effect)
-                {
-                    if (module < 0)
-                    {
-                        juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-                        sim::pumpFor (10);
-                        return;
-                    }
-                    editor.showElement (module, effect);
-                    sim::pumpFor (3);
-                },
+                [&] (int module, const juce::String& effect) { editor.showElement (module, effect); },
                 [&]() -> const juce::Array<juce::Component*>& { return editor.getElementControls(); });
 }

@@ -98,6 +98,27 @@ float cellNoise (int column, int row, int salt)
     return (float) (h & 0xffffu) / 65536.0f;
 }
 
+/** Hammertone over the area: rows of dimples, each shaded on its upper side and lit on its lower
+    one, on a grid fixed to the area (step apart, every other row shifted by half a step, each
+    dimple nudged by its place alone), so the parts of one pedal drawn in separate pictures meet
+    without a seam. The caller clips to the shape. */
+void drawDimples (juce::Graphics& g, R area, float step)
+{
+    const auto dimple = step * 0.62f;
+    for (int row = 0; (float) row * step < area.getHeight() + step; ++row)
+        for (int col = 0; (float) col * step < area.getWidth() + step; ++col)
+        {
+            const auto nudge = (cellNoise (col, row, 6) - 0.5f) * 0.24f;
+            const Pt c { area.getX() + step * ((float) col + (row % 2 == 0 ? 0.25f : 0.75f) + nudge),
+                         area.getY() + step * ((float) row + 0.5f - nudge) };
+            const auto d = R (dimple, dimple).withCentre (c);
+            g.setColour (juce::Colours::black.withAlpha (0.16f));
+            g.fillEllipse (d.translated (0.0f, -dimple * 0.12f));
+            g.setColour (juce::Colours::white.withAlpha (0.12f));
+            g.fillEllipse (d.reduced (dimple * 0.2f).translated (0.0f, dimple * 0.16f));
+        }
+}
+
 /** The enamel's finish over the shape: its pattern lies on a grid fixed to the pedal (area, u the
     pedal's width per hundred), so the background and the switch body drawn in separate pictures
     at their own scales meet without a seam. */
@@ -126,21 +147,7 @@ void drawFinish (juce::Graphics& g, const juce::String& finish, R area, const ju
     }
     else if (finish == "hammer")
     {
-        // Hammertone: rows of dimples, each shaded on its upper side and lit on its lower one.
-        const auto step = 5.2f * u;
-        const auto dimple = step * 0.66f;
-        for (int row = 0; (float) row * step < area.getHeight() + step; ++row)
-            for (int col = 0; (float) col * step < area.getWidth() + step; ++col)
-            {
-                const auto nudge = (cellNoise (col, row, 6) - 0.5f) * 0.3f;
-                const Pt c { area.getX() + step * ((float) col + (row % 2 == 0 ? 0.25f : 0.75f) + nudge),
-                             area.getY() + step * ((float) row + 0.5f - nudge) };
-                const auto d = R (dimple, dimple).withCentre (c);
-                g.setColour (juce::Colours::black.withAlpha (0.13f));
-                g.fillEllipse (d.translated (0.0f, -dimple * 0.12f));
-                g.setColour (juce::Colours::white.withAlpha (0.11f));
-                g.fillEllipse (d.reduced (dimple * 0.2f).translated (0.0f, dimple * 0.16f));
-            }
+        drawDimples (g, area, 5.5f * u);
     }
     else if (finish == "brushed")
     {
@@ -878,30 +885,14 @@ R drawSlabWah (juce::Graphics& g, R area, float tilt, float w, float h)
 
 const juce::Colour hammerBronze (0xff8a6a3e);
 
-/** A bronze hammertone base with round corners: rows of dimples, each shaded on its upper
-    side and lit on its lower one. The dimples lie on a grid fixed to the base, so the parts of
-    one pedal drawn in separate pictures meet without a seam. */
+/** A bronze hammertone base with round corners. */
 void drawHammerShell (juce::Graphics& g, R base, float w, float h)
 {
     const auto shell = fillShell (g, base, w * 0.2f, hammerBronze.brighter (0.35f), hammerBronze.darker (0.55f), w, h);
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (shell);
-        const auto step = w * 0.055f;
-        const auto dimple = step * 0.62f;
-        for (int row = 0; base.getY() + step * (float) row < base.getBottom() + step; ++row)
-            for (int col = 0; base.getX() + step * (float) col < base.getRight() + step; ++col)
-            {
-                // Every other row shifted by half a step, each dimple nudged by its place alone.
-                const auto nudge = (float) ((row * 7 + col * 13) % 5) * 0.06f - 0.12f;
-                const Pt c { base.getX() + step * ((float) col + (row % 2 == 0 ? 0.25f : 0.75f) + nudge),
-                             base.getY() + step * ((float) row + 0.5f - nudge) };
-                const auto d = R (dimple, dimple).withCentre (c);
-                g.setColour (juce::Colours::black.withAlpha (0.16f));
-                g.fillEllipse (d.translated (0.0f, -dimple * 0.12f));
-                g.setColour (juce::Colours::white.withAlpha (0.12f));
-                g.fillEllipse (d.reduced (dimple * 0.2f).translated (0.0f, dimple * 0.16f));
-            }
+        drawDimples (g, base, w * 0.055f);
     }
     g.setColour (juce::Colours::white.withAlpha (0.22f));
     g.drawRoundedRectangle (base.reduced (1.5f), w * 0.19f, juce::jmax (0.8f, w * 0.01f));

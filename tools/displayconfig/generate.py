@@ -445,20 +445,21 @@ def layout_pedal(ctx, eff, params, name, slots=None):
     # the background shows, drawn in the whole pedal's frame so that the two meet without a
     # seam (a stompbox's name plate and footswitch, a wah's treadle). The light above shows on/off.
     body_h = PEDAL_H - FOOTSWITCH_Y
-    look, corner = pedal_look(EFFECT_BY_NAME[strip_number(name)])
-    face = pedal_face(corner)
-    for e in elements:
-        if e["elementType"] == 2 and not knob_on_face(e, face):
-            raise SystemExit(f"{ctx.model['prefix']} {name}: a knob's arc at {e['elementX']},{e['elementY']} "
-                             f"leaves the pedal's face")
-    # A stompbox's body is drawn at twice its size, as its background is.
-    scale = 2
-    body_style = (f"pedal knobs=0 inset={PEDAL_INSET} {face_option(face, scale, FOOTSWITCH_Y)}"
-                  f" frame=0,-{FOOTSWITCH_Y * scale},{PEDAL_W * scale},{PEDAL_H * scale}{look} state=")
     if eff["slug"] in ROCKER_FINISH:
         scale = 1
         body_style = (f"pedal look=rocker finish={ROCKER_FINISH[eff['slug']]} inset={PEDAL_INSET}"
                       f" frame=0,-{FOOTSWITCH_Y},{PEDAL_W},{PEDAL_H} state=")
+    else:
+        look, corner = pedal_look(EFFECT_BY_NAME[strip_number(name)])
+        face = pedal_face(corner)
+        for e in elements:
+            if e["elementType"] == 2 and not knob_on_face(e, face):
+                raise SystemExit(f"{ctx.model['prefix']} {name}: a knob's arc at {e['elementX']},{e['elementY']} "
+                                 f"leaves the pedal's face")
+        # A stompbox's body is drawn at twice its size, as its background is.
+        scale = 2
+        body_style = (f"pedal knobs=0 inset={PEDAL_INSET} {face_option(face, scale, FOOTSWITCH_Y)}"
+                      f" frame=0,-{FOOTSWITCH_Y * scale},{PEDAL_W * scale},{PEDAL_H * scale}{look} state=")
     elements.append(element(4, 0, FOOTSWITCH_Y, PEDAL_W, body_h,
                             picture(own_spelling(body, name, ctx.model), PEDAL_W * scale, body_h * scale,
                                     body_style + "normal", caption_of(name)),
@@ -475,12 +476,12 @@ def pedal_look(effect_id):
     return "".join(f" {key}={value}" for key, value in look.items()), corner
 
 
-def face_option(face, scale, above=0):
-    """face= of a picture drawn at scale (picture pixels per shown pixel) whose top lies above
-    shown pixels below the pedal's top."""
+def face_option(face, scale, offset=0):
+    """face= of a picture of the pedal drawn at scale (picture pixels a shown pixel) whose top
+    edge lies offset shown pixels below the pedal's top."""
     left, top, right, bottom, corner = face
-    values = (left * scale, (top - above) * scale, (right - left) * scale, (bottom - top) * scale, corner * scale)
-    return "face=" + ",".join(f"{v:g}" for v in values)
+    values = (left, top - offset, right - left, bottom - top, corner)
+    return "face=" + ",".join(f"{v * scale:g}" for v in values)
 
 
 # Stompbox backgrounds (file name -> their look and face as picture options).
@@ -745,7 +746,7 @@ def effect_entry(model, name, effect_id, module, hosts):
     prefix = eff["prefix"] or MODULE_PREFIX[eff["module"]]
     layout = eff["layout"]
     stompbox = layout in ("pedal", "harmonist") and eff["slug"] not in ROCKER_FINISH
-    look, corner = pedal_look(effect_id)
+    look, corner = pedal_look(effect_id) if stompbox else ("", 0)
     labels = print_labels(model, name, point_type, (w, h), elements, ctx.named, LABEL_REGIONS[layout](w, h),
                           pedal_face(corner) if stompbox else None)
     colour = MODULE_COLOUR[eff["module"]]
