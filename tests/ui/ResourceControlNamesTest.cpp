@@ -2,15 +2,18 @@
 // control of every built-in display configuration has its name next to it on its background
 // (the English text of its language key, or a printed name where the key is empty), inside
 // the picture, off every element of the entry and apart from the other names, large enough
-// to read at 80 % zoom; and the embedded picture really carries letters there. The names'
-// places come from the picture manifest (labels=), the pictures from the built-in resources.
+// to read at 80 % zoom; and the embedded picture really carries letters there. On a stompbox
+// the names and the knobs' value arcs stay on its face, off the rim. The names' places come
+// from the picture manifest (labels=, face=), the pictures from the built-in resources.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "support/PictureManifest.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -145,6 +148,43 @@ bool contains (const int* begin, const int* end, int kind)
 {
     return std::find (begin, end, kind) != end;
 }
+
+/** A stompbox's face: the flat enamel inside its rim (picture pixels) and its corner radius. */
+struct StompFace
+{
+    juce::Rectangle<float> box;
+    float radius = 0.0f;
+};
+
+/** Whether a circle lies on the face, margin clear of its edge: its centre on the face shrunk by
+    radius and margin (a rectangle whose corners are rounded by what is left of the face's). */
+bool circleOnFace (juce::Point<float> centre, float radius, const StompFace& face, float margin)
+{
+    const auto inset = radius + margin;
+    const auto left = face.box.getX() + inset, right = face.box.getRight() - inset;
+    const auto top = face.box.getY() + inset, bottom = face.box.getBottom() - inset;
+    if (centre.x < left || centre.x > right || centre.y < top || centre.y > bottom)
+        return false;
+    const auto corner = juce::jmax (0.0f, face.radius - inset);
+    const juce::Point<float> nearest (juce::jlimit (left + corner, juce::jmax (left + corner, right - corner), centre.x),
+                                      juce::jlimit (top + corner, juce::jmax (top + corner, bottom - corner), centre.y));
+    return centre.getDistanceFrom (nearest) <= corner + 0.01f;
+}
+
+/** How far a knob strip's value arc reaches from the knob's centre, as a share of the knob's
+    size: measured on its first frame (frames twice the knob's size, twelve a row). */
+float arcReach (const juce::Image& strip)
+{
+    const auto cell = strip.getWidth() / 12;
+    const auto centre = (float) cell / 2.0f;
+    float reach = 0.0f;
+    for (int y = 0; y < cell; ++y)
+        for (int x = 0; x < cell; ++x)
+            if (strip.getPixelAt (x, y).getAlpha() > 64)
+                reach = juce::jmax (reach, juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f)
+                                               .getDistanceFrom ({ centre, centre }));
+    return reach / (float) cell;
+}
 } // namespace
 
 TEST (ResourceControlNames, EveryControlIsNamedOnThePictureItStandsOn)
@@ -256,4 +296,67 @@ TEST (ResourceControlNames, ThePedalsOfOneFamilyPrintTheirNamesInOneColour)
     for (const auto& [family, byColour] : families)
         EXPECT_EQ (byColour.size(), 1u) << family << ": light " << byColour.at (true).joinIntoString (", ")
                                         << "\n dark " << byColour.at (false).joinIntoString (", ");
+}
+
+TEST (ResourceControlNames, OnAStompboxNamesAndKnobArcsStayOnTheFace)
+{
+    // Every stompbox editor of every model: its printed names and the value arcs round its knobs
+    // lie on the face a picture pixel or more inside its edge, never on the rim.
+    constexpr float clearance = 2.0f; // picture pixels, one shown pixel
+    const auto printed = readPrintedNames();
+    const auto manifest = testsupport::manifestOptions();
+    std::map<juce::String, float> reaches;
+    std::set<juce::String> faces;
+    int names = 0, knobs = 0;
+
+    for (const auto* resource : configResources)
+    {
+        const auto config = loadJson (resource);
+        ASSERT_TRUE (config.isObject()) << resource;
+        for (const auto& property : config.getDynamicObject()->getProperties())
+        {
+            const auto& entry = property.value;
+            const auto image = entry["image"].toString();
+            const auto found = manifest.find (image);
+            if (found == manifest.end() || found->second["style"] != "pedal" || found->second["look"] == "rocker")
+                continue;
+            const auto where = property.name.toString() + " (" + resource + ") on " + image;
+            const auto f = juce::StringArray::fromTokens (found->second["face"], ",", "");
+            if (f.size() != 5)
+            {
+                ADD_FAILURE() << where << ": the stompbox declares no face";
+                continue;
+            }
+            const StompFace face { { f[0].getFloatValue(), f[1].getFloatValue(), f[2].getFloatValue(), f[3].getFloatValue() },
+                                   f[4].getFloatValue() };
+            faces.insert (image);
+
+            const auto named = printed.find (image);
+            for (const auto& name : named == printed.end() ? std::vector<PrintedName>() : named->second)
+            {
+                ++names;
+                for (const auto& corner : { name.box.getTopLeft(), name.box.getTopRight(), name.box.getBottomLeft(),
+                                            name.box.getBottomRight() })
+                    EXPECT_TRUE (circleOnFace (corner, 0.0f, face, clearance))
+                        << where << ": \"" << name.text << "\" at " << name.box.toString() << " runs onto the rim";
+            }
+            for (const auto& e : *entry["array"].getArray())
+            {
+                if ((int) e["elementType"] != 2)
+                    continue;
+                ++knobs;
+                const auto strip = e["elementImage1"].toString();
+                if (reaches.count (strip) == 0)
+                    reaches[strip] = arcReach (decode (strip));
+                const auto size = (float) (int) e["elementWidth"] * scale;
+                const juce::Point<float> centre ((float) ((int) e["elementX"] * scale) + size / 2.0f,
+                                                 (float) ((int) e["elementY"] * scale) + size / 2.0f);
+                EXPECT_TRUE (circleOnFace (centre, reaches[strip] * size, face, clearance))
+                    << where << ": the arc of the knob at " << centre.toString() << " runs onto the rim";
+            }
+        }
+    }
+    EXPECT_GT (faces.size(), 50u);
+    EXPECT_GT (names, 150);
+    EXPECT_GT (knobs, 150);
 }

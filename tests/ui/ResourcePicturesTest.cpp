@@ -182,25 +182,48 @@ TEST (ResourcePictures, SmallKeysCarryLargeCentredPictograms)
 
 TEST (ResourcePictures, PicturesOfDifferentThingsDiffer)
 {
-    // Each group: pictures the program shows for different choices or pages.
-    const std::vector<std::vector<const char*>> groups = {
-        { "Guitar_G_Hbird_png", "Guitar_G_J15_png", "Guitar_M_D45_png", "Guitar_M_OM28_png", "Guitar_T814_png" },
-        { "Setting_Image2_png", "Setting_Image2_1_png" },
-        { "CMP_Studio_Comp_png", "EQ_Para_EQ_png" },
-        { "WAH_Clyde_png", "WAH_Cry_BB_png", "WAH_V847_png", "WAH_Horse_Wah_png", "WAH_Octave_Shift_png" },
-        { "WAH_Clyde1_png", "WAH_Cry_BB1_png", "WAH_V8471_png", "WAH_Horse_Wah1_png", "WAH_Octave_Shift1_png" },
+    // Each group: pictures the program shows for different choices or pages; those of a group
+    // with a least distance differ at a glance (mean of each pixel's largest channel difference).
+    struct DifferentThings
+    {
+        std::vector<const char*> names;
+        float leastDistance = 0.0f;
+    };
+    constexpr float atAGlance = 8.0f;
+    const std::vector<DifferentThings> groups = {
+        { { "Guitar_G_Hbird_png", "Guitar_G_J15_png", "Guitar_M_D45_png", "Guitar_M_OM28_png", "Guitar_T814_png" } },
+        { { "Setting_Image2_png", "Setting_Image2_1_png" } },
+        { { "CMP_Studio_Comp_png", "EQ_Para_EQ_png" } },
+        { { "WAH_Clyde_png", "WAH_Cry_BB_png", "WAH_V847_png", "WAH_Horse_Wah_png", "WAH_Octave_Shift_png" } },
+        { { "WAH_Clyde1_png", "WAH_Cry_BB1_png", "WAH_V8471_png", "WAH_Horse_Wah1_png", "WAH_Octave_Shift1_png" } },
+        // Effect editors of one family and one layout: their looks, not only the names on their switches.
+        { { "EFX_Full_OD_HP_png", "EFX_Red_Dist_png", "EFX_Riv_Blueflog_png", "EFX_T_Scream_png", "EFX_Turbo_OD_png",
+            "efx_bravone_od_png" }, atAGlance },
+        { { "RVB_Hall_png", "RVB_Plate_png", "RVB_Room_png" }, atAGlance },
+        { { "DLY_Digital_Delay_png", "DLY_Pan_Delay_png", "DLY_Tape_Echo_png" }, atAGlance },
+        { { "MOD_Classic_Chorus_png", "MOD_St_Chorus_png" }, atAGlance },
+        { { "MOD_CE_2_png", "MOD_Vibrato_png" }, atAGlance },
+        { { "EFX_Crunch_png", "EFX_Nob_PDR_png" }, atAGlance },
+        { { "EFX_Blues_Drive_png", "EFX_Red_Fuzz_png" }, atAGlance },
+        { { "EFX_AC_Boost_png", "EFX_RC_Boost_png" }, atAGlance },
     };
     for (const auto& group : groups)
     {
+        const auto& names = group.names;
         std::vector<juce::Image> pictures;
-        for (const auto* name : group)
+        for (const auto* name : names)
         {
             pictures.push_back (decodePicture (name));
             ASSERT_TRUE (pictures.back().isValid()) << name;
         }
-        for (size_t i = 0; i < group.size(); ++i)
-            for (size_t j = i + 1; j < group.size(); ++j)
-                EXPECT_FALSE (samePixels (pictures[i], pictures[j])) << group[i] << " looks like " << group[j];
+        for (size_t i = 0; i < names.size(); ++i)
+            for (size_t j = i + 1; j < names.size(); ++j)
+            {
+                EXPECT_FALSE (samePixels (pictures[i], pictures[j])) << names[i] << " looks like " << names[j];
+                if (group.leastDistance > 0.0f)
+                    EXPECT_GE (meanPixelDistance (pictures[i], pictures[j]), group.leastDistance)
+                        << names[i] << " looks nearly like " << names[j];
+            }
     }
 }
 

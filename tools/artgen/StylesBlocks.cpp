@@ -154,6 +154,13 @@ void styleBlock (Job& job)
         squeeze = juce::jmax (narrowest, title.height / smallest);
         title = layTileCaption (job.ctx.fonts, text, textWidth / squeeze, largest, inner.getHeight() * 0.4f);
     }
+    // One word that no line break can shorten ("MODULATION") may be condensed a little further.
+    constexpr float narrowestWord = 0.75f;
+    if (title.lines.size() == 1 && ! text.containsAnyOf (" -") && title.height < smallest * 0.99f)
+    {
+        squeeze = juce::jmax (narrowestWord, squeeze * title.height / smallest);
+        title = layTileCaption (job.ctx.fonts, text, textWidth / squeeze, largest, inner.getHeight() * 0.4f);
+    }
     auto label = inner.removeFromBottom (juce::jmax (inner.getHeight() * 0.26f,
                                                      title.height * tileLineStep * (float) title.lines.size() + 2.0f));
     auto art = inner.reduced (inner.getWidth() * 0.04f, inner.getHeight() * 0.02f);

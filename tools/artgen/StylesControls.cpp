@@ -139,8 +139,15 @@ void stylePanel (Job& job)
     }
 
     if (spec.caption.isNotEmpty() && spec.has ("caption"))
-        caption (job, r.reduced (juce::jmin (r.getWidth(), r.getHeight()) * 0.1f), r.getHeight() * 0.5f,
-                 pressed ? palette::amber : palette::light, true);
+    {
+        // namebox=x,y,w,h: the caption there (picture pixels), where an editor's display leaves the plate free.
+        const auto box = rectsOption (job, "namebox");
+        if (! box.empty())
+            caption (job, box.front(), box.front().getHeight(), pressed ? palette::amber : palette::light, true);
+        else
+            caption (job, r.reduced (juce::jmin (r.getWidth(), r.getHeight()) * 0.1f), r.getHeight() * 0.5f,
+                     pressed ? palette::amber : palette::light, true);
+    }
 }
 
 void styleBackground (Job& job)

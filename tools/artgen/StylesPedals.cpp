@@ -87,6 +87,175 @@ void drawPedal (Job& job, R area, juce::Colour body, bool on, bool small)
     }
 }
 
+/** A place-bound pseudo-random number in [0, 1): the same for a cell of a pattern whichever
+    picture of the pedal draws it. */
+float cellNoise (int column, int row, int salt)
+{
+    auto h = (juce::uint32) (column * 73856093) ^ (juce::uint32) (row * 19349663) ^ (juce::uint32) (salt * 83492791);
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return (float) (h & 0xffffu) / 65536.0f;
+}
+
+/** Hammertone over the area: rows of dimples, each shaded on its upper side and lit on its lower
+    one, on a grid fixed to the area (step apart, every other row shifted by half a step, each
+    dimple nudged by its place alone), so the parts of one pedal drawn in separate pictures meet
+    without a seam. The caller clips to the shape. */
+void drawDimples (juce::Graphics& g, R area, float step)
+{
+    const auto dimple = step * 0.62f;
+    for (int row = 0; (float) row * step < area.getHeight() + step; ++row)
+        for (int col = 0; (float) col * step < area.getWidth() + step; ++col)
+        {
+            const auto nudge = (cellNoise (col, row, 6) - 0.5f) * 0.24f;
+            const Pt c { area.getX() + step * ((float) col + (row % 2 == 0 ? 0.25f : 0.75f) + nudge),
+                         area.getY() + step * ((float) row + 0.5f - nudge) };
+            const auto d = R (dimple, dimple).withCentre (c);
+            g.setColour (juce::Colours::black.withAlpha (0.16f));
+            g.fillEllipse (d.translated (0.0f, -dimple * 0.12f));
+            g.setColour (juce::Colours::white.withAlpha (0.12f));
+            g.fillEllipse (d.reduced (dimple * 0.2f).translated (0.0f, dimple * 0.16f));
+        }
+}
+
+/** The enamel's finish over the shape: its pattern lies on a grid fixed to the pedal (area, u the
+    pedal's width per hundred), so the background and the switch body drawn in separate pictures
+    at their own scales meet without a seam. */
+void drawFinish (juce::Graphics& g, const juce::String& finish, R area, const juce::Path& shape)
+{
+    const auto u = area.getWidth() * 0.01f;
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (shape);
+    if (finish == "sparkle")
+    {
+        // Metal flake: small glints and a few dark grains.
+        const auto step = 1.2f * u;
+        for (int row = 0; (float) row * step < area.getHeight(); ++row)
+            for (int col = 0; (float) col * step < area.getWidth(); ++col)
+            {
+                const auto n = cellNoise (col, row, 1);
+                if (n > 0.42f)
+                    continue;
+                const Pt c { area.getX() + step * ((float) col + cellNoise (col, row, 2)),
+                             area.getY() + step * ((float) row + cellNoise (col, row, 3)) };
+                const auto size = u * (0.35f + 0.45f * cellNoise (col, row, 4));
+                g.setColour (n < 0.3f ? juce::Colours::white.withAlpha (0.14f + 0.3f * cellNoise (col, row, 5))
+                                      : juce::Colours::black.withAlpha (0.16f));
+                g.fillEllipse (R (size, size).withCentre (c));
+            }
+    }
+    else if (finish == "hammer")
+    {
+        drawDimples (g, area, 5.5f * u);
+    }
+    else if (finish == "brushed")
+    {
+        // Fine streaks across, each of its own strength and length.
+        const auto step = 0.55f * u;
+        for (int row = 0; (float) row * step < area.getHeight(); ++row)
+        {
+            const auto y = area.getY() + step * ((float) row + 0.5f);
+            const auto n = cellNoise (0, row, 7);
+            const auto from = area.getX() + area.getWidth() * 0.4f * cellNoise (1, row, 8);
+            const auto to = area.getRight() - area.getWidth() * 0.4f * cellNoise (2, row, 9);
+            g.setColour (n < 0.5f ? juce::Colours::white.withAlpha (0.04f + 0.1f * n)
+                                  : juce::Colours::black.withAlpha (0.03f + 0.08f * (n - 0.5f)));
+            g.drawLine (from, y, to, y, juce::jmax (0.5f, step * 0.6f));
+        }
+    }
+}
+
+/** An effect editor's stompbox (face="x,y,w,h,radius" in picture pixels: the flat enamel the
+    editor's knobs and printed names stand on), drawn in the whole pedal's area when the
+    picture shows a part of it: the rim round the face, the jacks on the sides above the
+    switch, the name plate and the footswitch below. The look (colour=, finish=, rim=) is the
+    same in the background and the switch body, so the two read as one pedal. Returns the
+    enamel, the ground the names are printed on. */
+juce::Colour drawEditorPedal (Job& job, R frame, R area, bool pressed)
+{
+    auto& g = job.g;
+    const auto& spec = job.spec;
+    const auto f = juce::StringArray::fromTokens (spec.get ("face"), ",", "");
+    const R face (f[0].getFloatValue(), f[1].getFloatValue(), f[2].getFloatValue(), f[3].getFloatValue());
+    const auto faceRadius = f[4].getFloatValue();
+    if (f.size() != 5 || face.isEmpty() || ! area.contains (face))
+    {
+        job.warning = "face= wants x,y,w,h,radius inside the pedal";
+        return {};
+    }
+    const auto body = optionColour (spec, familyColour (spec.fileName));
+    const auto finish = spec.get ("finish", "gloss").toLowerCase();
+    const auto rim = spec.get ("rim", "enamel").toLowerCase();
+    if (! juce::StringArray { "gloss", "sparkle", "hammer", "brushed", "satin" }.contains (finish)
+        || ! juce::StringArray { "enamel", "chrome" }.contains (rim))
+        job.warning = "finish= is gloss, sparkle, hammer, brushed or satin, rim= enamel or chrome";
+    const auto w = area.getWidth(), h = area.getHeight();
+    const auto radius = faceRadius + (face.getX() - area.getX());
+
+    juce::Path shell;
+    shell.addRoundedRectangle (area, radius);
+    drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.025f, 0.65f);
+    if (rim == "chrome")
+    {
+        juce::ColourGradient chrome (palette::white, area.getX(), area.getY(), palette::grey.darker (0.5f),
+                                     area.getRight(), area.getBottom(), false);
+        chrome.addColour (0.35, palette::silver);
+        chrome.addColour (0.6, palette::white.darker (0.08f));
+        g.setGradientFill (chrome);
+    }
+    else
+    {
+        g.setGradientFill (juce::ColourGradient (body.brighter (0.35f), area.getX(), area.getY(), body.darker (0.45f),
+                                                 area.getRight(), area.getBottom(), false));
+    }
+    g.fillPath (shell);
+    if (rim != "chrome")
+        drawFinish (g, finish, area, shell);
+
+    juce::Path faceShape;
+    faceShape.addRoundedRectangle (face, faceRadius);
+    const bool satin = finish == "satin";
+    g.setGradientFill (juce::ColourGradient (body.brighter (satin ? 0.05f : 0.12f), face.getX(), face.getY(),
+                                             body.darker (satin ? 0.08f : 0.18f), face.getX(), face.getBottom(), false));
+    g.fillPath (faceShape);
+    drawFinish (g, finish, area, faceShape);
+    // The face's edge: lit on gloss, a fine dark seam on satin.
+    const auto edge = juce::jmax (0.8f, w * 0.006f);
+    g.setColour (satin ? juce::Colours::black.withAlpha (0.25f) : juce::Colours::white.withAlpha (0.18f));
+    g.strokePath (faceShape, juce::PathStrokeType (satin ? edge * 0.6f : edge));
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.strokePath (shell, juce::PathStrokeType (1.0f));
+
+    // The jacks: metal nuts on both sides, beside the knobs, standing out of the rim into the margin.
+    const auto jh = h * 0.05f;
+    const auto into = (face.getX() - area.getX()) * 0.8f, out = (area.getX() - frame.getX()) * 0.9f;
+    const auto jw = into + out;
+    for (const bool left : { true, false })
+    {
+        const auto jack = R (left ? area.getX() - out : area.getRight() - into, area.getY() + h * 0.16f, jw, jh);
+        g.setGradientFill (juce::ColourGradient (palette::white, jack.getX(), jack.getY(), palette::grey.darker (0.5f),
+                                                 jack.getX(), jack.getBottom(), false));
+        g.fillRoundedRectangle (jack, jw * 0.25f);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.drawRoundedRectangle (jack, jw * 0.25f, juce::jmax (0.6f, w * 0.002f));
+    }
+
+    // The name plate and the footswitch on the face's lower part.
+    const auto ink = textOn (body);
+    const auto fw = face.getWidth(), fh = face.getHeight();
+    auto plate = face.withTrimmedTop (fh * 0.34f).withHeight (fh * 0.22f).reduced (fw * 0.08f, 0.0f);
+    const auto line = juce::jmax (1.0f, fh * 0.006f);
+    g.setColour (ink.withAlpha (0.85f));
+    g.fillRect (plate.withHeight (line));
+    g.fillRect (plate.withY (plate.getBottom() - line).withHeight (line));
+    caption (job, plate.reduced (0.0f, plate.getHeight() * 0.1f), plate.getHeight() * 0.62f, ink, true);
+    const auto lower = face.withTrimmedTop (fh * 0.6f);
+    const auto fsSize = juce::jmin (lower.getWidth() * 0.42f, lower.getHeight() * 0.66f);
+    drawFootswitch (g, R (fsSize, fsSize).withCentre ({ lower.getCentreX(), lower.getBottom() - fsSize * 0.6f }), pressed);
+    return body;
+}
+
 /** A treadle's outline in perspective: top and bottom are the insets of its far and near ends. */
 juce::Path treadleOutline (R box, float top, float bottom)
 {
@@ -716,30 +885,14 @@ R drawSlabWah (juce::Graphics& g, R area, float tilt, float w, float h)
 
 const juce::Colour hammerBronze (0xff8a6a3e);
 
-/** A bronze hammertone base with round corners: rows of dimples, each shaded on its upper
-    side and lit on its lower one. The dimples lie on a grid fixed to the base, so the parts of
-    one pedal drawn in separate pictures meet without a seam. */
+/** A bronze hammertone base with round corners. */
 void drawHammerShell (juce::Graphics& g, R base, float w, float h)
 {
     const auto shell = fillShell (g, base, w * 0.2f, hammerBronze.brighter (0.35f), hammerBronze.darker (0.55f), w, h);
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (shell);
-        const auto step = w * 0.055f;
-        const auto dimple = step * 0.62f;
-        for (int row = 0; base.getY() + step * (float) row < base.getBottom() + step; ++row)
-            for (int col = 0; base.getX() + step * (float) col < base.getRight() + step; ++col)
-            {
-                // Every other row shifted by half a step, each dimple nudged by its place alone.
-                const auto nudge = (float) ((row * 7 + col * 13) % 5) * 0.06f - 0.12f;
-                const Pt c { base.getX() + step * ((float) col + (row % 2 == 0 ? 0.25f : 0.75f) + nudge),
-                             base.getY() + step * ((float) row + 0.5f - nudge) };
-                const auto d = R (dimple, dimple).withCentre (c);
-                g.setColour (juce::Colours::black.withAlpha (0.16f));
-                g.fillEllipse (d.translated (0.0f, -dimple * 0.12f));
-                g.setColour (juce::Colours::white.withAlpha (0.12f));
-                g.fillEllipse (d.reduced (dimple * 0.2f).translated (0.0f, dimple * 0.16f));
-            }
+        drawDimples (g, base, w * 0.055f);
     }
     g.setColour (juce::Colours::white.withAlpha (0.22f));
     g.drawRoundedRectangle (base.reduced (1.5f), w * 0.19f, juce::jmax (0.8f, w * 0.01f));
@@ -787,6 +940,12 @@ void drawStudTreadle (juce::Graphics& g, R treadle, float tilt, float w, float h
         {
             const Pt c { rubber.getX() + inset + across * ((float) col + 0.5f) / (float) columns,
                          rubber.getY() + pitch * ((float) row + 0.5f) };
+            // Only whole studs: the toe's curve and the rubber's corners leave out those they would cut.
+            bool whole = true;
+            for (int i = 0; i < 8 && whole; ++i)
+                whole = rubberShape.contains (c.getPointOnCircumference (pad * 0.6f, (float) i * pi / 4.0f));
+            if (! whole)
+                continue;
             g.setColour (juce::Colours::white.withAlpha (0.06f + 0.12f * (tilt > 0.5f ? t : 1.0f - t)));
             g.fillEllipse (R (pad, pad).withCentre (c));
             g.setColour (palette::ink);
@@ -938,6 +1097,16 @@ void stylePedal (Job& job)
     const auto look = spec.get ("look", spec.fileName.startsWithIgnoreCase ("wah") ? "wah" : "stomp").toLowerCase();
     const auto inset = juce::jlimit (0.0f, 0.2f, spec.getFloat ("inset", 0.05f));
     auto area = job.bounds.reduced (job.minSide() * inset);
+
+    if (spec.has ("face"))
+    {
+        // An effect editor's stompbox, or the part of it the picture shows (frame= as for the rockers).
+        const auto frames = rectsOption (job, "frame");
+        const auto frame = frames.empty() ? job.bounds : frames.front();
+        job.labelGround
+            = drawEditorPedal (job, frame, frame.reduced (juce::jmin (frame.getWidth(), frame.getHeight()) * inset), on);
+        return;
+    }
 
     if (look == "rocker")
     {

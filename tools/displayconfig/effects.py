@@ -212,6 +212,42 @@ EFFECTS = {
     "patch_level": effect(11, "Patch_Level", ["PATCH LEVEL", "PL", "VOL"], [], layout="patch_level", prefix="VOL"),
 }
 
+# How tools/artgen draws a stompbox's editor (background and switch body alike), so that the
+# pedals of one family that share a layout do not look alike: colour= the enamel, in the
+# family's hue and lightness (the printed names of a family are all dark or all light);
+# finish= gloss (default), sparkle (metal flake), hammer (hammertone dimples), brushed (fine
+# streaks) or satin (a flat sheen without the lit edge); rim=chrome a polished metal rim
+# instead of the enamelled one; corners=round (default) or square. Pedals not listed are
+# glossy in the family's colour with round corners.
+PEDAL_LOOKS = {
+    # Drives and boosts: amber, orange and gold.
+    "t_scream": dict(colour="#f6c431", finish="sparkle"),                        # light gold metal flake
+    "full_od": dict(colour="#f08a1c", corners="square"),                         # deep orange gloss, square
+    "red_dist": dict(colour="#f47c20", finish="hammer"),                         # red-orange hammertone
+    "riv_blueflog": dict(colour="#d8a520", finish="brushed"),                    # brushed mustard
+    "turbo_od": dict(rim="chrome", corners="square"),                            # amber gloss in a chrome rim
+    "bravone_od": dict(colour="#c99a3a", finish="satin"),                        # satin ochre
+    "crunch": dict(colour="#ffc933", finish="hammer", rim="chrome"),             # sunflower hammertone, chrome rim
+    "nob_pdr": dict(colour="#e39a2c", finish="satin", corners="square"),         # satin copper-amber, square
+    "blues_drive": dict(colour="#f2a93b", finish="brushed", rim="chrome", corners="square"),  # brushed apricot
+    "red_fuzz": dict(colour="#ee7f2d", finish="sparkle", corners="square"),      # orange metal flake, square
+    "ac_boost": dict(colour="#f7b733", finish="satin", rim="chrome"),            # satin yellow-amber, chrome rim
+    "rc_boost": dict(colour="#e88f2a", finish="hammer", corners="square"),       # copper-orange hammertone
+    # Modulations: purples.
+    "classic_chorus": dict(colour="#5e4b9a", corners="square"),                  # indigo gloss, square
+    "st_chorus": dict(colour="#7c5aa6", finish="sparkle"),                       # violet metal flake
+    "ce_2": dict(colour="#6a4f8c", finish="brushed"),                            # brushed plum
+    "vibrato": dict(colour="#8a5a9c", finish="hammer"),                          # orchid hammertone
+    # Reverbs: blues.
+    "room": dict(colour="#2f5a8a", rim="chrome"),                                # blue gloss in a chrome rim
+    "hall": dict(colour="#3a5fa0", finish="sparkle"),                            # royal blue metal flake
+    "plate": dict(colour="#2d5580", finish="brushed", corners="square"),         # brushed steel blue, square
+    # Delays: teals.
+    "digital_delay": dict(colour="#2a8a90", rim="chrome", corners="square"),     # teal gloss, chrome rim, square
+    "pan_delay": dict(finish="sparkle"),                                         # teal metal flake
+    "tape_echo": dict(colour="#2e7f74", finish="hammer"),                        # green-teal hammertone
+}
+
 # Amplifier parameter sets: the first parameter also drives the tube display.
 AMP_PARAMS = {
     "generic": [knob("AMP_GAIN"), knob("AMP_BASS"), knob("AMP_MIDDLE"), knob("AMP_TREB"), knob("AMP_PRES"),

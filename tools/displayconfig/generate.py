@@ -223,6 +223,13 @@ LABEL_HEIGHTS = (13, 12, 11)    # font heights, shown pixels (at 80 % zoom capit
 LABEL_GAP = 3                   # between a name and its control
 LABEL_SPACING = 4               # between two names
 PEDAL_INSET = 0.012             # pedal backgrounds: body margin, fraction of the narrow side
+# A stompbox's face, the flat enamel inside its rim: this far from the picture's edges (shown
+# pixels, the margin and the rim), its corners rounded as its look asks. The controls' names
+# and the knobs' arcs keep FACE_CLEARANCE inside it, off the rim and its lit edge.
+PEDAL_FACE_AT = 7.5
+PEDAL_CORNERS = {"round": 14, "square": 5}
+FACE_CLEARANCE = 1
+KNOB_ARC = 0.48                 # the value arc's outer radius, share of the knob's size
 
 
 def read_language(path):
@@ -314,8 +321,37 @@ def label_places(e, width, cap):
             (x1 + LABEL_GAP, cy - cap / 2, x1 + LABEL_GAP + width, cy + cap / 2)]
 
 
-def print_labels(model, name, point_type, size, elements, named, region):
-    """The labels= items of a background (picture pixels): the names of its controls."""
+def pedal_face(corner):
+    """The face of a stompbox background (shown pixels: left, top, right, bottom, corner radius)."""
+    return (PEDAL_FACE_AT, PEDAL_FACE_AT, PEDAL_W - PEDAL_FACE_AT, PEDAL_H - PEDAL_FACE_AT, corner)
+
+
+def on_face(box, face, margin=FACE_CLEARANCE):
+    """Whether box (left, top, right, bottom) lies on the face, margin clear of its edge."""
+    left, top, right, bottom = face[0] + margin, face[1] + margin, face[2] - margin, face[3] - margin
+    corner = max(0, face[4] - margin)
+    if box[0] < left or box[1] < top or box[2] > right or box[3] > bottom:
+        return False
+    # In a corner, the box's corner point within the rounding's radius of its centre.
+    for x in (box[0], box[2]):
+        for y in (box[1], box[3]):
+            cx = min(max(x, left + corner), right - corner)
+            cy = min(max(y, top + corner), bottom - corner)
+            if math.hypot(x - cx, y - cy) > corner:
+                return False
+    return True
+
+
+def knob_on_face(e, face):
+    """Whether a knob's value arc lies on the face: its centre on the face shrunk by the arc's radius."""
+    radius = e["elementWidth"] * KNOB_ARC
+    cx, cy = e["elementX"] + e["elementWidth"] / 2, e["elementY"] + e["elementHeight"] / 2
+    return on_face((cx, cy, cx, cy), face, FACE_CLEARANCE + radius)
+
+
+def print_labels(model, name, point_type, size, elements, named, region, face=None):
+    """The labels= items of a background (picture pixels): the names of its controls; on a
+    stompbox (face) each stays on the face."""
     if not named:
         return []
     left, top = background_origin(point_type, *size)
@@ -333,6 +369,7 @@ def print_labels(model, name, point_type, size, elements, named, region):
             width = font.width(text, height) * 1.04 + 2
             for box in label_places(e, width, cap):
                 if (box[0] >= region[0] and box[1] >= region[1] and box[2] <= region[2] and box[3] <= region[3]
+                        and (face is None or on_face(box, face))
                         and not any(intersects(box, o, 1) for o in obstacles)
                         and not any(intersects(box, p[0], LABEL_SPACING) for p in placed)):
                     placed.append((box, e, text))
@@ -380,10 +417,10 @@ PEDAL_SLOTS = {
         48, (80, PEDAL_ROWS[0] - 10)),
     6: ([(45, PEDAL_ROWS[0]), (135, PEDAL_ROWS[0]), (226, PEDAL_ROWS[0]), (45, PEDAL_ROWS[1]), (135, PEDAL_ROWS[1]),
          (226, PEDAL_ROWS[1])], 48, (80, PEDAL_ROWS[0] - 10)),
-    7: ([(36, PEDAL_ROWS[0]), (99, PEDAL_ROWS[0]), (172, PEDAL_ROWS[0]), (235, PEDAL_ROWS[0]), (36, PEDAL_ROWS[1]),
+    7: ([(39, PEDAL_ROWS[0]), (99, PEDAL_ROWS[0]), (172, PEDAL_ROWS[0]), (232, PEDAL_ROWS[0]), (39, PEDAL_ROWS[1]),
          (99, PEDAL_ROWS[1]), (172, PEDAL_ROWS[1])], 48, (126, PEDAL_ROWS[0] - 10)),
-    8: ([(36, PEDAL_ROWS[0]), (99, PEDAL_ROWS[0]), (172, PEDAL_ROWS[0]), (235, PEDAL_ROWS[0]), (36, PEDAL_ROWS[1]),
-         (99, PEDAL_ROWS[1]), (172, PEDAL_ROWS[1]), (235, PEDAL_ROWS[1])], 48, (126, PEDAL_ROWS[0] - 10)),
+    8: ([(39, PEDAL_ROWS[0]), (99, PEDAL_ROWS[0]), (172, PEDAL_ROWS[0]), (232, PEDAL_ROWS[0]), (39, PEDAL_ROWS[1]),
+         (99, PEDAL_ROWS[1]), (172, PEDAL_ROWS[1]), (232, PEDAL_ROWS[1])], 48, (126, PEDAL_ROWS[0] - 10)),
 }
 # Three knobs sit in a triangle; they are written left, right, then the lower middle.
 PEDAL_WRITE_ORDER = {3: [0, 2, 1]}
@@ -411,19 +448,51 @@ def layout_pedal(ctx, eff, params, name, slots=None):
         cx, cy = centres[index]
         elements.append(control(ctx, params[index], index, cx, cy, size, special_knob))
     elements.append(light(ctx, *light_pos))
-    # The body is the module's footswitch, normal and pressed, the lower half of the stompbox
-    # the background shows; a wah's is its treadle, drawn in the whole pedal's frame so that it
-    # meets the background's upper half. The light above shows on/off.
+    # The body is the module's footswitch, normal and pressed: the lower part of the one pedal
+    # the background shows, drawn in the whole pedal's frame so that the two meet without a
+    # seam (a stompbox's name plate and footswitch, a wah's treadle). The light above shows on/off.
     body_h = PEDAL_H - FOOTSWITCH_Y
-    body_style = "pedal look=stomp knobs=0 led=none state="
     if eff["slug"] in ROCKER_FINISH:
+        scale = 1
         body_style = (f"pedal look=rocker finish={ROCKER_FINISH[eff['slug']]} inset={PEDAL_INSET}"
                       f" frame=0,-{FOOTSWITCH_Y},{PEDAL_W},{PEDAL_H} state=")
+    else:
+        look, corner = pedal_look(EFFECT_BY_NAME[strip_number(name)])
+        face = pedal_face(corner)
+        for e in elements:
+            if e["elementType"] == 2 and not knob_on_face(e, face):
+                raise SystemExit(f"{ctx.model['prefix']} {name}: a knob's arc at {e['elementX']},{e['elementY']} "
+                                 f"leaves the pedal's face")
+        # A stompbox's body is drawn at twice its size, as its background is.
+        scale = 2
+        body_style = (f"pedal knobs=0 inset={PEDAL_INSET} {face_option(face, scale, FOOTSWITCH_Y)}"
+                      f" frame=0,-{FOOTSWITCH_Y * scale},{PEDAL_W * scale},{PEDAL_H * scale}{look} state=")
     elements.append(element(4, 0, FOOTSWITCH_Y, PEDAL_W, body_h,
-                            picture(body, PEDAL_W, body_h, body_style + "normal", caption_of(name)),
-                            picture(body_pressed, PEDAL_W, body_h, body_style + "down", caption_of(name)),
+                            picture(own_spelling(body, name, ctx.model), PEDAL_W * scale, body_h * scale,
+                                    body_style + "normal", caption_of(name)),
+                            picture(own_spelling(body_pressed, name, ctx.model), PEDAL_W * scale, body_h * scale,
+                                    body_style + "down", caption_of(name)),
                             cc=ctx.switch_cc()))
     return 1, (PEDAL_W, PEDAL_H), elements
+
+
+def pedal_look(effect_id):
+    """(artgen options, face corner radius) of an effect's stompbox (effects.PEDAL_LOOKS)."""
+    look = dict(fx.PEDAL_LOOKS.get(effect_id, {}))
+    corner = PEDAL_CORNERS[look.pop("corners", "round")]
+    return "".join(f" {key}={value}" for key, value in look.items()), corner
+
+
+def face_option(face, scale, offset=0):
+    """face= of a picture of the pedal drawn at scale (picture pixels a shown pixel) whose top
+    edge lies offset shown pixels below the pedal's top."""
+    left, top, right, bottom, corner = face
+    values = (left, top - offset, right - left, bottom - top, corner)
+    return "face=" + ",".join(f"{v * scale:g}" for v in values)
+
+
+# Stompbox backgrounds (file name -> their look and face as picture options).
+pedal_looks = {}
 
 
 def layout_harmonist(ctx, eff, params, name):
@@ -507,18 +576,33 @@ def front_style(layout, colour, elements):
 
 SEND_RETURN_SIZE = (426, 355)
 SEND_RETURN_AT = (150, 210)     # the editors put the display at (155, 210) whatever this says
+# The send/return and patch-level editors print their name in a band under their display.
+NAME_BAND = 31
+
+
+def name_band(point_type, size, elements):
+    """namebox= of an editor whose display leaves a band of the background under it: the band
+    from the display's bottom to the background's (picture pixels)."""
+    w, h = size
+    left, top = background_origin(point_type, w, h)
+    bottom = max(e["elementY"] + e["elementHeight"] - (top if e["elementType"] in ABSOLUTE_KINDS else 0)
+                 for e in elements)
+    if h - bottom < NAME_BAND - 2:
+        raise SystemExit(f"no band under the display for the name: {size}, display to {bottom}")
+    return f"namebox={2 * 20},{2 * (bottom + 4)},{2 * (w - 40)},{2 * (h - bottom - 10)}"
 
 
 def layout_send_return(ctx, eff, params, name):
-    return 2, (460, 380), [element(91, *SEND_RETURN_AT, *SEND_RETURN_SIZE)]
+    return 2, (460, 392), [element(91, *SEND_RETURN_AT, *SEND_RETURN_SIZE)]
 
 
-# Patch-level displays by family: kind, size, background size.
+# Patch-level displays by family: kind, size, background size (the display 12 pixels from the
+# top on the KR family, the name band under it).
 PATCH_LEVEL = {
-    "kr58": (96, (500, 247), (540, 280)),
-    "kr212": (97, (569, 394), (610, 415)),
-    "kr916": (97, (569, 305), (610, 325)),
-    "kr580mk2": (97, (569, 305), (610, 325)),
+    "kr58": (96, (500, 247), (540, 290)),
+    "kr212": (97, (569, 394), (610, 437)),
+    "kr916": (97, (569, 305), (610, 348)),
+    "kr580mk2": (97, (569, 305), (610, 348)),
     "tvb": (96, (484, 280), (540, 400)),
 }
 TVB_PATCH_LEVEL_AT = (130, 295)
@@ -607,6 +691,29 @@ def amp_id_of(name):
     return fx.AMP_BY_FULL_NAME.get(name) or AMP_BY_NAME[strip_number(name)]
 
 
+# Each model's name of each effect, in the order of m.MODELS: the lists spell some effects
+# differently ("MUFF FUZZ", "MUF DIST"), and the tile and the pedal print the model's own.
+SPELLINGS = {}
+for _model in m.MODELS:
+    for _module, _names, _host in _model["lists"]:
+        for _name in _names[1:]:
+            _effect = EFFECT_BY_NAME.get(strip_number(_name)) if _module != m.AMP else None
+            if _effect:
+                _spelled = SPELLINGS.setdefault(_effect, {}).setdefault(_model["prefix"], strip_number(_name))
+                assert _spelled == strip_number(_name), (_model["prefix"], _name)
+
+
+def own_spelling(resource, name, model):
+    """The picture that prints the effect's name as the model's list spells it. The plain name
+    prints the spelling of the last model listing the effect; a model that spells it otherwise
+    shows a picture of its own, named with the prefix of the first model of that spelling."""
+    spelled = SPELLINGS[EFFECT_BY_NAME[strip_number(name)]]
+    if strip_number(name) == list(spelled.values())[-1]:
+        return resource
+    first = next(prefix for prefix, n in spelled.items() if n == strip_number(name))
+    return f"{resource[: -len('_png')]}_{first}_png"
+
+
 # ---------------------------------------------------------------------------- entries
 
 def entry(image, icon, point_type, elements):
@@ -637,7 +744,7 @@ def effect_entry(model, name, effect_id, module, hosts):
 
     if eff["layout"] in ("send_return", "patch_level"):
         image = picture(f"{eff['prefix']}_{eff['slug']}_{model['family'].upper()}_png", w * 2, h * 2,
-                        "panel colour=dark", "-")
+                        f"panel colour=dark {name_band(point_type, (w, h), elements)}", eff["names"][0])
         # The chain draws these two blocks with their own icons; the entries name them for completeness.
         icon = {"send_return": picture("_Icon_Common_SR_png", 112, 162, "block kind=glyph glyph=fxloop", "S/R"),
                 "patch_level": picture("_Icon_Common_PL_png", 90, 130, "block kind=glyph glyph=fader", "PL")}[eff["layout"]]
@@ -645,7 +752,10 @@ def effect_entry(model, name, effect_id, module, hosts):
 
     prefix = eff["prefix"] or MODULE_PREFIX[eff["module"]]
     layout = eff["layout"]
-    labels = print_labels(model, name, point_type, (w, h), elements, ctx.named, LABEL_REGIONS[layout](w, h))
+    stompbox = layout in ("pedal", "harmonist") and eff["slug"] not in ROCKER_FINISH
+    look, corner = pedal_look(effect_id) if stompbox else ("", 0)
+    labels = print_labels(model, name, point_type, (w, h), elements, ctx.named, LABEL_REGIONS[layout](w, h),
+                          pedal_face(corner) if stompbox else None)
     colour = MODULE_COLOUR[eff["module"]]
     if layout == "faders":
         tracks = "|".join(f"{round((e['elementX'] + FADER_THUMB[2] / 4) * 2)},{(e['elementY'] + FADER_THUMB[3] // 4) * 2},"
@@ -661,8 +771,10 @@ def effect_entry(model, name, effect_id, module, hosts):
     else:
         image = labelled_picture(pedal_images(ctx, eff)[0], PEDAL_W * 2, PEDAL_H * 2, f"panel colour={colour}", "-",
                                  labels, len(ctx.named))
+        if stompbox:
+            pedal_looks[image[: -len("_png")] + ".png"] = f"{face_option(pedal_face(corner), 2)}{look}"
     icon_stem = eff["icon"] or f"_Icon_{prefix}_{'ParVelo' if effect_id == 'parvelo' else eff['slug']}_png"
-    icon = picture(icon_stem, *ICON_SIZES[eff["module"]], "block", caption_of(name))
+    icon = picture(own_spelling(icon_stem, name, model), *ICON_SIZES[eff["module"]], "block", caption_of(name))
     return entry(image, icon, point_type, elements), (w, h)
 
 
@@ -1249,8 +1361,7 @@ def finished_look(file_name, style, caption):
         # The editor shows the top of this pedal, with its knobs, over the switchable body.
         if stem.startswith("WAH_") and stem[len("WAH_"):] in ROCKER_FINISH:
             return f"pedal look=rocker finish={ROCKER_FINISH[stem[len('WAH_'):]]} inset={PEDAL_INSET}" + labels, caption
-        return ("pedal knobs=0" + (" look=stomp" if stem.upper().startswith("WAH_") else "")
-                + f" inset={PEDAL_INSET} screws=no" + labels), caption
+        return f"pedal knobs=0 inset={PEDAL_INSET} {pedal_looks[file_name]}" + labels, caption
     return style + labels, caption
 
 
@@ -1332,6 +1443,7 @@ def outputs():
     cabinet_options.clear()
     cabinet_users.clear()
     cabinet_combos.clear()
+    pedal_looks.clear()
     beside_pictures.clear()
     cabinet_names = plan_cabinet_pictures()
     files = {}

@@ -1,0 +1,177 @@
+// The names the effect pictures print. On every model the chain's tile and the pedal's switch
+// of an effect print the name the model's own list gives it (the lists spell some effects
+// differently: "11. MUFF FUZZ" on the KR58, "11. MUF DIST" on the KR916), and every effect
+// editor shows the name of what it edits where no control covers it. The names come from the
+// catalogue, the pictures' captions from the manifests, the entries from the built-in display
+// configurations.
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "BinaryData.h"
+#include "app/core/ModelerConfig.h"
+#include "support/PictureManifest.h"
+
+#include <vector>
+
+namespace
+{
+struct ListedModel
+{
+    const char* portName;
+    const char* config;
+};
+
+const ListedModel listedModels[] = {
+    { "PEL KR-58", "KR58_DisplayConfig_json" },        { "PEL KR-58 MKII", "KR58MK2_DisplayConfig_json" },
+    { "PEL KR-916", "KR916_DisplayConfig_json" },      { "PEL KR-580V2", "KR580MK2_DisplayConfig_json" },
+    { "PEL KR-212", "KR212_DisplayConfig_json" },      { "PEL TVB-550", "KR580_DisplayConfig_json" },
+};
+
+constexpr int specialDisplays[] = { 91, 92, 93, 96, 97 }; // placed in editor coordinates
+constexpr int nameLabelElement = 10;                      // a name the editor writes itself
+constexpr int switchElement = 4;
+
+juce::var listedConfig (const char* resource)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resource, size);
+    return data == nullptr ? juce::var() : juce::JSON::parse (juce::String::fromUTF8 (data, size));
+}
+
+juce::Image listedPicture (const juce::String& name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
+    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+/** "11. MUFF FUZZ" -> "MUFF FUZZ". */
+juce::String listedName (const juce::String& entry)
+{
+    const auto number = entry.upToFirstOccurrenceOf (". ", false, false);
+    return number.isNotEmpty() && number.containsOnly ("0123456789") ? entry.fromFirstOccurrenceOf (". ", false, false)
+                                                                     : entry;
+}
+
+/** The effect lists of a model; the amplifiers, cabinets and microphones have pictures of their own kind. */
+std::vector<const juce::StringArray*> effectLists (const ModelerConfig& c)
+{
+    return { &c.wahNames, &c.cmpNames,  &c.efxNames,  &c.efxNames2, &c.efxNames3, &c.eqNames,
+             &c.nrNames,  &c.modNames,  &c.modNames2, &c.dlyNames,  &c.dlyNames2, &c.rvbNames };
+}
+} // namespace
+
+TEST (ResourceEffectNames, TilesAndSwitchesPrintTheNameTheModelsListGives)
+{
+    const auto manifest = testsupport::manifestOptions();
+    int checked = 0;
+    for (const auto& model : listedModels)
+    {
+        ModelerConfig lists;
+        lists.setDevice (model.portName);
+        const auto config = listedConfig (model.config);
+        ASSERT_TRUE (config.isObject()) << model.config;
+        for (const auto* list : effectLists (lists))
+            for (const auto& name : *list)
+            {
+                if (name.isEmpty() || name == "BYPASS")
+                    continue;
+                const auto entry = config.getDynamicObject()->getProperty (juce::Identifier (name));
+                ASSERT_TRUE (entry.isObject()) << model.portName << ": no entry for " << name;
+
+                // The tile, and the switch bodies that print a name (the metal footswitches print none).
+                std::vector<juce::String> pictures { entry["icon"].toString() };
+                for (const auto& e : *entry["array"].getArray())
+                    if ((int) e["elementType"] == switchElement)
+                        for (const auto* key : { "elementImage1", "elementImage2" })
+                            if (manifest.count (e[key].toString()) > 0 && manifest.at (e[key].toString()).containsKey ("caption"))
+                                pictures.push_back (e[key].toString());
+
+                for (const auto& picture : pictures)
+                {
+                    const auto found = manifest.find (picture);
+                    ASSERT_NE (found, manifest.end()) << model.portName << " " << name << ": " << picture;
+                    EXPECT_EQ (found->second["caption"], listedName (name)) << model.portName << " \"" << name
+                                                                            << "\" shows " << picture;
+                    ++checked;
+                }
+            }
+    }
+    EXPECT_GT (checked, 400);
+}
+
+TEST (ResourceEffectNames, EveryEditorShowsTheNameOfWhatItEdits)
+{
+    // On its switch (a pedal), written by the editor (the neural amplifier's model), or printed on
+    // the background where no control or display lies over it.
+    const auto manifest = testsupport::manifestOptions();
+    int onBackgrounds = 0;
+    for (const auto& model : listedModels)
+    {
+        const auto config = listedConfig (model.config);
+        ASSERT_TRUE (config.isObject()) << model.config;
+        for (const auto& property : config.getDynamicObject()->getProperties())
+        {
+            const auto& entry = property.value;
+            const auto where = juce::String (model.portName) + " " + property.name.toString();
+            const auto* elements = entry["array"].getArray();
+            ASSERT_NE (elements, nullptr) << where;
+
+            bool named = false;
+            for (const auto& e : *elements)
+            {
+                const auto kind = (int) e["elementType"];
+                const auto body = manifest.find (e["elementImage1"].toString());
+                named = named || kind == nameLabelElement
+                        || (kind == switchElement && body != manifest.end() && body->second["caption"].isNotEmpty()
+                            && body->second["caption"] != "-");
+            }
+            if (named)
+                continue;
+
+            const auto image = entry["image"].toString();
+            const auto found = manifest.find (image);
+            ASSERT_NE (found, manifest.end()) << where << ": " << image;
+            const auto caption = found->second["caption"];
+            if (caption.isEmpty() || caption == "-")
+            {
+                ADD_FAILURE() << where << ": " << image << " shows no name";
+                continue;
+            }
+
+            // Light or dark letters on the background outside every element: what the editor
+            // lays over the picture (shown at half its size) hides nothing of the name.
+            const auto picture = listedPicture (image);
+            ASSERT_TRUE (picture.isValid()) << where << ": " << image;
+            const int shownW = picture.getWidth() / 2, shownH = picture.getHeight() / 2;
+            const auto left = 734 / 2 - shownW / 2;
+            const auto top = (int) entry["pointType"] == 1 ? juce::roundToInt (735 * 0.65) - shownH / 2
+                                                          : juce::roundToInt (735 * 0.278);
+            juce::RectangleList<int> covered;
+            for (const auto& e : *elements)
+            {
+                const auto kind = (int) e["elementType"];
+                const bool absolute = std::find (std::begin (specialDisplays), std::end (specialDisplays), kind)
+                                      != std::end (specialDisplays);
+                covered.add (juce::Rectangle<int> ((int) e["elementX"] - (absolute ? left : 0),
+                                                   (int) e["elementY"] - (absolute ? top : 0), (int) e["elementWidth"],
+                                                   (int) e["elementHeight"])
+                             * 2);
+            }
+            float low = 1.0f, high = 0.0f;
+            for (int y = 0; y < picture.getHeight(); ++y)
+                for (int x = 0; x < picture.getWidth(); ++x)
+                {
+                    const auto c = picture.getPixelAt (x, y);
+                    if (c.getAlpha() < 250 || covered.containsPoint ({ x, y }))
+                        continue;
+                    low = juce::jmin (low, c.getPerceivedBrightness());
+                    high = juce::jmax (high, c.getPerceivedBrightness());
+                }
+            EXPECT_GE (high - low, 0.45f) << where << ": the name on " << image << " lies under its controls";
+            ++onBackgrounds;
+        }
+    }
+    EXPECT_GT (onBackgrounds, 100);
+}
