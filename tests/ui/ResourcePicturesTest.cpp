@@ -221,8 +221,10 @@ TEST (ResourcePictures, PicturesOfDifferentThingsDiffer)
             {
                 EXPECT_FALSE (samePixels (pictures[i], pictures[j])) << names[i] << " looks like " << names[j];
                 if (group.leastDistance > 0.0f)
+                {
                     EXPECT_GE (meanPixelDistance (pictures[i], pictures[j]), group.leastDistance)
                         << names[i] << " looks nearly like " << names[j];
+                }
             }
     }
 }
