@@ -16,6 +16,7 @@
 #include "panels/editor/KrEditorState.h"
 #include "panels/editor/KrPopupMenu.h"
 #include "support/ui/ControlChecks.h"
+#include "support/ui/BuiltInResources.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/Pixels.h"
@@ -48,13 +49,6 @@ juce::String tipText()
 {
     auto* tips = CommonCode::getInstance()->getTips();
     return tips == nullptr ? juce::String() : tips->getText();
-}
-
-juce::Image decode (const juce::String& resource)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (resource.toRawUTF8(), size);
-    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
 }
 
 juce::Point<float> pointOption (const juce::StringPairArray& options, const juce::String& key)
@@ -188,7 +182,7 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
             showPreset (h, irType, headAmp, 0);
             if (!cabinet->isVisible())
                 continue;
-            const auto cabinetPicture = decode (entry->image);
+            const auto cabinetPicture = testsupport::builtInPicture (entry->image);
 
             // A head placed on the cabinet: its lowest drawn row meets the cabinet's top.
             if (head->isVisible() && entry->yHead != 0.0f)
@@ -196,7 +190,7 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
                 const auto* ampEntry = CommonCode::getInstance()->getAmpCabinetConfig (
                     ModelerConfig::getInstance()->ampNames[headAmp]);
                 ASSERT_NE (ampEntry, nullptr);
-                const auto headPicture = decode (ampEntry->imageHead);
+                const auto headPicture = testsupport::builtInPicture (ampEntry->imageHead);
                 const auto from = (float) head->getX() + (float) head->getWidth() * 0.3f;
                 const auto to = (float) head->getRight() - (float) head->getWidth() * 0.3f;
                 const auto headBottom = drawnEdge (*head, headPicture, from, to, true);
@@ -225,7 +219,7 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
                     ModelerConfig::getInstance()
                         ->micNames[h.state().getCurrentPresetValueByMidiCC (h.controllerAt (66), false)]);
                 ASSERT_NE (micEntry, nullptr);
-                const auto micPicture = decode (micEntry->image);
+                const auto micPicture = testsupport::builtInPicture (micEntry->image);
                 const auto aim = mic->getPosition().toFloat()
                     + pointOption (options.at (micEntry->image), "aim")
                         * ((float) mic->getWidth() / (float) micPicture.getWidth());

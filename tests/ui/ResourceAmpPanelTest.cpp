@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "support/ui/BuiltInResources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,20 +19,6 @@ constexpr const char* configResources[] = { "KR58_DisplayConfig_json",     "KR58
 constexpr int knobElement = 2;
 constexpr float darkBelow = 0.3f;       // knob caps are near black, the panel is light metal
 constexpr int edgeMargin = 40;          // shown pixels at each end left out (panel rim, light)
-
-juce::var loadJson (const char* name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name, size);
-    return data == nullptr ? juce::var() : juce::JSON::parse (juce::String::fromUTF8 (data, size));
-}
-
-juce::Image decode (const juce::String& name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
-    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
-}
 
 bool isDark (juce::Colour c)
 {
@@ -54,7 +41,7 @@ TEST (ResourceAmpPanel, PaintedKnobsLieOnlyUnderTheEditorsControls)
     int panels = 0, paintedKnobs = 0;
     for (const auto* resource : configResources)
     {
-        const auto config = loadJson (resource);
+        const auto config = testsupport::builtInJson (resource);
         ASSERT_TRUE (config.isObject()) << resource;
         for (const auto& property : config.getDynamicObject()->getProperties())
         {
@@ -62,7 +49,7 @@ TEST (ResourceAmpPanel, PaintedKnobsLieOnlyUnderTheEditorsControls)
             const auto image = entry["image"].toString();
             if (! image.startsWith ("Amp_Panel_"))
                 continue;
-            const auto picture = decode (image);
+            const auto picture = testsupport::builtInPicture (image);
             ASSERT_TRUE (picture.isValid()) << image;
             const auto* elements = entry["array"].getArray();
             ASSERT_NE (elements, nullptr);
@@ -112,12 +99,12 @@ TEST (ResourceAmpPanel, NeuralModelNamesStandOnADarkGround)
     int labels = 0;
     for (const auto* resource : configResources)
     {
-        const auto config = loadJson (resource);
+        const auto config = testsupport::builtInJson (resource);
         ASSERT_TRUE (config.isObject()) << resource;
         const auto& entry = config["NAM"];
         if (! entry.isObject())
             continue;
-        const auto picture = decode (entry["image"].toString());
+        const auto picture = testsupport::builtInPicture (entry["image"].toString());
         ASSERT_TRUE (picture.isValid()) << entry["image"].toString();
         for (const auto& e : *entry["array"].getArray())
         {

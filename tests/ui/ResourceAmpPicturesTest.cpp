@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "support/ui/BuiltInResources.h"
 #include "support/PictureManifest.h"
 
 #include <algorithm>
@@ -12,13 +13,6 @@
 
 namespace
 {
-juce::Image decodeAmpPicture (const char* name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name, size);
-    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
-}
-
 /** Share of the pixels whose colour or opacity differs by more than a shade. */
 double shareOfDifferentPixels (const juce::Image& a, const juce::Image& b)
 {
@@ -68,7 +62,7 @@ TEST (ResourceAmpPictures, CombosAndHeadsOfDifferentAmplifiersLookApart)
         std::vector<juce::Image> pictures;
         for (const auto& name : *group)
         {
-            pictures.push_back (decodeAmpPicture (name.toRawUTF8()));
+            pictures.push_back (testsupport::builtInPicture (name));
             ASSERT_TRUE (pictures.back().isValid()) << name;
         }
         for (size_t i = 0; i < pictures.size(); ++i)
@@ -91,7 +85,7 @@ TEST (ResourceAmpPictures, CabinetNamePlatesCoverNoSpeaker)
     {
         if (options["style"] != "cab" || options["caption"].isEmpty() || options["caption"] == "-")
             continue;
-        const auto picture = decodeAmpPicture (resource.toRawUTF8());
+        const auto picture = testsupport::builtInPicture (resource);
         ASSERT_TRUE (picture.isValid()) << resource;
         ++cabinets;
 

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "support/ui/BuiltInResources.h"
 #include "support/PictureManifest.h"
 
 #include <map>
@@ -91,20 +92,6 @@ std::map<juce::String, juce::String> englishTexts()
             line.fromFirstOccurrenceOf ("\"=\"", false, false).dropLastCharacters (1);
     }
     return texts;
-}
-
-juce::var loadJson (const char* name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name, size);
-    return data == nullptr ? juce::var() : juce::JSON::parse (juce::String::fromUTF8 (data, size));
-}
-
-juce::Image decode (const juce::String& name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
-    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
 }
 
 juce::Font labelFont (float height)
@@ -197,7 +184,7 @@ TEST (ResourceControlNames, EveryControlIsNamedOnThePictureItStandsOn)
 
     for (const auto* resource : configResources)
     {
-        const auto config = loadJson (resource);
+        const auto config = testsupport::builtInJson (resource);
         ASSERT_TRUE (config.isObject()) << resource;
         for (const auto& property : config.getDynamicObject()->getProperties())
         {
@@ -209,7 +196,7 @@ TEST (ResourceControlNames, EveryControlIsNamedOnThePictureItStandsOn)
 
             auto& picture = pictures[image];
             if (! picture.isValid())
-                picture = decode (image);
+                picture = testsupport::builtInPicture (image);
             ASSERT_TRUE (picture.isValid()) << where << ": " << image;
             const auto found = printed.find (image);
             const auto& names = found == printed.end() ? std::vector<PrintedName>() : found->second;
@@ -287,7 +274,7 @@ TEST (ResourceControlNames, ThePedalsOfOneFamilyPrintTheirNamesInOneColour)
         const auto family = resource.upToFirstOccurrenceOf ("_", false, false).toUpperCase();
         if (! juce::StringArray { "EFX", "MOD", "DLY", "RVB", "CMP", "NR", "WAH" }.contains (family))
             continue;
-        const auto picture = decode (resource);
+        const auto picture = testsupport::builtInPicture (resource);
         ASSERT_TRUE (picture.isValid()) << resource;
         for (const auto& name : names)
             families[family][lightLetters (picture, name.box.toNearestInt())].add (resource + " " + name.text);
@@ -311,7 +298,7 @@ TEST (ResourceControlNames, OnAStompboxNamesAndKnobArcsStayOnTheFace)
 
     for (const auto* resource : configResources)
     {
-        const auto config = loadJson (resource);
+        const auto config = testsupport::builtInJson (resource);
         ASSERT_TRUE (config.isObject()) << resource;
         for (const auto& property : config.getDynamicObject()->getProperties())
         {
@@ -347,7 +334,7 @@ TEST (ResourceControlNames, OnAStompboxNamesAndKnobArcsStayOnTheFace)
                 ++knobs;
                 const auto strip = e["elementImage1"].toString();
                 if (reaches.count (strip) == 0)
-                    reaches[strip] = arcReach (decode (strip));
+                    reaches[strip] = arcReach (testsupport::builtInPicture (strip));
                 const auto size = (float) (int) e["elementWidth"] * scale;
                 const juce::Point<float> centre ((float) ((int) e["elementX"] * scale) + size / 2.0f,
                                                  (float) ((int) e["elementY"] * scale) + size / 2.0f);

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "support/ui/BuiltInResources.h"
 #include "app/core/ModelerConfig.h"
 #include "support/PictureManifest.h"
 
@@ -31,20 +32,6 @@ const ListedModel listedModels[] = {
 constexpr int specialDisplays[] = { 91, 92, 93, 96, 97 }; // placed in editor coordinates
 constexpr int nameLabelElement = 10;                      // a name the editor writes itself
 constexpr int switchElement = 4;
-
-juce::var listedConfig (const char* resource)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (resource, size);
-    return data == nullptr ? juce::var() : juce::JSON::parse (juce::String::fromUTF8 (data, size));
-}
-
-juce::Image listedPicture (const juce::String& name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
-    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
-}
 
 /** "11. MUFF FUZZ" -> "MUFF FUZZ". */
 juce::String listedName (const juce::String& entry)
@@ -70,7 +57,7 @@ TEST (ResourceEffectNames, TilesAndSwitchesPrintTheNameTheModelsListGives)
     {
         ModelerConfig lists;
         lists.setDevice (model.portName);
-        const auto config = listedConfig (model.config);
+        const auto config = testsupport::builtInJson (model.config);
         ASSERT_TRUE (config.isObject()) << model.config;
         for (const auto* list : effectLists (lists))
             for (const auto& name : *list)
@@ -109,7 +96,7 @@ TEST (ResourceEffectNames, EveryEditorShowsTheNameOfWhatItEdits)
     int onBackgrounds = 0;
     for (const auto& model : listedModels)
     {
-        const auto config = listedConfig (model.config);
+        const auto config = testsupport::builtInJson (model.config);
         ASSERT_TRUE (config.isObject()) << model.config;
         for (const auto& property : config.getDynamicObject()->getProperties())
         {
@@ -142,7 +129,7 @@ TEST (ResourceEffectNames, EveryEditorShowsTheNameOfWhatItEdits)
 
             // Light or dark letters on the background outside every element: what the editor
             // lays over the picture (shown at half its size) hides nothing of the name.
-            const auto picture = listedPicture (image);
+            const auto picture = testsupport::builtInPicture (image);
             ASSERT_TRUE (picture.isValid()) << where << ": " << image;
             const int shownW = picture.getWidth() / 2, shownH = picture.getHeight() / 2;
             const auto left = 734 / 2 - shownW / 2;

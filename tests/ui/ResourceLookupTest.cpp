@@ -6,6 +6,7 @@
 
 #include "BinaryData.h"
 #include "support/ui/Pixels.h"
+#include "support/ui/BuiltInResources.h"
 
 #include <set>
 
@@ -34,13 +35,6 @@ Found lookUp (const char* name)
     Found f;
     f.data = BinaryData::getNamedResource (name, f.size);
     return f;
-}
-
-juce::Image decode (const char* name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name, size);
-    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
 }
 
 const char* const languageEndings[] = { "", "_CN", "_FT", "_French", "_German", "_Italian", "_Korean", "_Spanish", "_Russian" };
@@ -152,7 +146,7 @@ TEST (ResourceLookup, ButtonStatesAndLanguagesAreDistinctPictures)
             for (int s = 0; s < 3; ++s)
             {
                 const auto name = juce::String (set) + stateEndings[s] + ending + "_png";
-                states[s] = decode (name.toRawUTF8());
+                states[s] = testsupport::builtInPicture (name);
                 ASSERT_TRUE (states[s].isValid()) << name;
                 EXPECT_EQ (states[s].getWidth(), 248) << name;
                 EXPECT_EQ (states[s].getHeight(), 66) << name;
@@ -191,11 +185,11 @@ TEST (ResourceLookup, EveryPictureUnderThePointerDiffersFromItsNormalPicture)
                 auto normalWords = words;
                 normalWords.set (w, normal);
                 const auto normalName = normalWords.joinIntoString ("_") + "_png";
-                const auto normalPicture = decode (normalName.toRawUTF8());
+                const auto normalPicture = testsupport::builtInPicture (normalName);
                 if (! normalPicture.isValid())
                     continue;
                 ++pairs;
-                EXPECT_FALSE (samePixels (decode (name.toRawUTF8()), normalPicture))
+                EXPECT_FALSE (samePixels (testsupport::builtInPicture (name), normalPicture))
                     << name << " looks like " << normalName;
             }
     }
@@ -215,8 +209,8 @@ TEST (ResourceLookup, ACaptionALanguageWritesAsEnglishDoesLooksAsInEnglish)
     };
     for (const auto& [name, ending] : shared)
     {
-        const auto english = decode ((juce::String (name) + "_png").toRawUTF8());
-        const auto language = decode ((juce::String (name) + ending + "_png").toRawUTF8());
+        const auto english = testsupport::builtInPicture (juce::String (name) + "_png");
+        const auto language = testsupport::builtInPicture (juce::String (name) + ending + "_png");
         ASSERT_TRUE (english.isValid()) << name;
         ASSERT_TRUE (language.isValid()) << name << ending;
         EXPECT_TRUE (samePixels (english, language)) << name << ending << " differs from English";
@@ -240,7 +234,7 @@ TEST (ResourceLookup, PicturesHaveTheSizesTheLayoutsUse)
     };
     for (const auto& e : table)
     {
-        const auto img = decode (e.name);
+        const auto img = testsupport::builtInPicture (e.name);
         ASSERT_TRUE (img.isValid()) << e.name;
         EXPECT_EQ (img.getWidth(), e.width) << e.name;
         EXPECT_EQ (img.getHeight(), e.height) << e.name;

@@ -10,6 +10,7 @@
 
 #include "BinaryData.h"
 #include "support/ui/Pixels.h"
+#include "support/ui/BuiltInResources.h"
 
 #include <algorithm>
 #include <utility>
@@ -18,13 +19,6 @@
 namespace
 {
 using testsupport::samePixels;
-
-juce::Image decodePicture (const juce::String& name)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
-    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
-}
 
 bool clearlyDifferent (juce::PixelARGB a, juce::PixelARGB b)
 {
@@ -109,8 +103,8 @@ juce::Rectangle<int> keyPlate (const juce::Image& picture)
 
 TEST (ResourcePictures, TickBoxesAreOneSquareTickedOnlyWhenOn)
 {
-    const auto off = decodePicture ("Setting_Toggle_N_png");
-    const auto on = decodePicture ("Setting_Toggle_D_png");
+    const auto off = testsupport::builtInPicture ("Setting_Toggle_N_png");
+    const auto on = testsupport::builtInPicture ("Setting_Toggle_D_png");
     ASSERT_TRUE (off.isValid() && on.isValid());
     ASSERT_EQ (off.getBounds(), on.getBounds());
     const auto side = off.getWidth();
@@ -153,7 +147,7 @@ TEST (ResourcePictures, SmallKeysCarryLargeCentredPictograms)
     };
     for (const auto& c : cases)
     {
-        const auto picture = decodePicture (c.name);
+        const auto picture = testsupport::builtInPicture (c.name);
         ASSERT_TRUE (picture.isValid()) << c.name;
         const auto plate = keyPlate (picture);
         // Inside the rim, which turns amber under the pointer and when pressed.
@@ -171,9 +165,9 @@ TEST (ResourcePictures, SmallKeysCarryLargeCentredPictograms)
     // The three states of a row key look apart.
     for (const juce::String kind : { "Import", "Delete", "Confirm" })
     {
-        const auto normal = decodePicture ("UI_IR_Button_" + kind + "_N_png");
-        const auto over = decodePicture ("UI_IR_Button_" + kind + "_O_png");
-        const auto down = decodePicture ("UI_IR_Button_" + kind + "_D_png");
+        const auto normal = testsupport::builtInPicture ("UI_IR_Button_" + kind + "_N_png");
+        const auto over = testsupport::builtInPicture ("UI_IR_Button_" + kind + "_O_png");
+        const auto down = testsupport::builtInPicture ("UI_IR_Button_" + kind + "_D_png");
         EXPECT_FALSE (samePixels (normal, over)) << kind;
         EXPECT_FALSE (samePixels (normal, down)) << kind;
         EXPECT_FALSE (samePixels (over, down)) << kind;
@@ -213,7 +207,7 @@ TEST (ResourcePictures, PicturesOfDifferentThingsDiffer)
         std::vector<juce::Image> pictures;
         for (const auto* name : names)
         {
-            pictures.push_back (decodePicture (name));
+            pictures.push_back (testsupport::builtInPicture (name));
             ASSERT_TRUE (pictures.back().isValid()) << name;
         }
         for (size_t i = 0; i < names.size(); ++i)
@@ -234,11 +228,11 @@ TEST (ResourcePictures, LocalisedRoutingPicturesCarryTheirLanguage)
     const char* const endings[] = { "_CN", "_French", "_German", "_Italian", "_Korean", "_Spanish", "_Russian" };
     for (const juce::String base : { "Setting_Image2", "Setting_Image2_1" })
     {
-        const auto english = decodePicture (base + "_png");
+        const auto english = testsupport::builtInPicture (base + "_png");
         ASSERT_TRUE (english.isValid()) << base;
         for (const auto* ending : endings)
         {
-            const auto language = decodePicture (base + ending + "_png");
+            const auto language = testsupport::builtInPicture (base + ending + "_png");
             ASSERT_TRUE (language.isValid()) << base << ending;
             EXPECT_FALSE (samePixels (english, language)) << base << ending << " shows the English picture";
         }
@@ -252,7 +246,7 @@ TEST (ResourcePictures, ExportAndImportArrowsStandUpright)
     for (const auto* name : { "button_export_n_png", "button_import_n_png", "button_export1_n_png",
                                "button_import_d_png" })
     {
-        const auto picture = decodePicture (name);
+        const auto picture = testsupport::builtInPicture (name);
         ASSERT_TRUE (picture.isValid()) << name;
         int drawn = 0, unmatched = 0;
         for (int y = 0; y < picture.getHeight(); ++y)
@@ -286,15 +280,15 @@ TEST (ResourcePictures, WahEditorsAreRockersWhoseTreadleMeetsTheBackground)
             SCOPED_TRACE (juce::String (file) + " " + name);
             const auto& entry = config[name];
             ASSERT_TRUE (entry.isObject());
-            const auto background = decodePicture (entry["image"].toString());
+            const auto background = testsupport::builtInPicture (entry["image"].toString());
             ASSERT_TRUE (background.isValid());
             const juce::var* body = nullptr;
             for (const auto& e : *entry["array"].getArray())
                 if ((int) e["elementType"] == switchElement)
                     body = &e;
             ASSERT_NE (body, nullptr);
-            const auto normal = decodePicture ((*body)["elementImage1"].toString());
-            const auto pressed = decodePicture ((*body)["elementImage2"].toString());
+            const auto normal = testsupport::builtInPicture ((*body)["elementImage1"].toString());
+            const auto pressed = testsupport::builtInPicture ((*body)["elementImage2"].toString());
             ASSERT_TRUE (normal.isValid() && pressed.isValid());
             const int top = (*body)["elementY"];
             const int scale = background.getWidth() / (int) (*body)["elementWidth"];
@@ -371,7 +365,7 @@ TEST (ResourcePictures, PatchLevelAndSendReturnTilesAreDrawnLikeTheVolumeTile)
         return Shares { (float) warm / (float) juce::jmax (1, drawn), (float) other / (float) juce::jmax (1, drawn) };
     };
 
-    const auto volume = decodePicture ("_Icon_Common_PL_KR580_png");
+    const auto volume = testsupport::builtInPicture ("_Icon_Common_PL_KR580_png");
     ASSERT_TRUE (volume.isValid());
     const auto v = sharesOf (volume);
     ASSERT_GT (v.warm, 0.0f) << "the VOL tile shows no amber pictogram";
@@ -384,7 +378,7 @@ TEST (ResourcePictures, PatchLevelAndSendReturnTilesAreDrawnLikeTheVolumeTile)
     for (const auto& tile : { Tile { "_Icon_Common_PL_png", 90, 130 }, Tile { "_Icon_Common_SR_png", 112, 162 } })
     {
         SCOPED_TRACE (tile.name);
-        const auto picture = decodePicture (tile.name);
+        const auto picture = testsupport::builtInPicture (tile.name);
         ASSERT_TRUE (picture.isValid());
         EXPECT_EQ (picture.getWidth(), tile.width);
         EXPECT_EQ (picture.getHeight(), tile.height);
@@ -414,9 +408,9 @@ TEST (ResourcePictures, PressedFaderCapsKeepTheLitRimAndAddTheirOwnCue)
     };
     for (const auto& set : sets)
     {
-        const auto normal = decodePicture (set.normal);
-        const auto over = decodePicture (set.over);
-        const auto down = decodePicture (set.down);
+        const auto normal = testsupport::builtInPicture (set.normal);
+        const auto over = testsupport::builtInPicture (set.over);
+        const auto down = testsupport::builtInPicture (set.down);
         ASSERT_TRUE (normal.isValid() && over.isValid() && down.isValid()) << set.normal;
         ASSERT_TRUE (normal.getBounds() == over.getBounds() && normal.getBounds() == down.getBounds()) << set.normal;
 
@@ -439,7 +433,7 @@ TEST (ResourcePictures, PressedFaderCapsKeepTheLitRimAndAddTheirOwnCue)
 TEST (ResourcePictures, UserIconIsAnUprightFigure)
 {
     // Head over shoulders, apart, the shoulders the wider, the figure its own mirror image.
-    const auto picture = decodePicture ("Preset_Icon_User_png");
+    const auto picture = testsupport::builtInPicture ("Preset_Icon_User_png");
     ASSERT_TRUE (picture.isValid());
     std::vector<std::pair<int, int>> rows; // first and last inked x of each inked row, by row
     std::vector<int> inkedRows;
@@ -517,7 +511,7 @@ TEST (ResourcePictures, LooperUndoAndRedoAreArrowsTurningBack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto picture = decodePicture (c.name);
+        const auto picture = testsupport::builtInPicture (c.name);
         ASSERT_TRUE (picture.isValid());
         // The key's face, inside its rim and above the pressed key's amber bar.
         const auto face = picture.getBounds().reduced (picture.getWidth() / 5, picture.getHeight() / 5);
@@ -555,7 +549,7 @@ TEST (ResourcePictures, ToolbarPedalGlyphIsSizedAndCentredLikeItsNeighbours)
     const char* const neighbours[] = { "setting", "save", "export", "import", "drum" };
     const auto glyphOf = [] (const juce::String& name, bool (*ink) (juce::PixelARGB))
     {
-        const auto picture = decodePicture (name);
+        const auto picture = testsupport::builtInPicture (name);
         // Inside the pressed button's amber rim.
         return picture.isValid() ? pictureInkBounds (picture, picture.getBounds().reduced (9), ink) : juce::Rectangle<int>();
     };
