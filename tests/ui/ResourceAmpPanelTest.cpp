@@ -13,9 +13,6 @@
 
 namespace
 {
-constexpr const char* configResources[] = { "KR58_DisplayConfig_json",     "KR58MK2_DisplayConfig_json",
-                                            "KR212_DisplayConfig_json",    "KR916_DisplayConfig_json",
-                                            "KR580MK2_DisplayConfig_json", "KR580_DisplayConfig_json" };
 constexpr int knobElement = 2;
 constexpr float darkBelow = 0.3f;       // knob caps are near black, the panel is light metal
 constexpr int edgeMargin = 40;          // shown pixels at each end left out (panel rim, light)
@@ -39,53 +36,46 @@ float ampPanelLuminance (juce::Colour c)
 TEST (ResourceAmpPanel, PaintedKnobsLieOnlyUnderTheEditorsControls)
 {
     int panels = 0, paintedKnobs = 0;
-    for (const auto* resource : configResources)
-    {
-        const auto config = testsupport::builtInJson (resource);
-        ASSERT_TRUE (config.isObject()) << resource;
-        for (const auto& property : config.getDynamicObject()->getProperties())
+    testsupport::forEachEditorEntry ([&] (const juce::String& resource, const juce::String& editor, const juce::var& entry) {
+        const auto image = entry["image"].toString();
+        if (! image.startsWith ("Amp_Panel_"))
+            return;
+        const auto picture = testsupport::builtInPicture (image);
+        ASSERT_TRUE (picture.isValid()) << image;
+        const auto* elements = entry["array"].getArray();
+        ASSERT_NE (elements, nullptr);
+
+        // Shown size is half the picture; the row runs through the first knob's centre.
+        const int scale = 2;
+        juce::Array<juce::Rectangle<int>> controls;
+        int rowY = -1;
+        for (const auto& e : *elements)
         {
-            const auto& entry = property.value;
-            const auto image = entry["image"].toString();
-            if (! image.startsWith ("Amp_Panel_"))
-                continue;
-            const auto picture = testsupport::builtInPicture (image);
-            ASSERT_TRUE (picture.isValid()) << image;
-            const auto* elements = entry["array"].getArray();
-            ASSERT_NE (elements, nullptr);
-
-            // Shown size is half the picture; the row runs through the first knob's centre.
-            const int scale = 2;
-            juce::Array<juce::Rectangle<int>> controls;
-            int rowY = -1;
-            for (const auto& e : *elements)
+            const juce::Rectangle<int> box ((int) e["elementX"], (int) e["elementY"], (int) e["elementWidth"],
+                                            (int) e["elementHeight"]);
+            controls.add (box);
+            if ((int) e["elementType"] == knobElement)
             {
-                const juce::Rectangle<int> box ((int) e["elementX"], (int) e["elementY"], (int) e["elementWidth"],
-                                                (int) e["elementHeight"]);
-                controls.add (box);
-                if ((int) e["elementType"] == knobElement)
-                {
-                    rowY = box.getCentreY();
-                    paintedKnobs += isDark (picture.getPixelAt (box.getCentreX() * scale, box.getCentreY() * scale)) ? 1 : 0;
-                }
-            }
-            if (rowY < 0)
-                continue;
-            ++panels;
-
-            for (int x = edgeMargin; x < picture.getWidth() / scale - edgeMargin; ++x)
-            {
-                if (! isDark (picture.getPixelAt (x * scale, rowY * scale)))
-                    continue;
-                const bool covered = std::any_of (controls.begin(), controls.end(),
-                                                  [&] (const auto& box) { return box.contains (x, rowY); });
-                EXPECT_TRUE (covered) << property.name.toString() << " (" << resource << "): " << image
-                                      << " paints a knob at x " << x << " where the editor has no control";
-                if (! covered)
-                    break;
+                rowY = box.getCentreY();
+                paintedKnobs += isDark (picture.getPixelAt (box.getCentreX() * scale, box.getCentreY() * scale)) ? 1 : 0;
             }
         }
-    }
+        if (rowY < 0)
+            return;
+        ++panels;
+
+        for (int x = edgeMargin; x < picture.getWidth() / scale - edgeMargin; ++x)
+        {
+            if (! isDark (picture.getPixelAt (x * scale, rowY * scale)))
+                continue;
+            const bool covered = std::any_of (controls.begin(), controls.end(),
+                                              [&] (const auto& box) { return box.contains (x, rowY); });
+            EXPECT_TRUE (covered) << editor << " (" << resource << "): " << image
+                                  << " paints a knob at x " << x << " where the editor has no control";
+            if (! covered)
+                break;
+        }
+    });
     EXPECT_GT (panels, 100);
     EXPECT_GT (paintedKnobs, panels * 3);  // the pictures do paint their knobs
 }
@@ -97,13 +87,9 @@ TEST (ResourceAmpPanel, NeuralModelNamesStandOnADarkGround)
     constexpr int nameLabel = 10;
     constexpr float leastContrast = 4.5f;
     int labels = 0;
-    for (const auto* resource : configResources)
-    {
-        const auto config = testsupport::builtInJson (resource);
-        ASSERT_TRUE (config.isObject()) << resource;
-        const auto& entry = config["NAM"];
-        if (! entry.isObject())
-            continue;
+    testsupport::forEachEditorEntry ([&] (const juce::String& resource, const juce::String& editor, const juce::var& entry) {
+        if (editor != "NAM")
+            return;
         const auto picture = testsupport::builtInPicture (entry["image"].toString());
         ASSERT_TRUE (picture.isValid()) << entry["image"].toString();
         for (const auto& e : *entry["array"].getArray())
@@ -127,6 +113,6 @@ TEST (ResourceAmpPanel, NeuralModelNamesStandOnADarkGround)
                 << resource << ": " << entry["image"].toString() << " leaves white text readable on " << readable
                 << " of " << pixels << " pixels under the name";
         }
-    }
+    });
     EXPECT_GT (labels, 0);
 }

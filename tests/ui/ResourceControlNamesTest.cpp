@@ -19,9 +19,6 @@
 
 namespace
 {
-constexpr const char* configResources[] = { "KR58_DisplayConfig_json",     "KR58MK2_DisplayConfig_json",
-                                            "KR212_DisplayConfig_json",    "KR916_DisplayConfig_json",
-                                            "KR580MK2_DisplayConfig_json", "KR580_DisplayConfig_json" };
 constexpr int faderElement = 3;
 constexpr int absoluteKinds[] = { 91, 92, 93, 96, 97 };  // placed in editor coordinates
 constexpr int namedKinds[] = { 2, faderElement, 5, 7, 9, 90 };
@@ -182,84 +179,77 @@ TEST (ResourceControlNames, EveryControlIsNamedOnThePictureItStandsOn)
     std::map<juce::String, juce::Image> pictures;
     int controls = 0, faders = 0;
 
-    for (const auto* resource : configResources)
-    {
-        const auto config = testsupport::builtInJson (resource);
-        ASSERT_TRUE (config.isObject()) << resource;
-        for (const auto& property : config.getDynamicObject()->getProperties())
+    testsupport::forEachEditorEntry ([&] (const juce::String& resource, const juce::String& editor, const juce::var& entry) {
+        const auto where = editor + " (" + resource + ")";
+        const auto image = entry["image"].toString();
+        const auto* elements = entry["array"].getArray();
+        ASSERT_NE (elements, nullptr) << where;
+
+        auto& picture = pictures[image];
+        if (! picture.isValid())
+            picture = testsupport::builtInPicture (image);
+        ASSERT_TRUE (picture.isValid()) << where << ": " << image;
+        const auto found = printed.find (image);
+        const auto& names = found == printed.end() ? std::vector<PrintedName>() : found->second;
+
+        // Every element's place on the background, in picture pixels.
+        const int shownW = picture.getWidth() / scale, shownH = picture.getHeight() / scale;
+        const auto left = editorW / 2 - shownW / 2;
+        const auto top = (int) entry["pointType"] == 1 ? juce::roundToInt (editorH * 0.65) - shownH / 2
+                                                       : juce::roundToInt (editorH * 0.278);
+        std::vector<juce::Rectangle<float>> boxes;
+        for (const auto& e : *elements)
         {
-            const auto& entry = property.value;
-            const auto where = property.name.toString() + " (" + resource + ")";
-            const auto image = entry["image"].toString();
-            const auto* elements = entry["array"].getArray();
-            ASSERT_NE (elements, nullptr) << where;
+            const auto kind = (int) e["elementType"];
+            const bool absolute = contains (std::begin (absoluteKinds), std::end (absoluteKinds), kind);
+            boxes.push_back (juce::Rectangle<float> ((float) ((int) e["elementX"] - (absolute ? left : 0)),
+                                                     (float) ((int) e["elementY"] - (absolute ? top : 0)),
+                                                     (float) (int) e["elementWidth"], (float) (int) e["elementHeight"])
+                             * (float) scale);
+        }
 
-            auto& picture = pictures[image];
-            if (! picture.isValid())
-                picture = testsupport::builtInPicture (image);
-            ASSERT_TRUE (picture.isValid()) << where << ": " << image;
-            const auto found = printed.find (image);
-            const auto& names = found == printed.end() ? std::vector<PrintedName>() : found->second;
-
-            // Every element's place on the background, in picture pixels.
-            const int shownW = picture.getWidth() / scale, shownH = picture.getHeight() / scale;
-            const auto left = editorW / 2 - shownW / 2;
-            const auto top = (int) entry["pointType"] == 1 ? juce::roundToInt (editorH * 0.65) - shownH / 2
-                                                           : juce::roundToInt (editorH * 0.278);
-            std::vector<juce::Rectangle<float>> boxes;
-            for (const auto& e : *elements)
+        for (const auto& e : *elements)
+        {
+            const auto kind = (int) e["elementType"];
+            if (! contains (std::begin (namedKinds), std::end (namedKinds), kind))
+                continue;
+            ++controls;
+            const juce::Point<int> centre ((int) e["elementX"] * scale + (int) e["elementWidth"],
+                                           (int) e["elementY"] * scale + (int) e["elementHeight"]);
+            const auto key = e["languageKey"].toString();
+            const auto name = std::find_if (names.begin(), names.end(), [&] (const auto& n) { return n.anchor == centre; });
+            if (name == names.end())
             {
-                const auto kind = (int) e["elementType"];
-                const bool absolute = contains (std::begin (absoluteKinds), std::end (absoluteKinds), kind);
-                boxes.push_back (juce::Rectangle<float> ((float) ((int) e["elementX"] - (absolute ? left : 0)),
-                                                         (float) ((int) e["elementY"] - (absolute ? top : 0)),
-                                                         (float) (int) e["elementWidth"], (float) (int) e["elementHeight"])
-                                 * (float) scale);
+                ADD_FAILURE() << where << ": " << image << " has no name for the control at " << centre.toString()
+                              << " (" << key << ")";
+                continue;
+            }
+            const auto what = where + ": \"" + name->text + "\" on " + image;
+            if (key.isNotEmpty())
+            {
+                EXPECT_EQ (name->text, english.count (key) > 0 ? english.at (key) : "(no English text)") << what;
             }
 
-            for (const auto& e : *elements)
+            EXPECT_TRUE (picture.getBounds().toFloat().contains (name->box)) << what;
+            for (const auto& box : boxes)
+                EXPECT_FALSE (box.intersects (name->box)) << what << " covers the element at " << box.toString();
+            for (const auto& other : names)
+                EXPECT_TRUE (&other == &*name || ! other.box.intersects (name->box)) << what << " runs into \"" << other.text << "\"";
+
+            EXPECT_GE (name->height / (float) scale * smallestZoom, legibleHeight) << what;
+            EXPECT_LE (labelFont (name->height).getStringWidthFloat (name->text), name->box.getWidth() + 1.0f) << what;
+            EXPECT_GE (brightnessRange (picture, name->box.toNearestInt()), letterContrast) << what << ": no letters drawn";
+
+            if (kind == faderElement)
             {
-                const auto kind = (int) e["elementType"];
-                if (! contains (std::begin (namedKinds), std::end (namedKinds), kind))
-                    continue;
-                ++controls;
-                const juce::Point<int> centre ((int) e["elementX"] * scale + (int) e["elementWidth"],
-                                               (int) e["elementY"] * scale + (int) e["elementHeight"]);
-                const auto key = e["languageKey"].toString();
-                const auto name = std::find_if (names.begin(), names.end(), [&] (const auto& n) { return n.anchor == centre; });
-                if (name == names.end())
-                {
-                    ADD_FAILURE() << where << ": " << image << " has no name for the control at " << centre.toString()
-                                  << " (" << key << ")";
-                    continue;
-                }
-                const auto what = where + ": \"" + name->text + "\" on " + image;
-                if (key.isNotEmpty())
-                {
-                    EXPECT_EQ (name->text, english.count (key) > 0 ? english.at (key) : "(no English text)") << what;
-                }
-
-                EXPECT_TRUE (picture.getBounds().toFloat().contains (name->box)) << what;
-                for (const auto& box : boxes)
-                    EXPECT_FALSE (box.intersects (name->box)) << what << " covers the element at " << box.toString();
-                for (const auto& other : names)
-                    EXPECT_TRUE (&other == &*name || ! other.box.intersects (name->box)) << what << " runs into \"" << other.text << "\"";
-
-                EXPECT_GE (name->height / (float) scale * smallestZoom, legibleHeight) << what;
-                EXPECT_LE (labelFont (name->height).getStringWidthFloat (name->text), name->box.getWidth() + 1.0f) << what;
-                EXPECT_GE (brightnessRange (picture, name->box.toNearestInt()), letterContrast) << what << ": no letters drawn";
-
-                if (kind == faderElement)
-                {
-                    // The slot the thumb slides in, under the thumb's centre line halfway down.
-                    ++faders;
-                    const auto slot = picture.getPixelAt ((int) e["elementX"] * scale + (int) e["elementWidth"] / 2, centre.y);
-                    EXPECT_LT (slot.getPerceivedBrightness(), 0.25f) << where << ": " << image << " has no fader slot at "
-                                                                      << centre.toString();
-                }
+                // The slot the thumb slides in, under the thumb's centre line halfway down.
+                ++faders;
+                const auto slot = picture.getPixelAt ((int) e["elementX"] * scale + (int) e["elementWidth"] / 2, centre.y);
+                EXPECT_LT (slot.getPerceivedBrightness(), 0.25f) << where << ": " << image << " has no fader slot at "
+                                                                  << centre.toString();
             }
         }
-    }
+    });
     EXPECT_GT (controls, 2000);
     EXPECT_GT (faders, 60);
 }
@@ -296,53 +286,46 @@ TEST (ResourceControlNames, OnAStompboxNamesAndKnobArcsStayOnTheFace)
     std::set<juce::String> faces;
     int names = 0, knobs = 0;
 
-    for (const auto* resource : configResources)
-    {
-        const auto config = testsupport::builtInJson (resource);
-        ASSERT_TRUE (config.isObject()) << resource;
-        for (const auto& property : config.getDynamicObject()->getProperties())
+    testsupport::forEachEditorEntry ([&] (const juce::String& resource, const juce::String& editor, const juce::var& entry) {
+        const auto image = entry["image"].toString();
+        const auto found = manifest.find (image);
+        if (found == manifest.end() || found->second["style"] != "pedal" || found->second["look"] == "rocker")
+            return;
+        const auto where = editor + " (" + resource + ") on " + image;
+        const auto f = juce::StringArray::fromTokens (found->second["face"], ",", "");
+        if (f.size() != 5)
         {
-            const auto& entry = property.value;
-            const auto image = entry["image"].toString();
-            const auto found = manifest.find (image);
-            if (found == manifest.end() || found->second["style"] != "pedal" || found->second["look"] == "rocker")
-                continue;
-            const auto where = property.name.toString() + " (" + resource + ") on " + image;
-            const auto f = juce::StringArray::fromTokens (found->second["face"], ",", "");
-            if (f.size() != 5)
-            {
-                ADD_FAILURE() << where << ": the stompbox declares no face";
-                continue;
-            }
-            const StompFace face { { f[0].getFloatValue(), f[1].getFloatValue(), f[2].getFloatValue(), f[3].getFloatValue() },
-                                   f[4].getFloatValue() };
-            faces.insert (image);
-
-            const auto named = printed.find (image);
-            for (const auto& name : named == printed.end() ? std::vector<PrintedName>() : named->second)
-            {
-                ++names;
-                for (const auto& corner : { name.box.getTopLeft(), name.box.getTopRight(), name.box.getBottomLeft(),
-                                            name.box.getBottomRight() })
-                    EXPECT_TRUE (circleOnFace (corner, 0.0f, face, clearance))
-                        << where << ": \"" << name.text << "\" at " << name.box.toString() << " runs onto the rim";
-            }
-            for (const auto& e : *entry["array"].getArray())
-            {
-                if ((int) e["elementType"] != 2)
-                    continue;
-                ++knobs;
-                const auto strip = e["elementImage1"].toString();
-                if (reaches.count (strip) == 0)
-                    reaches[strip] = arcReach (testsupport::builtInPicture (strip));
-                const auto size = (float) (int) e["elementWidth"] * scale;
-                const juce::Point<float> centre ((float) ((int) e["elementX"] * scale) + size / 2.0f,
-                                                 (float) ((int) e["elementY"] * scale) + size / 2.0f);
-                EXPECT_TRUE (circleOnFace (centre, reaches[strip] * size, face, clearance))
-                    << where << ": the arc of the knob at " << centre.toString() << " runs onto the rim";
-            }
+            ADD_FAILURE() << where << ": the stompbox declares no face";
+            return;
         }
-    }
+        const StompFace face { { f[0].getFloatValue(), f[1].getFloatValue(), f[2].getFloatValue(), f[3].getFloatValue() },
+                               f[4].getFloatValue() };
+        faces.insert (image);
+
+        const auto named = printed.find (image);
+        for (const auto& name : named == printed.end() ? std::vector<PrintedName>() : named->second)
+        {
+            ++names;
+            for (const auto& corner : { name.box.getTopLeft(), name.box.getTopRight(), name.box.getBottomLeft(),
+                                        name.box.getBottomRight() })
+                EXPECT_TRUE (circleOnFace (corner, 0.0f, face, clearance))
+                    << where << ": \"" << name.text << "\" at " << name.box.toString() << " runs onto the rim";
+        }
+        for (const auto& e : *entry["array"].getArray())
+        {
+            if ((int) e["elementType"] != 2)
+                continue;
+            ++knobs;
+            const auto strip = e["elementImage1"].toString();
+            if (reaches.count (strip) == 0)
+                reaches[strip] = arcReach (testsupport::builtInPicture (strip));
+            const auto size = (float) (int) e["elementWidth"] * scale;
+            const juce::Point<float> centre ((float) ((int) e["elementX"] * scale) + size / 2.0f,
+                                             (float) ((int) e["elementY"] * scale) + size / 2.0f);
+            EXPECT_TRUE (circleOnFace (centre, reaches[strip] * size, face, clearance))
+                << where << ": the arc of the knob at " << centre.toString() << " runs onto the rim";
+        }
+    });
     EXPECT_GT (faces.size(), 50u);
     EXPECT_GT (names, 150);
     EXPECT_GT (knobs, 150);
