@@ -1,7 +1,8 @@
 // Every amplifier with every cabinet on the amplifier view of every model's editor: a cabinet
 // is drawn as a cabinet, with no control panel, unless the chosen amplifier is the combo whose
 // box it is (then the combo stands over it, the microphone still in front); and every head
-// stands whole, beside a cabinet that takes none on that cabinet's floor.
+// stands whole, beside a cabinet that takes none on that cabinet's floor, as a combo beside a
+// cabinet does.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ struct PairView
     juce::Component& cabinet;
     juce::Component& head; ///< a head on the cabinet, or what the cabinet's record shows with it
     juce::Component& back; ///< a head beside a cabinet that takes none
+    juce::Component& amp;  ///< a combo beside the cabinet
     juce::Component& micHolder;
     juce::Component& mic;
     juce::Component& nameField;
@@ -37,13 +39,14 @@ struct PairView
 PairView krPairView (KrChainEditor& e)
 {
     return { e, *e.getChildByMember ("cabinetImage"), *e.getChildByMember ("ampHeadImage"),
-             *e.getChildByMember ("ampHeadBackImage"), *e.getChildByMember ("micHolderImage"),
+             *e.getChildByMember ("ampHeadBackImage"), *e.getChildByMember ("ampImage"),
+             *e.getChildByMember ("micHolderImage"),
              *e.getChildByMember ("micImage"), *e.getChildByMember ("irNameField") };
 }
 
 PairView tvbPairView (PelInstrumentPanel& e)
 {
-    return { e, e.getCabinetImage(), e.getHeadImage(), e.getAmpHeadBackImage(), e.getMicHolder(), e.getMicImage(),
+    return { e, e.getCabinetImage(), e.getHeadImage(), e.getAmpHeadBackImage(), e.getAmpImage(), e.getMicHolder(), e.getMicImage(),
              e.getIRNameField() };
 }
 
@@ -102,7 +105,7 @@ struct PairChecks
     PairView view;
     const std::map<juce::String, juce::StringPairArray>& manifest;
     int cabinetFloor = -1; ///< measured once a cabinet
-    int pairs = 0, besideHeads = 0, combosOverBoxes = 0;
+    int pairs = 0, besideHeads = 0, besideCombos = 0, combosOverBoxes = 0;
 
     void check (const juce::String& ampName, const juce::String& cabinetName, bool own, const juce::String& where)
     {
@@ -145,8 +148,18 @@ struct PairChecks
             }
         }
 
+        if (cabinetFloor < 0)
+            cabinetFloor = pairFloor (view.cabinet);
         if (! headPicture.isValid())
+        {
+            // A combo beside the cabinet stands on the floor a head beside it stands on.
+            if (! own && view.amp.isVisible())
+            {
+                ++besideCombos;
+                EXPECT_NEAR (pairFloor (view.amp), cabinetFloor, 2) << where << ": the combo does not stand on the cabinet's floor";
+            }
             return;
+        }
         if (view.head.isVisible() && pairPicture (view.head) == headPicture)
             expectHeadUncovered (view, view.head, where);
         if (view.back.isVisible())
@@ -154,8 +167,6 @@ struct PairChecks
             ++besideHeads;
             EXPECT_TRUE (pairPicture (view.back) == headPicture) << where;
             expectHeadUncovered (view, view.back, where);
-            if (cabinetFloor < 0)
-                cabinetFloor = pairFloor (view.cabinet);
             EXPECT_NEAR (pairFloor (view.back), cabinetFloor, 2)
                 << where << ": the head does not stand on the cabinet's floor";
         }
@@ -194,6 +205,7 @@ TEST (AmpCabinetPairs, KrFamilyCabinetsAreCabinetsAndHeadsStandWhole)
         }
         EXPECT_GT (checks.pairs, 500);
         EXPECT_GT (checks.besideHeads, 40);
+        EXPECT_GT (checks.besideCombos, 100);
         EXPECT_GE (checks.combosOverBoxes, 5);
     });
 }
@@ -229,5 +241,6 @@ TEST (AmpCabinetPairs, Tvb550CabinetsAreCabinetsAndHeadsStandWhole)
     }
     EXPECT_GT (checks.pairs, 500);
     EXPECT_GT (checks.besideHeads, 40);
+    EXPECT_GT (checks.besideCombos, 300);
     EXPECT_GE (checks.combosOverBoxes, 10);
 }

@@ -53,6 +53,13 @@ NAM_HEAD_Y = -67
 # drawing 8 to 12 pixels (shown) above its picture's bottom edge, by the picture's size; 10
 # pixels above it the head stands within 2 pixels of every such cabinet's floor.
 HEAD_BESIDE = (COMBO_X, round((round(EDITOR_H * CAB_Y) - 10) / EDITOR_H, 4))
+# A combo beside a cabinet stands on that floor too: tools/artgen draws a combo inside a 4 %
+# margin, so its picture reaches that margin (shown at AMP_SCALE) below the floor.
+def combo_beside_y(size):
+    margin = 0.04 * min(size) * AMP_SCALE / 2
+    return round((EDITOR_H * HEAD_BESIDE[1] + margin) / EDITOR_H, 4)
+
+
 # Gap between an amplifier standing beside a cabinet and the cabinet's picture (shown pixels).
 BESIDE_GAP = 8
 
@@ -1164,8 +1171,8 @@ def amp_cabinet_config(model, cabinet_names):
         if a["style"] == "head":
             head = picture(a["head_image"] or f"Amp_{a['slug']}_Head_png", *HEAD_SIZE, FLAT_PANEL, caption_of(name))
             y_head = -71.0
-        x = COMBO_X if a["style"] != "head" else AMP_X
-        r = record(image, AMP_SCALE, x, AMP_Y, head, 0.0, y_head)
+        x, y = (COMBO_X, combo_beside_y(size)) if a["style"] != "head" else (AMP_X, AMP_Y)
+        r = record(image, AMP_SCALE, x, y, head, 0.0, y_head)
         r["xHeadBack"], r["yHeadBack"] = HEAD_BESIDE if head else (AMP_X, AMP_Y)
         out[name] = r
 
