@@ -167,6 +167,8 @@ void PEL_MIDI_IO::deleteInstance()
 //==============================================================================
 void PEL_MIDI_IO::start()
 {
+    polledInWindow = false;
+
     if (timing.startDelayMs > 0)
     {
         startTimer (timerStartDelay, timing.startDelayMs);
@@ -437,6 +439,8 @@ void PEL_MIDI_IO::usbDeviceChanged (int event)
     if (event < 0 || event > 2)
         return;
 
+    polledInWindow = false;
+
     auto pollNow = [this]
     {
         startTimer (timerPoll, timing.pollPeriodMs);
@@ -477,24 +481,28 @@ void PEL_MIDI_IO::addUsbDevice (int vendorId, int productId)
         usbManager->addUsbDevice (vendorId, productId);
 }
 
+void PEL_MIDI_IO::pollPorts()
+{
+    polledInWindow = true;
+    const bool inputChanged = tryOpenPort (true);
+    bool outputChanged = false;
+
+    // The output is tried whenever it is closed, not only when the input changed,
+    // so an output that appears after the input still connects.
+    if (inputChanged || ! isPortOpen (false))
+        outputChanged = tryOpenPort (false);
+
+    if (outputChanged && (inputChanged || isPortOpen (true)))
+        startTimer (timerAnnounce, timing.announceDelayMs);
+}
+
 void PEL_MIDI_IO::timerCallback (int timerId)
 {
     switch (timerId)
     {
         case timerPoll:
-        {
-            const bool inputChanged = tryOpenPort (true);
-            bool outputChanged = false;
-
-            // The output is tried whenever it is closed, not only when the input changed,
-            // so an output that appears after the input still connects.
-            if (inputChanged || ! isPortOpen (false))
-                outputChanged = tryOpenPort (false);
-
-            if (outputChanged && (inputChanged || isPortOpen (true)))
-                startTimer (timerAnnounce, timing.announceDelayMs);
+            pollPorts();
             break;
-        }
 
         case timerStartDelay:
             stopTimer (timerStartDelay);
@@ -502,6 +510,10 @@ void PEL_MIDI_IO::timerCallback (int timerId)
             break;
 
         case timerPollWindowEnd:
+            // A timer thread held up for the whole window fires its start and its end together:
+            // the window still gets its one look at the ports.
+            if (! polledInWindow)
+                pollPorts();
             stopTimer (timerPoll);
             stopTimer (timerPollWindowEnd);
             break;
@@ -514,6 +526,8 @@ void PEL_MIDI_IO::timerCallback (int timerId)
             break;
 
         case timerReconnectWindowEnd:
+            if (! polledInWindow)
+                pollPorts();
             stopTimer (timerPoll);
             stopTimer (timerReconnectWindowEnd);
             break;

@@ -328,6 +328,7 @@ private:
     void handleAsyncUpdate() override {}
 
     void stopAllTimers();
+    void pollPorts();
     void postDeviceChange (int state, bool isInput);
     void callListeners (const std::function<void (Listener&)>& call);
     void replaceOutput (std::unique_ptr<MidiPortLayer::OutputPort> newOutput);
@@ -360,6 +361,7 @@ private:
     std::atomic<bool> outputOpen { false }, inputOpen { false };
 
     Timing timing;
+    bool polledInWindow = false;   // message thread: the ports were polled since the last window began
 
     JUCE_DECLARE_NON_COPYABLE (PEL_MIDI_IO)
 };

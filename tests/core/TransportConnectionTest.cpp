@@ -112,6 +112,41 @@ TEST (TransportPollingWindowTest, PollingEndsWithItsWindowAndAUsbChangeStartsANe
     EXPECT_TRUE (shortWindow.waitConnected());
 }
 
+// On a busy machine the timer thread can be held up past a whole window, so the window's
+// start and end fire together. The window must still look at the ports once: at start-up, and
+// after a USB change of another device while connected (the ports close and reopen).
+TEST (TransportPollingWindowTest, AWindowTheTimersOverranStillLooksAtThePortsOnce)
+{
+    constexpr int windowMs = 100;
+    constexpr int heldUpMs = 10 * windowMs;   // the message thread busy, dispatching nothing
+
+    for (const bool usbChange : { false, true })
+    {
+        SCOPED_TRACE (usbChange ? "USB change while connected" : "start");
+        auto timing = sim::shortTiming();
+        timing.pollWindowMs = windowMs;
+        timing.reconnectWindowMs = windowMs;
+        sim::BusRecorder bus;
+        sim::TestEngine t (timing);
+        t.ports().addDevice (silentProfile ("PEL KR-58"));
+        t.expectPorts ({ "PEL KR-58" });
+
+        if (usbChange)
+        {
+            ASSERT_TRUE (t.waitConnected (waitLimitMs));
+            ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.engine().isPolling(); }, waitLimitMs));
+            bus.clear();
+            t.engine().usbDeviceChanged (juce::MidiPortLayer::deviceNodesChanged);
+        }
+
+        juce::Thread::sleep (heldUpMs);
+        const auto expected = usbChange ? std::vector<std::vector<uint8>> { closedOutput, closedInput, opened }
+                                        : std::vector<std::vector<uint8>> { opened };
+        EXPECT_TRUE (bus.waitFor ([&] (const sim::BusRecorder& r) { return r.deviceChanges() == expected; }, waitLimitMs));
+        EXPECT_TRUE (t.engine().isConnected());
+    }
+}
+
 TEST_F (TransportConnectionTest, UsbEventsOutsideTheThreeAreIgnored)
 {
     t.expectPorts ({ "PEL KR-58" }, false);
