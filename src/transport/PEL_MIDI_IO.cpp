@@ -10,7 +10,6 @@ namespace juce
 {
 namespace
 {
-constexpr int sendThreadStopTimeoutMs = 500;
 constexpr int waitForSignal = -1;
 constexpr int noOutputWaitMs = 1;
 constexpr uint8 sysexStart = 0xF0;
@@ -125,9 +124,12 @@ PEL_MIDI_IO::~PEL_MIDI_IO()
 
     stopAllTimers();
 
+    // The send thread never waits for the message thread, so it ends as soon as it next runs,
+    // however late that is on a busy machine. A thread killed by force (what a time limit here
+    // comes to) can take the whole process down as it unwinds.
     sendThread->signalThreadShouldExit();
     wakeEvent.signal();
-    sendThread->stopThread (sendThreadStopTimeoutMs);
+    sendThread->waitForThreadToExit (-1);
 
     replaceOutput (nullptr);
 

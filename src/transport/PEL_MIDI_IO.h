@@ -181,7 +181,7 @@ public:
     /** Any timing and port layer (tests: a short timing block and the simulated device). */
     explicit PEL_MIDI_IO (const Timing& timing, std::unique_ptr<MidiPortLayer> portLayer = MidiPortLayer::createDefault());
 
-    /** Stops the timers, the send thread (up to 500 ms) and closes both ports; queued items
+    /** Stops the timers, the send thread (waiting for it to end) and closes both ports; queued items
         are dropped without callbacks. Message thread; empty the listener list first. */
     ~PEL_MIDI_IO() override;
 
