@@ -28,11 +28,20 @@ const std::vector<uint8> opened { 1, 1 }, closedOutput { 0, 0 }, closedInput { 0
 class TransportConnectionTest : public ::testing::Test
 {
 protected:
-    /** Sends one control change and reports which devices received it. */
-    void probeOutput()
+    /** Sends one control change and waits until some device received it: one message goes to
+        one output, so the counts tell which. */
+    void probeOutput (const std::vector<const sim::SimDevice*>& devices)
     {
+        const auto total = [&devices]
+        {
+            int n = 0;
+            for (const auto* d : devices)
+                n += d->receivedCount();
+            return n;
+        };
+        const int before = total();
         t.engine().sendControlChange (1, 7, 1, true, 1, false);
-        sim::pumpFor (30);
+        sim::pumpUntil ([&] { return total() > before; }, waitLimitMs);
     }
 
     sim::BusRecorder bus;
@@ -69,7 +78,7 @@ TEST_F (TransportConnectionTest, InputTakesTheFirstContainingNameAndOutputPrefer
     t.expectPorts ({ "PEL KR-58" });
     ASSERT_TRUE (t.waitConnected());
 
-    probeOutput();
+    probeOutput ({ kr58.get(), mk2.get() });
     EXPECT_EQ (kr58->receivedCount(), 1);
     EXPECT_EQ (mk2->receivedCount(), 0);
 
@@ -197,7 +206,7 @@ TEST_F (TransportConnectionTest, UnplugWhileConnectedClosesBothSidesAndReplugRec
     ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
     EXPECT_EQ (bus.deviceChanges().back(), opened);
 
-    probeOutput();
+    probeOutput ({ device.get() });
     EXPECT_EQ (device->receivedCount(), 1);
 }
 
