@@ -599,6 +599,16 @@ public:
         return addDevice (std::make_shared<SimDevice> (std::move (profile)));
     }
 
+    /** Adds a device as one plugged in while the program runs: its ports appear, then the USB
+        arrival event follows. A device added with addDevice is found only by a port poll that
+        is still running. Message thread. */
+    std::shared_ptr<SimDevice> plugIn (std::shared_ptr<SimDeviceProfile> profile)
+    {
+        auto device = addDevice (std::move (profile));
+        deviceChanged (juce::MidiPortLayer::deviceArrived);
+        return device;
+    }
+
     /** A port that belongs to no device (e.g. "Midi Through"); it can be opened, and
         swallows what is sent to it. */
     void addBarePort (const juce::String& name, bool isInput)

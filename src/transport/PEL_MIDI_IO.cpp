@@ -10,7 +10,6 @@ namespace juce
 {
 namespace
 {
-constexpr int sendThreadStopTimeoutMs = 500;
 constexpr int waitForSignal = -1;
 constexpr int noOutputWaitMs = 1;
 constexpr uint8 sysexStart = 0xF0;
@@ -128,9 +127,12 @@ PEL_MIDI_IO::~PEL_MIDI_IO()
 
     stopAllTimers();
 
+    // The send thread never waits for the message thread, so it ends as soon as it next runs,
+    // however late that is on a busy machine. A thread killed by force (what a time limit here
+    // comes to) can take the whole process down as it unwinds.
     sendThread->signalThreadShouldExit();
     wakeEvent.signal();
-    sendThread->stopThread (sendThreadStopTimeoutMs);
+    sendThread->waitForThreadToExit (-1);
 
     replaceOutput (nullptr);
 
@@ -170,6 +172,8 @@ void PEL_MIDI_IO::deleteInstance()
 //==============================================================================
 void PEL_MIDI_IO::start()
 {
+    polledInWindow = false;
+
     if (timing.startDelayMs > 0)
     {
         startTimer (timerStartDelay, timing.startDelayMs);
@@ -454,6 +458,8 @@ void PEL_MIDI_IO::usbDeviceChanged (int event)
     if (event < 0 || event > 2)
         return;
 
+    polledInWindow = false;
+
     auto pollNow = [this]
     {
         startTimer (timerPoll, timing.pollPeriodMs);
@@ -494,24 +500,28 @@ void PEL_MIDI_IO::addUsbDevice (int vendorId, int productId)
         usbManager->addUsbDevice (vendorId, productId);
 }
 
+void PEL_MIDI_IO::pollPorts()
+{
+    polledInWindow = true;
+    const bool inputChanged = tryOpenPort (true);
+    bool outputChanged = false;
+
+    // The output is tried whenever it is closed, not only when the input changed,
+    // so an output that appears after the input still connects.
+    if (inputChanged || ! isPortOpen (false))
+        outputChanged = tryOpenPort (false);
+
+    if (outputChanged && (inputChanged || isPortOpen (true)))
+        startTimer (timerAnnounce, timing.announceDelayMs);
+}
+
 void PEL_MIDI_IO::timerCallback (int timerId)
 {
     switch (timerId)
     {
         case timerPoll:
-        {
-            const bool inputChanged = tryOpenPort (true);
-            bool outputChanged = false;
-
-            // The output is tried whenever it is closed, not only when the input changed,
-            // so an output that appears after the input still connects.
-            if (inputChanged || ! isPortOpen (false))
-                outputChanged = tryOpenPort (false);
-
-            if (outputChanged && (inputChanged || isPortOpen (true)))
-                startTimer (timerAnnounce, timing.announceDelayMs);
+            pollPorts();
             break;
-        }
 
         case timerStartDelay:
             stopTimer (timerStartDelay);
@@ -519,6 +529,10 @@ void PEL_MIDI_IO::timerCallback (int timerId)
             break;
 
         case timerPollWindowEnd:
+            // A timer thread held up for the whole window fires its start and its end together:
+            // the window still gets its one look at the ports.
+            if (! polledInWindow)
+                pollPorts();
             stopTimer (timerPoll);
             stopTimer (timerPollWindowEnd);
             break;
@@ -531,6 +545,8 @@ void PEL_MIDI_IO::timerCallback (int timerId)
             break;
 
         case timerReconnectWindowEnd:
+            if (! polledInWindow)
+                pollPorts();
             stopTimer (timerPoll);
             stopTimer (timerReconnectWindowEnd);
             break;

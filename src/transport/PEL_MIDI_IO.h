@@ -181,7 +181,7 @@ public:
     /** Any timing and port layer (tests: a short timing block and the simulated device). */
     explicit PEL_MIDI_IO (const Timing& timing, std::unique_ptr<MidiPortLayer> portLayer = MidiPortLayer::createDefault());
 
-    /** Stops the timers, the send thread (up to 500 ms) and closes both ports; queued items
+    /** Stops the timers, the send thread (waiting for it to end) and closes both ports; queued items
         are dropped without callbacks. Message thread; empty the listener list first. */
     ~PEL_MIDI_IO() override;
 
@@ -335,6 +335,7 @@ private:
 
     void stopAllTimers();
     void countConnection() noexcept;
+    void pollPorts();
     void postDeviceChange (int state, bool isInput);
     void callListeners (const std::function<void (Listener&)>& call);
     void replaceOutput (std::unique_ptr<MidiPortLayer::OutputPort> newOutput);
@@ -367,6 +368,7 @@ private:
     std::atomic<bool> outputOpen { false }, inputOpen { false };
 
     Timing timing;
+    bool polledInWindow = false;   // message thread: the ports were polled since the last window began
 
     JUCE_DECLARE_NON_COPYABLE (PEL_MIDI_IO)
 };

@@ -28,11 +28,20 @@ const std::vector<uint8> opened { 1, 1 }, closedOutput { 0, 0 }, closedInput { 0
 class TransportConnectionTest : public ::testing::Test
 {
 protected:
-    /** Sends one control change and reports which devices received it. */
-    void probeOutput()
+    /** Sends one control change and waits until some device received it: one message goes to
+        one output, so the counts tell which. */
+    void probeOutput (const std::vector<const sim::SimDevice*>& devices)
     {
+        const auto total = [&devices]
+        {
+            int n = 0;
+            for (const auto* d : devices)
+                n += d->receivedCount();
+            return n;
+        };
+        const int before = total();
         t.engine().sendControlChange (1, 7, 1, true, 1, false);
-        sim::pumpFor (30);
+        sim::pumpUntil ([&] { return total() > before; }, waitLimitMs);
     }
 
     sim::BusRecorder bus;
@@ -69,7 +78,7 @@ TEST_F (TransportConnectionTest, InputTakesTheFirstContainingNameAndOutputPrefer
     t.expectPorts ({ "PEL KR-58" });
     ASSERT_TRUE (t.waitConnected());
 
-    probeOutput();
+    probeOutput ({ kr58.get(), mk2.get() });
     EXPECT_EQ (kr58->receivedCount(), 1);
     EXPECT_EQ (mk2->receivedCount(), 0);
 
@@ -110,6 +119,41 @@ TEST (TransportPollingWindowTest, PollingEndsWithItsWindowAndAUsbChangeStartsANe
 
     shortWindow.engine().usbDeviceChanged (juce::MidiPortLayer::deviceArrived);
     EXPECT_TRUE (shortWindow.waitConnected());
+}
+
+// On a busy machine the timer thread can be held up past a whole window, so the window's
+// start and end fire together. The window must still look at the ports once: at start-up, and
+// after a USB change of another device while connected (the ports close and reopen).
+TEST (TransportPollingWindowTest, AWindowTheTimersOverranStillLooksAtThePortsOnce)
+{
+    constexpr int windowMs = 100;
+    constexpr int heldUpMs = 10 * windowMs;   // the message thread busy, dispatching nothing
+
+    for (const bool usbChange : { false, true })
+    {
+        SCOPED_TRACE (usbChange ? "USB change while connected" : "start");
+        auto timing = sim::shortTiming();
+        timing.pollWindowMs = windowMs;
+        timing.reconnectWindowMs = windowMs;
+        sim::BusRecorder bus;
+        sim::TestEngine t (timing);
+        t.ports().addDevice (silentProfile ("PEL KR-58"));
+        t.expectPorts ({ "PEL KR-58" });
+
+        if (usbChange)
+        {
+            ASSERT_TRUE (t.waitConnected (waitLimitMs));
+            ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.engine().isPolling(); }, waitLimitMs));
+            bus.clear();
+            t.engine().usbDeviceChanged (juce::MidiPortLayer::deviceNodesChanged);
+        }
+
+        juce::Thread::sleep (heldUpMs);
+        const auto expected = usbChange ? std::vector<std::vector<uint8>> { closedOutput, closedInput, opened }
+                                        : std::vector<std::vector<uint8>> { opened };
+        EXPECT_TRUE (bus.waitFor ([&] (const sim::BusRecorder& r) { return r.deviceChanges() == expected; }, waitLimitMs));
+        EXPECT_TRUE (t.engine().isConnected());
+    }
 }
 
 TEST_F (TransportConnectionTest, UsbEventsOutsideTheThreeAreIgnored)
@@ -162,7 +206,7 @@ TEST_F (TransportConnectionTest, UnplugWhileConnectedClosesBothSidesAndReplugRec
     ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
     EXPECT_EQ (bus.deviceChanges().back(), opened);
 
-    probeOutput();
+    probeOutput ({ device.get() });
     EXPECT_EQ (device->receivedCount(), 1);
 }
 

@@ -406,17 +406,53 @@ TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLat
     ASSERT_TRUE (f.connected);
     ASSERT_NE (f.page, nullptr);
 
+    // The page is closed by a message posted as the last acknowledgement's notification is
+    // delivered: it runs before the end step, however late a loaded machine dispatches it.
+    struct Seen
+    {
+        bool closed = false;
+        UploadState state {};
+        juce::String percent;
+        bool importEnabled = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    struct CloseOnDone final : juce::PelMessageManagerListener
+    {
+        CloseOnDone (std::shared_ptr<Seen> s, BootPicturePage* p) : seen (std::move (s)), page (p)
+        {
+            juce::PelMessageManager::getInstance()->addListener (this);
+        }
+        ~CloseOnDone() override { juce::PelMessageManager::getInstance()->removeListener (this); }
+
+        void handleNotification (int id, void*, int) override
+        {
+            if (id != NOTIFY_BOOT_PICTURE_UPLOAD_DONE)
+                return;
+            juce::MessageManager::callAsync ([s = seen, page = page] {
+                if (s->closed || page == nullptr)
+                    return;
+                s->state = page->getUploadState();
+                s->percent = page->getPercentLabel().getText();
+                s->importEnabled = page->getImportButton().isEnabled();
+                s->closed = true;
+                CommonCode::getInstance()->closeOverlay();
+            });
+        }
+        std::shared_ptr<Seen> seen;
+        juce::Component::SafePointer<BootPicturePage> page;
+    } closer (seen, f.page);
+
     f.importPicture (writeTestPicture (solid (800, 480, juce::Colours::orange), "orange.jpg"));
     ASSERT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return f.shell.bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_DONE) == 1; }, uploadMs));
-    EXPECT_EQ (f.page->getUploadState(), UploadState::finishing);
-    EXPECT_EQ (f.page->getPercentLabel().getText(), "100.00%");
-    EXPECT_TRUE (f.page->getImportButton().isEnabled());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return seen->closed; }, uploadMs));
+    EXPECT_EQ (seen->state, UploadState::finishing);
+    EXPECT_EQ (seen->percent, "100.00%");
+    EXPECT_TRUE (seen->importEnabled);
 
     // The end step 100 ms later finds no page: no banner, nothing touched.
-    CommonCode::getInstance()->closeOverlay();
     sim::pumpFor (300);
     EXPECT_NE (f.bannerText(), successText());
+    EXPECT_EQ (f.shell.bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_DONE), 1);
 }
 
 TEST (BootPicturePage, SelectorSitsInTheBoxAndSendsTheDeviceSetting)

@@ -179,7 +179,9 @@ TEST_P (CabinetUnplug, UserImportWhoseReadBackIsCutOffShowsThePreviousResponseAn
     ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == "Again"; }, unplugWaitMs));
     harness->flush();
     EXPECT_EQ (state().getPresetIRName (preset), "Again");
-    EXPECT_TRUE (page.getTitle().getText().contains ("Again")) << page.getTitle().getText();
+    // The page takes the name from a notification posted after a hand-over timer: wait for it.
+    EXPECT_TRUE (sim::pumpUntil ([&] { return page.getTitle().getText().contains ("Again"); }, unplugWaitMs))
+        << page.getTitle().getText();
     EXPECT_TRUE (openAlertWindows().empty());
 }
 
@@ -291,7 +293,7 @@ TEST_P (CabinetUnplug, ImportCutOffMidUploadSaysSoOnceAndShowsThePreviousRespons
         ASSERT_TRUE (sim::pumpUntil ([&] { return recordName() == "Again"; }, unplugWaitMs));
         harness->flush();
         EXPECT_EQ (nameOfSlot(), "Again");
-        EXPECT_TRUE (shows ("Again"));
+        EXPECT_TRUE (sim::pumpUntil ([&] { return shows ("Again"); }, unplugWaitMs));
         EXPECT_TRUE (openAlertWindows().empty()) << openAlertTexts().joinIntoString ("|");
     }
 }

@@ -95,7 +95,7 @@ void postKey (int key)
 
 TEST_P (DrumLoopPage, OpensShowingTheDeviceBlocksWithTheDesignsLayout)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     const auto& p = GetParam();
     EXPECT_EQ (page->getName(), juce::String ("PelDrumLoopPanel") + p.name);
     EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 0, 980, 768));
@@ -127,7 +127,7 @@ TEST_P (DrumLoopPage, OpensShowingTheDeviceBlocksWithTheDesignsLayout)
 
 TEST_P (DrumLoopPage, PlayButtonStartsAndStopsTheDrumOnTheEnableController)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     dlmtest::click (*page->drumPlayButton);
     EXPECT_TRUE (pictureIs (*page->drumPlayButton, "UI_Drum_Button_Drum_Pause_N_png", "UI_Drum_Button_Drum_Pause_D_png"));
     device->flush(); // a queued change on the same controller is replaced by the next one
@@ -141,7 +141,7 @@ TEST_P (DrumLoopPage, PlayButtonStartsAndStopsTheDrumOnTheEnableController)
 
 TEST_P (DrumLoopPage, GenreMenuListsThePatternsTicksTheCurrentAndAChoiceSendsTheDrumType)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     dlmtest::click (*page, page->genreLabel->getBounds().getCentre());
     sim::pumpFor (20);
     juce::PopupMenu::dismissAllActiveMenus();
@@ -175,7 +175,7 @@ TEST_P (DrumLoopPage, GenreMenuListsThePatternsTicksTheCurrentAndAChoiceSendsThe
 
 TEST_P (DrumLoopPage, TypedTempoIsClampedShownStoredAndSentAsTheWholeBlock)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     const bool first = GetParam().first;
     struct Case { const char* typed; int first, second; };
     const Case cases[] = { { "500", 480, 240 }, { "20", 30, 40 }, { " 75abc", 75, 75 }, { "abc", 30, 40 } };
@@ -194,7 +194,7 @@ TEST_P (DrumLoopPage, TypedTempoIsClampedShownStoredAndSentAsTheWholeBlock)
 
 TEST_P (DrumLoopPage, ReportedTempoOutsideTheRangeShowsDashesAndAClickOrDoubleClickTypesANewOne)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     const bool first = GetParam().first;
 
     // What the device reports, as the drum notification carries it (bytes 3-7 of the block).
@@ -255,7 +255,7 @@ TEST_P (DrumLoopPage, ReportedTempoOutsideTheRangeShowsDashesAndAClickOrDoubleCl
 
 TEST_P (DrumLoopPage, TapTempoUsesTheIntervalBetweenTheLastTwoTaps)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     double now = 10000.0;
     page->setTapClock ([&now] { return now; });
     const bool first = GetParam().first;
@@ -288,7 +288,7 @@ TEST_P (DrumLoopPage, TapTempoUsesTheIntervalBetweenTheLastTwoTaps)
 
 TEST_P (DrumLoopPage, ArrowKeysStepTheTempoOnlyWhileTheLooperIsIdleAndEveryKeyResendsIt)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     postKey ('a');
     EXPECT_EQ (page->tempoLabel->getText(), "120");
     postKey (juce::KeyPress::upKey);
@@ -311,7 +311,7 @@ TEST_P (DrumLoopPage, ArrowKeysStepTheTempoOnlyWhileTheLooperIsIdleAndEveryKeyRe
 
 TEST_P (DrumLoopPage, SpaceClicksTheRecordButtonWhenEnabled)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     postKey (juce::KeyPress::spaceKey);
     sim::pumpFor (30);
     const std::vector<std::pair<int, int>> expected { { cc (4), drumloop::commandRec } };
@@ -320,7 +320,7 @@ TEST_P (DrumLoopPage, SpaceClicksTheRecordButtonWhenEnabled)
 
 TEST_P (DrumLoopPage, WheelOverTheTempoStepsItOnTheFirstDesignOnly)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     juce::MouseWheelDetails wheel {};
     const auto over = page->tempoLabel->getBounds().getCentre();
     wheel.deltaY = 0.1f;
@@ -342,7 +342,7 @@ TEST_P (DrumLoopPage, WheelOverTheTempoStepsItOnTheFirstDesignOnly)
 
 TEST_P (DrumLoopPage, LevelKnobSendsItsControllerToneKnobsTheBlockAndTheFaderTheLoopLevel)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     dlmtest::drag (*page->drumVolumeKnob, { 26, 25 }, { { 26, 15 }, { 26, 5 } });
     const int level = (int) page->drumVolumeKnob->getValue();
     ASSERT_NE (level, 50);
@@ -374,7 +374,7 @@ TEST_P (DrumLoopPage, LevelKnobSendsItsControllerToneKnobsTheBlockAndTheFaderThe
 
 TEST_P (DrumLoopPage, LooperButtonsSendOneCommandEachAndChangeNothingElse)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     setDeviceLooperState (drumloop::looperPlayRedo);
     device->kr.device->setIgnoreRequests (true); // what the page does before the device answers
     device->clear();
@@ -394,7 +394,7 @@ TEST_P (DrumLoopPage, LooperButtonsSendOneCommandEachAndChangeNothingElse)
 
 TEST_P (DrumLoopPage, LooperButtonsMoveTheDevicesLooperAndThePageShowsTheStateItReports)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     enum class Press { rec, stop, clear, undo, autoRecord };
     struct Step
     {
@@ -479,7 +479,7 @@ TEST_P (DrumLoopPage, LooperButtonsMoveTheDevicesLooperAndThePageShowsTheStateIt
 
 TEST_P (DrumLoopPage, TogglesSendTheLooperBlockAndNoControlChange)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     dlmtest::click (*page->loopStereoToggle);
     const std::vector<uint8_t> stereo { 0xF0, 0x43, 0x58, 0x70, 0x18, 0x01, 50, 0, 0, 1, 0, 0, 0, 0, 0xF7 };
     auto sent = device->sysex (0x18);
@@ -495,7 +495,7 @@ TEST_P (DrumLoopPage, TogglesSendTheLooperBlockAndNoControlChange)
 
 TEST_P (DrumLoopPage, LooperStatesFromTheDeviceSetPicturesEnablementCaptionsAndLocks)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     setDeviceLooperState (drumloop::looperWaitRec);
     EXPECT_TRUE (pictureIs (*page->loopRecButton, "UI_Drum_Button_Wait_Rec_N_png", "UI_Drum_Button_Wait_Rec_N_png"));
     EXPECT_EQ (page->loopRecCaption->getText(), "WAIT REC");
@@ -542,7 +542,7 @@ TEST_P (DrumLoopPage, LooperStatesFromTheDeviceSetPicturesEnablementCaptionsAndL
 
 TEST_P (DrumLoopPage, DeviceDrumReportRefreshesAndAPatternOutsideTheListShowsDashes)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     // Drum notification: bytes 8-12 of the report are drum bytes 3-7.
     device->deviceSends (sim::KrFamilyProfile::notification (0x19, 0x03, { 10, 70, 20, 1, 4 }));
     EXPECT_EQ ((int) page->middleKnob->getValue(), 70);
@@ -565,7 +565,7 @@ TEST_P (DrumLoopPage, DeviceDrumReportRefreshesAndAPatternOutsideTheListShowsDas
 
 TEST_P (DrumLoopPage, DeviceLevelControllersMoveTheDrumLevelKnobAndTheLoopLevelFaderWithoutAnEcho)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     device->deviceSends (juce::MidiMessage::controllerEvent (1, cc (2), 87));
     EXPECT_EQ ((int) page->drumVolumeKnob->getValue(), 87);
     device->deviceSends (juce::MidiMessage::controllerEvent (1, cc (3), 12));

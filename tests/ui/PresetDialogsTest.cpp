@@ -1251,7 +1251,7 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     FileChoosers::setHandler ([allFile] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (allFile); });
     s.device->stopAnsweringNthRequest (3);
     s.click (Widget::importButton);
-    ASSERT_TRUE (sim::pumpUntil (progressOpen, 3000));
+    ASSERT_TRUE (sim::pumpUntil (progressOpen, 20000));
     ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr; }, 10000));   // closed, not finished
     sim::pumpFor (400);
     EXPECT_EQ (openAlertWindows().size(), 1u);

@@ -91,11 +91,42 @@ struct PaintProbe : juce::Component
     void paint (juce::Graphics&) override { painted = true; }
     bool painted = false;
 };
+
+/** Notes every area a window on the desktop asks its native window to paint, as that native
+    window takes it: scaled by its size over the component's and cut to its current size. Fed by
+    the window's own repaint requests (its children's included), never by X exposures, which
+    reach the native window directly. The native window paints a desktop window itself, so
+    paint() is never called and painting goes on as before. */
+struct NativeRepaintRequests : juce::CachedComponentImage
+{
+    explicit NativeRepaintRequests (juce::Component& w) : window (w) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate (window.getLocalBounds()); }
+    void releaseResources() override {}
+
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        if (auto* peer = window.getPeer(); peer != nullptr && ! window.getLocalBounds().isEmpty())
+        {
+            const auto native = peer->getBounds().withZeroOrigin();
+            const auto scale = juce::Point<float> ((float) native.getWidth() / (float) window.getWidth(),
+                                                   (float) native.getHeight() / (float) window.getHeight());
+            asked.add ((area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (native));
+        }
+        return true;
+    }
+
+    juce::Component& window;
+    juce::RectangleList<int> asked;
+};
 } // namespace
 
 // Growing the window uncovers toolbar no widget covers (the gap between the "BPM" label and the
-// volume control at 150 %, beyond the old width): the window must paint it, not leave it to the
-// X server's exposures, which come or not.
+// volume control at 150 %, beyond the old width): the window must ask for it to be painted, not
+// leave it to the X server's exposures, which come or not. The native window may paint later
+// than asked (while an earlier image is still on its way to the X server), so the paint is
+// waited for.
 TEST (WindowLayout, ZoomingInRepaintsTheToolbarTheGrownWindowUncovers)
 {
     ShellHarness shell;
@@ -110,15 +141,20 @@ TEST (WindowLayout, ZoomingInRepaintsTheToolbarTheGrownWindowUncovers)
     PaintProbe probe;
     probe.setBounds (left, 2, right - left, StandaloneFilterWindow::titleBarHeight - 4);
     w.juce::Component::addAndMakeVisible (probe);
+    ASSERT_NE (w.getPeer(), nullptr);
+    auto* requests = new NativeRepaintRequests (w);
+    w.setCachedComponentImage (requests); // the window owns it from here
     sim::pumpFor (100);
     probe.painted = false;
+    requests->asked.clear();
 
-    // Straight from 100 % to 150 %, then what the window asked to be painted, before any exposure.
+    // Straight from 100 % to 150 %. Nothing is dispatched in between, so no exposure counts.
     w.setZoom (8);
     ASSERT_EQ (w.getWidget (Widget::bpmLabel)->getRight(), left);
-    ASSERT_NE (w.getPeer(), nullptr);
-    w.getPeer()->performAnyPendingRepaintsNow();
-    EXPECT_TRUE (probe.painted);
+    EXPECT_TRUE (requests->asked.containsRectangle (probe.getBounds()))
+        << "asked for " << requests->asked.getBounds().toString() << ", toolbar gap " << probe.getBounds().toString();
+    EXPECT_TRUE (sim::pumpUntil ([&] { return probe.painted; }, 5000));
+    w.setCachedComponentImage (nullptr);
     w.juce::Component::removeChildComponent (&probe);
 }
 

@@ -56,7 +56,7 @@ TEST (WindowScreenshot, TopWindowDisconnectedAndConnectedAtThreeZooms)
         profile->currentPreset[static_cast<size_t> (part * model.partSize + model.tempoHighOffset)] = 0;
         profile->currentPreset[static_cast<size_t> (part * model.partSize + model.tempoHighOffset + 1)] = shownTempo;
     }
-    shell.ports().addDevice (profile);
+    shell.ports().plugIn (profile);
     ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
 
     for (int i = 0; i < 3; ++i)
@@ -84,7 +84,7 @@ TEST (WindowScreenshot, OverlaysOverTheWindow)
     // Overlays come while a device is connected (the launch screen covers them before).
     auto profile = sim::makeKr58Profile();
     profile->fillTestData (2);
-    shell.ports().addDevice (profile);
+    shell.ports().plugIn (profile);
     ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
 
     auto& common = *CommonCode::getInstance();

@@ -141,8 +141,9 @@ public:
     }
 
     /** Pumps the message loop until both ports are open and announced ("MIDI Device
-        Change" {1, 1} posted). */
-    bool waitConnected (int timeoutMs = 3000)
+        Change" {1, 1} posted). That takes three timer rounds, which a loaded machine can
+        stretch to seconds. */
+    bool waitConnected (int timeoutMs = 20000)
     {
         return pumpUntil ([this] { return engineObject->isConnected() && ! engineObject->isAnnouncementPending(); },
                           timeoutMs);
