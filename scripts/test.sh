@@ -22,11 +22,16 @@ export CTEST_OUTPUT_ON_FAILURE=1
 config=(-G Ninja -DMAROVISTA_LINE_TABLES_ONLY=ON)
 
 echo "== configuring the three builds"
-cmake -S . -B build "${config[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The test programs' own files at -O0: they compile in about two thirds of the time, and the code
+# they test keeps the release build's optimisation.
+cmake -S . -B build "${config[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAROVISTA_TEST_OPTIMIZE=-O0
 CC=clang CXX=clang++ cmake -S . -B build-asan "${config[@]}" -DCMAKE_BUILD_TYPE=Debug -DMAROVISTA_CORE_ONLY=ON \
       -DMAROVISTA_SANITIZE=address,undefined -DMAROVISTA_BUILD_BENCH=OFF
-# Only the files of these suites are built, and the core test entries run only them.
+# Only the files of these suites are built, and the core test entries run only them. -O1, the
+# usual level for ThreadSanitizer, compiles the framework in two thirds of the time -O2 takes.
+tsan_flags="-O1 -g -DNDEBUG"
 cmake -S . -B build-tsan "${config[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAROVISTA_CORE_ONLY=ON \
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$tsan_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$tsan_flags" \
       -DMAROVISTA_SANITIZE=thread -DMAROVISTA_BUILD_BENCH=OFF \
       "-DMAROVISTA_TEST_FILTER=${MAROVISTA_TSAN_FILTER:-Bus*:Engine*:Transport*:SimDevice*:Protocol*:Startup*:ModelLoading*:ExportFunctions*:Tvb550*}"
 
