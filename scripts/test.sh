@@ -25,14 +25,16 @@ echo "== configuring the three builds"
 # The test programs' own files at -O0: they compile in about two thirds of the time, and the code
 # they test keeps the release build's optimisation.
 cmake -S . -B build "${config[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAROVISTA_TEST_OPTIMIZE=-O0
+# The sanitizer builds split the core tests into 16 entries: a few of their tests run a minute or
+# more under the sanitizers, and smaller entries keep the others from queueing behind them.
 CC=clang CXX=clang++ cmake -S . -B build-asan "${config[@]}" -DCMAKE_BUILD_TYPE=Debug -DMAROVISTA_CORE_ONLY=ON \
-      -DMAROVISTA_SANITIZE=address,undefined -DMAROVISTA_BUILD_BENCH=OFF
+      -DMAROVISTA_SANITIZE=address,undefined -DMAROVISTA_BUILD_BENCH=OFF -DMAROVISTA_TEST_SHARDS=16
 # Only the files of these suites are built, and the core test entries run only them. -O1, the
 # usual level for ThreadSanitizer, compiles the framework in two thirds of the time -O2 takes.
 tsan_flags="-O1 -g -DNDEBUG"
 cmake -S . -B build-tsan "${config[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAROVISTA_CORE_ONLY=ON \
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$tsan_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$tsan_flags" \
-      -DMAROVISTA_SANITIZE=thread -DMAROVISTA_BUILD_BENCH=OFF \
+      -DMAROVISTA_SANITIZE=thread -DMAROVISTA_BUILD_BENCH=OFF -DMAROVISTA_TEST_SHARDS=16 \
       "-DMAROVISTA_TEST_FILTER=${MAROVISTA_TSAN_FILTER:-Bus*:Engine*:Transport*:SimDevice*:Protocol*:Startup*:ModelLoading*:ExportFunctions*:Tvb550*}"
 
 # Each stage's tests start as soon as its build is done and run in the background while the next
