@@ -61,19 +61,88 @@ function(marovista_precompile target)
     endforeach()
 endfunction()
 
-# Unity builds: a test program compiles its files in groups, one compiler run per group, so the
-# project headers they share and the GoogleTest and framework code they instantiate are parsed
-# and compiled once a group instead of once a file. A file's group follows from its name alone
-# (a hash of it), so adding or removing a file never moves another file to a different group.
-# The files of a group share one translation unit: two of them may not define the same name in
-# their anonymous namespaces or as file-level statics. Such a clash stops the build with a
-# redefinition error naming both files; rename the helper in the newer file (the group is
-# listed in <build>/tests/CMakeFiles/<target>.dir/Unity/unity_<group>_cxx.cxx). A file that
-# clashes with a shared test header is compiled alone (SKIP_UNITY_BUILD_INCLUSION, as below for
-# the core and UI tests), and so is a file with compile options of its own. -DMAROVISTA_UNITY_BUILD=OFF compiles file by
-# file.
+# Unity builds: a library or program compiles its files in groups, one compiler run per group,
+# so the project headers they share and the framework, GoogleTest and standard library code they
+# instantiate are parsed and compiled once a group instead of once a file (about half of the
+# compile time of the test command). The files of a group share one translation unit, so two
+# files that define the same name outside a class (in an anonymous namespace, as a file-level
+# static, a free function, a type, a `using` alias or a macro, on a line starting at the left
+# margin) are never put in one group.
+# A file goes to the group a hash of its file name picks, or to the next group free of its
+# names; a file whose names every group already holds goes to an extra group. So adding a file
+# moves no other file unless they share a name. Clashes the scan cannot see (a name declared over
+# several lines, a local name hiding one declared in a header another file of the group
+# includes) stop the build with an error naming both files; rename the helper, or qualify the
+# name (the group is listed in <build>/<dir>/CMakeFiles/<target>.dir/Unity/unity_<N>_cxx.cxx).
+# A file with compile options of its own, or marked SKIP_UNITY_BUILD_INCLUSION (as for two
+# test files below), is compiled alone. -DMAROVISTA_UNITY_BUILD=OFF compiles file by file.
 #   marovista_unity(target groups)
-option(MAROVISTA_UNITY_BUILD "Compile the test programs in groups of files" ON)
+option(MAROVISTA_UNITY_BUILD "Compile the libraries and programs in groups of files" ON)
+
+# The names a file defines at file scope (see above), as a list in out_var. A name a `using`
+# line declares carries that line's hash (name@hash): the same line in two files declares the
+# same thing twice, which is allowed. The names of the project headers a file includes are its
+# own too when it opens their namespace with a file-level `using namespace`, since that reaches
+# the files after it (name@using:header).
+function(marovista_file_scope_names out_var file)
+    file(STRINGS "${file}" lines REGEX "^[A-Za-z#]")
+    set(names)
+    set(includes)
+    set(directives)
+    foreach(line IN LISTS lines)
+        set(name)
+        set(same)
+        if(line MATCHES "^#include[ \t]+\"([^\"]+)\"")
+            list(APPEND includes "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^#define[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
+            set(name "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^using[ \t]+namespace[ \t]+([A-Za-z0-9_:]+)")
+            list(APPEND directives "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^using[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*=")
+            set(name "${CMAKE_MATCH_1}")
+            set(same ON)
+        elseif(line MATCHES "^using[ \t]+[A-Za-z0-9_:]*::([A-Za-z_][A-Za-z0-9_]*)[ \t]*;")
+            set(name "${CMAKE_MATCH_1}")
+            set(same ON)
+        elseif(line MATCHES "^(template[ \t]*<.*>[ \t]*)?(class|struct|union|enum)[ \t]+(class[ \t]+|struct[ \t]+)?([A-Za-z_][A-Za-z0-9_]*)")
+            set(name "${CMAKE_MATCH_4}")
+        elseif(line MATCHES "^(#|namespace[ \t{]|namespace$|template|typedef|extern \"|[A-Z][A-Z0-9_]*[ \t]*\\()")
+            # preprocessor lines, namespaces, macro calls (TEST_F, JUCE_...), template heads
+        elseif(line MATCHES "^[A-Za-z_][^=(;{]*[^A-Za-z0-9_:~]([A-Za-z_][A-Za-z0-9_]*)[ \t]*[=({[;]")
+            set(name "${CMAKE_MATCH_1}")
+        endif()
+        if(name AND same)
+            string(REGEX REPLACE "[ \t]+" " " line "${line}")
+            string(MD5 hash "${line}")
+            list(APPEND names "${name}@${hash}")
+        elseif(name)
+            list(APPEND names "${name}")
+        endif()
+    endforeach()
+    if(directives)
+        list(JOIN directives "|" opened)
+        get_filename_component(dir "${file}" DIRECTORY)
+        foreach(include IN LISTS includes)
+            foreach(candidate "${dir}/${include}" "${PROJECT_SOURCE_DIR}/tests/${include}" "${PROJECT_SOURCE_DIR}/src/${include}")
+                if(EXISTS "${candidate}")
+                    # Only a header that declares one of the opened namespaces.
+                    file(STRINGS "${candidate}" declares REGEX "^namespace[ \t]+(${opened})([ \t{]|$)")
+                    if(NOT declares)
+                        break()
+                    endif()
+                    marovista_file_scope_names(header_names "${candidate}")
+                    foreach(name IN LISTS header_names)
+                        string(REGEX REPLACE "@.*" "" name "${name}")
+                        list(APPEND names "${name}@using:${include}")
+                    endforeach()
+                    break()
+                endif()
+            endforeach()
+        endforeach()
+    endif()
+    list(REMOVE_DUPLICATES names)
+    set(${out_var} ${names} PARENT_SCOPE)
+endfunction()
 
 function(marovista_unity target groups)
     if(NOT MAROVISTA_UNITY_BUILD)
@@ -85,15 +154,65 @@ function(marovista_unity target groups)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
+    set(count ${groups})
     get_target_property(sources ${target} SOURCES)
+    list(SORT sources)
     foreach(source IN LISTS sources)
-        if(source MATCHES "\\.cpp$")
-            get_filename_component(name "${source}" NAME)
-            string(MD5 hash "${name}")
-            string(SUBSTRING "${hash}" 0 6 hash)
-            math(EXPR group "0x${hash} % ${groups}")
-            set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${group})
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
         endif()
+        set(own_options)
+        foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+            get_source_file_property(value ${source} ${property})
+            if(value)
+                set(own_options ON)
+            endif()
+        endforeach()
+        if(own_options)
+            continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE)
+        marovista_file_scope_names(names "${path}")
+        set(bare)
+        foreach(n IN LISTS names)
+            string(REGEX REPLACE "@.*" "" b "${n}")
+            list(APPEND bare "${b}")
+        endforeach()
+        # The group the file name's hash picks, the ones after it, then the extra groups of files
+        # that fitted in none, then a new extra group.
+        get_filename_component(name "${source}" NAME)
+        string(MD5 hash "${name}")
+        string(SUBSTRING "${hash}" 0 6 hash)
+        math(EXPR first "0x${hash} % ${groups}")
+        set(candidates)
+        foreach(step RANGE 1 ${groups})
+            math(EXPR group "(${first} + ${step} - 1) % ${groups}")
+            list(APPEND candidates ${group})
+        endforeach()
+        foreach(group RANGE ${groups} ${count})
+            list(APPEND candidates ${group})
+        endforeach()
+        # (a foreach variable does not outlive its loop: the choice is kept in `group`)
+        set(group)
+        foreach(candidate IN LISTS candidates)
+            set(clash)
+            foreach(n b IN ZIP_LISTS names bare)
+                if(b IN_LIST taken_${candidate} AND NOT (n MATCHES "@" AND n IN_LIST using_${candidate}))
+                    set(clash ON)
+                    break()
+                endif()
+            endforeach()
+            if(NOT clash)
+                set(group ${candidate})
+                break()
+            endif()
+        endforeach()
+        list(APPEND taken_${group} ${bare})
+        list(APPEND using_${group} ${names})
+        if(group EQUAL count)
+            math(EXPR count "${count} + 1")
+        endif()
+        set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${group})
     endforeach()
 endfunction()
 

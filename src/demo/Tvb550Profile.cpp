@@ -9,7 +9,7 @@ namespace sim
 {
 namespace
 {
-constexpr uint8_t head[] = { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00 };
+constexpr uint8_t frameHead[] = { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00 };
 constexpr const char* presetLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ?!-':&@,.";
 constexpr const char* irLetters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ: +.";
 
@@ -30,7 +30,7 @@ bool hasMarker (const uint8_t* p) { return p[8] == 0x7F && p[9] == 0x7F && p[10]
 
 Tvb550Profile::Bytes Tvb550Profile::frame (uint8_t command, const Bytes& payload)
 {
-    Bytes m (std::begin (head), std::end (head));
+    Bytes m (std::begin (frameHead), std::end (frameHead));
     m.push_back (0x70);
     m.push_back (command);
     m.insert (m.end(), payload.begin(), payload.end());
@@ -218,7 +218,7 @@ Tvb550Profile::Bytes Tvb550Profile::storedPresetMessage (int number, const Prese
 Tvb550Profile::Bytes Tvb550Profile::dataPacket (int offset, int index, const uint8_t* bytes98, bool breakSum)
 {
     Bytes p ((size_t) packetSize, 0);
-    std::copy (std::begin (head), std::end (head), p.begin());
+    std::copy (std::begin (frameHead), std::end (frameHead), p.begin());
     p[6] = 0x70;
     p[7] = 0x58;
     p[8] = (uint8_t) ((offset >> 14) & 0x7F);
@@ -253,7 +253,7 @@ Tvb550Profile::Bytes Tvb550Profile::dataPacket (int offset, int index, const uin
 Tvb550Profile::Bytes Tvb550Profile::endPacket()
 {
     Bytes p ((size_t) packetSize, 0);
-    std::copy (std::begin (head), std::end (head), p.begin());
+    std::copy (std::begin (frameHead), std::end (frameHead), p.begin());
     p[6] = 0x70;
     p[7] = 0x50;
     p[8] = p[9] = p[10] = 0x7F;
@@ -266,7 +266,7 @@ std::vector<Tvb550Profile::Bytes> Tvb550Profile::transferPackets (const Bytes& b
     std::vector<Bytes> packets;
 
     Bytes start ((size_t) packetSize, 0);
-    std::copy (std::begin (head), std::end (head), start.begin());
+    std::copy (std::begin (frameHead), std::end (frameHead), start.begin());
     start[6] = 0x70;
     start[7] = 0x50;
     start[11] = (uint8_t) (slot & 0x7F);
@@ -292,7 +292,7 @@ std::vector<Tvb550Profile::Bytes> Tvb550Profile::transferPackets (const Bytes& b
     }
 
     Bytes summary ((size_t) packetSize, 0);
-    std::copy (std::begin (head), std::end (head), summary.begin());
+    std::copy (std::begin (frameHead), std::end (frameHead), summary.begin());
     summary[6] = 0x70;
     summary[7] = 0x58;
     summary[8] = summary[9] = summary[10] = 0x7F;
@@ -328,14 +328,14 @@ void Tvb550Profile::handleMessage (const juce::MidiMessage& m, SimDevice& device
         return;
     }
 
-    if (n < 9 || ! std::equal (std::begin (head), std::end (head), b) || b[n - 1] != 0xF7)
+    if (n < 9 || ! std::equal (std::begin (frameHead), std::end (frameHead), b) || b[n - 1] != 0xF7)
         return;
 
     if (b[6] == 0x00)
     {
         if (n == 10)
         {
-            Bytes reply (std::begin (head), std::end (head));
+            Bytes reply (std::begin (frameHead), std::end (frameHead));
             reply.push_back (0x10);
             for (int i = 0; i < 32; ++i)
                 reply.push_back (i < firmware.length() ? (uint8_t) firmware[i] : 0);
@@ -346,7 +346,7 @@ void Tvb550Profile::handleMessage (const juce::MidiMessage& m, SimDevice& device
         }
         else if (n == 12)
         {
-            Bytes reply (std::begin (head), std::end (head));
+            Bytes reply (std::begin (frameHead), std::end (frameHead));
             reply.push_back (0x10);
             reply.push_back (refuseVersion ? 0 : 1);
             reply.push_back (0xF7);

@@ -75,7 +75,7 @@ std::vector<Bytes> writePreset (const DeviceModel& model, uint8_t command, uint8
         const auto at = m.size();
         m.resize (at + wire);
         wordsTo7Bit (preset + p * model.partSize, m.data() + at, model.partSize);
-        m.push_back (end);
+        m.push_back (sysex::end);
         messages.push_back (std::move (m));
     }
     return messages;
@@ -169,7 +169,7 @@ Bytes neuralSlotInfoRequest (uint8_t bank, uint8_t slot, uint8_t kind)
     const auto at = m.size();
     m.resize (at + packedLength (sizeof (block)));
     bytesTo7Bit (block, m.data() + at, sizeof (block));
-    m.push_back (end);
+    m.push_back (sysex::end);
     return m;
 }
 

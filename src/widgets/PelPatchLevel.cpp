@@ -42,15 +42,15 @@ constexpr int bubbleBelow = 2;
 constexpr int midiChannel = 1;
 constexpr int holdMs = 5;
 
-const PatchLevelModel kr58Model { DEVICE_TYPE_KR58, 500, 247, "PatchLevel_KR58_Bg.png", false, false,
+const PatchLevelModel kr58PatchLevel { DEVICE_TYPE_KR58, 500, 247, "PatchLevel_KR58_Bg.png", false, false,
                                   63, 155, 0, 24, 120, 0, 0, 63.0f, 395.0f, 75, 76, 0, 0 };
-const PatchLevelModel kr58Mk2Model { DEVICE_TYPE_KR58MK2, 500, 247, "PatchLevel_KR58_Bg.png", false, false,
+const PatchLevelModel kr58Mk2PatchLevel { DEVICE_TYPE_KR58MK2, 500, 247, "PatchLevel_KR58_Bg.png", false, false,
                                      63, 155, 0, 24, 120, 0, 0, 63.0f, 395.0f, 75, 76, 0, 0 };
-const PatchLevelModel kr212Model { DEVICE_TYPE_KR212, 569, 394, "PatchLevel_KR212_Bg.png", true, true,
+const PatchLevelModel kr212PatchLevel { DEVICE_TYPE_KR212, 569, 394, "PatchLevel_KR212_Bg.png", true, true,
                                    58, 145, 234, 24, 111, 200, 287, 93.0f, 435.0f, 74, 75, 76, 77 };
-const PatchLevelModel kr580Mk2Model { DEVICE_TYPE_KR580MK2, 569, 305, "PatchLevel_KR580MK2_Bg.png", true, false,
+const PatchLevelModel kr580Mk2PatchLevel { DEVICE_TYPE_KR580MK2, 569, 305, "PatchLevel_KR580MK2_Bg.png", true, false,
                                       58, 145, 234, 24, 111, 200, 0, 93.0f, 435.0f, 74, 75, 76, 0 };
-const PatchLevelModel kr916Model { DEVICE_TYPE_KR916, 569, 305, "PatchLevel_KR916_Bg.png", true, false,
+const PatchLevelModel kr916PatchLevel { DEVICE_TYPE_KR916, 569, 305, "PatchLevel_KR916_Bg.png", true, false,
                                    58, 145, 234, 24, 111, 200, 0, 93.0f, 435.0f, 74, 75, 76, 0 };
 
 bool thumbHit (const juce::Component* c, juce::Point<int> p) { return c != nullptr && c->getBounds().contains (p); }
@@ -378,8 +378,8 @@ void PelPatchLevelPanel::buttonClicked (juce::Button* button)
     storeAndSend (model.positionEntry, positionToggle->getToggleState() ? 0 : 1);
 }
 
-PelPatchLevelComponentKR58::PelPatchLevelComponentKR58() : PelPatchLevelPanel (kr58Model) {}
-PelPatchLevelComponentKR58MK2::PelPatchLevelComponentKR58MK2() : PelPatchLevelPanel (kr58Mk2Model) {}
-PelPatchLevelComponentKR212::PelPatchLevelComponentKR212() : PelPatchLevelPanel (kr212Model) {}
-PelPatchLevelComponentKR580MK2::PelPatchLevelComponentKR580MK2() : PelPatchLevelPanel (kr580Mk2Model) {}
-PelPatchLevelComponentKR916::PelPatchLevelComponentKR916() : PelPatchLevelPanel (kr916Model) {}
+PelPatchLevelComponentKR58::PelPatchLevelComponentKR58() : PelPatchLevelPanel (kr58PatchLevel) {}
+PelPatchLevelComponentKR58MK2::PelPatchLevelComponentKR58MK2() : PelPatchLevelPanel (kr58Mk2PatchLevel) {}
+PelPatchLevelComponentKR212::PelPatchLevelComponentKR212() : PelPatchLevelPanel (kr212PatchLevel) {}
+PelPatchLevelComponentKR580MK2::PelPatchLevelComponentKR580MK2() : PelPatchLevelPanel (kr580Mk2PatchLevel) {}
+PelPatchLevelComponentKR916::PelPatchLevelComponentKR916() : PelPatchLevelPanel (kr916PatchLevel) {}

@@ -26,9 +26,9 @@ constexpr int bubbleLeft = 4;
 constexpr int midiChannel = 1;
 constexpr int holdMs = 5;
 
-const SendReturnModel sharedModel { 377, 355, "SendReturn_Bg.png", 117, 258, 82, 223, false, DEVICE_TYPE_NONE };
-const SendReturnModel kr58Model { 426, 355, "SendReturn_Bg_KR58.png", 107, 220, 72, 185, true, DEVICE_TYPE_KR58 };
-const SendReturnModel kr58Mk2Model { 426, 355, "SendReturn_Bg_KR58.png", 107, 220, 72, 185, true,
+const SendReturnModel sharedSendReturn { 377, 355, "SendReturn_Bg.png", 117, 258, 82, 223, false, DEVICE_TYPE_NONE };
+const SendReturnModel kr58SendReturn { 426, 355, "SendReturn_Bg_KR58.png", 107, 220, 72, 185, true, DEVICE_TYPE_KR58 };
+const SendReturnModel kr58Mk2SendReturn { 426, 355, "SendReturn_Bg_KR58.png", 107, 220, 72, 185, true,
                                      DEVICE_TYPE_KR58MK2 };
 
 bool thumbHit (const juce::Component* c, juce::Point<int> p) { return c != nullptr && c->getBounds().contains (p); }
@@ -229,6 +229,6 @@ void PelSendReturnPanel::buttonClicked (juce::Button* button)
     storeAndSend (modeEntry, modeToggle->getToggleState() ? 1 : 0);
 }
 
-PelSendReturnComponent::PelSendReturnComponent() : PelSendReturnPanel (sharedModel) {}
-PelSendReturnComponentKR58::PelSendReturnComponentKR58() : PelSendReturnPanel (kr58Model) {}
-PelSendReturnComponentKR58MK2::PelSendReturnComponentKR58MK2() : PelSendReturnPanel (kr58Mk2Model) {}
+PelSendReturnComponent::PelSendReturnComponent() : PelSendReturnPanel (sharedSendReturn) {}
+PelSendReturnComponentKR58::PelSendReturnComponentKR58() : PelSendReturnPanel (kr58SendReturn) {}
+PelSendReturnComponentKR58MK2::PelSendReturnComponentKR58MK2() : PelSendReturnPanel (kr58Mk2SendReturn) {}

@@ -23,7 +23,6 @@ constexpr int kRandomShift = 16;
 constexpr int kRandomMask = 0x7FFF;
 constexpr float kRandomMax = 32767.0f;
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kHighestExcitedFrequency = 24000.0f;
 constexpr float kLowestLevelDb = -100.0f;
 constexpr float kLevelSpanSteps = 23.0f;
 constexpr float kReferenceLevelDb = -12.0f;

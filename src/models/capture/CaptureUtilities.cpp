@@ -11,7 +11,6 @@ namespace
 {
 constexpr float kMinimumQ = 9.9999997e-06f;
 constexpr double kTwoPiDouble = 6.28318530717958;
-constexpr float kHighestExcitedFrequency = 24000.0f;
 constexpr int kMinBase = 2;
 constexpr int kMaxBase = 36;
 constexpr int kDecimal = 10;

@@ -10,6 +10,8 @@ namespace capture
 constexpr float kBinWidth = 5.859375f;
 /** Lowest frequency the level sweep's measures look at. */
 constexpr float kLowestMeasuredFrequency = 40.0f;
+/** Highest frequency the level sweep excites (half the engine's 48,000 Hz). */
+constexpr float kHighestExcitedFrequency = 24000.0f;
 /** Largest odd prime the level sweep draws a phase for. */
 constexpr int kLargestSweepPrime = 16369;
 
