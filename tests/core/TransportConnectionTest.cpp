@@ -109,13 +109,18 @@ TEST (TransportPollingWindowTest, PollingEndsWithItsWindowAndAUsbChangeStartsANe
     sim::TestEngine shortWindow (timing);
     shortWindow.expectPorts ({ "PEL KR-58" });
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shortWindow.engine().isPolling(); }, waitLimitMs));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! shortWindow.engine().isPolling(); }, waitLimitMs));
+    // The window has looked at the ports and ended. Its start is not watched for: on a busy
+    // machine the window can open and close between two looks of the test.
+    auto& ports = shortWindow.ports();
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! ports.inputListingTimes().empty() && ! shortWindow.engine().isPolling(); },
+                                 waitLimitMs));
 
     // A device that arrives without a USB change is not found: polling has ended.
-    auto device = shortWindow.ports().addDevice (silentProfile ("PEL KR-58"));
+    const auto looks = ports.inputListingTimes().size();
+    auto device = ports.addDevice (silentProfile ("PEL KR-58"));
     sim::pumpFor (100);
     EXPECT_FALSE (shortWindow.engine().isConnected());
+    EXPECT_EQ (ports.inputListingTimes().size(), looks);
 
     shortWindow.engine().usbDeviceChanged (juce::MidiPortLayer::deviceArrived);
     EXPECT_TRUE (shortWindow.waitConnected());
