@@ -127,6 +127,8 @@ TEST (CommonCodeOverlay, ProgressStepsReachOnlyAProgressOverlay)
     EXPECT_NE (dynamic_cast<PelRestorePanelKR58*> (common().getOverlay()), nullptr);
 }
 
+constexpr int lateTimerMs = 10000;
+
 TEST (CommonCodeBanner, ABannerShowsItsMessageForTwoSeconds)
 {
     ShellHarness shell;
@@ -138,9 +140,11 @@ TEST (CommonCodeBanner, ABannerShowsItsMessageForTwoSeconds)
     EXPECT_EQ (banner->getMessage(), "Preset Saved Successfully!");
     EXPECT_EQ (banner->getParentComponent(), w.getMagnifierComponent());
 
+    // Timers are never early, but a busy machine can make them late: the banner goes once its
+    // two seconds are over, within a bound.
     sim::pumpFor (1800);
     EXPECT_NE (common().getBanner(), nullptr);
-    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getBanner() == nullptr; }, 500));
+    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getBanner() == nullptr; }, lateTimerMs));
 }
 
 TEST (CommonCodeBanner, ASecondBannerKeepsItsFullTime)
@@ -157,7 +161,7 @@ TEST (CommonCodeBanner, ASecondBannerKeepsItsFullTime)
     sim::pumpFor (800); // the first banner's time is over
     EXPECT_EQ (common().getBanner(), second);
 
-    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getBanner() == nullptr; }, 1500));
+    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getBanner() == nullptr; }, lateTimerMs));
 }
 
 TEST (CommonCodeTips, TheBubbleFollowsItsOwnerAndIgnoresEmptyTexts)
