@@ -60,21 +60,6 @@ juce::Image pairDrawing (juce::Component& c)
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
 }
 
-/** Whether a picture in front draws anything over the area (editor coordinates). */
-bool pairDrawsOver (juce::Component& front, juce::Rectangle<int> area)
-{
-    const auto overlap = front.getBounds().getIntersection (area).translated (-front.getX(), -front.getY());
-    if (! front.isVisible() || overlap.isEmpty())
-        return false;
-    const auto drawing = pairDrawing (front);
-    const juce::Image::BitmapData pixels (drawing, juce::Image::BitmapData::readOnly);
-    for (int y = overlap.getY(); y < overlap.getBottom(); ++y)
-        for (int x = overlap.getX(); x < overlap.getRight(); ++x)
-            if (pixels.getPixelColour (x, y).getAlpha() > 0x20)
-                return true;
-    return false;
-}
-
 /** A head stands inside the editor and nothing drawn in front of it covers any of it. */
 void expectHeadUncovered (PairView& v, juce::Component& head, const juce::String& where)
 {
@@ -86,7 +71,7 @@ void expectHeadUncovered (PairView& v, juce::Component& head, const juce::String
     {
         if (front == &head || v.editor.getIndexOfChildComponent (front) < index)
             continue;
-        EXPECT_FALSE (pairDrawsOver (*front, drawn))
+        EXPECT_FALSE (testsupport::drawsOver (*front, drawn))
             << where << ": " << front->getComponentID() << " " << front->getBounds().toString() << " covers the head "
             << drawn.toString();
     }

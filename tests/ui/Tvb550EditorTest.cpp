@@ -101,21 +101,7 @@ bool drawnAt (const juce::Image::BitmapData& pixels, int x, int y)
 }
 
 using testsupport::drawnArea;
-
-/** Whether a picture in front draws anything over the area of the page. */
-bool drawsOver (juce::Component& front, juce::Rectangle<int> area)
-{
-    const auto overlap = front.getBounds().getIntersection (area).translated (-front.getX(), -front.getY());
-    if (! front.isVisible() || overlap.isEmpty())
-        return false;
-    const auto snapshot = drawingOf (front);
-    const juce::Image::BitmapData pixels (snapshot, juce::Image::BitmapData::readOnly);
-    for (int y = overlap.getY(); y < overlap.getBottom(); ++y)
-        for (int x = overlap.getX(); x < overlap.getRight(); ++x)
-            if (drawnAt (pixels, x, y))
-                return true;
-    return false;
-}
+using testsupport::drawsOver;
 
 /** The pictures the page draws in front of the amplifier's. */
 std::vector<std::pair<const char*, juce::Component*>> inFrontOfAmplifier (PelInstrumentPanel& editor)

@@ -3,6 +3,7 @@
 // Pixel comparisons of decoded or drawn pictures.
 
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 
@@ -34,6 +35,22 @@ inline juce::Rectangle<int> drawnArea (const juce::Image& drawing, int alpha = 0
                 top = juce::jmin (top, y), bottom = juce::jmax (bottom, y + 1);
             }
     return right > left ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : juce::Rectangle<int>();
+}
+
+/** Whether a component, shown, draws anything more opaque than alpha over the area (in its
+    parent's coordinates). */
+inline bool drawsOver (juce::Component& front, juce::Rectangle<int> area, int alpha = 0x20)
+{
+    const auto overlap = front.getBounds().getIntersection (area).translated (-front.getX(), -front.getY());
+    if (! front.isVisible() || overlap.isEmpty())
+        return false;
+    const auto drawing = front.createComponentSnapshot (front.getLocalBounds(), true, 1.0f);
+    const juce::Image::BitmapData pixels (drawing, juce::Image::BitmapData::readOnly);
+    for (int y = overlap.getY(); y < overlap.getBottom(); ++y)
+        for (int x = overlap.getX(); x < overlap.getRight(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() > alpha)
+                return true;
+    return false;
 }
 
 /** How far two drawings differ in look: each cut to what it draws, laid on black and brought to
