@@ -322,7 +322,7 @@ TEST_F (BuiltInDisplayConfig, KnownAmpAndCabinetPlacementsOfTheKr58Family)
         EXPECT_EQ (jazz->image, "Amp_Jazz_Clean_png");
         EXPECT_TRUE (jazz->imageHead.isEmpty());
         EXPECT_FLOAT_EQ (jazz->scale, 0.8f);
-        EXPECT_FLOAT_EQ (jazz->y, 0.855f);
+        EXPECT_FLOAT_EQ (jazz->y, 0.9254f);   // beside a cabinet, on its floor
         EXPECT_FLOAT_EQ (jazz->xHeadBack, 0.5f);
         EXPECT_FLOAT_EQ (jazz->yHeadBack, 0.855f);
 
