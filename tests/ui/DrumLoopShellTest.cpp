@@ -20,8 +20,7 @@ void connectAs (int deviceType)
 
 void clickToolbar (StandaloneFilterWindow& w)
 {
-    static_cast<juce::Button*> (w.getWidget (StandaloneFilterWindow::Widget::drumLoopButton))->triggerClick();
-    sim::pumpFor (5);
+    testsupport::triggerClickAndWait (*static_cast<juce::Button*> (w.getWidget (StandaloneFilterWindow::Widget::drumLoopButton)));
 }
 
 using testsupport::peerClick;

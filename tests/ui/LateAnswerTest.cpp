@@ -122,8 +122,7 @@ public:
     /** A toolbar button pressed; the page it opened. */
     juce::Component* openFromToolbar (Widget button)
     {
-        static_cast<juce::Button*> (top().getWidget (button))->triggerClick();
-        sim::pumpFor (5);
+        testsupport::triggerClickAndWait (*static_cast<juce::Button*> (top().getWidget (button)));
         return top().getOpenPanel();
     }
 

@@ -29,6 +29,7 @@
 #include "protocol/PelMidiTransmissionKR58MK2.h"
 #include "protocol/PelMidiTransmissionKR916.h"
 #include "protocol/tvb550/UserData.h"
+#include "support/ui/MouseEvents.h"
 #include "support/sim/KrHarness.h"
 #include "support/ui/Alerts.h"
 #include "support/ui/ShellHarness.h"
@@ -342,8 +343,7 @@ public:
 
     void click (Widget widget)
     {
-        static_cast<juce::Button*> (top().getWidget (widget))->triggerClick();
-        sim::pumpFor (5);
+        testsupport::triggerClickAndWait (*static_cast<juce::Button*> (top().getWidget (widget)));
     }
 
     template <typename Panel>

@@ -6,6 +6,7 @@
 #include "panels/presets/PelPresetImportPanelKR58.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
+#include "support/ui/MouseEvents.h"
 
 using Widget = StandaloneFilterWindow::Widget;
 
@@ -19,8 +20,7 @@ void connectAs (int deviceType, juce::uint8 state = 1)
 
 void click (StandaloneFilterWindow& w, Widget widget)
 {
-    static_cast<juce::Button*> (w.getWidget (widget))->triggerClick();
-    sim::pumpFor (5);
+    testsupport::triggerClickAndWait (*static_cast<juce::Button*> (w.getWidget (widget)));
 }
 
 juce::String openPanelName (StandaloneFilterWindow& w)

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <initializer_list>
+#include <memory>
+
+#include "support/sim/MessagePump.h"
 
 namespace testsupport
 {
@@ -27,6 +31,18 @@ inline void click (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mo
 {
     c.mouseDown (mouse (c, p, p, false, mods));
     c.mouseUp (mouse (c, p, p, false, mods));
+}
+
+/** Clicks a button as a shortcut key would: the click is a posted message, so this waits until a
+    message posted after it has been handled (a few milliseconds of pumping may not reach it on a
+    busy machine), then pumps a little for what the click started. */
+inline void triggerClickAndWait (juce::Button& b)
+{
+    b.triggerClick();
+    auto handled = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([handled] { *handled = true; });
+    EXPECT_TRUE (sim::pumpUntil ([handled] { return handled->load(); }, 10000)) << "the click was not handled";
+    sim::pumpFor (5);
 }
 
 /** A press at from, drags through the points, a release at the last. */
