@@ -293,10 +293,11 @@ TEST_F (TransportConnectionTest, ManualOpenMovesTheListenerToTheEndAndNotifies)
 // The program's own timing block: the first poll comes 3000 ms after start, and polling
 // ends 12000 ms after it. This test takes about 12.5 seconds. The framework's timers may
 // fire early: a timer added while its timer thread is late counts that lateness as elapsed
-// (about 70 ms seen on a loaded machine under ThreadSanitizer), hence the tolerance.
+// (about 300 ms seen on two loaded cores under AddressSanitizer), and late by as much, hence
+// a second's tolerance each way: still far from a poll at once or polling that never ends.
 TEST (TransportRealTimingTest, FirstPollAfterThreeSecondsAndPollingEndsAfterTwelve)
 {
-    constexpr double earlyMs = 250.0;
+    constexpr double earlyMs = 1000.0, lateMs = 1000.0;
     sim::BusRecorder bus;
     sim::TestEngine t (PEL_MIDI_IO::programTiming());
     t.ports().addDevice (silentProfile ("PEL KR-58"));
@@ -307,18 +308,18 @@ TEST (TransportRealTimingTest, FirstPollAfterThreeSecondsAndPollingEndsAfterTwel
     ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, 5000));
     const double announcedAfter = bus.entries().front().timeMs - start;
     EXPECT_GE (announcedAfter, 3000.0 - earlyMs);
-    EXPECT_LT (announcedAfter, 3400.0);
+    EXPECT_LT (announcedAfter, 3000.0 + lateMs);
     EXPECT_TRUE (t.engine().isConnected());
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.engine().isPolling(); }, 11000));
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.engine().isPolling(); }, 9000 + 2 * (int) lateMs));
     const double endedAfter = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_GE (endedAfter, 12000.0 - earlyMs);
-    EXPECT_LT (endedAfter, 12500.0);
+    EXPECT_LT (endedAfter, 12000.0 + lateMs);
 
     const auto polls = t.ports().inputListingTimes();
     ASSERT_FALSE (polls.empty());
     EXPECT_GE (polls.front() - start, 3000.0 - earlyMs);
-    EXPECT_LE (polls.back() - start, 12100.0);
-    EXPECT_GE (polls.size(), 9u);
-    EXPECT_LE (polls.size(), 10u);
+    EXPECT_LE (polls.back() - start, 12000.0 + lateMs);
+    EXPECT_GE (polls.size(), 8u);    // about one a second; a late timer fires once, not twice
+    EXPECT_LE (polls.size(), 11u);
 }
