@@ -51,12 +51,17 @@ stop_stages()
 trap stop_stages EXIT
 trap 'exit 130' INT TERM
 
-# run_stage NAME COMMAND...: runs the command in its own process group, its output in the log.
+# run_stage NAME COMMAND...: runs the command in its own process group, its output in the log,
+# once the tests of the stage before have ended: only builds overlap tests, never two stages'
+# tests (with a warm compiler cache the builds end at once, and all stages' tests together
+# overload the machine).
 run_stage()
 {
-    local name=$1
+    local name=$1 previous=
     shift
-    setsid -w "$@" > "$logs/$name.log" 2>&1 &
+    [ ${#stage_pids[@]} -eq 0 ] || previous=${stage_pids[-1]}
+    setsid -w bash -c 'while [ -n "$0" ] && kill -0 "$0" 2>/dev/null; do sleep 1; done; exec "$@"' \
+        "$previous" "$@" > "$logs/$name.log" 2>&1 &
     stage_pids+=("$!")
     eval "pid_$name=$!"
 }
