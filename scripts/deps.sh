@@ -10,7 +10,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   libusb-1.0-0-dev nlohmann-json3-dev libeigen3-dev rapidjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-apps xauth
+  xvfb x11-apps xauth gdb
   python3 python3-fonttools
   fonts-crosextra-carlito fonts-noto-cjk fonts-tlwg-loma
 )

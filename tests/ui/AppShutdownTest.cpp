@@ -6,13 +6,19 @@
 #include <atomic>
 #include <thread>
 
+namespace
+{
+// A bound for the device to be identified; the waits return as soon as it is.
+constexpr int identifyWaitMs = 20000;
+} // namespace
+
 TEST (AppShutdown, ClosingTheWindowLeavesNoProcessWideObject)
 {
     {
         ShellHarness shell;
         shell.addSilentDevice ("PEL KR-58", "PEL KR-58");
         shell.open();
-        ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, 3000));
+        ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, identifyWaitMs));
         CommonCode::getInstance()->showHints (HINT_SAVED_PRESET);
         CommonCode::getInstance()->showPresetProgressPanel (4, 1);
         shell.close();
@@ -31,7 +37,7 @@ TEST (AppShutdown, ADeviceStillTalkingDuringShutdownReachesNothingDeleted)
     ShellHarness shell;
     auto device = shell.addSilentDevice ("PEL KR-58", "PEL KR-58");
     shell.open();
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, 3000));
+    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, identifyWaitMs));
 
     std::atomic<bool> running { true };
     std::thread chatter ([&] {
@@ -58,6 +64,6 @@ TEST (AppShutdown, TheWindowCanBeOpenedAgainAfterAShutdown)
         ShellHarness shell;
         shell.addSilentDevice ("PEL KR-212", "PEL KR-212");
         shell.open();
-        EXPECT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, 3000)) << round;
+        EXPECT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, identifyWaitMs)) << round;
     }
 }

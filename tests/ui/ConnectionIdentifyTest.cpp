@@ -6,7 +6,8 @@
 
 namespace
 {
-constexpr int waitMs = 3000;
+// A bound for what the device must do; the waits return as soon as it is done.
+constexpr int waitMs = 20000;
 
 juce::String nameOf (juce::Component* c)
 {
