@@ -12,7 +12,6 @@ set(MAROVISTA_JUCE_CORE_MODULES
 set(MAROVISTA_JUCE_GUI_MODULES
     juce::juce_graphics
     juce::juce_gui_basics
-    juce::juce_gui_extra
     juce::juce_dsp)
 
 add_library(marovista_juce STATIC)
