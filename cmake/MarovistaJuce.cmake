@@ -27,9 +27,11 @@ else()
         PUBLIC PkgConfig::JUCE_GRAPHICS_LIBS)
 endif()
 
+# Not JUCE's recommended configuration flags: they add "-g -O0" to every Debug compile after
+# our own options, which brought full debug information back into the sanitizer build that
+# asks for line tables only; the build types' own flags say the same otherwise.
 target_link_libraries(marovista_juce
     PUBLIC
-        juce::juce_recommended_config_flags
         PkgConfig::AUDIOLIBS
         Threads::Threads)
 
