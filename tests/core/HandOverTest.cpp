@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,7 +26,6 @@ struct Stream
     std::atomic<bool> cappedOut { false };
     std::atomic<int> handed { 0 };
     std::atomic<int> ran { 0 };
-    std::mutex orderLock;
     std::vector<int> order;
 };
 } // namespace
