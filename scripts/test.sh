@@ -30,15 +30,18 @@ cmake -S . -B build "${config[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAROVISTA
 configure_logs=$(mktemp -d)
 # The sanitizer builds split the core tests into 16 entries: a few of their tests run a minute or
 # more under the sanitizers, and smaller entries keep the others from queueing behind them.
+# The model maths at -O1: at -O0 the tests that run a model took two fifths of the stage's tests.
 CC=clang CXX=clang++ cmake -S . -B build-asan "${config[@]}" -DCMAKE_BUILD_TYPE=Debug -DMAROVISTA_CORE_ONLY=ON \
       -DMAROVISTA_SANITIZE=address,undefined -DMAROVISTA_BUILD_BENCH=OFF -DMAROVISTA_TEST_SHARDS=16 \
-      > "$configure_logs/asan.log" 2>&1 &
+      -DMAROVISTA_MATHS_OPTIMIZE=-O1 > "$configure_logs/asan.log" 2>&1 &
 configure_asan=$!
 # Only the files of these suites are built, and the core test entries run only them. -O1, the
-# usual level for ThreadSanitizer, compiles the framework in two thirds of the time -O2 takes.
+# usual level for ThreadSanitizer, compiles the framework in two thirds of the time -O2 takes;
+# the tests' own files, which mostly wait on the code they test, at -O0 as in the full build.
 tsan_flags="-O1 -g -DNDEBUG"
 cmake -S . -B build-tsan "${config[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAROVISTA_CORE_ONLY=ON \
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$tsan_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$tsan_flags" \
+      -DMAROVISTA_TEST_OPTIMIZE=-O0 \
       -DMAROVISTA_SANITIZE=thread -DMAROVISTA_BUILD_BENCH=OFF -DMAROVISTA_TEST_SHARDS=16 \
       "-DMAROVISTA_TEST_FILTER=${MAROVISTA_TSAN_FILTER:-Bus*:Engine*:Transport*:SimDevice*:Protocol*:Startup*:ModelLoading*:ExportFunctions*:Tvb550*}" \
       > "$configure_logs/tsan.log" 2>&1 &
