@@ -39,8 +39,11 @@ endfunction()
 # Precompiled headers: the framework, test and benchmark library headers that every file of a
 # target parses (about three quarters of a UI file's parsing time). Project headers stay out,
 # so editing one recompiles only the files that include it. Files with compile options of their
-# own cannot use the target's header and parse theirs as usual.
-option(MAROVISTA_PCH "Precompile the framework and library headers" ON)
+# own cannot use the target's header and parse theirs as usual. They pay when files are compiled
+# one by one (-DMAROVISTA_UNITY_BUILD=OFF); in the unity build each group parses the headers once
+# anyway, and loading the large precompiled headers cost more than it saved (a clean full build
+# took 986 processor seconds with them against 921 without). AUTO: only without the unity build.
+set(MAROVISTA_PCH AUTO CACHE STRING "Precompile the framework and library headers: ON, OFF or AUTO")
 set(MAROVISTA_PCH_STD <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional>
                       <map> <memory> <mutex> <string> <vector>)
 set(MAROVISTA_PCH_CORE ${MAROVISTA_PCH_STD} <juce_core/juce_core.h> <juce_events/juce_events.h>)
@@ -48,7 +51,7 @@ set(MAROVISTA_PCH_UI ${MAROVISTA_PCH_STD} <juce_gui_basics/juce_gui_basics.h>)
 set(MAROVISTA_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 
 function(marovista_precompile target)
-    if(NOT MAROVISTA_PCH)
+    if(NOT MAROVISTA_PCH OR (MAROVISTA_PCH STREQUAL "AUTO" AND MAROVISTA_UNITY_BUILD))
         return()
     endif()
     target_precompile_headers(${target} PRIVATE ${ARGN})
