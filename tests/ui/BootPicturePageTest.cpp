@@ -10,6 +10,8 @@
 #include "support/ui/ShellHarness.h"
 #include "widgets/PelToggle.h"
 
+#include <png.h>
+
 using bootpicture::UploadState;
 
 namespace
@@ -76,6 +78,130 @@ juce::File writeTestPicture (const juce::Image& image, const juce::String& name)
         jpeg.writeImageToStream (image, out);
     }
     return file;
+}
+
+//==============================================================================
+// Picture files of every kind a user may pick, and damaged ones.
+
+juce::MemoryBlock bytesOf (const juce::MemoryOutputStream& out) { return { out.getData(), out.getDataSize() }; }
+
+/** A picture written by libpng in one of its formats (grey, palette with transparency, 16 bits,
+    ...), with a different value in every pixel. */
+juce::MemoryBlock pngOf (int w, int h, png_uint_32 format)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = (png_uint_32) w;
+    image.height = (png_uint_32) h;
+    image.format = format;
+    std::vector<uint8_t> colourMap;
+    if ((format & PNG_FORMAT_FLAG_COLORMAP) != 0)
+    {
+        image.colormap_entries = 200;
+        for (int i = 0; i < 200; ++i)
+            colourMap.insert (colourMap.end(), { (uint8_t) i, (uint8_t) (255 - i), (uint8_t) (i * 7), (uint8_t) (i + 55) });
+    }
+    std::vector<uint8_t> pixels (PNG_IMAGE_SIZE (image));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (uint8_t) ((format & PNG_FORMAT_FLAG_COLORMAP) != 0 ? (i * 13) % 200 : (i * 37 + i / 7) % 256);
+
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory (&image, nullptr, &size, 0, pixels.data(), 0, colourMap.empty() ? nullptr : colourMap.data());
+    juce::MemoryBlock file (size);
+    const bool written = png_image_write_to_memory (&image, file.getData(), &size, 0, pixels.data(), 0,
+                                                    colourMap.empty() ? nullptr : colourMap.data());
+    file.setSize (written ? size : 0);
+    return file;
+}
+
+juce::MemoryBlock jpegOf (const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (0.9f);
+    jpeg.writeImageToStream (image, out);
+    return bytesOf (out);
+}
+
+uint32_t crcOf (const juce::MemoryBlock& bytes)
+{
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+    {
+        crc ^= (uint8_t) bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+/** An 8-bit RGB PNG made by hand; the row badRow carries the filter type 7, which does not
+    exist. Everything else (signature, header, checksums, compression) is sound. */
+juce::MemoryBlock pngWithBadFilter (int w, int h, int badRow)
+{
+    juce::MemoryOutputStream rows;
+    for (int y = 0; y < h; ++y)
+    {
+        rows.writeByte (y == badRow ? 7 : 0);
+        for (int x = 0; x < w; ++x)
+            for (auto v : { x % 256, y % 256, 128 })
+                rows.writeByte ((char) v);
+    }
+    juce::MemoryOutputStream packed;
+    {
+        juce::GZIPCompressorOutputStream zlib (packed);
+        zlib.write (rows.getData(), rows.getDataSize());
+    }
+
+    juce::MemoryOutputStream file;
+    const uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    file.write (signature, sizeof (signature));
+    auto chunk = [&file] (const char* type, const juce::MemoryBlock& data) {
+        juce::MemoryBlock typed (type, 4);
+        typed.append (data.getData(), data.getSize());
+        file.writeIntBigEndian ((int) data.getSize());
+        file.write (typed.getData(), typed.getSize());
+        file.writeIntBigEndian ((int) crcOf (typed));
+    };
+    juce::MemoryOutputStream header;
+    header.writeIntBigEndian (w);
+    header.writeIntBigEndian (h);
+    for (auto v : { 8, 2, 0, 0, 0 }) // 8 bits, RGB, deflate, adaptive filters, no interlace
+        header.writeByte ((char) v);
+    chunk ("IHDR", bytesOf (header));
+    chunk ("IDAT", bytesOf (packed));
+    chunk ("IEND", {});
+    return bytesOf (file);
+}
+
+/** The JPEG with the counts of its first Huffman table raised past what a table holds. */
+juce::MemoryBlock jpegWithBadHuffmanTable (juce::MemoryBlock jpeg)
+{
+    auto* bytes = static_cast<uint8_t*> (jpeg.getData());
+    for (size_t i = 0; i + 21 < jpeg.getSize(); ++i)
+        if (bytes[i] == 0xff && bytes[i + 1] == 0xc4)
+        {
+            std::fill (bytes + i + 5, bytes + i + 21, 0xff);
+            return jpeg;
+        }
+    ADD_FAILURE() << "the JPEG has no Huffman table";
+    return {};
+}
+
+juce::MemoryBlock firstBytes (const juce::MemoryBlock& file, size_t count) { return { file.getData(), std::min (count, file.getSize()) }; }
+
+juce::File writeTestFile (const juce::MemoryBlock& bytes, const juce::String& name)
+{
+    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-boot-test").getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+juce::Image loadPicture (const juce::MemoryBlock& bytes)
+{
+    juce::MemoryInputStream in (bytes, false);
+    return bootpicture::loadPicture (in);
 }
 
 /** The top window connected to a simulated KR58 or KR58MK2 with its boot-up picture page open. */
@@ -324,6 +450,43 @@ TEST (BootPicturePage, PictureOfExactSizeIsSentAtOnceAndSmallOnesGiveTheErrorBan
     EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
 }
 
+TEST (BootPicturePage, DamagedPictureFilesGiveTheErrorBannerAndTheNextGoodOneIsSent)
+{
+    BootPageFixture f (bootCases[0]);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+
+    // Each has a sound header of a picture large enough to send; the damage lies further in.
+    const auto goodPng = pngOf (1000, 600, PNG_FORMAT_RGB);
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } damaged[] = {
+        { "bad-filter.png", pngWithBadFilter (800, 480, 300) },
+        { "cut-short.png", firstBytes (goodPng, goodPng.getSize() / 2) },
+        { "bad-table.jpg", jpegWithBadHuffmanTable (jpegOf (testPicture (800, 480))) },
+    };
+    for (const auto& file : damaged)
+    {
+        SCOPED_TRACE (file.name);
+        ASSERT_GT (file.bytes.getSize(), 100u);
+        f.importPicture (writeTestFile (file.bytes, file.name));
+        EXPECT_EQ (f.bannerText(), errorText());
+        EXPECT_EQ (f.page->getCropEditor(), nullptr);
+        EXPECT_FALSE (f.page->isUploading());
+        EXPECT_EQ (f.pieces(), 0);
+    }
+
+    // The page holds nothing of them: a sound picture afterwards is sent whole.
+    const auto file = writeTestPicture (testPicture (800, 480), "after-damaged.png");
+    f.importPicture (file);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, uploadMs));
+    EXPECT_EQ (f.bannerText(), successText());
+    EXPECT_EQ (f.pieces(), bootpicture::pieceCount);
+    EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
+}
+
 TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuccess)
 {
     BootPageFixture f (bootCases[0]);
@@ -559,6 +722,71 @@ TEST (BootPictureRules, PixelsArePremultipliedRgb565)
         EXPECT_EQ (out->data[479 * 1600 + 799 * 2], c.lo);
         EXPECT_EQ (out->data[479 * 1600 + 799 * 2 + 1], c.hi);
     }
+}
+
+TEST (BootPictureRules, SoundFilesDecodeAsTheFrameworkDecodesThem)
+{
+    // The framework's loader is right on sound files: every kind decodes to the same format
+    // and pixels through ours.
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } files[] = {
+        { "RGB", pngOf (37, 21, PNG_FORMAT_RGB) },
+        { "RGBA", pngOf (37, 21, PNG_FORMAT_RGBA) },
+        { "grey", pngOf (37, 21, PNG_FORMAT_GRAY) },
+        { "grey and alpha", pngOf (37, 21, PNG_FORMAT_GA) },
+        { "palette with transparency", pngOf (37, 21, PNG_FORMAT_RGBA_COLORMAP) },
+        { "16 bits", pngOf (37, 21, PNG_FORMAT_LINEAR_RGB) },
+        { "16 bits with alpha", pngOf (37, 21, PNG_FORMAT_LINEAR_RGB_ALPHA) },
+        { "JPEG", jpegOf (testPicture (37, 21)) },
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        const auto ours = loadPicture (file.bytes);
+        const auto framework = juce::ImageFileFormat::loadFrom (file.bytes.getData(), file.bytes.getSize());
+        ASSERT_TRUE (framework.isValid());
+        ASSERT_TRUE (ours.isValid());
+        EXPECT_EQ (ours.getFormat(), framework.getFormat());
+        ASSERT_EQ (ours.getBounds(), framework.getBounds());
+        int differing = 0;
+        for (int y = 0; y < ours.getHeight(); ++y)
+            for (int x = 0; x < ours.getWidth(); ++x)
+                differing += ours.getPixelAt (x, y) != framework.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
+}
+
+TEST (BootPictureRules, DamagedFilesDoNotDecode)
+{
+    // The framework's loader is not asked here: the damaged PNG ends a program that gives it one.
+    const auto png = pngOf (64, 48, PNG_FORMAT_RGB);
+    const auto jpeg = jpegOf (testPicture (64, 48));
+    auto badHeaderChecksum = png;
+    static_cast<uint8_t*> (badHeaderChecksum.getData())[29] ^= 0x01;
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } files[] = {
+        { "empty", {} },
+        { "text", juce::MemoryBlock ("not a picture", 13) },
+        { "PNG signature only", firstBytes (png, 8) },
+        { "PNG with a filter type that does not exist", pngWithBadFilter (64, 48, 20) },
+        { "PNG cut in its data", firstBytes (png, png.getSize() - 20) },
+        { "PNG header with a wrong checksum", badHeaderChecksum },
+        { "JPEG cut in its header", firstBytes (jpeg, 100) },
+        { "JPEG with a Huffman table that cannot be", jpegWithBadHuffmanTable (jpeg) },
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        EXPECT_FALSE (loadPicture (file.bytes).isValid());
+    }
+    // The hand-made PNG itself is sound: without the bad filter type it decodes.
+    EXPECT_EQ (loadPicture (pngWithBadFilter (64, 48, -1)).getBounds(), juce::Rectangle<int> (64, 48));
 }
 
 TEST (BootPictureRules, WindowMustLieInsideThePicture)

@@ -381,7 +381,7 @@ void BootPicturePage::pictureChosen (const juce::File& file)
     if (! stream.openedOk() || isUploading())
         return;
 
-    picture = juce::ImageFileFormat::loadFrom (stream);
+    picture = bootpicture::loadPicture (stream);
     switch (bootpicture::fitOf (picture.getWidth(), picture.getHeight()))
     {
         case bootpicture::PictureFit::tooSmall:

@@ -1,5 +1,7 @@
 #include "panels/bootpicture/BootPictureRules.h"
 
+#include "panels/bootpicture/PictureFile.h"
+
 namespace bootpicture
 {
 namespace
@@ -76,6 +78,39 @@ bool acceptsUploadEvent (UploadState state, UploadEvent event) noexcept
         case UploadEvent::ended: return state == UploadState::finishing;
     }
     return false;
+}
+
+juce::Image loadPicture (juce::InputStream& in)
+{
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes);
+    const auto decoded = decodePicture (bytes.getData(), bytes.getSize());
+    if (decoded.width <= 0 || decoded.height <= 0)
+        return {};
+
+    // The page's picture as the framework's loader made it: ARGB (premultiplied) only when
+    // the file had alpha.
+    juce::Image image (decoded.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, decoded.width, decoded.height, false);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    const uint8_t* from = decoded.rgba.data();
+    for (int y = 0; y < decoded.height; ++y)
+    {
+        auto* to = pixels.getLinePointer (y);
+        for (int x = 0; x < decoded.width; ++x, from += 4, to += pixels.pixelStride)
+        {
+            if (decoded.hasAlpha)
+            {
+                auto* pixel = reinterpret_cast<juce::PixelARGB*> (to);
+                pixel->setARGB (from[3], from[0], from[1], from[2]);
+                pixel->premultiply();
+            }
+            else
+            {
+                reinterpret_cast<juce::PixelRGB*> (to)->setARGB (0xff, from[0], from[1], from[2]);
+            }
+        }
+    }
+    return image;
 }
 } // namespace bootpicture
 

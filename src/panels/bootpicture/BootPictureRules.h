@@ -38,6 +38,10 @@ enum class PictureFit
 
 PictureFit fitOf (int width, int height) noexcept;
 
+/** The PNG or JPEG picture the stream holds to its end (the format recognised by the content);
+    an invalid image when it does not decode in full. */
+juce::Image loadPicture (juce::InputStream& in);
+
 /** Where the crop editor's viewport and frame go for a picture of a size. */
 struct CropLayout
 {

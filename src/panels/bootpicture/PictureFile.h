@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Decodes the PNG and JPEG files a user picks for the boot-up picture, through libpng and
+// libjpeg directly. The framework's loader returns from those libraries' error handlers, which
+// they do not allow: a damaged file ended the program. Any thread.
+
+namespace bootpicture
+{
+/** A decoded picture: straight 8-bit R, G, B and A per pixel, rows from the top. Empty (0 x 0)
+    when the bytes are no PNG or JPEG, or do not decode in full. */
+struct DecodedPicture
+{
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false; ///< the file has an alpha channel or a transparent colour
+    std::vector<uint8_t> rgba;
+};
+
+/** Recognises the format by the content. */
+DecodedPicture decodePicture (const void* data, size_t size);
+} // namespace bootpicture
