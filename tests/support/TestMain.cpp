@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "app/core/ModelerConfig.h"
+
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -127,6 +129,10 @@ int main (int argc, char** argv)
             listeners.Append (watchdog = new Watchdog (seconds));
 
         result = RUN_ALL_TESTS();
+
+        // Tests that played a device leave its model lists behind, as the program does until
+        // its window closes; the debug build's leak detector would count them at exit.
+        ModelerConfig::deleteInstance();
 
         if (watchdog != nullptr)
             delete listeners.Release (watchdog);
