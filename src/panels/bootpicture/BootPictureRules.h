@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-// The boot-up picture as the KR58 and KR58MK2 take it, and the pure rules of the page that
-// sends it: which pictures are accepted, the crop editor's geometry and drag limits, the
-// progress texts and the page's upload states. Any thread.
+// The boot-up picture as the KR58 and KR58MK2 take it, the chosen file read into a picture,
+// and the pure rules of the page that sends it: which pictures are accepted, the crop editor's
+// geometry and drag limits, the progress texts and the page's upload states. Any thread.
 
 namespace bootpicture
 {
