@@ -291,6 +291,8 @@ TEST (TransportSocketTest, DeviceScriptConnectsAnswersUnplugsAndReplugs)
                        {}, true, 1000);
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return value.load() == 5; }, socketWaitMs));
+    // The script counts a reply after sending it: on a loaded machine the reply can arrive first.
+    EXPECT_TRUE (sim::pumpUntil ([&] { return script.requestsAnswered() >= 1; }, socketWaitMs));
     EXPECT_EQ (script.requestsAnswered(), 1);
 
     // Unplug by closing: both ports close, as after a USB removal.
