@@ -4,15 +4,24 @@
 #include "demo/KrFamilyProfile.h"
 #include "panels/bootpicture/PelCustomBootUpPicturePanelKR58.h"
 #include "panels/bootpicture/PelCustomBootUpPicturePanelKR58MK2.h"
+#include "panels/bootpicture/PictureFile.h"
 #include "protocol/SysexCodec.h"
 #include "protocol/UserDataKR58MK2.h"
 #include "support/ui/ShellFakes.h"
+#include "support/ui/PictureFiles.h"
 #include "support/ui/ShellHarness.h"
 #include "widgets/PelToggle.h"
 
-#include <png.h>
 
 using bootpicture::UploadState;
+using testsupport::firstBytes;
+using testsupport::jpegClaiming;
+using testsupport::jpegOf;
+using testsupport::jpegWithBadHuffmanTable;
+using testsupport::jpegWrittenByLibjpeg;
+using testsupport::pngClaiming;
+using testsupport::pngOf;
+using testsupport::pngWithBadFilter;
 
 namespace
 {
@@ -79,116 +88,6 @@ juce::File writeTestPicture (const juce::Image& image, const juce::String& name)
     }
     return file;
 }
-
-//==============================================================================
-// Picture files of every kind a user may pick, and damaged ones.
-
-juce::MemoryBlock bytesOf (const juce::MemoryOutputStream& out) { return { out.getData(), out.getDataSize() }; }
-
-/** A picture written by libpng in one of its formats (grey, palette with transparency, 16 bits,
-    ...), with a different value in every pixel. */
-juce::MemoryBlock pngOf (int w, int h, png_uint_32 format)
-{
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = (png_uint_32) w;
-    image.height = (png_uint_32) h;
-    image.format = format;
-    std::vector<uint8_t> colourMap;
-    if ((format & PNG_FORMAT_FLAG_COLORMAP) != 0)
-    {
-        image.colormap_entries = 200;
-        for (int i = 0; i < 200; ++i)
-            colourMap.insert (colourMap.end(), { (uint8_t) i, (uint8_t) (255 - i), (uint8_t) (i * 7), (uint8_t) (i + 55) });
-    }
-    std::vector<uint8_t> pixels (PNG_IMAGE_SIZE (image));
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = (uint8_t) ((format & PNG_FORMAT_FLAG_COLORMAP) != 0 ? (i * 13) % 200 : (i * 37 + i / 7) % 256);
-
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory (&image, nullptr, &size, 0, pixels.data(), 0, colourMap.empty() ? nullptr : colourMap.data());
-    juce::MemoryBlock file (size);
-    const bool written = png_image_write_to_memory (&image, file.getData(), &size, 0, pixels.data(), 0,
-                                                    colourMap.empty() ? nullptr : colourMap.data());
-    file.setSize (written ? size : 0);
-    return file;
-}
-
-juce::MemoryBlock jpegOf (const juce::Image& image)
-{
-    juce::MemoryOutputStream out;
-    juce::JPEGImageFormat jpeg;
-    jpeg.setQuality (0.9f);
-    jpeg.writeImageToStream (image, out);
-    return bytesOf (out);
-}
-
-uint32_t crcOf (const juce::MemoryBlock& bytes)
-{
-    uint32_t crc = 0xffffffffu;
-    for (size_t i = 0; i < bytes.getSize(); ++i)
-    {
-        crc ^= (uint8_t) bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-/** An 8-bit RGB PNG made by hand; the row badRow carries the filter type 7, which does not
-    exist. Everything else (signature, header, checksums, compression) is sound. */
-juce::MemoryBlock pngWithBadFilter (int w, int h, int badRow)
-{
-    juce::MemoryOutputStream rows;
-    for (int y = 0; y < h; ++y)
-    {
-        rows.writeByte (y == badRow ? 7 : 0);
-        for (int x = 0; x < w; ++x)
-            for (auto v : { x % 256, y % 256, 128 })
-                rows.writeByte ((char) v);
-    }
-    juce::MemoryOutputStream packed;
-    {
-        juce::GZIPCompressorOutputStream zlib (packed);
-        zlib.write (rows.getData(), rows.getDataSize());
-    }
-
-    juce::MemoryOutputStream file;
-    const uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-    file.write (signature, sizeof (signature));
-    auto chunk = [&file] (const char* type, const juce::MemoryBlock& data) {
-        juce::MemoryBlock typed (type, 4);
-        typed.append (data.getData(), data.getSize());
-        file.writeIntBigEndian ((int) data.getSize());
-        file.write (typed.getData(), typed.getSize());
-        file.writeIntBigEndian ((int) crcOf (typed));
-    };
-    juce::MemoryOutputStream header;
-    header.writeIntBigEndian (w);
-    header.writeIntBigEndian (h);
-    for (auto v : { 8, 2, 0, 0, 0 }) // 8 bits, RGB, deflate, adaptive filters, no interlace
-        header.writeByte ((char) v);
-    chunk ("IHDR", bytesOf (header));
-    chunk ("IDAT", bytesOf (packed));
-    chunk ("IEND", {});
-    return bytesOf (file);
-}
-
-/** The JPEG with the counts of its first Huffman table raised past what a table holds. */
-juce::MemoryBlock jpegWithBadHuffmanTable (juce::MemoryBlock jpeg)
-{
-    auto* bytes = static_cast<uint8_t*> (jpeg.getData());
-    for (size_t i = 0; i + 21 < jpeg.getSize(); ++i)
-        if (bytes[i] == 0xff && bytes[i + 1] == 0xc4)
-        {
-            std::fill (bytes + i + 5, bytes + i + 21, 0xff);
-            return jpeg;
-        }
-    ADD_FAILURE() << "the JPEG has no Huffman table";
-    return {};
-}
-
-juce::MemoryBlock firstBytes (const juce::MemoryBlock& file, size_t count) { return { file.getData(), std::min (count, file.getSize()) }; }
 
 juce::File writeTestFile (const juce::MemoryBlock& bytes, const juce::String& name)
 {
@@ -456,8 +355,11 @@ TEST (BootPicturePage, DamagedPictureFilesGiveTheErrorBannerAndTheNextGoodOneIsS
     ASSERT_TRUE (f.connected);
     ASSERT_NE (f.page, nullptr);
 
-    // Each has a sound header of a picture large enough to send; the damage lies further in.
+    // Each has a sound header of a picture large enough to send; the damage lies further in,
+    // or the file holds far less than its header claims.
     const auto goodPng = pngOf (1000, 600, PNG_FORMAT_RGB);
+    const auto goodJpeg = jpegOf (testPicture (800, 480));
+    const auto smallJpeg = jpegOf (testPicture (64, 48));
     const struct
     {
         const char* name;
@@ -465,7 +367,12 @@ TEST (BootPicturePage, DamagedPictureFilesGiveTheErrorBannerAndTheNextGoodOneIsS
     } damaged[] = {
         { "bad-filter.png", pngWithBadFilter (800, 480, 300) },
         { "cut-short.png", firstBytes (goodPng, goodPng.getSize() / 2) },
-        { "bad-table.jpg", jpegWithBadHuffmanTable (jpegOf (testPicture (800, 480))) },
+        { "bad-table.jpg", jpegWithBadHuffmanTable (goodJpeg) },
+        { "cut-short.jpg", firstBytes (goodJpeg, goodJpeg.getSize() / 2) },
+        { "cut-short-progressive.jpg", firstBytes (jpegWrittenByLibjpeg (testPicture (800, 480), true),
+                                                   jpegWrittenByLibjpeg (testPicture (800, 480), true).getSize() / 2) },
+        { "claims-20000-square.png", pngClaiming (20000, 20000) },
+        { "claims-20000-square.jpg", jpegClaiming (smallJpeg, 20000, 20000) },
     };
     for (const auto& file : damaged)
     {
@@ -478,13 +385,28 @@ TEST (BootPicturePage, DamagedPictureFilesGiveTheErrorBannerAndTheNextGoodOneIsS
         EXPECT_EQ (f.pieces(), 0);
     }
 
-    // The page holds nothing of them: a sound picture afterwards is sent whole.
-    const auto file = writeTestPicture (testPicture (800, 480), "after-damaged.png");
-    f.importPicture (file);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, uploadMs));
-    EXPECT_EQ (f.bannerText(), successText());
-    EXPECT_EQ (f.pieces(), bootpicture::pieceCount);
-    EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
+    // The page holds nothing of them: sound pictures afterwards are sent whole, as the
+    // framework's loader reads them.
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } sound[] = {
+        { "after-damaged.png", pngOf (800, 480, PNG_FORMAT_RGB) },
+        { "after-damaged.jpg", jpegWrittenByLibjpeg (testPicture (800, 480), false) },
+        { "after-damaged-progressive.jpg", jpegWrittenByLibjpeg (testPicture (800, 480), true) },
+    };
+    int sent = 0;
+    for (const auto& picture : sound)
+    {
+        SCOPED_TRACE (picture.name);
+        const auto file = writeTestFile (picture.bytes, picture.name);
+        f.importPicture (file);
+        ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, uploadMs));
+        EXPECT_EQ (f.bannerText(), successText());
+        EXPECT_EQ (f.pieces(), bootpicture::pieceCount * ++sent);
+        EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
+    }
 }
 
 TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuccess)
@@ -741,6 +663,11 @@ TEST (BootPictureRules, SoundFilesDecodeAsTheFrameworkDecodesThem)
         { "16 bits", pngOf (37, 21, PNG_FORMAT_LINEAR_RGB) },
         { "16 bits with alpha", pngOf (37, 21, PNG_FORMAT_LINEAR_RGB_ALPHA) },
         { "JPEG", jpegOf (testPicture (37, 21)) },
+        { "progressive JPEG", jpegWrittenByLibjpeg (testPicture (37, 21), true) },
+        // One colour: as compressed as a file of its size can be.
+        { "PNG of one colour", pngOf (solid (1600, 1200, juce::Colours::teal)) },
+        { "JPEG of one colour", jpegOf (solid (1600, 1200, juce::Colours::teal)) },
+        { "progressive JPEG of one colour", jpegWrittenByLibjpeg (solid (1600, 1200, juce::Colours::teal), true) },
     };
     for (const auto& file : files)
     {
@@ -764,6 +691,7 @@ TEST (BootPictureRules, DamagedFilesDoNotDecode)
     // The framework's loader is not asked here: the damaged PNG ends a program that gives it one.
     const auto png = pngOf (64, 48, PNG_FORMAT_RGB);
     const auto jpeg = jpegOf (testPicture (64, 48));
+    const auto progressiveJpeg = jpegWrittenByLibjpeg (testPicture (64, 48), true);
     auto badHeaderChecksum = png;
     static_cast<uint8_t*> (badHeaderChecksum.getData())[29] ^= 0x01;
     const struct
@@ -778,6 +706,8 @@ TEST (BootPictureRules, DamagedFilesDoNotDecode)
         { "PNG cut in its data", firstBytes (png, png.getSize() - 20) },
         { "PNG header with a wrong checksum", badHeaderChecksum },
         { "JPEG cut in its header", firstBytes (jpeg, 100) },
+        { "JPEG cut in half", firstBytes (jpeg, jpeg.getSize() / 2) },
+        { "progressive JPEG cut in half", firstBytes (progressiveJpeg, progressiveJpeg.getSize() / 2) },
         { "JPEG with a Huffman table that cannot be", jpegWithBadHuffmanTable (jpeg) },
     };
     for (const auto& file : files)
@@ -787,6 +717,48 @@ TEST (BootPictureRules, DamagedFilesDoNotDecode)
     }
     // The hand-made PNG itself is sound: without the bad filter type it decodes.
     EXPECT_EQ (loadPicture (pngWithBadFilter (64, 48, -1)).getBounds(), juce::Rectangle<int> (64, 48));
+}
+
+namespace
+{
+/** Whether decoding the bytes gave a picture, and how far it made memory grow, in a process
+    of its own. */
+testsupport::InChild decodeInChild (const juce::MemoryBlock& bytes)
+{
+    const auto result = testsupport::runInChild ([&bytes] {
+        return bootpicture::decodePicture (bytes.getData(), bytes.getSize()).width > 0;
+    });
+    EXPECT_TRUE (result.ended) << "the decoding process did not end by itself";
+    return result;
+}
+} // namespace
+
+TEST (BootPictureRules, SizesAFileOnlyClaimsAreRefusedBeforeAnythingIsAllocated)
+{
+    // Tiny files whose headers claim pictures of hundreds of megapixels: the decoder must not
+    // take memory for the claim (a picture of 16000 x 12000 is 768 MB) before it finds out.
+    const auto smallJpeg = jpegOf (testPicture (64, 48));
+    const auto smallProgressiveJpeg = jpegWrittenByLibjpeg (testPicture (64, 48), true);
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } files[] = {
+        { "PNG claiming 20000 x 20000", pngClaiming (20000, 20000) },
+        { "PNG claiming 16000 x 12000", pngClaiming (16000, 12000) },
+        { "JPEG claiming 20000 x 20000", jpegClaiming (smallJpeg, 20000, 20000) },
+        { "JPEG claiming 16000 x 12000", jpegClaiming (smallJpeg, 16000, 12000) },
+        { "progressive JPEG claiming 16000 x 12000", jpegClaiming (smallProgressiveJpeg, 16000, 12000) },
+    };
+    constexpr long mostGrowthKilobytes = 100 * 1024;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        ASSERT_LT (file.bytes.getSize(), 10000u);
+        const auto result = decodeInChild (file.bytes);
+        EXPECT_FALSE (result.answer);
+        EXPECT_LT (result.grownKilobytes, mostGrowthKilobytes);
+    }
 }
 
 TEST (BootPictureRules, WindowMustLieInsideThePicture)

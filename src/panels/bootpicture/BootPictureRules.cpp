@@ -2,6 +2,8 @@
 
 #include "panels/bootpicture/PictureFile.h"
 
+#include <new>
+
 namespace bootpicture
 {
 namespace
@@ -82,35 +84,47 @@ bool acceptsUploadEvent (UploadState state, UploadEvent event) noexcept
 
 juce::Image loadPicture (juce::InputStream& in)
 {
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes);
-    const auto decoded = decodePicture (bytes.getData(), bytes.getSize());
-    if (decoded.width <= 0 || decoded.height <= 0)
-        return {};
-
-    // The page's picture as the framework's loader made it: ARGB (premultiplied) only when
-    // the file had alpha.
-    juce::Image image (decoded.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, decoded.width, decoded.height, false);
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    const uint8_t* from = decoded.rgba.data();
-    for (int y = 0; y < decoded.height; ++y)
+    // A picture too large for this machine's memory is refused, not the end of the program.
+    try
     {
-        auto* to = pixels.getLinePointer (y);
-        for (int x = 0; x < decoded.width; ++x, from += 4, to += pixels.pixelStride)
+        juce::MemoryBlock bytes;
+        in.readIntoMemoryBlock (bytes);
+        const auto decoded = decodePicture (bytes.getData(), bytes.getSize());
+        bytes.reset();
+        if (decoded.width <= 0 || decoded.height <= 0)
+            return {};
+
+        // The page's picture as the framework's loader made it: ARGB (premultiplied) only when
+        // the file had alpha.
+        juce::Image image (decoded.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, decoded.width, decoded.height,
+                           false);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        if (pixels.data == nullptr) // the framework's allocation does not throw
+            return {};
+        const uint8_t* from = decoded.rgba.data();
+        for (int y = 0; y < decoded.height; ++y)
         {
-            if (decoded.hasAlpha)
+            auto* to = pixels.getLinePointer (y);
+            for (int x = 0; x < decoded.width; ++x, from += 4, to += pixels.pixelStride)
             {
-                auto* pixel = reinterpret_cast<juce::PixelARGB*> (to);
-                pixel->setARGB (from[3], from[0], from[1], from[2]);
-                pixel->premultiply();
-            }
-            else
-            {
-                reinterpret_cast<juce::PixelRGB*> (to)->setARGB (0xff, from[0], from[1], from[2]);
+                if (decoded.hasAlpha)
+                {
+                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (to);
+                    pixel->setARGB (from[3], from[0], from[1], from[2]);
+                    pixel->premultiply();
+                }
+                else
+                {
+                    reinterpret_cast<juce::PixelRGB*> (to)->setARGB (0xff, from[0], from[1], from[2]);
+                }
             }
         }
+        return image;
     }
-    return image;
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
 }
 } // namespace bootpicture
 

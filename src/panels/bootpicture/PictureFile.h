@@ -11,7 +11,9 @@
 namespace bootpicture
 {
 /** A decoded picture: straight 8-bit R, G, B and A per pixel, rows from the top. Empty (0 x 0)
-    when the bytes are no PNG or JPEG, or do not decode in full. */
+    when the bytes are no PNG or JPEG, do not decode in full, end before the last row, or claim
+    a size no picture has or more pixels than the file can hold (refused before the pixels
+    are allocated). */
 struct DecodedPicture
 {
     int width = 0;
