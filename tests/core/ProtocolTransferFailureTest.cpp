@@ -15,7 +15,7 @@ using namespace sysex;
 
 namespace
 {
-constexpr int giveUpMs = 300;
+constexpr int giveUpMs = sim::loadedCoresGiveUpMs;
 constexpr int waitMs = 10000;
 
 using Match = std::function<bool (const juce::MidiMessage&)>;

@@ -12,7 +12,7 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-constexpr int giveUpMs = 300;
+constexpr int giveUpMs = sim::loadedCoresGiveUpMs;
 constexpr int waitMs = 10000;
 constexpr int slotsWithResponses[] = { 1, 5, 9 };
 
@@ -85,7 +85,7 @@ TEST_F (Tvb550TransferFailure, UploadWithALostPacketStopsTellsItsCompletionAndSt
     }, 3, samples.data());
 
     expectFailedOnce ("Impulse response upload", [] (const juce::MidiMessage& m) { return m.getRawDataSize() == 128; });
-    EXPECT_EQ (h.device->receivedCount(), 10);
+    EXPECT_EQ (sim::requestsWithoutResends (*h.device).size(), 10u);
     EXPECT_EQ (failed.load(), 1);
     EXPECT_EQ (h.bus.count (NOTIFY_IR_UPLOADED), 0);
     const auto lock = h.device->lockState();
@@ -261,7 +261,7 @@ TEST_F (Tvb550TransferFailure, ReadOutThatStopsBeingAnsweredEndsAtTheFirstGiveUp
     EXPECT_EQ (h.bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
     EXPECT_EQ (failed.load(), 1);
     EXPECT_TRUE (ui.failures.isEmpty());
-    EXPECT_EQ (h.device->receivedCount(), 21);
+    EXPECT_EQ (sim::requestsWithoutResends (*h.device).size(), 21u);
 
     h.device->answerEverything();
     h.device->unplug();

@@ -916,9 +916,7 @@ TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheD
 TEST_P (PresetDialogsOnDevice, ASaveTheDeviceNeverAcknowledgesShowsAnErrorNotSuccess)
 {
     const auto& m = GetParam();
-    auto timing = sim::shortTiming();
-    timing.giveUpMs = 300;
-    DialogShell s (m, timing);
+    DialogShell s (m, sim::shortGiveUpTiming());
     ASSERT_TRUE (s.connected);
 
     s.click (Widget::saveButton);
@@ -933,14 +931,6 @@ TEST_P (PresetDialogsOnDevice, ASaveTheDeviceNeverAcknowledgesShowsAnErrorNotSuc
 
 namespace
 {
-/** The short timing with a request given up after 300 ms. */
-juce::PEL_MIDI_IO::Timing quickGiveUp()
-{
-    auto timing = sim::shortTiming();
-    timing.giveUpMs = 300;
-    return timing;
-}
-
 /** One message: the dialog's banner ("not stored"); neither the transfer's alert nor the
     connection warning, nothing posted for them since bus entry `from`. */
 void expectTheBannerAlone (DialogShell& s, size_t from)
@@ -1073,7 +1063,7 @@ TEST_P (PresetDialogsOnDevice, SaveAsIntoTheCurrentSlotCopiesItOntoItselfWhereTh
 TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopiesBackWithOneMessage)
 {
     const auto& m = GetParam();
-    DialogShell s (m, quickGiveUp());
+    DialogShell s (m, sim::shortGiveUpTiming());
     ASSERT_TRUE (s.connected);
     const int source = s.adapter().currentIndex();
     const int target = source == 1 ? 4 : 1;
@@ -1132,7 +1122,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
 TEST_P (PresetDialogsOnDevice, AFailedSaveAsKeepsThePresetTheUserChoseMeanwhile)
 {
     const auto& m = GetParam();
-    DialogShell s (m, quickGiveUp());
+    DialogShell s (m, sim::shortGiveUpTiming());
     ASSERT_TRUE (s.connected);
     const int source = s.adapter().currentIndex();
     const int target = source == 1 ? 4 : 1;
@@ -1160,7 +1150,7 @@ TEST_P (PresetDialogsOnDevice, AFailedSaveAsKeepsThePresetTheUserChoseMeanwhile)
 TEST_P (PresetDialogsOnDevice, ASaveInPlaceTheDeviceStopsAnsweringPutsTheStoredPresetBack)
 {
     const auto& m = GetParam();
-    DialogShell s (m, quickGiveUp());
+    DialogShell s (m, sim::shortGiveUpTiming());
     ASSERT_TRUE (s.connected);
     const int current = s.adapter().currentIndex();
     const auto kept = m.kept (current);
@@ -1194,7 +1184,7 @@ TEST_P (PresetDialogsOnDevice, ASaveInPlaceTheDeviceStopsAnsweringPutsTheStoredP
 TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesItsProgressWithOneMessage)
 {
     const auto& m = GetParam();
-    DialogShell s (m, quickGiveUp());
+    DialogShell s (m, sim::shortGiveUpTiming());
     ASSERT_TRUE (s.connected);
     const auto folder = s.exportFolder();
     ASSERT_TRUE (folder.isDirectory());
@@ -1263,7 +1253,7 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
 TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShowsOneMessageAndNoSuccess)
 {
     const auto& m = GetParam();
-    DialogShell s (m, quickGiveUp());
+    DialogShell s (m, sim::shortGiveUpTiming());
     ASSERT_TRUE (s.connected);
     const auto folder = s.exportFolder();
     ASSERT_TRUE (folder.isDirectory());
@@ -1764,7 +1754,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsPutBackAsTheDevicesCopyGivesTheTargetNoRec
     const auto& m = GetParam();
     if (m.tvb)
         GTEST_SKIP() << "the TVB-550 keeps no impulse-response records";
-    DialogShell s (m, quickGiveUp());
+    DialogShell s (m, sim::shortGiveUpTiming());
     ASSERT_TRUE (s.connected);
     ASSERT_TRUE (sim::pumpUntil ([&s] { return s.shell.engine().getQueueLength() == 0; }, 20000)) << "the read-out's downloads";
     auto& state = *krStateOf (m);

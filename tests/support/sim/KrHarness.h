@@ -55,22 +55,6 @@ inline KrModelCase krKr212() { return makeCase<PelMidiTransmissionKR212, UserDat
 inline KrModelCase krKr916() { return makeCase<PelMidiTransmissionKR916, UserDataKR916> ("KR916", makeKr916Profile, 535); }
 inline KrModelCase krKr580Mk2() { return makeCase<PelMidiTransmissionKR580MK2, UserDataKR580MK2> ("KR580MK2", makeKr580Mk2Profile, 323); }
 
-/** The messages the program sent, a message that repeats the one before it (the engine
-    sending its head request again) counted once: the requests, not the transmissions. */
-inline std::vector<juce::MidiMessage> requestsWithoutResends (const SimDevice& device)
-{
-    std::vector<juce::MidiMessage> result;
-    for (const auto& r : device.received())
-    {
-        const auto& m = r.message;
-        if (! result.empty() && result.back().getRawDataSize() == m.getRawDataSize()
-            && std::memcmp (result.back().getRawData(), m.getRawData(), static_cast<size_t> (m.getRawDataSize())) == 0)
-            continue;
-        result.push_back (m);
-    }
-    return result;
-}
-
 /** The engine, one simulated device of the model with test data, a bus recorder. */
 class KrHarness
 {

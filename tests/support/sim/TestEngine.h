@@ -13,6 +13,7 @@
     then the engine, as the program's shutdown does. Message thread only.
 */
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -84,12 +85,32 @@ inline juce::PEL_MIDI_IO::Timing shortTiming()
     return t;
 }
 
+/** A give-up time every answered request meets on two loaded cores: there a reply has come
+    more than 300 ms after its request, and a read-out given up then never connects. */
+constexpr int loadedCoresGiveUpMs = 1500;
+
 /** The short timing block with a short give-up time, for tests of requests that go unanswered. */
-inline juce::PEL_MIDI_IO::Timing shortGiveUpTiming (int giveUpMs = 300)
+inline juce::PEL_MIDI_IO::Timing shortGiveUpTiming (int giveUpMs = loadedCoresGiveUpMs)
 {
     auto t = shortTiming();
     t.giveUpMs = giveUpMs;
     return t;
+}
+
+/** The messages the program sent, a message that repeats the one before it (the engine
+    sending its head request again) counted once: the requests, not the transmissions. */
+inline std::vector<juce::MidiMessage> requestsWithoutResends (const SimDevice& device)
+{
+    std::vector<juce::MidiMessage> result;
+    for (const auto& r : device.received())
+    {
+        const auto& m = r.message;
+        if (! result.empty() && result.back().getRawDataSize() == m.getRawDataSize()
+            && std::memcmp (result.back().getRawData(), m.getRawData(), static_cast<size_t> (m.getRawDataSize())) == 0)
+            continue;
+        result.push_back (m);
+    }
+    return result;
 }
 
 /** Owns a test engine over a SimPortLayer and installs it process-wide. */
