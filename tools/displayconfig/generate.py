@@ -840,8 +840,8 @@ def amp_entry(model, name):
 
 
 def amp_caption(a):
-    """The name an amplifier's own pictures carry, the same on every model (the lists spell
-    some differently): its fullest name."""
+    """The name the cabinet picture of an amplifier with a head carries (the editors show the
+    head instead): its fullest name."""
     return max(reversed(a["names"]), key=len)
 
 
@@ -1219,8 +1219,9 @@ def amp_cabinet_config(model, cabinet_names):
     for name in model["cabs"][1:]:
         if name in fx.SPECIAL_CABINETS:
             c = fx.SPECIAL_CABINETS[name]
+            # The collection's and the TVB-550's custom cabinets are 4 x 12s like the others, their
+            # names printed in capitals (the TVB-550 lists the custom ones in mixed case).
             size = CABINET_SIZE if name == "USER" else FOUR_SPEAKER_SIZE
-            # The plates print the house capitals.
             image = picture(c["image"], *size, FLAT_PANEL, c.get("caption", name.upper()))
             note_cabinet_top(image, c["head_y"])
             if name == "USER":
@@ -1399,11 +1400,10 @@ def finished_look(file_name, style, caption):
     labels = ' labels="' + labels if labels else ""
     if style == FLAT_PANEL:
         for amp_id, a in fx.AMPS.items():
-            name = amp_caption(a)
             # Combos and heads print the name as the model showing the picture spells it.
             if stem == f"Amp_{a['slug']}":
                 if a["style"] != "combo":
-                    return "cab speakers=4", name
+                    return "cab speakers=4", amp_caption(a)
                 look = f" {fx.AMP_LOOKS[amp_id]}" if amp_id in fx.AMP_LOOKS else ""
                 return f"amp look=combo speakers={combo_speakers(amp_id)}{look}", caption
             if stem == (a["head_image"] or f"Amp_{a['slug']}_Head_png")[: -len("_png")]:
