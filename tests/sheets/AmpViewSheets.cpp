@@ -263,8 +263,8 @@ TEST (AmpViewSheets, Tvb550CabinetsAtTheirMicrophonePlacesAndCombos)
     }
 }
 
-// The user cabinet with a long response name on every editor, and the same name being edited:
-// build/snapshots/amp-user-cabinet-<zoom>.png.
+// The user cabinet with a long response name on every editor, and the same name being edited,
+// and the TVB-550's custom cabinets: build/snapshots/amp-user-cabinet-<zoom>.png.
 TEST (AmpViewSheets, UserCabinetWithALongResponseName)
 {
     for (const float zoom : { 1.0f, 1.5f })
@@ -309,6 +309,19 @@ TEST (AmpViewSheets, UserCabinetWithALongResponseName)
             editor.getIRNameField().showEditor();
             cells.push_back ({ "TVB-550, name being edited", editor.createComponentSnapshot (view, true, zoom) });
             editor.getIRNameField().hideEditor (true);
+            // The custom-cabinet presets name the user cabinet after their cabinets.
+            for (const int preset : { 36, 38 })
+            {
+                s.setCurrentPresetIndex (preset);
+                ModelerConfig::getInstance()->updateCustomCabinetName();
+                juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
+                sim::pumpFor (10);
+                if (editor.getEditorShade().isVisible())
+                    click (editor, { 20, 700 });
+                cells.push_back ({ "TVB-550, preset " + juce::String (preset) + ", "
+                                       + ModelerConfig::getInstance()->cabNames[UserData::customCabinetValue],
+                                   editor.createComponentSnapshot (view, true, zoom) });
+            }
         }
         const auto percent = juce::String (juce::roundToInt (zoom * 100.0f));
         testsupport::writeSnapshotSheet ("The user cabinet with a long response name at " + percent + " %",

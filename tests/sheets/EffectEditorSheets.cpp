@@ -1,5 +1,5 @@
 // Sheets of the effect editors and chain tiles as each model's editor shows them, at 100 % and
-// 150 %: each effect of the model's lists opened in its editor (the background with its switch,
+// 150 %: each effect and amplifier of the model's lists opened in its editor (the background with its switch,
 // normal and pressed, its knobs and printed names), and the chain with every module set to its
 // n-th effect; each picture once, on the first model run that shows it. For a look by eye:
 // build/snapshots/effect-editors-<model>-<zoom>-<n>.png and effect-tiles-<model>-<zoom>-<n>.png.
@@ -53,11 +53,14 @@ void writeEffectSheets (const juce::String& title, const juce::String& stem, con
     }
 }
 
-/** (module, list) of the effect lists a model's blocks show, then send/return and patch level. */
+/** The blocks' own lists: the first of shownLists. */
+constexpr size_t ownLists = 9;
+
+/** (module, list) of the effect and amplifier lists a model's blocks show, then send/return and patch level. */
 std::vector<std::pair<int, const juce::StringArray*>> shownLists (const ModelerConfig& c, int volumeModule)
 {
-    return { { 0, &c.wahNames }, { 1, &c.cmpNames }, { 2, &c.efxNames }, { 4, &c.eqNames },  { 5, &c.nrNames },
-             { 6, &c.modNames }, { 7, &c.dlyNames }, { 8, &c.rvbNames }, { 1, &c.efxNames2 }, { 2, &c.modNames2 },
+    return { { 0, &c.wahNames }, { 1, &c.cmpNames }, { 2, &c.efxNames }, { 3, &c.ampNames }, { 4, &c.eqNames },
+             { 5, &c.nrNames },  { 6, &c.modNames }, { 7, &c.dlyNames }, { 8, &c.rvbNames }, { 1, &c.efxNames2 }, { 2, &c.modNames2 },
              { 6, &c.efxNames3 }, { 8, &c.dlyNames2 }, { 10, &c.srNames }, { volumeModule, &c.volNames } };
 }
 
@@ -136,15 +139,15 @@ void shootModel (juce::Component& editor, const juce::String& model, int volumeM
         }
     }
 
-    // The blocks' own lists (the first eight), each module at its n-th effect where it has one.
+    // The blocks' own lists, each module at its n-th effect where it has one.
     int longest = 0;
-    for (size_t i = 0; i < 8; ++i)
+    for (size_t i = 0; i < ownLists; ++i)
         longest = juce::jmax (longest, lists[i].second->size());
     for (int n = 1; n < longest; ++n)
     {
         juce::StringArray names;
         bool fresh = false;
-        for (size_t i = 0; i < 8; ++i)
+        for (size_t i = 0; i < ownLists; ++i)
             if (n < lists[i].second->size())
             {
                 setType (lists[i].first, n);

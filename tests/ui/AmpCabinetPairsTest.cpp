@@ -2,7 +2,7 @@
 // is drawn as a cabinet, with no control panel, unless the chosen amplifier is the combo whose
 // box it is (then the combo stands over it, the microphone still in front); and every head
 // stands whole, beside a cabinet that takes none on that cabinet's floor, as a combo beside a
-// cabinet does.
+// cabinet does, and every head on a cabinet stands over its middle.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +83,12 @@ int pairFloor (juce::Component& c)
     return c.getY() + testsupport::drawnArea (pairDrawing (c), 0xf0).getBottom();
 }
 
+/** What the component draws opaque, in editor coordinates (shadows left out). */
+juce::Rectangle<int> pairBody (juce::Component& c)
+{
+    return testsupport::drawnArea (pairDrawing (c), 0xf0).translated (c.getX(), c.getY());
+}
+
 /** The checks of one amplifier with one cabinet, the page refreshed. own: the amplifier is
     the combo whose box the cabinet is (the model shows the combo then). */
 struct PairChecks
@@ -90,7 +96,7 @@ struct PairChecks
     PairView view;
     const std::map<juce::String, juce::StringPairArray>& manifest;
     int cabinetFloor = -1; ///< measured once a cabinet
-    int pairs = 0, besideHeads = 0, besideCombos = 0, combosOverBoxes = 0;
+    int pairs = 0, besideHeads = 0, besideCombos = 0, combosOverBoxes = 0, headsOnCabinets = 0;
 
     void check (const juce::String& ampName, const juce::String& cabinetName, bool own, const juce::String& where)
     {
@@ -146,7 +152,14 @@ struct PairChecks
             return;
         }
         if (view.head.isVisible() && pairPicture (view.head) == headPicture)
+        {
             expectHeadUncovered (view, view.head, where);
+            // A head on a cabinet stands over the cabinet's middle.
+            ++headsOnCabinets;
+            const auto cabinetCentre = pairBody (view.cabinet).getCentreX();
+            EXPECT_NEAR (pairBody (view.head).getCentreX(), cabinetCentre, 4)
+                << where << ": the head's centre is not over the cabinet's, at " << cabinetCentre;
+        }
         if (view.back.isVisible())
         {
             ++besideHeads;
@@ -190,6 +203,7 @@ TEST (AmpCabinetPairs, KrFamilyCabinetsAreCabinetsAndHeadsStandWhole)
         }
         EXPECT_GT (checks.pairs, 500);
         EXPECT_GT (checks.besideHeads, 40);
+        EXPECT_GT (checks.headsOnCabinets, 150);
         EXPECT_GT (checks.besideCombos, 100);
         EXPECT_GE (checks.combosOverBoxes, 5);
     });
@@ -226,6 +240,7 @@ TEST (AmpCabinetPairs, Tvb550CabinetsAreCabinetsAndHeadsStandWhole)
     }
     EXPECT_GT (checks.pairs, 500);
     EXPECT_GT (checks.besideHeads, 40);
+    EXPECT_GT (checks.headsOnCabinets, 150);
     EXPECT_GT (checks.besideCombos, 300);
     EXPECT_GE (checks.combosOverBoxes, 10);
 }

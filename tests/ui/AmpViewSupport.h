@@ -59,6 +59,18 @@ inline int firstHeadAmp()
     return -1;
 }
 
+/** Where a cabinet picture prints its name: the amber letters on its plate (picture pixels). */
+inline juce::Rectangle<int> nameLetters (const juce::Image& picture)
+{
+    juce::Rectangle<int> letters;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (const auto p = picture.getPixelAt (x, y).getPixelARGB();
+                p.getAlpha() > 200 && p.getRed() > 180 && p.getGreen() > 100 && p.getBlue() < 90)
+                letters = letters.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : letters.getUnion ({ x, y, 1, 1 });
+    return letters;
+}
+
 /** Runs test on each model's editor, connected to its simulated device. */
 inline void forEachModelEditor (const std::function<void (const ModelCase&, editortest::EditorHarness&, KrChainEditor&)>& test)
 {

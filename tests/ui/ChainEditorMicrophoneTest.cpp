@@ -1,7 +1,7 @@
 // The amplifier view of every KR-family editor: the microphone's positions carry each model's
 // own names (centre first on KR58 and KR58MK2, edge first on the later models), the head
 // stands on its cabinet, and the microphone stands over the speaker's centre or edge that its
-// position names. Pictures are measured from their pixels and from the drawing parameters the
+// position names, clear of the cabinet's name. Pictures are measured from their pixels and from the drawing parameters the
 // picture manifest gives them.
 
 #include <gtest/gtest.h>
@@ -166,6 +166,7 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
         auto* cabinet = editor->getChildByMember ("cabinetImage");
         auto* head = editor->getChildByMember ("ampHeadImage");
         auto* mic = editor->getChildByMember ("micImage");
+        auto* holder = editor->getChildByMember ("micHolderImage");
         const int headAmp = firstHeadAmp();
         ASSERT_GT (headAmp, 0);
         const auto& cabinets = ModelerConfig::getInstance()->cabNames;
@@ -209,6 +210,12 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
             const auto speaker = cabinet->getPosition().toFloat() + pointOption (cabinetOptions, "speaker") * scale;
             const auto radius = cabinetOptions["radius"].getFloatValue() * scale;
             ASSERT_GT (radius, 0.0f) << name << " (" << entry->image << ") draws no speaker for the microphone";
+            // Its name, shown (editor pixels).
+            const auto letters = ampview::nameLetters (cabinetPicture);
+            const auto shownLetters = juce::Rectangle<float> ((float) letters.getX(), (float) letters.getY(),
+                                                              (float) letters.getWidth(), (float) letters.getHeight())
+                                          * scale
+                                      + cabinet->getPosition().toFloat();
 
             for (int position = 0; position <= 2; ++position)
             {
@@ -233,6 +240,12 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
                 EXPECT_NEAR (aim.y, speaker.y, tolerance) << name << " position " << position;
                 EXPECT_TRUE (cabinet->getBounds().toFloat().contains (speaker.translated (radius, radius))) << name;
                 EXPECT_TRUE (cabinet->getBounds().toFloat().contains (speaker.translated (-radius, -radius))) << name;
+                // The cabinet's name stays clear of the microphone and its stand.
+                for (auto* front : { mic, holder })
+                    EXPECT_FALSE (! letters.isEmpty() && testsupport::drawsOver (*front, shownLetters.getSmallestIntegerContainer()))
+                        << name << " position " << position << ": " << (front == mic ? "the microphone" : "its stand")
+                        << " covers the name at "
+                        << shownLetters.toString();
                 // The capsule is drawn where its parameters say.
                 EXPECT_GE (micPicture
                                .getPixelAt ((int) pointOption (options.at (micEntry->image), "aim").x,

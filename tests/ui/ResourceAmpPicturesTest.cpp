@@ -1,9 +1,10 @@
 // What the amplifier and cabinet pictures show: combos and heads of different amplifiers look
-// apart, and the name plate of a cabinet covers none of its speakers and reads.
+// apart, and the name plate of a cabinet covers none of its speakers and reads at half size.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "AmpViewSupport.h"
 #include "BinaryData.h"
 #include "support/ui/BuiltInResources.h"
 #include "support/PictureManifest.h"
@@ -27,11 +28,6 @@ double shareOfDifferentPixels (const juce::Image& a, const juce::Image& b)
                 ++differing;
         }
     return (double) differing / (double) (a.getWidth() * a.getHeight());
-}
-
-bool plateLetter (juce::PixelARGB p)
-{
-    return p.getAlpha() > 200 && p.getRed() > 180 && p.getGreen() > 100 && p.getBlue() < 90;
 }
 
 float brightness (juce::PixelARGB p)
@@ -89,12 +85,11 @@ TEST (ResourceAmpPictures, CabinetNamePlatesCoverNoSpeaker)
         ASSERT_TRUE (picture.isValid()) << resource;
         ++cabinets;
 
-        juce::Rectangle<int> letters;
-        for (int y = 0; y < picture.getHeight(); ++y)
-            for (int x = 0; x < picture.getWidth(); ++x)
-                if (plateLetter (picture.getPixelAt (x, y).getPixelARGB()))
-                    letters = letters.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : letters.getUnion ({ x, y, 1, 1 });
+        const auto letters = ampview::nameLetters (picture);
         ASSERT_FALSE (letters.isEmpty()) << resource << " shows no name";
+        // Every cabinet is shown at half size: its name's capitals of 24 pixels read there.
+        EXPECT_GE (letters.getHeight(), 24) << resource << ": the name's letters are " << letters.getHeight()
+                                            << " pixels high";
         // A four-speaker cabinet a microphone stands before is shown at half size: its name in
         // capitals of 27 pixels reads there as the other cabinets' names do.
         if (options["speakers"] == "4" && options.containsKey ("speaker"))

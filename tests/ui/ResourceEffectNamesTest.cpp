@@ -1,6 +1,7 @@
 // The names the effect pictures print. On every model the chain's tile and the pedal's switch
 // of an effect print the name the model's own list gives it (the lists spell some effects
-// differently: "11. MUFF FUZZ" on the KR58, "11. MUF DIST" on the KR916), and every effect
+// differently: "11. MUFF FUZZ" on the KR58, "11. MUF DIST" on the KR916), as do an
+// amplifier's tile, its editor's panel and the plate of its head or combo, and every effect
 // editor shows the name of what it edits where no control covers it. The names come from the
 // catalogue, the pictures' captions from the manifests, the entries from the built-in display
 // configurations.
@@ -21,13 +22,18 @@ struct ListedModel
 {
     const char* portName;
     const char* config;
+    const char* ampCabinetConfig;
 };
 
 const ListedModel listedModels[] = {
-    { "PEL KR-58", "KR58_DisplayConfig_json" },        { "PEL KR-58 MKII", "KR58MK2_DisplayConfig_json" },
-    { "PEL KR-916", "KR916_DisplayConfig_json" },      { "PEL KR-580V2", "KR580MK2_DisplayConfig_json" },
-    { "PEL KR-212", "KR212_DisplayConfig_json" },      { "PEL TVB-550", "KR580_DisplayConfig_json" },
+    { "PEL KR-58", "KR58_DisplayConfig_json", "KR58_AmpCabinetDisplayConfig_json" },
+    { "PEL KR-58 MKII", "KR58MK2_DisplayConfig_json", "KR58MK2_AmpCabinetConfig_json" },
+    { "PEL KR-916", "KR916_DisplayConfig_json", "KR916_AmpCabinetDisplayConfig_json" },
+    { "PEL KR-580V2", "KR580MK2_DisplayConfig_json", "KR580MK2_AmpCabinetConfig_json" },
+    { "PEL KR-212", "KR212_DisplayConfig_json", "KR212_AmpCabinetDisplayConfig_json" },
+    { "PEL TVB-550", "KR580_DisplayConfig_json", "KR580_AmpCabinetDisplayConfig_json" },
 };
+constexpr auto tvb550 = "PEL TVB-550"; // shows a cabinet's record with the amplifier of its number
 
 constexpr int specialDisplays[] = { 91, 92, 93, 96, 97 }; // placed in editor coordinates
 constexpr int nameLabelElement = 10;                      // a name the editor writes itself
@@ -86,6 +92,72 @@ TEST (ResourceEffectNames, TilesAndSwitchesPrintTheNameTheModelsListGives)
             }
     }
     EXPECT_GT (checked, 400);
+}
+
+TEST (ResourceEffectNames, AmplifiersPrintTheNameTheModelsListGives)
+{
+    // "10. PLEXI 100" on the KR916 and "10. PLEXI 100W" on the TVB-550: the tile, the panel the
+    // editor shows and the plate of the picture standing for the amplifier print the model's.
+    const auto manifest = testsupport::manifestOptions();
+    int tiles = 0, plates = 0;
+    const auto expectPrints = [&] (const juce::String& picture, const juce::String& listed, const juce::String& where) {
+        const auto found = manifest.find (picture);
+        ASSERT_NE (found, manifest.end()) << where << ": " << picture;
+        EXPECT_EQ (found->second["caption"], listed) << where << " shows " << picture;
+    };
+    /** A picture of an amplifier that carries its name: a head, or a combo that is no cabinet's box. */
+    const auto printsName = [&] (const juce::String& picture) {
+        const auto found = manifest.find (picture);
+        return found != manifest.end() && found->second["style"] == "amp" && found->second["caption"].isNotEmpty()
+               && found->second["caption"] != "-";
+    };
+    for (const auto& model : listedModels)
+    {
+        ModelerConfig lists;
+        lists.setDevice (model.portName);
+        const auto config = testsupport::builtInJson (model.config);
+        const auto pictures = testsupport::builtInJson (model.ampCabinetConfig);
+        ASSERT_TRUE (config.isObject()) << model.config;
+        ASSERT_TRUE (pictures.isObject()) << model.ampCabinetConfig;
+        for (const auto& name : lists.ampNames)
+        {
+            if (name.isEmpty() || name == "BYPASS")
+                continue;
+            const auto where = juce::String (model.portName) + " \"" + name + "\"";
+            const auto entry = config.getDynamicObject()->getProperty (juce::Identifier (name));
+            ASSERT_TRUE (entry.isObject()) << where << ": no entry";
+            expectPrints (entry["icon"].toString(), listedName (name), where);
+            expectPrints (entry["image"].toString(), listedName (name), where);
+            ++tiles;
+
+            // The later KR58MK2 amplifiers have no picture: the view shows their cabinet alone.
+            const auto record = pictures.getDynamicObject()->getProperty (juce::Identifier (name));
+            if (! record.isObject())
+                continue;
+            for (const auto* key : { "imageHead", "image" })
+                if (printsName (record[key].toString()))
+                {
+                    expectPrints (record[key].toString(), listedName (name), where);
+                    ++plates;
+                    break;
+                }
+        }
+
+        // A cabinet's record showing an amplifier over or beside it: the TVB-550's shows the
+        // amplifier of its number, the others' the combo whose box the cabinet is.
+        for (int c = 0; c < lists.cabNames.size(); ++c)
+        {
+            const auto record = pictures.getDynamicObject()->getProperty (juce::Identifier (lists.cabNames[c].isEmpty() ? "-" : lists.cabNames[c]));
+            if (! record.isObject() || ! printsName (record["imageHead"].toString()))
+                continue;
+            const auto amp = juce::String (model.portName) == tvb550 ? c : (int) record["sameAmp"];
+            expectPrints (record["imageHead"].toString(), listedName (lists.ampNames[amp]),
+                          juce::String (model.portName) + " \"" + lists.cabNames[c] + "\"");
+            ++plates;
+        }
+    }
+    EXPECT_GT (tiles, 180);
+    EXPECT_GT (plates, 120);
 }
 
 TEST (ResourceEffectNames, EveryEditorShowsTheNameOfWhatItEdits)

@@ -637,6 +637,34 @@ void drawCapitals (juce::Graphics& g, const juce::Font& font, const juce::String
     g.drawSingleLineText (text, juce::roundToInt (centre.x - ink.getCentreX()), juce::roundToInt (centre.y - ink.getCentreY()));
 }
 
+/** The height (picture pixels) below which a cabinet's name would not read at half size. */
+constexpr float minimumCapitals = 25.0f;
+
+/** The caption in capitals of the given height and the plate that hugs them, centred on centre,
+    at least minWidth wide; narrowed (down to 80 %) to fit room less the plate's margins. */
+struct HuggedName
+{
+    juce::Font font;
+    R plate;
+    bool fits;
+};
+
+HuggedName hugName (Job& job, float fontHeight, float capitalsHeight, float room, Pt centre, float minWidth)
+{
+    const auto text = checkedCaption (job);
+    auto font = job.ctx.fonts.forText (text, fontHeight, true);
+    font.setHeight (font.getHeight() * capitalsHeight / juce::jmax (1.0f, capitalsBounds (font, text).getHeight()));
+    const auto letters = capitalsBounds (font, text);
+    const auto margin = letters.getHeight() * 0.2f;
+    const auto widest = room - margin * 2.0f;
+    if (letters.getWidth() > widest)
+        font.setHorizontalScale (juce::jmax (0.8f, widest / letters.getWidth()));
+    const auto plate = R (juce::jmax (minWidth, capitalsBounds (font, text).getWidth() + margin * 4.0f),
+                          letters.getHeight() + margin * 2.0f)
+                           .withCentre (centre);
+    return { font, plate, capitalsBounds (font, text).getWidth() <= widest };
+}
+
 void drawCabinet (Job& job, R area, int speakers, bool withLogo)
 {
     auto& g = job.g;
@@ -684,8 +712,27 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
     auto speakerArea = grille;
     auto fill = 0.86f;
     juce::Optional<juce::Font> capitals; // set when the name's capitals fill a plate made to fit them
+    const auto clearance = juce::jmin (w, h) * 0.02f;
+    // A plate whose name would read smaller than minimumCapitals hugs capitals of that height,
+    // from the same top.
+    const auto readableName = [&]
+    {
+        if (! named || capitals)
+            return;
+        // The caption as drawn on the plate: 70 % of its height.
+        const auto text = checkedCaption (job);
+        if (capitalsBounds (job.ctx.fonts.forText (text, logo.getHeight() * 0.7f, true), text).getHeight() >= minimumCapitals)
+            return;
+        const auto name = hugName (job, logo.getHeight(), minimumCapitals, grille.getWidth() - clearance * 2.0f, logo.getCentre(),
+                                   logo.getWidth());
+        capitals = name.font;
+        logo = name.plate.withY (logo.getY());
+        if (! name.fits)
+            job.warning = "no room for the name in capitals of " + juce::String (minimumCapitals) + " pixels";
+    };
     if (plate && ! mikedSpeaker (spec))
     {
+        readableName();
         speakerArea = grille.withTop (logo.getBottom() + logo.getHeight() * 0.15f);
         // Speakers in a row reach across the whole cloth, a little apart; in a grid they keep
         // off its sides and stand close.
@@ -696,7 +743,6 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
     else if (plate)
     {
         const auto places = speakerPlaces (spec, grille, speakers);
-        const auto clearance = juce::jmin (w, h) * 0.02f;
         const auto covers = [&] (R r)
         {
             return std::any_of (places.begin(), places.end(), [&] (R s)
@@ -718,20 +764,12 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
             {
                 // A band too low for the plate as drawn elsewhere: the plate hugs the name, whose
                 // capitals are half as high as a full plate, so the name reads at half size.
-                const auto text = checkedCaption (job);
-                auto font = job.ctx.fonts.forText (text, fullHeight, true);
-                font.setHeight (font.getHeight() * fullHeight * 0.5f / juce::jmax (1.0f, capitalsBounds (font, text).getHeight()));
-                const auto letters = capitalsBounds (font, text);
-                const auto margin = letters.getHeight() * 0.2f;
-                const auto widest = grille.getWidth() - clearance * 2.0f - margin * 2.0f;
-                if (letters.getWidth() > widest)
-                    font.setHorizontalScale (juce::jmax (0.8f, widest / letters.getWidth()));
-                logo = R (juce::jmax (logo.getWidth(), capitalsBounds (font, text).getWidth() + margin * 4.0f),
-                          letters.getHeight() + margin * 2.0f)
-                           .withCentre (band.getCentre());
-                capitals = font;
-                if (capitalsBounds (font, text).getWidth() > widest || band.getHeight() - logo.getHeight() < clearance * 1.2f)
-                    job.warning = "no room for the name of " + juce::String (letters.getHeight())
+                const auto name = hugName (job, fullHeight, fullHeight * 0.5f, grille.getWidth() - clearance * 2.0f,
+                                           band.getCentre(), logo.getWidth());
+                logo = name.plate;
+                capitals = name.font;
+                if (! name.fits || band.getHeight() - logo.getHeight() < clearance * 1.2f)
+                    job.warning = "no room for the name of " + juce::String (fullHeight * 0.5f)
                                   + " pixels above the speakers the microphone stands before: the band is "
                                   + juce::String (band.getHeight()) + " pixels high";
             }
@@ -739,6 +777,9 @@ void drawCabinet (Job& job, R area, int speakers, bool withLogo)
                 job.warning = "no room for the name plate above the speakers the microphone stands before: the band is "
                               + juce::String (band.getHeight()) + " pixels high";
         }
+        readableName();
+        if (covers (logo))
+            job.warning = "the name plate in capitals of " + juce::String (minimumCapitals) + " pixels covers a speaker";
     }
 
     drawCloth (g, grille, cloth, stableSeed (spec) + 3, spec.get ("weave"), optionColour (spec, {}, "thread"));

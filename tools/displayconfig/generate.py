@@ -711,14 +711,38 @@ for _model in m.MODELS:
 
 
 def own_spelling(resource, name, model):
-    """The picture that prints the effect's name as the model's list spells it. The plain name
-    prints the spelling of the last model listing the effect; a model that spells it otherwise
-    shows a picture of its own, named with the prefix of the first model of that spelling."""
-    spelled = SPELLINGS[EFFECT_BY_NAME[strip_number(name)]]
+    """The picture that prints the effect's name as the model's list spells it."""
+    return spelled_picture(resource, SPELLINGS[EFFECT_BY_NAME[strip_number(name)]], name)
+
+
+def spelled_picture(resource, spelled, name):
+    """The picture that prints name (without its number) among the spellings (model prefix ->
+    name) of the models that show it. The plain name prints the spelling of the last of them; a
+    model that spells it otherwise shows a picture of its own, named with the prefix of the
+    first model of that spelling."""
     if strip_number(name) == list(spelled.values())[-1]:
         return resource
     first = next(prefix for prefix, n in spelled.items() if n == strip_number(name))
     return f"{resource[: -len('_png')]}_{first}_png"
+
+
+# Each model's name of each amplifier, in the order of m.MODELS: the lists spell some apart
+# ("3. BASSMATE" on the KR58, "3. BASS MATE" on the KR916, "10. PLEXI 100W" on the TVB-550).
+AMP_SPELLINGS = {}
+for _model in m.MODELS:
+    for _name in _model["amps"][1:]:
+        if _name:
+            AMP_SPELLINGS.setdefault(amp_id_of(_name), {})[_model["prefix"]] = strip_number(_name)
+
+
+def amp_spelling(resource, name, shown_by=lambda prefix: True):
+    """The amplifier picture that prints its name as the model's list spells it, among the
+    models that show that picture (shown_by: model prefix -> bool)."""
+    spelled = {p: n for p, n in AMP_SPELLINGS[amp_id_of(name)].items() if shown_by(p)}
+    return spelled_picture(resource, spelled, name)
+
+
+KR58_FAMILY = {_model["prefix"] for _model in m.MODELS if _model["family"] == "kr58"}
 
 
 # ---------------------------------------------------------------------------- entries
@@ -795,8 +819,11 @@ def amp_entry(model, name):
     if ctx.tvb:
         params = params[: m.TVB_PARAMETERS_PER_MODULE]
     point_type, size, elements = layout_amp(ctx, params, name, nam)
-    panel_prefix = "Amp_Panel_KR58_" if model["family"] == "kr58" else "Amp_Panel_"
-    panel = f"{panel_prefix}{slug}_png"
+    kr58_panel = model["family"] == "kr58"
+    panel = f"{'Amp_Panel_KR58_' if kr58_panel else 'Amp_Panel_'}{slug}_png"
+    if not nam:
+        # The KR58 family has panels of its own.
+        panel = amp_spelling(panel, name, lambda prefix: (prefix in KR58_FAMILY) == kr58_panel)
     labels = print_labels(model, name, point_type, size, elements, ctx.named, LABEL_REGIONS["amp"](*size))
     style = amp_panel_style(params)
     if nam:
@@ -805,14 +832,16 @@ def amp_entry(model, name):
                           for e in elements if e["elementType"] == 10)
         style += f" window={x * 2},{y * 2 + 2},{w * 2},{h * 2 - 4}"
     image = labelled_picture(panel, AMP_PANEL_W * 2, AMP_PANEL_H * 2, style,
-                             "-" if nam else amp_caption(fx.AMPS[amp_id_of(name)]), labels, len(ctx.named))
-    icon = picture(f"_Icon_Amp_{icon_slug}_png", *ICON_SIZES[m.AMP], "block kind=amp", caption_of(name))
+                             "-" if nam else strip_number(name), labels, len(ctx.named))
+    icon = f"_Icon_Amp_{icon_slug}_png"
+    icon = picture(icon if nam else amp_spelling(icon, name), *ICON_SIZES[m.AMP], "block kind=amp",
+                   caption_of(name))
     return entry(image, icon, point_type, elements), size
 
 
 def amp_caption(a):
-    """The name an amplifier's own pictures carry, the same on every model (the lists spell
-    some differently): its fullest name."""
+    """The name the cabinet picture of an amplifier with a head carries (the editors show the
+    head instead): its fullest name."""
     return max(reversed(a["names"]), key=len)
 
 
@@ -963,6 +992,12 @@ def combo_speakers(amp_id):
     """A combo has the speakers of the cabinet entries that stand for it ("TWIN 212")."""
     counts = [speakers_in(c, 1) for c, v in fx.CABINETS.items() if v["same_amp"] == amp_id]
     return max(counts or [fx.AMPS[amp_id]["speakers"] or 1])
+
+
+def is_a_box(amp_id):
+    """Whether some model's cabinet is the box of this combo."""
+    tables = [fx.CABINETS] + list(fx.MODEL_CABINETS.values())
+    return any(c["same_amp"] == amp_id for t in tables for c in t.values())
 
 
 def amp_picture_size(amp_id):
@@ -1163,13 +1198,18 @@ def amp_cabinet_config(model, cabinet_names):
         amp_id = amp_id_of(name)
         a = fx.AMPS[amp_id]
         size = amp_picture_size(amp_id)
-        image = picture(f"Amp_{a['slug']}_png", *size, FLAT_PANEL, caption_of(name))
+        image = f"Amp_{a['slug']}_png"
+        if a["style"] == "combo" and not is_a_box(amp_id):
+            # A combo that is no cabinet's box prints its name.
+            image = amp_spelling(image, name)
+        image = picture(image, *size, FLAT_PANEL, caption_of(name))
         if a["style"] == "combo" and combo_speakers(amp_id) <= 2:
             note_speakers_as_miked(image, size)
         head = ""
         y_head = 0.0
         if a["style"] == "head":
-            head = picture(a["head_image"] or f"Amp_{a['slug']}_Head_png", *HEAD_SIZE, FLAT_PANEL, caption_of(name))
+            head = picture(amp_spelling(a["head_image"] or f"Amp_{a['slug']}_Head_png", name), *HEAD_SIZE, FLAT_PANEL,
+                           caption_of(name))
             y_head = -71.0
         x, y = (COMBO_X, combo_beside_y(size)) if a["style"] != "head" else (AMP_X, AMP_Y)
         r = record(image, AMP_SCALE, x, y, head, 0.0, y_head)
@@ -1179,12 +1219,18 @@ def amp_cabinet_config(model, cabinet_names):
     for name in model["cabs"][1:]:
         if name in fx.SPECIAL_CABINETS:
             c = fx.SPECIAL_CABINETS[name]
-            image = picture(c["image"], *CABINET_SIZE, FLAT_PANEL, c.get("caption", name))
+            # The collection's and the TVB-550's custom cabinets are 4 x 12s like the others, their
+            # names printed in capitals (the TVB-550 lists the custom ones in mixed case).
+            size = CABINET_SIZE if name == "USER" else FOUR_SPEAKER_SIZE
+            image = picture(c["image"], *size, FLAT_PANEL, c.get("caption", name.upper()))
             note_cabinet_top(image, c["head_y"])
             if name == "USER":
-                note_name_field(image, CABINET_SIZE)
+                note_name_field(image, size)
+            else:
+                note_speakers_as_miked(image, size)
             cabinet_users.setdefault(image, set()).add(name)
-            out[name] = record(image, 1.0, CAB_X, CAB_Y, y_head=float(c["head_y"]), show_mic=c["show_mic"])
+            out[name] = record(image, 1.0, CAB_X, CAB_Y, x_head=head_x(image, c["head_y"]), y_head=float(c["head_y"]),
+                               show_mic=c["show_mic"])
             continue
         c = cabinet_of(model, name)
         _, size = cabinet_picture(model, name)
@@ -1207,7 +1253,7 @@ def amp_cabinet_config(model, cabinet_names):
         note_cabinet_top(image, c["head_y"])
         cabinet_users.setdefault(image, set()).add(strip_number(name))
         cabinet_combos.setdefault(image[: -len("_png")] + ".png", set()).add(c["same_amp"])
-        out[name] = record(image, 1.0, CAB_X, CAB_Y, head, x_head=one_speaker_head_x(image, c["head_y"]),
+        out[name] = record(image, 1.0, CAB_X, CAB_Y, head, x_head=head_x(image, c["head_y"]),
                            y_head=float(c["head_y"]), show_mic=c["show_mic"], same_amp=same, small_head=c["small_head"])
 
     if model["has_nam"]:
@@ -1220,14 +1266,20 @@ def amp_cabinet_config(model, cabinet_names):
     return out
 
 
-def one_speaker_head_x(image, head_y):
-    """xHead of a cabinet a head stands on: a one-speaker cabinet is only as wide as its
-    speaker asks (tools/artgen), so the head is centred over that speaker."""
-    file_name = image[: -len("_png")] + ".png"
-    speaker = cabinet_options.get(file_name, {}).get("speaker")
-    if head_y == 0 or speaker is None or speakers_in(file_name, 4) != 1:
+def head_x(image, head_y):
+    """xHead of a cabinet a head stands on: the head centred over the cabinet as tools/artgen
+    draws it, inside a 4 % margin, a one-speaker cabinet only 1.45 radii either side of its
+    speaker (heads are drawn centred in their pictures)."""
+    if head_y == 0:
         return 0.0
-    return float(speaker[0] // 2 - HEAD_SIZE[0] // 4)
+    file_name = image[: -len("_png")] + ".png"
+    width, height = pictures[file_name][:2]
+    left, right = 0.04 * min(width, height), width - 0.04 * min(width, height)
+    options = cabinet_options.get(file_name, {})
+    speaker = options.get("speaker")
+    if speaker is not None and (options.get("speakers") or speakers_in(file_name, 4)) == 1:
+        left, right = max(left, speaker[0] - 1.45 * SPEAKER_RADIUS * 2), min(right, speaker[0] + 1.45 * SPEAKER_RADIUS * 2)
+    return float(round((left + right) / 4 - HEAD_SIZE[0] / 4))
 
 
 def shown_box(r):
@@ -1348,14 +1400,14 @@ def finished_look(file_name, style, caption):
     labels = ' labels="' + labels if labels else ""
     if style == FLAT_PANEL:
         for amp_id, a in fx.AMPS.items():
-            name = amp_caption(a)
+            # Combos and heads print the name as the model showing the picture spells it.
             if stem == f"Amp_{a['slug']}":
                 if a["style"] != "combo":
-                    return "cab speakers=4", name
+                    return "cab speakers=4", amp_caption(a)
                 look = f" {fx.AMP_LOOKS[amp_id]}" if amp_id in fx.AMP_LOOKS else ""
-                return f"amp look=combo speakers={combo_speakers(amp_id)}{look}", name
+                return f"amp look=combo speakers={combo_speakers(amp_id)}{look}", caption
             if stem == (a["head_image"] or f"Amp_{a['slug']}_Head_png")[: -len("_png")]:
-                return "amp" + (f" {fx.HEAD_LOOKS[amp_id]}" if amp_id in fx.HEAD_LOOKS else ""), name
+                return "amp" + (f" {fx.HEAD_LOOKS[amp_id]}" if amp_id in fx.HEAD_LOOKS else ""), caption
         if stem == "Amp_nam_loader2":
             return "amp", caption
         speakers = cabinet_options.get(file_name, {}).get("speakers") or speakers_in(stem, 4)
