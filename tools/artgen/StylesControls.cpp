@@ -456,21 +456,6 @@ void drawIconKey (Job& job)
         job.warning = "unknown key glyph '" + glyph + "'";
 }
 
-/** The font whose capitals are the given height, in the face the text asks for. */
-juce::Font fontWithCapitals (const ArtFonts& fonts, const juce::String& text, float capitals)
-{
-    const auto capitalHeight = [&] (const juce::Font& f) {
-        juce::GlyphArrangement letters;
-        letters.addLineOfText (f, "H", 0.0f, 0.0f);
-        juce::Path outline;
-        letters.createPath (outline);
-        return outline.getBounds().getHeight();
-    };
-    constexpr float probe = 100.0f;
-    auto font = fonts.forText (text, probe, true);
-    return font.withHeight (probe * capitals / juce::jmax (1.0f, capitalHeight (font)));
-}
-
 // The user/factory switch: its word is the whole face, in condensed capitals large enough to
 // read at half size; the state shows as the plate and the word's colour.
 void drawWordToggle (Job& job, bool on, bool over)
