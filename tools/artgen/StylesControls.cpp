@@ -325,7 +325,12 @@ void styleShade (Job& job)
         to = r.getTopRight();
     else if (dir == "left")
         from = r.getTopRight(), to = r.getTopLeft();
-    if (dir == "radial")
+    if (dir == "even")
+    {
+        // A dimming layer: everything under it loses the same share of its light.
+        g.setColour (colour.withAlpha (alpha));
+    }
+    else if (dir == "radial")
     {
         g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.0f), r.getCentreX(), r.getCentreY(),
                                                  colour.withAlpha (alpha), r.getX(), r.getY(), true));
