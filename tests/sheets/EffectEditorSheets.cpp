@@ -36,8 +36,9 @@ juce::Rectangle<int> backgroundArea (const juce::String& name)
     if (! picture.isValid())
         return { 0, 204, 734, 531 };
     const auto w = picture.getWidth() / 2, h = picture.getHeight() / 2;
-    const auto top = entry->pointType == 1 ? juce::roundToInt (735 * 0.65) - h / 2 : juce::roundToInt (735 * 0.278);
-    return juce::Rectangle<int> (734 / 2 - w / 2, top, w, h).expanded (8).getIntersection ({ 0, 0, 734, 735 });
+    const auto pointY = juce::roundToInt (735 * entry->y);
+    const auto top = entry->pointType == 1 ? pointY - h / 2 : pointY;
+    return juce::Rectangle<int> (juce::roundToInt (734 * entry->x) - w / 2, top, w, h).expanded (8).getIntersection ({ 0, 0, 734, 735 });
 }
 
 /** Cells in sheets of at most perSheet each: <stem>-1.png, <stem>-2.png, ... */

@@ -195,6 +195,10 @@ TEST (ModelChainEditorScreenshot, Tvb550ConnectedAtThreeZoomsAndEveryEffectModel
     clickAt (editor, { 20.0f, 700.0f });
     sim::pumpFor (20);
     writePng (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f), "model-editor-tvb550-amp-100");
+    editor.showElement (20, "PL");
+    for (const float zoom : { 1.0f, 1.5f })
+        writePng (content.createComponentSnapshot (content.getLocalBounds(), true, zoom),
+                  "model-editor-tvb550-pl-" + juce::String (juce::roundToInt (zoom * 100)));
 
     // Every effect model of every list, and the patch level.
     auto& c = *ModelerConfig::getInstance();

@@ -315,6 +315,85 @@ TEST_P (KrPedalPages, TheReportedPedalsCableEndsInsideItsPicture)
     }
 }
 
+namespace
+{
+/** The marks of the sketch's call-out texts as the page shows it at 100 %: the dark marks on
+    the box's light ground clear of the drawn unit (the largest dark mark, the lines that start
+    on it included) and thicker than a line; their bounds. */
+std::vector<juce::Rectangle<int>> calloutMarks (juce::Component& page, juce::Component& sketch)
+{
+    const auto shot = page.createComponentSnapshot (sketch.getBounds(), true, 1.0f);
+    const int w = shot.getWidth(), h = shot.getHeight();
+    std::vector<int> mark ((size_t) (w * h), -1);
+    const auto dark = [&] (int x, int y) { return shot.getPixelAt (x, y).getBrightness() < 0.55f; };
+
+    std::vector<juce::Rectangle<int>> bounds;
+    std::vector<int> sizes;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0)
+        {
+            if (! dark (x0, y0) || mark[(size_t) (y0 * w + x0)] >= 0)
+                continue;
+            const int id = (int) bounds.size();
+            juce::Rectangle<int> box (x0, y0, 1, 1);
+            int size = 0;
+            std::vector<juce::Point<int>> todo { { x0, y0 } };
+            mark[(size_t) (y0 * w + x0)] = id;
+            while (! todo.empty())
+            {
+                const auto p = todo.back();
+                todo.pop_back();
+                ++size;
+                box = box.getUnion ({ p.x, p.y, 1, 1 });
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const int x = p.x + dx, y = p.y + dy;
+                        if (x >= 0 && y >= 0 && x < w && y < h && dark (x, y) && mark[(size_t) (y * w + x)] < 0)
+                        {
+                            mark[(size_t) (y * w + x)] = id;
+                            todo.push_back ({ x, y });
+                        }
+                    }
+            }
+            bounds.push_back (box);
+            sizes.push_back (size);
+        }
+    if (bounds.empty())
+        return {};
+    const auto unit = bounds[(size_t) (std::max_element (sizes.begin(), sizes.end()) - sizes.begin())];
+    // A call-out's line starts at an amber dot on its part; the letters have no colour.
+    const auto coloured = [&] (juce::Rectangle<int> b)
+    {
+        for (int y = b.getY(); y < b.getBottom(); ++y)
+            for (int x = b.getX(); x < b.getRight(); ++x)
+                if (shot.getPixelAt (x, y).getSaturation() > 0.5f)
+                    return true;
+        return false;
+    };
+    std::vector<juce::Rectangle<int>> marks;
+    for (const auto& b : bounds)
+        if (! b.intersects (unit) && b.getWidth() >= 3 && b.getHeight() >= 3 && ! coloured (b))
+            marks.push_back (b);
+    return marks;
+}
+} // namespace
+
+TEST_P (KrPedalPages, TheSketchsCallOutsAreAtLeastTenPixelsTall)
+{
+    // Read beside the box's texts, whose capitals are about as tall.
+    constexpr int tallEnough = 10, letters = 10;
+    editortest::EditorHarness h (GetParam().model, 7, false);
+    ASSERT_TRUE (h.connected);
+    auto page = GetParam().makePage();
+    auto& sketch = page->getSketchMap();
+    ASSERT_TRUE (sketch.getImage().isValid());
+    const auto marks = calloutMarks (*page, sketch);
+    EXPECT_GE ((int) marks.size(), letters) << "the call-outs' letters";
+    for (const auto& m : marks)
+        EXPECT_GE (m.getHeight(), tallEnough) << "a mark at " << m.toString() << " of the sketch";
+}
+
 INSTANTIATE_TEST_SUITE_P (Models, KrPedalPages,
                           ::testing::Values (KrPedalCase { sim::krKr58(), makeKrPage<PelPedalSettingPanelKR58>, false },
                                              KrPedalCase { sim::krKr58Mk2(), makeKrPage<PelPedalSettingPanelKR58MK2>, true }),

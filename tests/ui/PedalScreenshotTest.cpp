@@ -57,6 +57,7 @@ TEST (PedalScreenshot, KrLinePagesWithTheirOverlays)
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PEDAL_SETTINGS_CHANGED, nullptr, 0);
         const juce::String name = mk2 ? "pedal-kr58mk2" : "pedal-kr58";
         settingstest::writeSnapshot (*page, name);
+        settingstest::writeSnapshot (*page, name + "-150", 1.5f);
         EXPECT_EQ (clippedLabels (*page).joinIntoString ("; "), "") << name;
 
         const auto at = page->getClickable (switchT)->getBounds().getCentre();
@@ -111,6 +112,7 @@ TEST (PedalScreenshot, MicLinePages)
             page = std::make_unique<PelPedalSettingPanelKR916>();
         }
         settingstest::writeSnapshot (*page, name);
+        settingstest::writeSnapshot (*page, name + "-150", 1.5f);
         EXPECT_EQ (clippedLabels (*page).joinIntoString ("; "), "") << name;
     }
 }

@@ -194,9 +194,9 @@ TEST (ResourceControlNames, EveryControlIsNamedOnThePictureItStandsOn)
 
         // Every element's place on the background, in picture pixels.
         const int shownW = picture.getWidth() / scale, shownH = picture.getHeight() / scale;
-        const auto left = editorW / 2 - shownW / 2;
-        const auto top = (int) entry["pointType"] == 1 ? juce::roundToInt (editorH * 0.65) - shownH / 2
-                                                       : juce::roundToInt (editorH * 0.278);
+        const auto left = juce::roundToInt (editorW * (double) entry["x"]) - shownW / 2;
+        const auto pointY = juce::roundToInt (editorH * (double) entry["y"]);
+        const auto top = (int) entry["pointType"] == 1 ? pointY - shownH / 2 : pointY;
         std::vector<juce::Rectangle<float>> boxes;
         for (const auto& e : *elements)
         {

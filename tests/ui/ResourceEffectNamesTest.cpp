@@ -204,9 +204,9 @@ TEST (ResourceEffectNames, EveryEditorShowsTheNameOfWhatItEdits)
             const auto picture = testsupport::builtInPicture (image);
             ASSERT_TRUE (picture.isValid()) << where << ": " << image;
             const int shownW = picture.getWidth() / 2, shownH = picture.getHeight() / 2;
-            const auto left = 734 / 2 - shownW / 2;
-            const auto top = (int) entry["pointType"] == 1 ? juce::roundToInt (735 * 0.65) - shownH / 2
-                                                          : juce::roundToInt (735 * 0.278);
+            const auto left = juce::roundToInt (734 * (double) entry["x"]) - shownW / 2;
+            const auto pointY = juce::roundToInt (735 * (double) entry["y"]);
+            const auto top = (int) entry["pointType"] == 1 ? pointY - shownH / 2 : pointY;
             juce::RectangleList<int> covered;
             for (const auto& e : *elements)
             {

@@ -91,17 +91,19 @@ inline std::vector<std::vector<uint8_t>> sysexWith (const std::vector<juce::Midi
     return result;
 }
 
-/** Paints c over the editor's background colour into snapshots/<name>.png. */
-inline void writeSnapshot (juce::Component& c, const juce::String& name)
+/** Paints c over the editor's background colour into snapshots/<name>.png, at a zoom. */
+inline void writeSnapshot (juce::Component& c, const juce::String& name, float zoom = 1.0f)
 {
     const juce::File dir { MAROVISTA_SNAPSHOT_DIR };
     dir.createDirectory();
     const auto file = dir.getChildFile (name + ".png");
     file.deleteFile();
-    juce::Image image (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
+    juce::Image image (juce::Image::RGB, juce::roundToInt ((float) c.getWidth() * zoom),
+                       juce::roundToInt ((float) c.getHeight() * zoom), true);
     {
         juce::Graphics g (image);
         g.fillAll (juce::Colour (0xff2c3138));
+        g.addTransform (juce::AffineTransform::scale (zoom));
         c.paintEntireComponent (g, true);
     }
     juce::FileOutputStream out (file);

@@ -592,3 +592,27 @@ TEST (Tvb550Editor, EveryHeadBesideACabinetThatTakesNoneShowsWhole)
     }
     EXPECT_GT (headsShown, 100);
 }
+
+TEST (Tvb550Editor, ThePatchLevelPlateFitsItsDisplay)
+{
+    // As on the other models: the display 12 pixels below the plate's top edge, even margins at
+    // its sides, and under it only the band the plate prints its name in. No empty band.
+    constexpr int displayTop = 12, nameBand = 31, sideMargin = 21;
+    TvbEditorHarness h;
+    ASSERT_TRUE (h.connected);
+    auto& editor = h.makeEditor();
+    editor.showElement (20, "PL");
+    ASSERT_EQ (editor.getElementControls().size(), 1);
+    auto* display = dynamic_cast<PelPatchLevelComponent*> (editor.getElementControls()[0]);
+    ASSERT_NE (display, nullptr);
+
+    const auto plate = editor.getBlockEditorBackground().getBounds();
+    const auto panel = display->getBounds();
+    ASSERT_TRUE (editor.getBlockEditorBackground().isVisible());
+    ASSERT_TRUE (plate.contains (panel)) << plate.toString() << " around " << panel.toString();
+    EXPECT_EQ (panel.getY() - plate.getY(), displayTop) << "above the display";
+    EXPECT_EQ (plate.getBottom() - panel.getBottom(), nameBand) << "below the display";
+    const auto left = panel.getX() - plate.getX(), right = plate.getRight() - panel.getRight();
+    EXPECT_LE (std::abs (left - right), 1) << left << " left, " << right << " right";
+    EXPECT_LE (juce::jmax (left, right), sideMargin);
+}

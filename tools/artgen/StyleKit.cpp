@@ -72,6 +72,21 @@ void screw (juce::Graphics& g, Pt c, float r)
     g.drawLine (c.x - r * 0.7f, c.y + r * 0.3f, c.x + r * 0.7f, c.y - r * 0.3f, juce::jmax (0.6f, r * 0.3f));
 }
 
+/** The font whose capitals are the given height, in the face the text asks for. */
+juce::Font fontWithCapitals (const ArtFonts& fonts, const juce::String& text, float capitals)
+{
+    const auto capitalHeight = [&] (const juce::Font& f) {
+        juce::GlyphArrangement letters;
+        letters.addLineOfText (f, "H", 0.0f, 0.0f);
+        juce::Path outline;
+        letters.createPath (outline);
+        return outline.getBounds().getHeight();
+    };
+    constexpr float probe = 100.0f;
+    auto font = fonts.forText (text, probe, true);
+    return font.withHeight (probe * capitals / juce::jmax (1.0f, capitalHeight (font)));
+}
+
 std::vector<R> rectsOption (Job& job, const juce::String& key)
 {
     std::vector<R> rects;

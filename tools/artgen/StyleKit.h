@@ -53,6 +53,9 @@ void caption (Job& job, R box, float maxHeight, juce::Colour colour, bool bold,
 
 void screw (juce::Graphics& g, Pt c, float r);
 
+/** The font whose capitals are the given height, in the face the text asks for. */
+juce::Font fontWithCapitals (const ArtFonts& fonts, const juce::String& text, float capitals);
+
 /** Rectangles of an option "x,y,w,h|..." (picture pixels); a malformed item sets a warning. */
 std::vector<R> rectsOption (Job& job, const juce::String& key);
 

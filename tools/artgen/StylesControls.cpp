@@ -325,7 +325,12 @@ void styleShade (Job& job)
         to = r.getTopRight();
     else if (dir == "left")
         from = r.getTopRight(), to = r.getTopLeft();
-    if (dir == "radial")
+    if (dir == "even")
+    {
+        // A dimming layer: everything under it loses the same share of its light.
+        g.setColour (colour.withAlpha (alpha));
+    }
+    else if (dir == "radial")
     {
         g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.0f), r.getCentreX(), r.getCentreY(),
                                                  colour.withAlpha (alpha), r.getX(), r.getY(), true));
@@ -454,21 +459,6 @@ void drawIconKey (Job& job)
     const auto colour = pressed && ! danger ? palette::amber : palette::white;
     if (! drawKeyGlyph (g, glyph, box, job.minSide() * spec.getFloat ("stroke", 0.15f), colour))
         job.warning = "unknown key glyph '" + glyph + "'";
-}
-
-/** The font whose capitals are the given height, in the face the text asks for. */
-juce::Font fontWithCapitals (const ArtFonts& fonts, const juce::String& text, float capitals)
-{
-    const auto capitalHeight = [&] (const juce::Font& f) {
-        juce::GlyphArrangement letters;
-        letters.addLineOfText (f, "H", 0.0f, 0.0f);
-        juce::Path outline;
-        letters.createPath (outline);
-        return outline.getBounds().getHeight();
-    };
-    constexpr float probe = 100.0f;
-    auto font = fonts.forText (text, probe, true);
-    return font.withHeight (probe * capitals / juce::jmax (1.0f, capitalHeight (font)));
 }
 
 // The user/factory switch: its word is the whole face, in condensed capitals large enough to

@@ -614,10 +614,18 @@ void drawUnitWithCallouts (Job& job)
         callouts.push_back ({ part, text });
     }
 
-    const auto textHeight = job.bounds.getHeight() * 0.15f;
-    const auto gap = textHeight * 0.35f;
-    const auto textWidth = [&] (const juce::String& text)
-    { return job.ctx.fonts.forText (text, textHeight, true).getStringWidthFloat (text) + 2.0f; };
+    // letters=: the capitals' height as a share of the picture's, never made smaller to fit;
+    // without it the texts fit a height of their own.
+    const bool fixedLetters = spec.has ("letters");
+    const auto measure = job.bounds.getHeight() * 0.15f; // the jack and the gaps
+    const auto fontFor = [&] (const juce::String& text)
+    {
+        return fixedLetters ? fontWithCapitals (job.ctx.fonts, text, job.bounds.getHeight() * spec.getFloat ("letters", 0.15f))
+                            : job.ctx.fonts.forText (text, measure, true);
+    };
+    const auto textHeight = fontFor ("EXP").getHeight();
+    const auto gap = measure * 0.35f;
+    const auto textWidth = [&] (const juce::String& text) { return fontFor (text).getStringWidthFloat (text) + 2.0f; };
     const auto onLeft = [switches] (const juce::String& part)
     { return part.startsWith ("switch") && part.substring (6).getIntValue() * 2 <= switches; };
 
@@ -658,7 +666,14 @@ void drawUnitWithCallouts (Job& job)
     {
         if (! job.bounds.contains (box))
             job.warning = "call-out '" + text + "' leaves the picture";
-        drawFittedCaption (g, job.ctx.fonts, text, box, textHeight, palette::dark, true, just);
+        if (! fixedLetters)
+        {
+            drawFittedCaption (g, job.ctx.fonts, text, box, textHeight, palette::dark, true, just);
+            return;
+        }
+        g.setColour (palette::dark);
+        g.setFont (fontFor (text));
+        g.drawText (text, box, just, false);
     };
 
     for (const auto& c : callouts)
@@ -667,7 +682,7 @@ void drawUnitWithCallouts (Job& job)
         {
             // A jack on the top edge, the line running up from it to the text.
             const Pt jack { area.getX() + area.getWidth() * 0.3f, area.getY() };
-            auto socket = R (textHeight * 0.8f, textHeight * 0.5f).withCentre (jack);
+            auto socket = R (measure * 0.8f, measure * 0.5f).withCentre (jack);
             g.setGradientFill (juce::ColourGradient (palette::white, socket.getX(), socket.getY(),
                                                      palette::grey.darker (0.5f), socket.getX(), socket.getBottom(),
                                                      false));

@@ -206,13 +206,27 @@ def nail(ctx, x, y):
                    cc=ctx.switch_cc())
 
 
-def background_origin(point_type, w, h):
-    """Top-left corner of a background of w x h (shown size) in the editor."""
+def background_origin(point_type, w, h, point=None):
+    """Top-left corner of a background of w x h (shown size) in the editor; point: its entry's
+    point (fractions of the editor), the type's usual one when None."""
+    px, py = point or (CENTRE_POINT if point_type == 1 else TOP_POINT)
+    cx, cy = round(EDITOR_W * px), round(EDITOR_H * py)
     if point_type == 1:
-        cx, cy = round(EDITOR_W * CENTRE_POINT[0]), round(EDITOR_H * CENTRE_POINT[1])
         return cx - w // 2, cy - h // 2
-    cx, top = round(EDITOR_W * TOP_POINT[0]), round(EDITOR_H * TOP_POINT[1])
-    return cx - w // 2, top
+    return cx - w // 2, cy
+
+
+def entry_origin(ent, w, h):
+    """Top-left corner of an entry's background of w x h in the editor."""
+    return background_origin(ent["pointType"], w, h, (ent["x"], ent["y"]))
+
+
+def top_point(left, top, w):
+    """The point (fractions of the editor) that puts the top edge of a background w wide at
+    (left, top); the editors round the fractions back to exactly these pixels."""
+    point = (round((left + w // 2) / EDITOR_W, 4), round(top / EDITOR_H, 4))
+    assert background_origin(2, w, 0, point) == (left, top), (left, top, point)
+    return point
 
 
 # ---------------------------------------------------------------------------- printed names
@@ -587,11 +601,11 @@ SEND_RETURN_AT = (150, 210)     # the editors put the display at (155, 210) what
 NAME_BAND = 31
 
 
-def name_band(point_type, size, elements):
+def name_band(point_type, size, elements, point=None):
     """namebox= of an editor whose display leaves a band of the background under it: the band
     from the display's bottom to the background's (picture pixels)."""
     w, h = size
-    left, top = background_origin(point_type, w, h)
+    left, top = background_origin(point_type, w, h, point)
     bottom = max(e["elementY"] + e["elementHeight"] - (top if e["elementType"] in ABSOLUTE_KINDS else 0)
                  for e in elements)
     if h - bottom < NAME_BAND - 2:
@@ -604,23 +618,28 @@ def layout_send_return(ctx, eff, params, name):
 
 
 # Patch-level displays by family: kind, size, background size (the display 12 pixels from the
-# top on the KR family, the name band under it).
+# top, the name band under it).
 PATCH_LEVEL = {
     "kr58": (96, (500, 247), (540, 290)),
     "kr212": (97, (569, 394), (610, 437)),
     "kr916": (97, (569, 305), (610, 348)),
     "kr580mk2": (97, (569, 305), (610, 348)),
-    "tvb": (96, (484, 280), (540, 400)),
+    "tvb": (96, (484, 280), (524, 323)),
 }
+PATCH_LEVEL_TOP = 12
+# The TVB-550 editor puts its display here whatever the entry says: the background moves to it.
 TVB_PATCH_LEVEL_AT = (130, 295)
 
 
 def layout_patch_level(ctx, eff, params, name):
+    """Point type, background size and elements; on the TVB-550 also the background's point."""
     kind, (pw, ph), (w, h) = PATCH_LEVEL[ctx.model["family"]]
-    left, top = background_origin(2, w, h)
     if ctx.tvb:
-        return 2, (w, h), [element(kind, *TVB_PATCH_LEVEL_AT, pw, ph, cc=m.TVB_PATCH_LEVEL_ID)]
-    return 2, (w, h), [element(kind, left + (w - pw) // 2, top + 12, pw, ph)]
+        x, y = TVB_PATCH_LEVEL_AT
+        point = top_point(x - (w - pw) // 2, y - PATCH_LEVEL_TOP, w)
+        return 2, (w, h), [element(kind, x, y, pw, ph, cc=m.TVB_PATCH_LEVEL_ID)], point
+    left, top = background_origin(2, w, h)
+    return 2, (w, h), [element(kind, left + (w - pw) // 2, top + PATCH_LEVEL_TOP, pw, ph)]
 
 
 AMP_PANEL_W, AMP_PANEL_H = 600, 120
@@ -747,8 +766,8 @@ KR58_FAMILY = {_model["prefix"] for _model in m.MODELS if _model["family"] == "k
 
 # ---------------------------------------------------------------------------- entries
 
-def entry(image, icon, point_type, elements):
-    x, y = CENTRE_POINT if point_type == 1 else TOP_POINT
+def entry(image, icon, point_type, elements, point=None):
+    x, y = point or (CENTRE_POINT if point_type == 1 else TOP_POINT)
     return {"image": image, "icon": icon, "pointType": point_type, "x": x, "y": y, "array": elements}
 
 
@@ -771,15 +790,16 @@ def effect_entry(model, name, effect_id, module, hosts):
         cap = min(m.PARAMETER_COUNT.get(h, 99) for h in hosts)
         if len(params) > cap:
             raise SystemExit(f"{model['prefix']} {name}: {len(params)} parameters, the block has {cap}")
-    point_type, (w, h), elements = LAYOUTS[eff["layout"]](ctx, eff, params, name)
+    point_type, (w, h), elements, *point = LAYOUTS[eff["layout"]](ctx, eff, params, name)
+    point = point[0] if point else None
 
     if eff["layout"] in ("send_return", "patch_level"):
         image = picture(f"{eff['prefix']}_{eff['slug']}_{model['family'].upper()}_png", w * 2, h * 2,
-                        f"panel colour=dark {name_band(point_type, (w, h), elements)}", eff["names"][0])
+                        f"panel colour=dark {name_band(point_type, (w, h), elements, point)}", eff["names"][0])
         # The chain draws these two blocks with their own icons; the entries name them for completeness.
         icon = {"send_return": picture("_Icon_Common_SR_png", 112, 162, "block kind=glyph glyph=fxloop", "S/R"),
                 "patch_level": picture("_Icon_Common_PL_png", 90, 130, "block kind=glyph glyph=fader", "PL")}[eff["layout"]]
-        return entry(image, icon, point_type, elements), (w, h)
+        return entry(image, icon, point_type, elements, point), (w, h)
 
     prefix = eff["prefix"] or MODULE_PREFIX[eff["module"]]
     layout = eff["layout"]
@@ -866,7 +886,7 @@ def overlaps(a, kind_a, b, kind_b):
 def check_layout(model, name, ent, size):
     """Every control inside its background (or the editor), none overlapping another."""
     w, h = size
-    left, top = background_origin(ent["pointType"], w, h)
+    left, top = entry_origin(ent, w, h)
     boxes = []
     for e in ent["array"]:
         if e["elementType"] not in KNOWN_KINDS[model["family"]]:

@@ -15,7 +15,7 @@ import zlib
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from generate import DATA_DIR, EDITOR_W, EDITOR_H, ABSOLUTE_KINDS, background_origin, outputs, pictures
+from generate import DATA_DIR, EDITOR_W, EDITOR_H, ABSOLUTE_KINDS, entry_origin, outputs, pictures
 
 COLOURS = {
     2: (250, 168, 0), 3: (90, 200, 250), 4: (90, 90, 110), 5: (200, 90, 250), 6: (90, 250, 90),
@@ -59,7 +59,7 @@ class Canvas:
 
 def draw(canvas, ox, entry, size_of_background):
     w, h = size_of_background
-    left, top = background_origin(entry["pointType"], w, h)
+    left, top = entry_origin(entry, w, h)
     canvas.rect(ox, 0, ox + EDITOR_W, EDITOR_H, (60, 60, 60), fill=False)
     canvas.rect(ox + left, top, ox + left + w, top + h, (200, 200, 200), fill=False)
     for e in entry["array"]:

@@ -111,6 +111,7 @@ public:
     juce::Label& getIRNameField() const noexcept { return *irNameField; }
     PelToggle& getWahSwitch() const noexcept { return *wahSwitch; }
     juce::Component& getEditorShade() const noexcept { return *editorShade; }
+    juce::Component& getBlockEditorBackground() const noexcept { return *blockEditorBackground; }
     juce::Component& getMicImage() const noexcept { return *micImage; }
     juce::Component& getMicHolder() const noexcept { return *micHolder; }
     juce::Component& getCabinetImage() const noexcept { return *cabinetImage; }

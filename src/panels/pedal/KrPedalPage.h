@@ -109,6 +109,7 @@ public:
     juce::Label* getClickable (int menuType) const noexcept;
     juce::Label* getModelLabel (int row) const noexcept { return row == 0 ? exp1ModelLabel.get() : exp2ModelLabel.get(); }
     juce::ImageComponent& getPedalPicture() noexcept { return *pedalPicture; }
+    juce::ImageComponent& getSketchMap() noexcept { return *sketchMap; }
     PedalActionMenu* getActionMenu() const noexcept { return actionMenu.get(); }
     PedalValuePanel* getValuePanel() const noexcept { return setValuePanel.get(); }
 
