@@ -1,10 +1,10 @@
-// What the built-in pictures show: pictures of different things look different (every two
-// pedals of a family, in colours of their own too), a localised
-// picture carries its language, the up and down arrows of the toolbar stand upright, the tick
-// boxes are ticked only when on, the small keys carry large centred pictograms, the wah
-// editors are rockers whose treadle meets the background, the PL and S/R tiles are drawn like
-// the VOL tile, pressed fader caps keep the lit rim, the user icon is a figure, the looper's
-// undo and redo are arrows turning back, and the toolbar's pedal glyph is sized like the others.
+// What the built-in pictures show: pictures of different things look different (any two pedal
+// editors of a family, in colours of their own too), a localised picture carries its language,
+// the up and down arrows of the toolbar stand upright, the tick boxes are ticked only when on,
+// the small keys carry large centred pictograms, the wah editors are rockers whose treadle meets
+// the background, the PL and S/R tiles are drawn like the VOL tile, pressed fader caps keep the
+// lit rim, the user icon is a figure, the looper's undo and redo are arrows turning back, and the
+// toolbar's pedal glyph is sized like the others.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
