@@ -1,9 +1,10 @@
-// What the built-in pictures show: pictures of different things look different, a localised
-// picture carries its language, the up and down arrows of the toolbar stand upright, the tick
-// boxes are ticked only when on, the small keys carry large centred pictograms, the wah
-// editors are rockers whose treadle meets the background, the PL and S/R tiles are drawn like
-// the VOL tile, pressed fader caps keep the lit rim, the user icon is a figure, the looper's
-// undo and redo are arrows turning back, and the toolbar's pedal glyph is sized like the others.
+// What the built-in pictures show: pictures of different things look different (any two pedal
+// editors of a family, in colours of their own too), a localised picture carries its language,
+// the up and down arrows of the toolbar stand upright, the tick boxes are ticked only when on,
+// the small keys carry large centred pictograms, the wah editors are rockers whose treadle meets
+// the background, the PL and S/R tiles are drawn like the VOL tile, pressed fader caps keep the
+// lit rim, the user icon is a figure, the looper's undo and redo are arrows turning back, and the
+// toolbar's pedal glyph is sized like the others.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,8 +12,12 @@
 #include "BinaryData.h"
 #include "support/ui/Pixels.h"
 #include "support/ui/BuiltInResources.h"
+#include "support/PictureManifest.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -60,19 +65,86 @@ bool rimAmber (juce::Colour c)
     return c.getAlpha() > 128 && c.getRed() > 150 && c.getGreen() > 90 && c.getRed() - c.getBlue() > 100;
 }
 
+/** A picture's pixels, row by row, for comparisons of many pairs. */
+std::vector<juce::PixelARGB> pixelsOf (const juce::Image& picture)
+{
+    std::vector<juce::PixelARGB> pixels;
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    pixels.reserve ((size_t) (picture.getWidth() * picture.getHeight()));
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            pixels.push_back (data.getPixelColour (x, y).getPixelARGB());
+    return pixels;
+}
+
 /** Mean of the largest channel difference of each pixel, 0 for equal pictures, 255 at most. */
-float meanPixelDistance (const juce::Image& a, const juce::Image& b)
+float meanPixelDistance (const std::vector<juce::PixelARGB>& a, const std::vector<juce::PixelARGB>& b)
 {
     double sum = 0.0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+    {
+        const auto p = a[i], q = b[i];
+        sum += std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                           std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+    }
+    return (float) (sum / (double) juce::jmax ((size_t) 1, a.size()));
+}
+
+/** The same for two pictures of one size. */
+float meanPixelDistance (const juce::Image& a, const juce::Image& b)
+{
+    return meanPixelDistance (pixelsOf (a), pixelsOf (b));
+}
+
+/** The mean colour of what a picture draws: each pixel's colour weighted by its opacity. */
+std::array<double, 3> meanColour (const juce::Image& picture)
+{
+    std::array<double, 3> sum {};
+    double weight = 0.0;
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
         {
-            const auto p = a.getPixelAt (x, y).getPixelARGB();
-            const auto q = b.getPixelAt (x, y).getPixelARGB();
-            sum += std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
-                               std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            const auto c = data.getPixelColour (x, y);
+            const auto alpha = c.getFloatAlpha();
+            sum[0] += c.getRed() * alpha;
+            sum[1] += c.getGreen() * alpha;
+            sum[2] += c.getBlue() * alpha;
+            weight += alpha;
         }
-    return (float) (sum / (double) juce::jmax (1, a.getWidth() * a.getHeight()));
+    for (auto& channel : sum)
+        channel /= juce::jmax (1.0, weight);
+    return sum;
+}
+
+/** The backgrounds of the effect editors drawn as pedals (stompboxes and wah rockers) in every
+    built-in display configuration, by family (the picture's prefix: EFX, MOD, ...), one for
+    each editor: a background that shares a switch body with one listed before it (a pedal's
+    variant for another number of knobs) is the same pedal. */
+std::map<juce::String, std::vector<juce::String>> pedalEditorsByFamily()
+{
+    const auto manifest = testsupport::manifestOptions();
+    std::map<juce::String, std::set<juce::String>> bodiesOf;
+    testsupport::forEachEditorEntry ([&] (const juce::String&, const juce::String&, const juce::var& entry) {
+        const auto image = entry["image"].toString();
+        const auto found = manifest.find (image);
+        if (found == manifest.end() || found->second["style"] != "pedal")
+            return;
+        auto& bodies = bodiesOf[image];
+        for (const auto& e : *entry["array"].getArray())
+            if ((int) e["elementType"] == 4)
+                bodies.insert (e["elementImage1"].toString());
+    });
+    std::map<juce::String, std::vector<juce::String>> families;
+    std::set<juce::String> claimed;
+    for (const auto& [image, bodies] : bodiesOf)
+    {
+        const bool known = std::any_of (bodies.begin(), bodies.end(), [&] (const auto& b) { return claimed.count (b) > 0; });
+        claimed.insert (bodies.begin(), bodies.end());
+        if (! known)
+            families[image.upToFirstOccurrenceOf ("_", false, false).toUpperCase()].push_back (image);
+    }
+    return families;
 }
 
 juce::var decodePictureConfig (const char* name)
@@ -180,35 +252,35 @@ TEST (ResourcePictures, PicturesOfDifferentThingsDiffer)
     // with a least distance differ at a glance (mean of each pixel's largest channel difference).
     struct DifferentThings
     {
-        std::vector<const char*> names;
+        std::vector<juce::String> names;
         float leastDistance = 0.0f;
     };
     constexpr float atAGlance = 8.0f;
-    const std::vector<DifferentThings> groups = {
+    std::vector<DifferentThings> groups = {
         { { "Guitar_G_Hbird_png", "Guitar_G_J15_png", "Guitar_M_D45_png", "Guitar_M_OM28_png", "Guitar_T814_png" } },
         { { "Setting_Image2_png", "Setting_Image2_1_png" } },
         { { "CMP_Studio_Comp_png", "EQ_Para_EQ_png" } },
-        { { "WAH_Clyde_png", "WAH_Cry_BB_png", "WAH_V847_png", "WAH_Horse_Wah_png", "WAH_Octave_Shift_png" } },
         { { "WAH_Clyde1_png", "WAH_Cry_BB1_png", "WAH_V8471_png", "WAH_Horse_Wah1_png", "WAH_Octave_Shift1_png" } },
-        // Effect editors of one family and one layout: their looks, not only the names on their switches.
-        { { "EFX_Full_OD_HP_png", "EFX_Red_Dist_png", "EFX_Riv_Blueflog_png", "EFX_T_Scream_png", "EFX_Turbo_OD_png",
-            "efx_bravone_od_png" }, atAGlance },
-        { { "RVB_Hall_png", "RVB_Plate_png", "RVB_Room_png" }, atAGlance },
-        { { "DLY_Digital_Delay_png", "DLY_Pan_Delay_png", "DLY_Tape_Echo_png" }, atAGlance },
-        { { "MOD_Classic_Chorus_png", "MOD_St_Chorus_png" }, atAGlance },
-        { { "MOD_CE_2_png", "MOD_Vibrato_png" }, atAGlance },
-        { { "EFX_Crunch_png", "EFX_Nob_PDR_png" }, atAGlance },
-        { { "EFX_Blues_Drive_png", "EFX_Red_Fuzz_png" }, atAGlance },
-        { { "EFX_AC_Boost_png", "EFX_RC_Boost_png" }, atAGlance },
     };
+    // The effect editors of one family: every pedal's look, not only the names on their switches.
+    const auto families = pedalEditorsByFamily();
+    for (const auto& [family, editors] : families)
+    {
+        groups.push_back ({ {}, atAGlance });
+        for (const auto& editor : editors)
+            groups.back().names.push_back (editor);
+    }
+    ASSERT_GE (families.size(), 6u);
     for (const auto& group : groups)
     {
         const auto& names = group.names;
         std::vector<juce::Image> pictures;
-        for (const auto* name : names)
+        std::vector<std::vector<juce::PixelARGB>> pixels;
+        for (const auto& name : names)
         {
             pictures.push_back (testsupport::builtInPicture (name));
             ASSERT_TRUE (pictures.back().isValid()) << name;
+            pixels.push_back (group.leastDistance > 0.0f ? pixelsOf (pictures.back()) : std::vector<juce::PixelARGB>());
         }
         for (size_t i = 0; i < names.size(); ++i)
             for (size_t j = i + 1; j < names.size(); ++j)
@@ -216,9 +288,43 @@ TEST (ResourcePictures, PicturesOfDifferentThingsDiffer)
                 EXPECT_FALSE (samePixels (pictures[i], pictures[j])) << names[i] << " looks like " << names[j];
                 if (group.leastDistance > 0.0f)
                 {
-                    EXPECT_GE (meanPixelDistance (pictures[i], pictures[j]), group.leastDistance)
+                    EXPECT_GE (meanPixelDistance (pixels[i], pixels[j]), group.leastDistance)
                         << names[i] << " looks nearly like " << names[j];
                 }
+            }
+    }
+}
+
+TEST (ResourcePictures, ThePedalsOfOneFamilyComeInColoursOfTheirOwn)
+{
+    // A user opening two drives in turn sees two pedals: the mean colours of any two editors'
+    // backgrounds of a family lie apart in one channel at least.
+    constexpr double leastStep = 20.0;
+    const auto families = pedalEditorsByFamily();
+    const std::map<juce::String, size_t> fewest = { { "EFX", 21 }, { "MOD", 15 }, { "DLY", 8 },
+                                                    { "RVB", 6 },  { "CMP", 3 },  { "WAH", 5 } };
+    for (const auto& [family, count] : fewest)
+    {
+        const auto found = families.find (family);
+        EXPECT_GE (found == families.end() ? 0u : found->second.size(), count) << family;
+    }
+    for (const auto& [family, editors] : families)
+    {
+        std::vector<std::array<double, 3>> means;
+        for (const auto& editor : editors)
+        {
+            const auto picture = testsupport::builtInPicture (editor);
+            ASSERT_TRUE (picture.isValid()) << editor;
+            means.push_back (meanColour (picture));
+        }
+        for (size_t i = 0; i < editors.size(); ++i)
+            for (size_t j = i + 1; j < editors.size(); ++j)
+            {
+                double step = 0.0;
+                for (size_t c = 0; c < 3; ++c)
+                    step = std::max (step, std::abs (means[i][c] - means[j][c]));
+                EXPECT_GE (step, leastStep) << family << ": " << editors[i] << " and " << editors[j]
+                                            << " are nearly one colour";
             }
     }
 }

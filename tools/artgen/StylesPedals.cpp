@@ -166,12 +166,94 @@ void drawFinish (juce::Graphics& g, const juce::String& finish, R area, const ju
     }
 }
 
+/** The name plate on the face's lower part, in one of its shapes: lines (a rule above and below
+    the name, in the enamel's ink), box or oval (filled in that ink, the name in the enamel's own
+    lightness) or tag (a metal plate with cut corners). ground is the enamel under it. */
+void drawNamePlate (Job& job, R plate, const juce::String& shape, juce::Colour ground, float line)
+{
+    auto& g = job.g;
+    const auto ink = textOn (ground);
+    if (shape == "lines")
+    {
+        g.setColour (ink.withAlpha (0.85f));
+        g.fillRect (plate.withHeight (line));
+        g.fillRect (plate.withY (plate.getBottom() - line).withHeight (line));
+        caption (job, plate.reduced (0.0f, plate.getHeight() * 0.1f), plate.getHeight() * 0.62f, ink, true);
+        return;
+    }
+    // A filled plate is a little smaller than the ruled one, so that the enamel shows round it.
+    plate = plate.reduced (plate.getWidth() * 0.03f, plate.getHeight() * 0.1f);
+    juce::Path outline;
+    auto text = plate.reduced (plate.getWidth() * 0.05f, plate.getHeight() * 0.16f);
+    auto fill = ink == palette::ink ? juce::Colour (0xff1f1f1f) : juce::Colour (0xfff1ede2);
+    if (shape == "oval")
+    {
+        outline.addEllipse (plate);
+        text = plate.reduced (plate.getWidth() * 0.14f, plate.getHeight() * 0.2f);
+    }
+    else if (shape == "tag")
+    {
+        const auto cut = plate.getHeight() * 0.28f;
+        outline.startNewSubPath (plate.getX() + cut, plate.getY());
+        outline.lineTo (plate.getRight() - cut, plate.getY());
+        outline.lineTo (plate.getRight(), plate.getY() + cut);
+        outline.lineTo (plate.getRight(), plate.getBottom() - cut);
+        outline.lineTo (plate.getRight() - cut, plate.getBottom());
+        outline.lineTo (plate.getX() + cut, plate.getBottom());
+        outline.lineTo (plate.getX(), plate.getBottom() - cut);
+        outline.lineTo (plate.getX(), plate.getY() + cut);
+        outline.closeSubPath();
+        fill = palette::silver;
+    }
+    else
+        outline.addRoundedRectangle (plate, plate.getHeight() * 0.1f);
+    if (shape == "tag")
+        g.setGradientFill (juce::ColourGradient (palette::white, plate.getX(), plate.getY(), palette::grey,
+                                                 plate.getX(), plate.getBottom(), false));
+    else
+        g.setGradientFill (juce::ColourGradient (fill.brighter (0.1f), plate.getX(), plate.getY(), fill.darker (0.1f),
+                                                 plate.getX(), plate.getBottom(), false));
+    g.fillPath (outline);
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.strokePath (outline, juce::PathStrokeType (line));
+    caption (job, text, plate.getHeight() * 0.58f, textOn (fill), true);
+}
+
+/** A dark glass window on the face's lower part: wide (a bezelled pane) or round (a porthole),
+    a warm glow behind the glass and a light streak across it. */
+void drawWindow (juce::Graphics& g, R pane, bool round, float line)
+{
+    juce::Path glass;
+    if (round)
+        glass.addEllipse (pane);
+    else
+        glass.addRoundedRectangle (pane, pane.getHeight() * 0.2f);
+    g.setColour (palette::silver.darker (0.2f));
+    g.strokePath (glass, juce::PathStrokeType (line * 3.0f));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff101418), pane.getCentreX(), pane.getY(),
+                                             juce::Colour (0xff2a3038), pane.getCentreX(), pane.getBottom(), false));
+    g.fillPath (glass);
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (glass);
+    const auto glow = pane.reduced (pane.getWidth() * 0.28f, pane.getHeight() * 0.25f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xb0e08a2a), glow.getCentreX(), glow.getCentreY(),
+                                             juce::Colour (0x00e08a2a), glow.getRight(), glow.getCentreY(), true));
+    g.fillEllipse (glow.expanded (glow.getWidth() * 0.3f, glow.getHeight() * 0.3f));
+    juce::Path streak;
+    streak.addQuadrilateral (pane.getX() + pane.getWidth() * 0.55f, pane.getY(), pane.getX() + pane.getWidth() * 0.75f,
+                             pane.getY(), pane.getX() + pane.getWidth() * 0.45f, pane.getBottom(),
+                             pane.getX() + pane.getWidth() * 0.25f, pane.getBottom());
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.fillPath (streak);
+}
+
 /** An effect editor's stompbox (face="x,y,w,h,radius" in picture pixels: the flat enamel the
     editor's knobs and printed names stand on), drawn in the whole pedal's area when the
     picture shows a part of it: the rim round the face, the jacks on the sides above the
-    switch, the name plate and the footswitch below. The look (colour=, finish=, rim=) is the
-    same in the background and the switch body, so the two read as one pedal. Returns the
-    enamel, the ground the names are printed on. */
+    switch, the name plate and the footswitch below. The look (colour=, finish=, rim=, lower=,
+    stripe=, window=, plate=) is the same in the background and the switch body, so the two
+    read as one pedal; whatever tells one pedal from another lies below the knobs, which stand
+    on one flat enamel. Returns that enamel, the ground the names are printed on. */
 juce::Colour drawEditorPedal (Job& job, R frame, R area, bool pressed)
 {
     auto& g = job.g;
@@ -187,15 +269,31 @@ juce::Colour drawEditorPedal (Job& job, R frame, R area, bool pressed)
     const auto body = optionColour (spec, familyColour (spec.fileName));
     const auto finish = spec.get ("finish", "gloss").toLowerCase();
     const auto rim = spec.get ("rim", "enamel").toLowerCase();
+    const auto plateShape = spec.get ("plate", "lines").toLowerCase();
+    const auto window = spec.get ("window", "none").toLowerCase();
     if (! juce::StringArray { "gloss", "sparkle", "hammer", "brushed", "satin" }.contains (finish)
         || ! juce::StringArray { "enamel", "chrome" }.contains (rim))
         job.warning = "finish= is gloss, sparkle, hammer, brushed or satin, rim= enamel or chrome";
+    if (! juce::StringArray { "lines", "box", "oval", "tag" }.contains (plateShape)
+        || ! juce::StringArray { "none", "wide", "round" }.contains (window))
+        job.warning = "plate= is lines, box, oval or tag, window= wide or round";
+    // Two-tone: a second enamel from just below the knobs down.
+    const auto lower = optionColour (spec, body, "lower");
     const auto w = area.getWidth(), h = area.getHeight();
+    const auto fw = face.getWidth(), fh = face.getHeight();
     const auto radius = faceRadius + (face.getX() - area.getX());
+    const auto split = face.getY() + fh * 0.32f;
+    const auto belowSplit = [&] (R r) { return r.withTop (juce::jmax (r.getY(), split)); };
 
     juce::Path shell;
     shell.addRoundedRectangle (area, radius);
     drawShadow (g, shell, juce::jmin (w, h) * 0.05f, juce::jmin (w, h) * 0.025f, 0.65f);
+    const auto fillShell = [&] (juce::Colour enamel)
+    {
+        g.setGradientFill (juce::ColourGradient (enamel.brighter (0.35f), area.getX(), area.getY(),
+                                                 enamel.darker (0.45f), area.getRight(), area.getBottom(), false));
+        g.fillPath (shell);
+    };
     if (rim == "chrome")
     {
         juce::ColourGradient chrome (palette::white, area.getX(), area.getY(), palette::grey.darker (0.5f),
@@ -203,27 +301,64 @@ juce::Colour drawEditorPedal (Job& job, R frame, R area, bool pressed)
         chrome.addColour (0.35, palette::silver);
         chrome.addColour (0.6, palette::white.darker (0.08f));
         g.setGradientFill (chrome);
+        g.fillPath (shell);
     }
     else
     {
-        g.setGradientFill (juce::ColourGradient (body.brighter (0.35f), area.getX(), area.getY(), body.darker (0.45f),
-                                                 area.getRight(), area.getBottom(), false));
-    }
-    g.fillPath (shell);
-    if (rim != "chrome")
+        fillShell (body);
+        if (lower != body)
+        {
+            juce::Graphics::ScopedSaveState lowerPart (g);
+            g.reduceClipRegion (belowSplit (area).toNearestInt());
+            fillShell (lower);
+        }
         drawFinish (g, finish, area, shell);
+    }
 
     juce::Path faceShape;
     faceShape.addRoundedRectangle (face, faceRadius);
     const bool satin = finish == "satin";
-    g.setGradientFill (juce::ColourGradient (body.brighter (satin ? 0.05f : 0.12f), face.getX(), face.getY(),
-                                             body.darker (satin ? 0.08f : 0.18f), face.getX(), face.getBottom(), false));
-    g.fillPath (faceShape);
+    const auto fillFace = [&] (juce::Colour enamel)
+    {
+        g.setGradientFill (juce::ColourGradient (enamel.brighter (satin ? 0.05f : 0.12f), face.getX(), face.getY(),
+                                                 enamel.darker (satin ? 0.08f : 0.18f), face.getX(), face.getBottom(),
+                                                 false));
+        g.fillPath (faceShape);
+    };
+    fillFace (body);
+    const auto line = juce::jmax (1.0f, fh * 0.006f);
+    if (lower != body)
+    {
+        juce::Graphics::ScopedSaveState lowerPart (g);
+        g.reduceClipRegion (belowSplit (area).toNearestInt());
+        fillFace (lower);
+    }
+    // A band of a third colour across the face between the name plate and the footswitch.
+    if (spec.has ("stripe"))
+    {
+        const auto band = R (face.getX(), face.getY() + fh * 0.61f, fw, fh * 0.07f);
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (faceShape);
+        g.setColour (optionColour (spec, body, "stripe"));
+        g.fillRect (band);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.fillRect (band.withHeight (line));
+        g.fillRect (band.withY (band.getBottom() - line).withHeight (line));
+    }
     drawFinish (g, finish, area, faceShape);
     // The face's edge: lit on gloss, a fine dark seam on satin.
     const auto edge = juce::jmax (0.8f, w * 0.006f);
     g.setColour (satin ? juce::Colours::black.withAlpha (0.25f) : juce::Colours::white.withAlpha (0.18f));
     g.strokePath (faceShape, juce::PathStrokeType (satin ? edge * 0.6f : edge));
+    if (lower != body)
+    {
+        // The join of the two enamels: a fine dark line with a lit one under it.
+        const auto across = rim == "chrome" ? face : area;
+        g.setColour (juce::Colours::black.withAlpha (0.4f));
+        g.fillRect (R (across.getX(), split - line, across.getWidth(), line));
+        g.setColour (juce::Colours::white.withAlpha (0.2f));
+        g.fillRect (R (across.getX(), split, across.getWidth(), line));
+    }
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.strokePath (shell, juce::PathStrokeType (1.0f));
 
@@ -241,18 +376,20 @@ juce::Colour drawEditorPedal (Job& job, R frame, R area, bool pressed)
         g.drawRoundedRectangle (jack, jw * 0.25f, juce::jmax (0.6f, w * 0.002f));
     }
 
-    // The name plate and the footswitch on the face's lower part.
-    const auto ink = textOn (body);
-    const auto fw = face.getWidth(), fh = face.getHeight();
-    auto plate = face.withTrimmedTop (fh * 0.34f).withHeight (fh * 0.22f).reduced (fw * 0.08f, 0.0f);
-    const auto line = juce::jmax (1.0f, fh * 0.006f);
-    g.setColour (ink.withAlpha (0.85f));
-    g.fillRect (plate.withHeight (line));
-    g.fillRect (plate.withY (plate.getBottom() - line).withHeight (line));
-    caption (job, plate.reduced (0.0f, plate.getHeight() * 0.1f), plate.getHeight() * 0.62f, ink, true);
-    const auto lower = face.withTrimmedTop (fh * 0.6f);
-    const auto fsSize = juce::jmin (lower.getWidth() * 0.42f, lower.getHeight() * 0.66f);
-    drawFootswitch (g, R (fsSize, fsSize).withCentre ({ lower.getCentreX(), lower.getBottom() - fsSize * 0.6f }), pressed);
+    // The name plate, a window and the footswitch on the face's lower part.
+    const auto plate = face.withTrimmedTop (fh * 0.34f).withHeight (fh * 0.22f).reduced (fw * 0.08f, 0.0f);
+    drawNamePlate (job, plate, plateShape, lower, line);
+    if (window != "none")
+    {
+        const auto centre = Pt (face.getCentreX(), face.getY() + fh * 0.645f);
+        const auto pane = window == "round" ? R (fh * 0.13f, fh * 0.13f).withCentre (centre)
+                                            : R (fw * 0.62f, fh * 0.11f).withCentre (centre);
+        drawWindow (g, pane, window == "round", line);
+    }
+    const auto lowerFace = face.withTrimmedTop (fh * 0.6f);
+    const auto fsSize = juce::jmin (lowerFace.getWidth() * 0.42f, lowerFace.getHeight() * 0.66f);
+    drawFootswitch (g, R (fsSize, fsSize).withCentre ({ lowerFace.getCentreX(), lowerFace.getBottom() - fsSize * 0.6f }),
+                    pressed);
     return body;
 }
 

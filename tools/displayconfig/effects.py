@@ -212,40 +212,77 @@ EFFECTS = {
     "patch_level": effect(11, "Patch_Level", ["PATCH LEVEL", "PL", "VOL"], [], layout="patch_level", prefix="VOL"),
 }
 
-# How tools/artgen draws a stompbox's editor (background and switch body alike), so that the
-# pedals of one family that share a layout do not look alike: colour= the enamel, in the
-# family's hue and lightness (the printed names of a family are all dark or all light);
-# finish= gloss (default), sparkle (metal flake), hammer (hammertone dimples), brushed (fine
-# streaks) or satin (a flat sheen without the lit edge); rim=chrome a polished metal rim
-# instead of the enamelled one; corners=round (default) or square. Pedals not listed are
-# glossy in the family's colour with round corners.
+# How tools/artgen draws a stompbox's editor (background and switch body alike), so that no two
+# pedals of one family look alike: each has an enamel of its own (colour=; real pedals of one
+# kind come in every colour, the chain tile tells the family) and a set of traits no other pedal
+# of its family shares. The enamels of a family are all light or all dark, so the names printed
+# on them are of one ink. finish= gloss (default), sparkle (metal flake), hammer (hammertone
+# dimples), brushed (fine streaks) or satin (a flat sheen without the lit edge); rim=chrome a
+# polished metal rim instead of the enamelled one; corners=round (default) or square; plate= the
+# name plate: lines (default, a rule above and below), box or oval (filled in the ink) or tag (a
+# metal plate with cut corners); lower= a second enamel from below the knobs down (two-tone);
+# stripe= a band of that colour across the face under the name; window=wide or round a dark glass
+# over the footswitch. The knobs and their names always stand on colour=.
 PEDAL_LOOKS = {
-    # Drives and boosts: amber, orange and gold.
-    "t_scream": dict(colour="#f6c431", finish="sparkle"),                        # light gold metal flake
+    # Drives, boosts and the other effects of the EFX block: light enamels, dark names.
+    "t_scream": dict(colour="#f6c431", finish="sparkle"),                        # gold metal flake
     "full_od": dict(colour="#f08a1c", corners="square"),                         # deep orange gloss, square
-    "red_dist": dict(colour="#f47c20", finish="hammer"),                         # red-orange hammertone
-    "riv_blueflog": dict(colour="#d8a520", finish="brushed"),                    # brushed mustard
-    "turbo_od": dict(rim="chrome", corners="square"),                            # amber gloss in a chrome rim
+    "red_dist": dict(colour="#f09080", finish="hammer"),                         # salmon hammertone
+    "riv_blueflog": dict(colour="#86bfe8", finish="brushed"),                    # brushed sky blue
+    "turbo_od": dict(colour="#fba800", rim="chrome", corners="square"),          # amber gloss in a chrome rim
     "bravone_od": dict(colour="#c99a3a", finish="satin"),                        # satin ochre
-    "crunch": dict(colour="#ffc933", finish="hammer", rim="chrome"),             # sunflower hammertone, chrome rim
-    "nob_pdr": dict(colour="#e39a2c", finish="satin", corners="square"),         # satin copper-amber, square
-    "blues_drive": dict(colour="#f2a93b", finish="brushed", rim="chrome", corners="square"),  # brushed apricot
-    "red_fuzz": dict(colour="#ee7f2d", finish="sparkle", corners="square"),      # orange metal flake, square
-    "ac_boost": dict(colour="#f7b733", finish="satin", rim="chrome"),            # satin yellow-amber, chrome rim
-    "rc_boost": dict(colour="#e88f2a", finish="hammer", corners="square"),       # copper-orange hammertone
-    # Modulations: purples.
+    "crunch": dict(colour="#b8d040", finish="hammer", rim="chrome"),             # lime hammertone, chrome rim
+    "nob_pdr": dict(colour="#7fd0a0", finish="satin", corners="square"),         # satin mint, square
+    "blues_drive": dict(colour="#a8a0f0", finish="brushed", rim="chrome", corners="square"),  # brushed periwinkle
+    "red_fuzz": dict(colour="#f59ac0", finish="sparkle", corners="square"),      # pink metal flake, square
+    "ac_boost": dict(colour="#c8c890", finish="satin", rim="chrome"),            # satin khaki, chrome rim
+    "rc_boost": dict(colour="#f6b58c", finish="hammer", corners="square"),       # peach hammertone, square
+    "dist_one": dict(colour="#c0c0c0", plate="box"),                             # light grey gloss, black plate
+    "distortion": dict(colour="#d89860", lower="#3a2a24", stripe="#a82a22"),     # caramel over black, red band
+    "dorvale": dict(colour="#d3a6e6", finish="sparkle", plate="oval"),           # lilac metal flake, oval badge
+    "katana": dict(colour="#d8a0a0", finish="brushed", rim="chrome", plate="tag"),  # brushed dusty rose, metal tag
+    "modern_dist": dict(colour="#5fd3c8", finish="hammer", corners="square", window="wide"),  # aqua hammertone
+    "morning_drive": dict(colour="#f4b04a", lower="#4a4a80", finish="satin", plate="oval"),  # dawn two-tone
+    "muff_fuzz": dict(colour="#a8d86a", plate="tag", corners="square"),          # leaf green, metal tag
+    "pitch_bender": dict(colour="#f07ad8", window="round"),                      # orchid with a porthole
+    "touch_wah": dict(colour="#7fd8f0", lower="#f4f1e6", finish="brushed", plate="box"),  # light cyan over white
+    # Modulations: dark enamels, light names.
     "classic_chorus": dict(colour="#5e4b9a", corners="square"),                  # indigo gloss, square
     "st_chorus": dict(colour="#7c5aa6", finish="sparkle"),                       # violet metal flake
-    "ce_2": dict(colour="#6a4f8c", finish="brushed"),                            # brushed plum
-    "vibrato": dict(colour="#8a5a9c", finish="hammer"),                          # orchid hammertone
-    # Reverbs: blues.
+    "ce_2": dict(colour="#2f6f9f", finish="brushed"),                            # brushed steel blue
+    "vibrato": dict(colour="#9a3a7a", finish="hammer"),                          # berry hammertone
+    "ce_1": dict(colour="#8a6a1a", plate="tag", stripe="#c8cfdc"),               # bronze, silver band, metal tag
+    "detune": dict(colour="#2e6b3f", finish="satin", plate="box"),               # satin forest green
+    "flanger": dict(colour="#47474f", finish="brushed", rim="chrome", window="wide"),  # gunmetal with a window
+    "harmonist": dict(colour="#3550c8", finish="sparkle", corners="square", plate="oval"),  # royal blue flake
+    "phase_90": dict(colour="#a84418", plate="box"),                             # burnt orange, cream plate
+    "phase_100": dict(colour="#8a2230", finish="hammer", corners="square", plate="tag"),  # maroon hammertone
+    "rotary": dict(colour="#6b4a2e", finish="satin", rim="chrome", window="round"),  # walnut with a porthole
+    "scf": dict(colour="#1f6e6e", corners="square", stripe="#e6e6e0"),           # petrol with a white band
+    "sch_1": dict(colour="#6a3040", lower="#c8c8c4", rim="chrome", plate="oval"),  # wine over light grey, chrome rim
+    "suoctave": dict(colour="#4a7018", finish="hammer", window="wide"),          # olive hammertone, window
+    "tremolo": dict(colour="#b0305a", finish="sparkle", plate="box"),            # raspberry metal flake
+    "u_vibe": dict(colour="#6a2a8a", lower="#2a1a3a", finish="satin"),           # purple over aubergine
+    # Delays: dark enamels, light names.
+    "digital_delay": dict(colour="#217a80", rim="chrome", corners="square"),     # teal gloss, chrome rim, square
+    "pan_delay": dict(colour="#5a3a8c", finish="sparkle"),                       # purple metal flake
+    "tape_echo": dict(colour="#2e6f4a", finish="hammer"),                        # green hammertone
+    "analog_delay": dict(colour="#3c4046", finish="brushed", plate="box"),       # brushed charcoal
+    "modulation": dict(colour="#2a3f7a", finish="sparkle", corners="square", stripe="#7fb0e0"),  # navy, sky band
+    "reverse": dict(colour="#a83232", plate="oval"),                             # red gloss, oval badge
+    "phi_delay": dict(colour="#9a5a1e", finish="satin", corners="square", window="wide"),  # satin bronze
+    "parvelo": dict(colour="#8a2a6a", lower="#3a1f33", rim="chrome"),            # magenta over plum, chrome rim
+    # Reverbs: dark enamels, light names.
     "room": dict(colour="#2f5a8a", rim="chrome"),                                # blue gloss in a chrome rim
-    "hall": dict(colour="#3a5fa0", finish="sparkle"),                            # royal blue metal flake
-    "plate": dict(colour="#2d5580", finish="brushed", corners="square"),         # brushed steel blue, square
-    # Delays: teals.
-    "digital_delay": dict(colour="#2a8a90", rim="chrome", corners="square"),     # teal gloss, chrome rim, square
-    "pan_delay": dict(finish="sparkle"),                                         # teal metal flake
-    "tape_echo": dict(colour="#2e7f74", finish="hammer"),                        # green-teal hammertone
+    "hall": dict(colour="#3b4fb0", finish="sparkle"),                            # royal blue metal flake
+    "plate": dict(colour="#4a5560", finish="brushed", corners="square"),         # brushed slate, square
+    "damp": dict(colour="#1f6a50", finish="satin", plate="box"),                 # satin pine
+    "shimmer": dict(colour="#6a3f9a", window="wide", stripe="#d8d0f0"),          # violet, lilac band, window
+    "spring": dict(colour="#7a3328", finish="hammer", corners="square", plate="tag"),  # rust hammertone
+    # Compressors: light enamels, dark names.
+    "k_comp": dict(colour="#b4b4b4", finish="brushed", plate="tag"),             # brushed silver, metal tag
+    "red_comp": dict(colour="#e0847a", corners="square", plate="box"),           # coral gloss, black plate
+    "rose_comp": dict(colour="#f4b0d0", finish="satin", plate="oval"),           # satin rose, oval badge
 }
 
 # Amplifier parameter sets: the first parameter also drives the tube display.

@@ -504,6 +504,75 @@ def pedal_look(effect_id):
     return "".join(f" {key}={value}" for key, value in look.items()), corner
 
 
+PEDAL_LOOK_KEYS = {"colour", "finish", "rim", "corners", "plate", "lower", "stripe", "window"}
+PEDAL_TRAIT_DEFAULTS = {"finish": "gloss", "rim": "enamel", "corners": "round", "plate": "lines", "window": "none"}
+LEAST_ENAMEL_STEP = 20   # two enamels of a family differ by this much in a channel at least
+INK_CONTRAST = 4.5       # contrast ratio of the printed names to their enamel
+# The names' emboss (light under dark letters, dark under light ones) is lost on an enamel near
+# white or black, whose lit top is lighter or darker still.
+ENAMEL_BRIGHTNESS = (0.22, 0.8)
+
+
+def rgb(hex_colour):
+    return tuple(int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def enamel_brightness(hex_colour):
+    """Perceived brightness, as tools/artgen weighs it."""
+    r, g, b = (c / 255 for c in rgb(hex_colour))
+    return math.sqrt(0.241 * r * r + 0.691 * g * g + 0.068 * b * b)
+
+
+def light_enamel(hex_colour):
+    """tools/artgen prints dark names on an enamel this light."""
+    return enamel_brightness(hex_colour) > 0.58
+
+
+def ink_contrast(hex_colour):
+    """Contrast ratio of the names tools/artgen prints on the enamel to the enamel."""
+    def luminance(channels):
+        linear = [c / 255 / 12.92 if c <= 10 else ((c / 255 + 0.055) / 1.055) ** 2.4 for c in channels]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    ink = (0x1c,) * 3 if light_enamel(hex_colour) else (0xf2,) * 3
+    a, b = sorted((luminance(rgb(hex_colour)), luminance(ink)))
+    return (b + 0.05) / (a + 0.05)
+
+
+def check_pedal_looks():
+    """Every stompbox that shares its family with another has a look of its own: an enamel apart
+    from the others' and a set of traits no other pedal of the family has; a family's enamels
+    carry names of one ink, clearly readable."""
+    families = {}
+    for effect_id, eff in fx.EFFECTS.items():
+        if eff["layout"] in ("pedal", "harmonist") and eff["slug"] not in ROCKER_FINISH:
+            families.setdefault(eff["module"], []).append(effect_id)
+    for module, members in families.items():
+        if len(members) < 2:
+            continue
+        traits, enamels, inks = {}, {}, set()
+        for effect_id in members:
+            look = fx.PEDAL_LOOKS.get(effect_id, {})
+            if "colour" not in look or not set(look) <= PEDAL_LOOK_KEYS:
+                raise SystemExit(f"PEDAL_LOOKS[{effect_id!r}]: a colour and only {sorted(PEDAL_LOOK_KEYS)}")
+            for hex_colour in (look["colour"], look.get("lower", look["colour"])):
+                if ink_contrast(hex_colour) < INK_CONTRAST:
+                    raise SystemExit(f"PEDAL_LOOKS[{effect_id!r}]: names on {hex_colour} are hard to read")
+            if not ENAMEL_BRIGHTNESS[0] <= enamel_brightness(look["colour"]) <= ENAMEL_BRIGHTNESS[1]:
+                raise SystemExit(f"PEDAL_LOOKS[{effect_id!r}]: {look['colour']} is too near white or black")
+            inks.add(light_enamel(look["colour"]))
+            trait = tuple(look.get(k, default) for k, default in PEDAL_TRAIT_DEFAULTS.items()) + \
+                ("lower" in look, "stripe" in look)
+            if trait in traits:
+                raise SystemExit(f"PEDAL_LOOKS: {effect_id} and {traits[trait]} differ only in colour")
+            traits[trait] = effect_id
+            for other, colour in enamels.items():
+                if max(abs(a - b) for a, b in zip(rgb(colour), rgb(look["colour"]))) < LEAST_ENAMEL_STEP:
+                    raise SystemExit(f"PEDAL_LOOKS: {effect_id} and {other} share an enamel")
+            enamels[effect_id] = look["colour"]
+        if len(inks) > 1:
+            raise SystemExit(f"PEDAL_LOOKS: module {module} mixes light and dark enamels")
+
+
 def face_option(face, scale, offset=0):
     """face= of a picture of the pedal drawn at scale (picture pixels a shown pixel) whose top
     edge lies offset shown pixels below the pedal's top."""
@@ -1524,6 +1593,7 @@ def outputs():
     cabinet_combos.clear()
     pedal_looks.clear()
     beside_pictures.clear()
+    check_pedal_looks()
     cabinet_names = plan_cabinet_pictures()
     files = {}
     for model in m.MODELS:
