@@ -19,7 +19,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        sim::pumpFor (30); // let scheduled notifications run before the next test listens
+        sim::pumpHandOvers(); // scheduled notifications run before the next test listens
         reset();
     }
 
@@ -201,7 +201,7 @@ class StateTags : public ::testing::TestWithParam<TagCase>
 protected:
     void TearDown() override
     {
-        sim::pumpFor (30);
+        sim::pumpHandOvers();
         UserDataKR58::deleteInstance();
     }
 };

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include "app/core/ModelerConfig.h"
+#include "support/sim/MessagePump.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -129,6 +130,8 @@ int main (int argc, char** argv)
             listeners.Append (watchdog = new Watchdog (seconds));
 
         result = RUN_ALL_TESTS();
+        // Work a test handed to the message thread and no later test waited for runs now.
+        sim::pumpHandOvers();
 
         // Tests that played a device leave its model lists behind, as the program does until
         // its window closes; the debug build's leak detector would count them at exit.

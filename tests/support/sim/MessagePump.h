@@ -6,6 +6,9 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
+
+#include "protocol/Bus.h"
 
 namespace sim
 {
@@ -27,6 +30,17 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
     }
 
     return true;
+}
+
+/** Runs the message loop until the work handed to it so far (protocolbus::later, such as a
+    state change's notifications) has run, or `timeoutMs` passed; returns whether it ran. A
+    hand-off left waiting when the process ends keeps its framework timer, which the sanitizer
+    build reports as a leak. Message thread only. */
+inline bool pumpHandOvers (int timeoutMs = 10000)
+{
+    auto ran = std::make_shared<bool> (false);
+    protocolbus::later (protocolbus::handOverMs, [ran] { *ran = true; });
+    return pumpUntil ([ran] { return *ran; }, timeoutMs);
 }
 
 /** Runs the message loop for `ms` milliseconds. Message thread only. */
