@@ -359,6 +359,7 @@ TEST (BootPicturePage, DamagedPictureFilesGiveTheErrorBannerAndTheNextGoodOneIsS
     // or the file holds far less than its header claims.
     const auto goodPng = pngOf (1000, 600, PNG_FORMAT_RGB);
     const auto goodJpeg = jpegOf (testPicture (800, 480));
+    const auto progressiveJpeg = jpegWrittenByLibjpeg (testPicture (800, 480), true);
     const auto smallJpeg = jpegOf (testPicture (64, 48));
     const struct
     {
@@ -369,8 +370,7 @@ TEST (BootPicturePage, DamagedPictureFilesGiveTheErrorBannerAndTheNextGoodOneIsS
         { "cut-short.png", firstBytes (goodPng, goodPng.getSize() / 2) },
         { "bad-table.jpg", jpegWithBadHuffmanTable (goodJpeg) },
         { "cut-short.jpg", firstBytes (goodJpeg, goodJpeg.getSize() / 2) },
-        { "cut-short-progressive.jpg", firstBytes (jpegWrittenByLibjpeg (testPicture (800, 480), true),
-                                                   jpegWrittenByLibjpeg (testPicture (800, 480), true).getSize() / 2) },
+        { "cut-short-progressive.jpg", firstBytes (progressiveJpeg, progressiveJpeg.getSize() / 2) },
         { "claims-20000-square.png", pngClaiming (20000, 20000) },
         { "claims-20000-square.jpg", jpegClaiming (smallJpeg, 20000, 20000) },
     };

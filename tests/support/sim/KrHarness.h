@@ -12,8 +12,6 @@
     Message thread only.
 */
 
-#include <cstring>
-
 #include "app/core/UiServices.h"
 #include "demo/KrFamilyProfile.h"
 #include "protocol/Bus.h"
