@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "protocol/IRFileRecord.h"
+#include "transport/WavConverter.h"
 
 namespace irwav
 {
@@ -98,6 +99,11 @@ bool writeUserIRWavFile (const juce::File& target, const float* deviceOrderSampl
 int readIRWav (const void* data, size_t size, float* deviceOrderOut)
 {
     if (data == nullptr || size == 0 || deviceOrderOut == nullptr)
+        return readNoReader;
+
+    // The reader follows what the file's chunks claim, past its end if need be.
+    juce::MemoryInputStream header (data, size, false);
+    if (! WavConverter::chunksAreSound (header))
         return readNoReader;
 
     juce::WavAudioFormat wav;

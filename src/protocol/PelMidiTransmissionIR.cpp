@@ -477,6 +477,11 @@ int PelMidiTransmissionBase::readIRWav (const void* data, size_t size, juce::Aud
     if (data == nullptr || size == 0 || out == nullptr)
         return notRead;
 
+    // The readers follow what the file's chunks claim, past its end if need be.
+    juce::MemoryInputStream header (data, size, false);
+    if (! WavConverter::chunksAreSound (header))
+        return notRead;
+
     std::unique_ptr<juce::AudioFormatReader> reader (
         formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, false)));
     if (reader == nullptr)

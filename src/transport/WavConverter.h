@@ -20,7 +20,8 @@ public:
 
     /** Converts `inputPath` into a WAV file at `outputPath`. Returns false, with a reason in
         getLastError(), when the input is missing, unreadable, empty, malformed (a header
-        that claims more than the file holds, an impossible rate or channel count), read by
+        or any chunk the readers read that claims more than the file holds, a count beyond its
+        chunk, an impossible rate or channel count), read by
         another format than the one registered for its extension, or when the output cannot be
         written completely. Except for a missing input (which touches nothing), the output
         path then holds no file. */
@@ -38,6 +39,12 @@ public:
 
     /** Why the last conversion failed; empty after a success. */
     const juce::String& getLastError() const noexcept { return lastError; }
+
+    /** Whether a WAV or AIFF image's chunks lie inside it and hold what their counts claim, and
+        its format chunk the fields its format tag announces. The framework's readers follow what
+        a chunk claims: a marker list running past the end of the image keeps them looping for
+        good. Anything that is neither format passes. Reads the stream from where it stands. */
+    static bool chunksAreSound (juce::InputStream& in);
 
     /** File patterns of the registered formats ("*.wav;*.aiff;..."). */
     juce::String getWildcardForAllFormats() const;

@@ -4,7 +4,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
+#include <string>
+
 #include <cmath>
+#include <vector>
 
 namespace hostile
 {
@@ -102,5 +106,322 @@ inline juce::MemoryBlock flac (juce::uint32 rate, juce::uint64 totalSamples)
     for (int i = 0; i < 16; ++i)
         out.writeByte (0); // MD5 unknown
     return out.getMemoryBlock();
+}
+
+//==============================================================================
+// Files whose metadata chunks claim more than they hold. The framework's readers walk such
+// chunks by the lengths and counts the file states: a marker list that runs past the end of
+// the file never ended, and a cue list claiming megabytes took that much memory and more.
+
+/** A chunk as a file holds it: the length its header claims and the bytes that follow. */
+struct Chunk
+{
+    const char* id;
+    juce::uint32 claimed;
+    juce::MemoryBlock body;
+};
+
+/** A chunk whose header says how long it is. */
+inline Chunk chunk (const char* id, const juce::MemoryBlock& body) { return { id, (juce::uint32) body.getSize(), body }; }
+
+/** The same chunk claiming `claimed` bytes. */
+inline Chunk claiming (Chunk c, juce::uint32 claimed)
+{
+    c.claimed = claimed;
+    return c;
+}
+
+inline void be16 (juce::MemoryOutputStream& out, int v) { out.writeShortBigEndian ((short) v); }
+inline void be32 (juce::MemoryOutputStream& out, juce::uint32 v) { out.writeIntBigEndian ((int) v); }
+
+inline juce::MemoryBlock bytes (std::initializer_list<juce::MemoryBlock> parts)
+{
+    juce::MemoryBlock all;
+    for (const auto& p : parts)
+        all.append (p.getData(), p.getSize());
+    return all;
+}
+
+inline juce::MemoryBlock text (const char* s, bool withZero = true) { return { s, std::strlen (s) + (withZero ? 1 : 0) }; }
+
+inline juce::MemoryBlock words (std::initializer_list<juce::uint32> values, bool bigEndian = false)
+{
+    juce::MemoryOutputStream out;
+    for (auto v : values)
+        bigEndian ? be32 (out, v) : le32 (out, v);
+    return out.getMemoryBlock();
+}
+
+/** Chunk bodies as recording and sampling programs write them. */
+inline juce::MemoryBlock cueBody (juce::uint32 count, int given)
+{
+    juce::MemoryOutputStream out;
+    le32 (out, count);
+    for (int i = 0; i < given; ++i)
+        for (auto v : { (juce::uint32) i + 1, (juce::uint32) i * 100, 0x61746164u, 0u, 0u, (juce::uint32) i * 100 })
+            le32 (out, v);
+    return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock smplBody (juce::uint32 loops, int given)
+{
+    juce::MemoryOutputStream out;
+    for (auto v : { 0u, 0u, 20833u, 60u, 0u, 0u, 0u, loops, 0u })
+        le32 (out, v);
+    for (int i = 0; i < given; ++i)
+        for (auto v : { (juce::uint32) i, 0u, 100u, 1900u, 0u, 0u })
+            le32 (out, v);
+    return out.getMemoryBlock();
+}
+
+/** A sub-chunk of a list, with the length it claims (its own length unless given). */
+inline juce::MemoryBlock subChunk (const char* id, const juce::MemoryBlock& body, int claimed = -1)
+{
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+    le32 (out, (juce::uint32) (claimed >= 0 ? claimed : (int) body.getSize()));
+    out.write (body.getData(), body.getSize());
+    if ((body.getSize() & 1) != 0)
+        out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+/** A marker list: a label, a note and a region text, or what `entries` gives. */
+inline juce::MemoryBlock adtlBody (const juce::MemoryBlock& entries)
+{
+    return bytes ({ text ("adtl", false), entries });
+}
+
+inline juce::MemoryBlock adtlEntries()
+{
+    return bytes ({ subChunk ("labl", bytes ({ words ({ 1 }), text ("Attack") })),
+                    subChunk ("note", bytes ({ words ({ 1 }), text ("Close mic") })),
+                    subChunk ("ltxt", bytes ({ words ({ 1, 400, 0x72676e20 }), juce::MemoryBlock (8, true), text ("Tail") })) });
+}
+
+inline juce::MemoryBlock infoBody (const juce::MemoryBlock& entries)
+{
+    return bytes ({ text ("INFO", false), entries });
+}
+
+inline juce::MemoryBlock infoEntries()
+{
+    return bytes ({ subChunk ("INAM", text ("Room 4x12")), subChunk ("ISFT", text ("Recorder 2.1")) });
+}
+
+inline juce::MemoryBlock bextBody()
+{
+    juce::MemoryBlock body (602, true);
+    std::memcpy (body.getData(), "Impulse response, close mic", 27);
+    body.append ("A=PCM,F=48000,W=24,M=mono\r\n", 27);
+    return body;
+}
+
+inline juce::MemoryBlock acidBody() { return words ({ 0x02, 60, 0, 4, 0x00040004, 0x42f00000 }); }
+inline juce::MemoryBlock instBody() { return { "\x3c\x00\x00\x00\x7f\x01\x7f", 7 }; }
+inline juce::MemoryBlock xmlBody() { return text ("<BWFXML><NOTE>room</NOTE></BWFXML>"); }
+
+/** The samples of a short decaying response, 24 bits, `count` of them. */
+inline juce::MemoryBlock responseSamples24 (int count)
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto v = (int) std::lround (6000000.0 * std::exp (-i / 300.0) * std::sin (i * 0.21));
+        out.writeByte ((char) (v & 0xff));
+        out.writeByte ((char) ((v >> 8) & 0xff));
+        out.writeByte ((char) ((v >> 16) & 0xff));
+    }
+    return out.getMemoryBlock();
+}
+
+constexpr int responseLength = 2048;
+
+inline void writeChunk (juce::MemoryOutputStream& out, const Chunk& c, bool bigEndian = false)
+{
+    out.write (c.id, 4);
+    bigEndian ? be32 (out, c.claimed) : le32 (out, c.claimed);
+    out.write (c.body.getData(), c.body.getSize());
+    // A chunk that claims more than it holds runs on to the end of the file.
+    if (c.claimed == c.body.getSize() && (c.claimed & 1) != 0)
+        out.writeByte (0);
+}
+
+/** A 48 kHz 24-bit mono WAV of a 2,048-sample response, the form the import copies unchanged,
+    with the chunks given before its samples and after them. */
+inline juce::MemoryBlock wavWith (const std::vector<Chunk>& before, const std::vector<Chunk>& after)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    juce::MemoryOutputStream fmt;
+    le16 (fmt, 1);
+    le16 (fmt, 1);
+    le32 (fmt, 48000);
+    le32 (fmt, 48000 * 3);
+    le16 (fmt, 3);
+    le16 (fmt, 24);
+    writeChunk (body, chunk ("fmt ", fmt.getMemoryBlock()));
+    for (const auto& c : before)
+        writeChunk (body, c);
+    writeChunk (body, chunk ("data", responseSamples24 (responseLength)));
+    for (const auto& c : after)
+        writeChunk (body, c);
+
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    le32 (out, (juce::uint32) body.getDataSize());
+    out.write (body.getData(), body.getDataSize());
+    return out.getMemoryBlock();
+}
+
+/** An AIFF of the same response (24 bits, big-endian), with the chunks given before its
+    samples and after them. */
+inline juce::MemoryBlock aiffWith (const std::vector<Chunk>& before, const std::vector<Chunk>& after)
+{
+    juce::MemoryOutputStream body;
+    body.write ("AIFF", 4);
+    juce::MemoryOutputStream comm;
+    be16 (comm, 1);
+    be32 (comm, responseLength);
+    be16 (comm, 24);
+    const juce::uint8 rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+    comm.write (rate48k, sizeof (rate48k));
+    writeChunk (body, chunk ("COMM", comm.getMemoryBlock()), true);
+    for (const auto& c : before)
+        writeChunk (body, c, true);
+    juce::MemoryOutputStream ssnd;
+    be32 (ssnd, 0);
+    be32 (ssnd, 0);
+    const auto samples = responseSamples24 (responseLength);
+    for (size_t i = 0; i < samples.getSize(); i += 3)
+        for (int b = 2; b >= 0; --b)
+            ssnd.writeByte ((char) samples[i + (size_t) b]);
+    writeChunk (body, chunk ("SSND", ssnd.getMemoryBlock()), true);
+    for (const auto& c : after)
+        writeChunk (body, c, true);
+
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    be32 (out, (juce::uint32) body.getDataSize());
+    out.write (body.getData(), body.getDataSize());
+    return out.getMemoryBlock();
+}
+
+/** AIFF marker and comment chunks holding `given` entries and claiming `count`. */
+inline juce::MemoryBlock markBody (int count, int given)
+{
+    juce::MemoryOutputStream out;
+    be16 (out, count);
+    for (int i = 0; i < given; ++i)
+    {
+        be16 (out, i + 1);
+        be32 (out, (juce::uint32) i * 100);
+        out.writeByte (3);
+        out.write ("Hit", 3);
+    }
+    return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock comtBody (int count, int given)
+{
+    juce::MemoryOutputStream out;
+    be16 (out, count);
+    for (int i = 0; i < given; ++i)
+    {
+        be32 (out, 0);
+        be16 (out, i + 1);
+        be16 (out, 4);
+        out.write ("Room", 4);
+    }
+    return out.getMemoryBlock();
+}
+
+/** A file and what it is. */
+struct NamedFile
+{
+    std::string name;
+    juce::MemoryBlock bytes;
+};
+
+/** A claim past the end of any of these files. */
+constexpr juce::uint32 sixteenMegabytes = 1u << 24;
+
+/** Files whose chunks or counts claim more than they hold: each metadata chunk the readers read,
+    claiming 16 MB before the samples and after them (the file then ends inside it, as a
+    half-copied file does), and counts beyond the bytes of their chunk. */
+inline std::vector<NamedFile> lyingChunkFiles()
+{
+    const std::vector<Chunk> kinds = {
+        chunk ("cue ", cueBody (1, 1)),      chunk ("LIST", adtlBody (adtlEntries())), chunk ("LIST", infoBody (infoEntries())),
+        chunk ("smpl", smplBody (1, 1)),     chunk ("bext", bextBody()),               chunk ("acid", acidBody()),
+        chunk ("inst", instBody()),          chunk ("iXML", xmlBody()),                chunk ("axml", xmlBody()),
+        chunk ("Trkn", xmlBody()),
+    };
+    std::vector<NamedFile> files;
+    auto add = [&files] (std::string name, juce::MemoryBlock b) { files.push_back ({ std::move (name), std::move (b) }); };
+    for (auto kind : kinds)
+    {
+        // A count that fits the claimed length, as a list that long would state.
+        if (std::strcmp (kind.id, "cue ") == 0)
+            kind.body = cueBody ((sixteenMegabytes - 4) / 24, 1);
+        if (std::strcmp (kind.id, "smpl") == 0)
+            kind.body = smplBody ((sixteenMegabytes - 36) / 24, 1);
+        const std::string id = juce::String (kind.id, 4).trim().toStdString()
+                               + (std::strcmp (kind.id, "LIST") == 0 ? " " + juce::String ((const char*) kind.body.getData(), 4).toStdString() : "");
+        add (id + " claiming 16 MB before the samples.wav", wavWith ({ claiming (kind, sixteenMegabytes) }, {}));
+        add (id + " claiming 16 MB after the samples.wav", wavWith ({}, { claiming (kind, sixteenMegabytes) }));
+    }
+
+    const auto markerList = wavWith ({}, { chunk ("LIST", adtlBody (adtlEntries())) });
+    add ("marker list cut off.wav", juce::MemoryBlock (markerList.getData(), markerList.getSize() - 9));
+    add ("cue count of 2^31.wav", wavWith ({ chunk ("cue ", cueBody (1u << 31, 1)) }, {}));
+    add ("cue count of 2^31 - 1.wav", wavWith ({}, { chunk ("cue ", cueBody (0x7fffffffu, 1)) }));
+    add ("loop count of 2^31.wav", wavWith ({ chunk ("smpl", smplBody (1u << 31, 1)) }, {}));
+    add ("label longer than its list.wav",
+         wavWith ({}, { chunk ("LIST", adtlBody (subChunk ("labl", bytes ({ words ({ 1 }), text ("Attack") }), 4000))) }));
+    add ("region text shorter than its fields.wav",
+         wavWith ({ chunk ("LIST", adtlBody (subChunk ("ltxt", words ({ 1, 400 })))) }, {}));
+    add ("info text longer than its list.wav", wavWith ({ chunk ("LIST", infoBody (subChunk ("INAM", text ("Room"), 4000))) }, {}));
+    add ("bext claiming 4 GB before the samples.wav", wavWith ({ claiming (chunk ("bext", bextBody()), 0xfffffff0u) }, {}));
+
+    // The AIFF reader reads as many markers and comments as the count says, from past the end
+    // of the chunk if need be.
+    add ("65,535 markers claimed after the samples.aiff", aiffWith ({}, { chunk ("MARK", markBody (65535, 1)) }));
+    add ("65,535 markers claimed before the samples.aiff", aiffWith ({ chunk ("MARK", markBody (65535, 1)) }, {}));
+    add ("65,535 comments claimed after the samples.aiff", aiffWith ({}, { chunk ("COMT", comtBody (65535, 1)) }));
+    for (const auto& kind : { chunk ("MARK", markBody (1, 1)), chunk ("COMT", comtBody (1, 1)), chunk ("INST", instBody()) })
+    {
+        const std::string id (kind.id, 4);
+        add (id + " claiming 16 MB before the samples.aiff", aiffWith ({ claiming (kind, sixteenMegabytes) }, {}));
+        add (id + " claiming 16 MB after the samples.aiff", aiffWith ({}, { claiming (kind, sixteenMegabytes) }));
+    }
+    return files;
+}
+
+/** Each of those chunks stated truthfully, and one no reader knows. */
+inline std::vector<Chunk> truthfulChunks()
+{
+    return {
+        chunk ("cue ", cueBody (3, 3)), chunk ("LIST", adtlBody (adtlEntries())), chunk ("LIST", infoBody (infoEntries())),
+        chunk ("smpl", smplBody (2, 2)), chunk ("bext", bextBody()),             chunk ("acid", acidBody()),
+        chunk ("inst", instBody()),      chunk ("iXML", xmlBody()),              chunk ("axml", xmlBody()),
+        chunk ("Trkn", xmlBody()),       chunk ("JUNK", juce::MemoryBlock (28, true)),
+    };
+}
+
+/** The same response with those chunks before the samples and after them, and with the chunks
+    real recorders leave: an odd length without its pad byte at the end of the file, and a chunk
+    no reader knows running past the end. */
+inline std::vector<NamedFile> truthfulChunkFiles()
+{
+    const auto all = truthfulChunks();
+    const auto withoutPad = wavWith ({}, { chunk ("iXML", text ("<X/>")) }); // 5 bytes and a pad byte
+    return {
+        { "every chunk before the samples.wav", wavWith (all, {}) },
+        { "every chunk after the samples.wav", wavWith ({}, all) },
+        { "odd last chunk without its pad byte.wav", juce::MemoryBlock (withoutPad.getData(), withoutPad.getSize() - 1) },
+        { "unknown chunk cut off after the samples.wav", wavWith ({}, { claiming (chunk ("afsp", text ("note")), sixteenMegabytes) }) },
+        { "markers and comments.aiff", aiffWith ({ chunk ("MARK", markBody (2, 2)) }, { chunk ("COMT", comtBody (2, 2)) }) },
+    };
 }
 } // namespace hostile

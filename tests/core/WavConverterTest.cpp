@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/PelMidiTransmissionBase.h"
 #include "transport/WavConverter.h"
 
 #include "HostileAudio.h"
+#include "support/ChildRun.h"
 
 #include <cmath>
 
@@ -347,4 +349,82 @@ TEST_F (WavConverterTest, OutputLimitCutsALongFileToItsFirstSamples)
     const auto target = writeTone (wav, 48000.0, 24, 1, "target", 48000);
     ASSERT_TRUE (converter.convert (target.getFullPathName(), output.getFullPathName(), 48000, 24, 1)) << converter.getLastError();
     EXPECT_EQ (readOutput (output).getNumSamples(), 2048);
+}
+
+namespace
+{
+/** The import's work on a file: the conversion, and the reading of what it wrote from memory. */
+bool importsWhole (const File& input, const File& output)
+{
+    WavConverter converter;
+    converter.setMaxOutputSamples (hostile::responseLength);
+    MemoryBlock converted;
+    if (! converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1) || ! output.loadFileAsData (converted))
+        return false;
+    AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::vector<float> samples ((size_t) hostile::responseLength);
+    return PelMidiTransmissionBase::readIRWav (converted.getData(), converted.getSize(), formats, samples.data()) > 0;
+}
+} // namespace
+
+TEST_F (WavConverterTest, ChunksThatClaimMoreThanTheFileHoldsAreRefusedAtOnce)
+{
+    // A marker list running past the end of the file kept the reader looping for good; a cue
+    // list claiming 16 MB made it take gigabytes. Each file is taken in a process of its own,
+    // stopped if it is still at work after a bound far beyond what the refusal takes.
+    constexpr int stopAfterMs = 20000;
+    constexpr double mostProcessorSeconds = 1.0;
+    constexpr long mostGrowthKilobytes = 100 * 1024;
+    const auto output = folder.getChildFile ("out.wav");
+
+    for (const auto& file : hostile::lyingChunkFiles())
+    {
+        SCOPED_TRACE (file.name);
+        const auto input = folder.getChildFile (file.name);
+        ASSERT_TRUE (input.replaceWithData (file.bytes.getData(), file.bytes.getSize()));
+
+        const auto child = testsupport::runInChild ([&] { return importsWhole (input, output); }, stopAfterMs);
+        EXPECT_TRUE (child.ended) << "still at work after " << child.seconds << " s";
+        EXPECT_FALSE (child.answer);
+        EXPECT_LT (child.processorSeconds, mostProcessorSeconds);
+        EXPECT_LT (child.grownKilobytes, mostGrowthKilobytes);
+        if (child.ended)
+        {
+            EXPECT_FALSE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1));
+            EXPECT_TRUE (converter.getLastError().contains ("claims more than the file holds")) << converter.getLastError();
+        }
+        EXPECT_FALSE (output.exists());
+        input.deleteFile();
+    }
+}
+
+TEST_F (WavConverterTest, TruthfulChunksImportSampleForSampleAsThePlainFile)
+{
+    /** What the import makes of the bytes. */
+    auto converted = [this] (const String& name, const MemoryBlock& bytes) {
+        const auto input = folder.getChildFile (name);
+        const auto output = folder.getChildFile ("out.wav");
+        EXPECT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_TRUE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1)) << converter.getLastError();
+        auto samples = readOutput (output);
+        output.deleteFile();
+        return samples;
+    };
+    const auto plainWav = converted ("plain.wav", hostile::wavWith ({}, {}));
+    const auto plainAiff = converted ("plain.aiff", hostile::aiffWith ({}, {}));
+    ASSERT_EQ (plainWav.getNumSamples(), hostile::responseLength);
+    ASSERT_EQ (plainAiff.getNumSamples(), hostile::responseLength);
+
+    for (const auto& file : hostile::truthfulChunkFiles())
+    {
+        SCOPED_TRACE (file.name);
+        const auto got = converted (file.name, file.bytes);
+        const auto& expected = String (file.name).endsWith (".aiff") ? plainAiff : plainWav;
+        ASSERT_EQ (got.getNumSamples(), expected.getNumSamples());
+        int differing = 0;
+        for (int i = 0; i < got.getNumSamples(); ++i)
+            differing += got.getSample (0, i) != expected.getSample (0, i) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
 }

@@ -94,6 +94,9 @@ void audioSeeds (const juce::File& scratch)
     seed ("AudioImportFuzz", "long-claim.wav", hostile::wav (48000, 1, 0x7ffffff0u, 300), 0);
     seed ("AudioImportFuzz", "bad-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), 0);
     seed ("AudioImportFuzz", "cut-extensible.wav", hostile::cutFmt (0xfffe, 40, 4), 0);
+    for (const auto& file : hostile::lyingChunkFiles())
+        seed ("AudioImportFuzz", juce::String (file.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .").replaceCharacter (' ', '-'),
+              file.bytes, juce::String (file.name).endsWith (".aiff") ? 1 : 0);
 }
 
 void modelSeeds (const juce::File& namFolder)

@@ -351,6 +351,71 @@ TEST_P (CabinetPages, UnusableFilesNeverReachTheDevice)
     }
 }
 
+TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImportPages)
+{
+    // A marker list running past the end of the file held the window for good. Each file is
+    // picked on the user page and on a collection slot: the user is told, nothing is sent and
+    // the preset and the slot keep their responses.
+    ChooserAnswers chooser;
+    const auto preset = state().getCurrentPresetIndex();
+    const auto presetRecord = state().readPresetIRFile (preset);
+    const int slot = 3;
+    const auto slotRecord = state().readCollectionIRFile (slot);
+    const std::initializer_list<uint8_t> irCommands = { sysex::CMD_IR_SAMPLES, sysex::CMD_IR_ENTRY, sysex::CMD_IR_CURVE, sysex::CMD_COLLECTION_SAMPLES,
+                              sysex::CMD_COLLECTION_ENTRY, sysex::CMD_COLLECTION_CURVE };
+
+    auto refusesEveryFile = [&] (juce::Button& import) {
+        harness->flush();
+        const auto before = harness->received().size();
+        for (const auto& file : hostile::lyingChunkFiles())
+        {
+            if (! juce::String (file.name).endsWith (".wav"))
+                continue; // the pages offer WAV files
+            SCOPED_TRACE (file.name);
+            const auto picked = temp.folder.getChildFile (file.name);
+            ASSERT_TRUE (picked.replaceWithData (file.bytes.getData(), file.bytes.getSize()));
+            chooser.next = picked;
+            click (import);
+            EXPECT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs)) << "the user is told why";
+            EXPECT_EQ (dismissAlerts(), 1);
+        }
+        harness->flush();
+        auto received = harness->received();
+        received.erase (received.begin(), received.begin() + (long) before);
+        EXPECT_TRUE (sysexWith (received, irCommands, sysex::SUB_SET).empty());
+    };
+    refusesEveryFile (open<UserIRPage>().getButton (UserIRPage::importIndex));
+    refusesEveryFile (open<CollectionPage>().getImportButton (slot));
+    EXPECT_TRUE (state().readPresetIRFile (preset) == presetRecord);
+    EXPECT_TRUE (state().readCollectionIRFile (slot) == slotRecord);
+
+    // The same response with its chunks stated truthfully goes to the device as the plain file does.
+    auto& userPage = open<UserIRPage>();
+    std::vector<std::vector<juce::MidiMessage>> uploads;
+    for (const auto& [name, bytes] : { std::pair { "Plain.wav", hostile::wavWith ({}, {}) },
+                                       std::pair { "Marked.wav", hostile::wavWith (hostile::truthfulChunks(), hostile::truthfulChunks()) } })
+    {
+        const auto picked = temp.folder.getChildFile (name);
+        ASSERT_TRUE (picked.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto before = harness->received().size();
+        chooser.next = picked;
+        click (userPage.getButton (UserIRPage::importIndex));
+        const auto shown = picked.getFileNameWithoutExtension();
+        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == shown; }, waitMs)) << name;
+        harness->flush();
+        auto received = harness->received();
+        received.erase (received.begin(), received.begin() + (long) before);
+        uploads.push_back (sysexWith (received, { sysex::CMD_IR_SAMPLES }, sysex::SUB_SET));
+        userPage.setVisible (true);
+    }
+    ASSERT_EQ (uploads[0].size(), 64u);
+    ASSERT_EQ (uploads[1].size(), uploads[0].size());
+    for (size_t i = 0; i < uploads[0].size(); ++i)
+        EXPECT_TRUE (uploads[1][i].getRawDataSize() == uploads[0][i].getRawDataSize()
+                     && std::memcmp (uploads[1][i].getRawData(), uploads[0][i].getRawData(), (size_t) uploads[0][i].getRawDataSize()) == 0)
+            << "block " << i;
+}
+
 TEST_P (CabinetPages, UserExportWritesTheWavOfTheDevicesResponse)
 {
     ChooserAnswers chooser;

@@ -120,6 +120,49 @@ TEST_F (Tvb550Popup, FailedImportSendsNothingAndChangesNothing)
     EXPECT_TRUE (controlChanges().empty());
 }
 
+TEST_F (Tvb550Popup, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedAndTruthfulOnesImportAsThePlainFile)
+{
+    // A marker list running past the end of the file held the window for good.
+    ChooserAnswers chooser;
+    h.device->clearLogs();
+    const int level = h.state().getCurrentPresetCabLevel();
+    for (const auto& file : hostile::lyingChunkFiles())
+    {
+        if (! juce::String (file.name).endsWith (".wav"))
+            continue; // the menu offers WAV files
+        SCOPED_TRACE (file.name);
+        const auto picked = temp.folder.getChildFile (file.name);
+        ASSERT_TRUE (picked.replaceWithData (file.bytes.getData(), file.bytes.getSize()));
+        chooser.next = picked;
+        click (popup->getButton (PelCabinetPopupMenu::importIndex));
+        EXPECT_TRUE (sim::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1; }, waitMs))
+            << "the user is told why";
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        sim::pumpFor (5);
+    }
+    h.engine.waitQueueEmpty (3000);
+    sim::pumpFor (20);
+    EXPECT_EQ (h.device->receivedCount(), 0);
+    EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
+
+    // The same response with its chunks stated truthfully: the device stores what the plain file gives.
+    std::vector<std::vector<uint8_t>> stored;
+    for (const auto& [name, bytes] : { std::pair { "Plain.wav", hostile::wavWith ({}, {}) },
+                                       std::pair { "Marked.wav", hostile::wavWith (hostile::truthfulChunks(), hostile::truthfulChunks()) } })
+    {
+        const auto picked = temp.folder.getChildFile (name);
+        ASSERT_TRUE (picked.replaceWithData (bytes.getData(), bytes.getSize()));
+        const int uploadsBefore = [this] { auto lock = h.device->lockState(); return h.profile().uploadsStored; }();
+        chooser.next = picked;
+        click (popup->getButton (PelCabinetPopupMenu::importIndex));
+        ASSERT_TRUE (sim::pumpUntil ([&] { auto lock = h.device->lockState(); return h.profile().uploadsStored > uploadsBefore; }, waitMs)) << name;
+        auto lock = h.device->lockState();
+        stored.push_back (h.profile().irBlocks[h.profile().lastUploadSlot]);
+    }
+    ASSERT_FALSE (stored[0].empty());
+    EXPECT_TRUE (stored[1] == stored[0]);
+}
+
 TEST_F (Tvb550Popup, FaderSendsTheLevelAndDeviceChangesOnlyShow)
 {
     // A preset with a response lets the fader move.

@@ -1,19 +1,16 @@
 #pragma once
 
 // Picture files of every kind a user may pick for the boot-up picture, damaged ones and ones
-// that claim far more than they hold; and a way to see how much memory a step takes.
+// that claim far more than they hold.
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/ChildRun.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 // After <cstdio>: libjpeg's header uses FILE.
@@ -203,29 +200,4 @@ inline juce::MemoryBlock jpegWithBadHuffmanTable (juce::MemoryBlock jpeg)
 
 inline juce::MemoryBlock firstBytes (const juce::MemoryBlock& file, size_t count) { return { file.getData(), std::min (count, file.getSize()) }; }
 
-/** What a step run in a process of its own did. */
-struct InChild
-{
-    bool ended = false;      ///< the process ended by itself
-    bool answer = false;     ///< what the step returned
-    long grownKilobytes = 0; ///< its peak resident memory beyond this process's at the start
-};
-
-/** Runs the step in a forked copy of this process, so that its memory is measured apart. */
-template <typename Step>
-InChild runInChild (Step step)
-{
-    std::fflush (nullptr);
-    long pages = 0, resident = 0;
-    std::ifstream ("/proc/self/statm") >> pages >> resident;
-    const long before = resident * (sysconf (_SC_PAGESIZE) / 1024);
-    const pid_t child = fork();
-    if (child == 0)
-        _exit (step() ? 1 : 0);
-    int status = 0;
-    rusage usage {};
-    if (child < 0 || wait4 (child, &status, 0, &usage) != child || ! WIFEXITED (status))
-        return {};
-    return { true, WEXITSTATUS (status) != 0, usage.ru_maxrss - before };
-}
 } // namespace testsupport

@@ -1,0 +1,91 @@
+// Reading the audio file the user picks for an impulse response, as the import does: the
+// conversion and the reading of what it wrote. The time, and the peak memory beyond the
+// process's own (measured in a forked copy, stopped after 30 s), for files whose chunks claim
+// more than they hold, and the same file with truthful chunks for comparison. The target for a
+// file that only claims: under a second and under 100 MB.
+
+#include <benchmark/benchmark.h>
+
+#include "core/HostileAudio.h"
+#include "protocol/PelMidiTransmissionBase.h"
+#include "support/ChildRun.h"
+#include "transport/WavConverter.h"
+
+#include <algorithm>
+#include <map>
+
+namespace
+{
+const juce::File& folder()
+{
+    static const auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("audio-import-bench", "");
+    f.createDirectory();
+    return f;
+}
+
+const juce::File& fileFor (const std::string& what)
+{
+    static std::map<std::string, juce::File> files;
+    auto& file = files[what];
+    if (file == juce::File())
+    {
+        juce::MemoryBlock bytes;
+        if (what == "every chunk stated truthfully.wav")
+            bytes = hostile::wavWith (hostile::truthfulChunks(), hostile::truthfulChunks());
+        for (const auto& f : hostile::lyingChunkFiles())
+            if (f.name == what)
+                bytes = f.bytes;
+        file = folder().getChildFile (juce::String (what).replaceCharacter (' ', '-'));
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+    return file;
+}
+
+bool imports (const juce::File& input)
+{
+    WavConverter converter;
+    converter.setMaxOutputSamples (hostile::responseLength);
+    const auto output = folder().getChildFile ("out.wav");
+    juce::MemoryBlock converted;
+    const bool ok = converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1) && output.loadFileAsData (converted);
+    output.deleteFile();
+    if (! ok)
+        return false;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::vector<float> samples ((size_t) hostile::responseLength);
+    return PelMidiTransmissionBase::readIRWav (converted.getData(), converted.getSize(), formats, samples.data()) > 0;
+}
+
+void audioImport (benchmark::State& state, const char* what)
+{
+    const auto& file = fileFor (what);
+    constexpr int stopAfterMs = 30000;
+    // Each run in a forked copy: a file that is never done stops only there.
+    testsupport::InChild child;
+    for (auto _ : state)
+    {
+        child = testsupport::runInChild ([&file] { return imports (file); }, stopAfterMs);
+        state.SetIterationTime (child.seconds);
+    }
+    state.counters["file_bytes"] = (double) file.getSize();
+    state.counters["imported"] = child.answer ? 1.0 : 0.0;
+    state.counters["ended"] = child.ended ? 1.0 : 0.0;
+    state.counters["processor_ms"] = child.processorSeconds * 1000.0;
+    state.counters["peak_MB"] = (double) std::max (0L, child.grownKilobytes) / 1024.0;
+}
+} // namespace
+
+#define AUDIO_IMPORT(name, file) \
+    BENCHMARK_CAPTURE (audioImport, name, file)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)
+
+AUDIO_IMPORT (marker_list_claiming_16MB_after_the_samples, "LIST adtl claiming 16 MB after the samples.wav");
+AUDIO_IMPORT (marker_list_cut_off, "marker list cut off.wav");
+AUDIO_IMPORT (cue_list_claiming_16MB_before_the_samples, "cue claiming 16 MB before the samples.wav");
+AUDIO_IMPORT (cue_list_claiming_16MB_after_the_samples, "cue claiming 16 MB after the samples.wav");
+AUDIO_IMPORT (loop_list_claiming_16MB_after_the_samples, "smpl claiming 16 MB after the samples.wav");
+AUDIO_IMPORT (broadcast_chunk_claiming_16MB_after_the_samples, "bext claiming 16 MB after the samples.wav");
+AUDIO_IMPORT (cue_count_of_2_31, "cue count of 2^31.wav");
+AUDIO_IMPORT (aiff_65535_markers_claimed, "65,535 markers claimed after the samples.aiff");
+AUDIO_IMPORT (aiff_65535_comments_claimed, "65,535 comments claimed after the samples.aiff");
+AUDIO_IMPORT (every_chunk_stated_truthfully, "every chunk stated truthfully.wav");
