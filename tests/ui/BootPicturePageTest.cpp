@@ -608,18 +608,29 @@ TEST (BootPicturePage, CropEditorFitsPicturesOneScrollBarWideAndClosesWithoutSen
     root.mouseDrag (juce::MouseEvent (mouseAt (root, { 100, 100 }, true)).withNewPosition (juce::Point<float> (300.0f, 300.0f)));
     EXPECT_EQ (editor->getViewport().getViewPosition(), juce::Point<int> (1, 0));
 
+    // Cancelled, the editor goes and the page lets go of the picture: nothing holds it but
+    // this test's own handle.
+    auto picture = f.page->getPicture();
+    ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (801, 480));
     editor->getCancelButton().triggerClick();
     ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 2000));
+    EXPECT_FALSE (f.page->getPicture().isValid());
+    EXPECT_EQ (picture.getReferenceCount(), 1);
 
     f.importPicture (writeTestPicture (solid (800, 600, juce::Colours::green), "tall.png"));
     editor = f.page->getCropEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getViewport().getBounds(), juce::Rectangle<int> (86, 117, 808, 480));
     EXPECT_EQ (editor->getCropFrame().getBounds(), juce::Rectangle<int> (86, 117, 800, 480));
+    picture = f.page->getPicture();
+    EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (800, 600));
 
-    // A press on the editor's background closes it too; nothing was sent.
+    // A press on the editor's background closes it too, letting go of the picture as well;
+    // nothing was sent.
     clickAt (*editor, { 20, 20 }, { 20, 20 });
     ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 2000));
+    EXPECT_FALSE (f.page->getPicture().isValid());
+    EXPECT_EQ (picture.getReferenceCount(), 1);
     EXPECT_FALSE (f.page->isUploading());
     EXPECT_EQ (f.pieces(), 0);
 }
