@@ -1,12 +1,14 @@
-// Reading the picture file the user picks for the boot-up picture, as the page's import does:
-// the time, and the peak memory beyond the process's own (measured in a forked copy), for
-// tiny files whose headers claim pictures of 400 and 3,600 megapixels, files cut in half, and
-// sound files for comparison. The target for a file that only claims a size: under a second
-// and under 100 MB.
+// Reading the picture file the user picks for the boot-up picture, as the page's import does
+// (pictureImport) and with the decoder alone (pictureImportDecoder): the time, and the peak
+// memory beyond the process's own (measured in a forked copy), for tiny files whose headers
+// claim pictures of 400 and 3,600 megapixels, JPEGs whose data runs out long before the
+// picture they claim, files cut in half, and sound files for comparison. The target for a
+// file that only claims a size: under a second and under 100 MB.
 
 #include <benchmark/benchmark.h>
 
 #include "panels/bootpicture/BootPictureRules.h"
+#include "panels/bootpicture/PictureFile.h"
 #include "support/ui/PictureFiles.h"
 
 #include <map>
@@ -25,12 +27,29 @@ juce::Image photoLike (int w, int h)
     return image;
 }
 
+/** A JPEG of the small picture claiming 16384 x 16384, padded to a length in bytes. */
+juce::MemoryBlock jpegClaimingHugeSize (const testsupport::JpegWriting& how, size_t bytes)
+{
+    return testsupport::jpegPaddedTo (
+        testsupport::jpegClaiming (testsupport::jpegWrittenByLibjpeg (photoLike (64, 48), how), 16384, 16384), bytes);
+}
+
 const juce::MemoryBlock& fileFor (const juce::String& what)
 {
     static std::map<juce::String, juce::MemoryBlock> files;
     auto& file = files[what];
     if (file.isEmpty())
     {
+        using testsupport::JpegWriting;
+        JpegWriting progressive, arithmetic, wideLuma, arithmeticGreyProgressive;
+        progressive.progressive = arithmeticGreyProgressive.progressive = true;
+        arithmetic.arithmetic = arithmeticGreyProgressive.arithmetic = true;
+        arithmeticGreyProgressive.grey = true;
+        wideLuma.lumaWide = 4;
+        // Long enough to hold a bit for each chroma block of 16384 x 16384 at 4:2:0 (131,072
+        // bytes) and with 4 x 2 luma (65,536), and for each of its blocks at 4:2:0 (786,432).
+        constexpr size_t chromaBlockBytes = 131200, wideLumaChromaBlockBytes = 66000, allBlockBytes = 790000;
+
         const auto smallJpeg = testsupport::jpegOf (photoLike (64, 48));
         if (what == "png_claims_20000_square")
             file = testsupport::pngClaiming (20000, 20000);
@@ -40,6 +59,28 @@ const juce::MemoryBlock& fileFor (const juce::String& what)
             file = testsupport::pngClaiming (60000, 60000);
         else if (what == "jpeg_claims_60000_square")
             file = testsupport::jpegClaiming (smallJpeg, 60000, 60000);
+        else if (what == "jpeg_claims_16384_square_data_cut_short_behind_end_marker")
+            file = jpegClaimingHugeSize ({}, chromaBlockBytes);
+        else if (what == "progressive_jpeg_claims_16384_square_data_cut_short_behind_end_marker")
+            file = jpegClaimingHugeSize (progressive, chromaBlockBytes);
+        else if (what == "jpeg_4x2_luma_claims_16384_square_data_cut_short")
+            file = jpegClaimingHugeSize (wideLuma, wideLumaChromaBlockBytes);
+        else if (what == "arithmetic_jpeg_claims_16384_square")
+            file = jpegClaimingHugeSize (arithmetic, 0);
+        else if (what == "arithmetic_grey_progressive_jpeg_claims_4096x2048")
+            file = testsupport::jpegClaiming (testsupport::jpegWrittenByLibjpeg (photoLike (64, 48), arithmeticGreyProgressive), 4096, 2048);
+        else if (what == "jpeg_claims_16384_square_bit_per_block_data_cut_short_behind_end_marker")
+            file = jpegClaimingHugeSize ({}, allBlockBytes);
+        else if (what == "jpeg_claims_16384_square_bit_per_block_data_cut_short")
+            file = testsupport::jpegWithoutEndMarker (jpegClaimingHugeSize ({}, allBlockBytes));
+        else if (what == "jpeg_1000x600")
+            file = testsupport::jpegWrittenByLibjpeg (photoLike (1000, 600), JpegWriting {});
+        else if (what == "jpeg_1000x600_without_end_marker")
+            file = testsupport::jpegWithoutEndMarker (testsupport::jpegWrittenByLibjpeg (photoLike (1000, 600), JpegWriting {}));
+        else if (what == "progressive_jpeg_1000x600_without_end_marker")
+            file = testsupport::jpegWithoutEndMarker (testsupport::jpegWrittenByLibjpeg (photoLike (1000, 600), progressive));
+        else if (what == "arithmetic_jpeg_1000x600_without_end_marker")
+            file = testsupport::jpegWithoutEndMarker (testsupport::jpegWrittenByLibjpeg (photoLike (1000, 600), arithmetic));
         else if (what == "png_4000x3000_cut_in_half" || what == "png_4000x3000")
             file = testsupport::pngOf (photoLike (4000, 3000));
         else if (what == "jpeg_4000x3000_cut_in_half" || what == "jpeg_4000x3000")
@@ -56,18 +97,26 @@ bool imports (const juce::MemoryBlock& bytes)
     return bootpicture::loadPicture (in).isValid();
 }
 
-void pictureImport (benchmark::State& state, const char* what)
+bool decodes (const juce::MemoryBlock& bytes)
+{
+    return bootpicture::decodePicture (bytes.getData(), bytes.getSize()).width > 0;
+}
+
+void measure (benchmark::State& state, const char* what, bool (*read) (const juce::MemoryBlock&))
 {
     const auto& bytes = fileFor (what);
     // First, while the heap holds no freed pages of an earlier import for it to reuse.
-    const auto child = testsupport::runInChild ([&bytes] { return imports (bytes); });
+    const auto child = testsupport::runInChild ([&bytes, read] { return read (bytes); });
     bool decoded = false;
     for (auto _ : state)
-        decoded = imports (bytes);
+        decoded = read (bytes);
     state.counters["file_bytes"] = (double) bytes.getSize();
     state.counters["decoded"] = decoded ? 1.0 : 0.0;
     state.counters["peak_MB"] = child.ended ? (double) child.grownKilobytes / 1024.0 : -1.0;
 }
+
+void pictureImport (benchmark::State& state, const char* what) { measure (state, what, imports); }
+void pictureImportDecoder (benchmark::State& state, const char* what) { measure (state, what, decodes); }
 } // namespace
 
 BENCHMARK_CAPTURE (pictureImport, png_claims_20000_square, "png_claims_20000_square")->Unit (benchmark::kMillisecond)->Iterations (1);
@@ -78,3 +127,19 @@ BENCHMARK_CAPTURE (pictureImport, png_4000x3000_cut_in_half, "png_4000x3000_cut_
 BENCHMARK_CAPTURE (pictureImport, jpeg_4000x3000_cut_in_half, "jpeg_4000x3000_cut_in_half")->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (pictureImport, png_4000x3000, "png_4000x3000")->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (pictureImport, jpeg_4000x3000, "jpeg_4000x3000")->Unit (benchmark::kMillisecond)->Iterations (3);
+
+BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_claims_16384_square_data_cut_short_behind_end_marker, "jpeg_claims_16384_square_data_cut_short_behind_end_marker")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, progressive_jpeg_claims_16384_square_data_cut_short_behind_end_marker, "progressive_jpeg_claims_16384_square_data_cut_short_behind_end_marker")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_4x2_luma_claims_16384_square_data_cut_short, "jpeg_4x2_luma_claims_16384_square_data_cut_short")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, arithmetic_jpeg_claims_16384_square, "arithmetic_jpeg_claims_16384_square")->Unit (benchmark::kMillisecond)->Iterations (1);
+// The most blocks an arithmetic-coded file is taken for whatever it holds: the most this
+// costs.
+BENCHMARK_CAPTURE (pictureImportDecoder, arithmetic_grey_progressive_jpeg_claims_4096x2048, "arithmetic_grey_progressive_jpeg_claims_4096x2048")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImport, arithmetic_grey_progressive_jpeg_claims_4096x2048, "arithmetic_grey_progressive_jpeg_claims_4096x2048")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_claims_16384_square_bit_per_block_data_cut_short_behind_end_marker, "jpeg_claims_16384_square_bit_per_block_data_cut_short_behind_end_marker")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_claims_16384_square_bit_per_block_data_cut_short, "jpeg_claims_16384_square_bit_per_block_data_cut_short")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_1000x600, "jpeg_1000x600")->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_1000x600_without_end_marker, "jpeg_1000x600_without_end_marker")->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (pictureImportDecoder, progressive_jpeg_1000x600_without_end_marker, "progressive_jpeg_1000x600_without_end_marker")->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (pictureImportDecoder, arithmetic_jpeg_1000x600_without_end_marker, "arithmetic_jpeg_1000x600_without_end_marker")->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_4000x3000, "jpeg_4000x3000")->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -16,8 +16,14 @@
 using bootpicture::UploadState;
 using testsupport::firstBytes;
 using testsupport::jpegClaiming;
+using testsupport::jpegCutBeforeLastScan;
+using testsupport::jpegCutWithEndMarker;
 using testsupport::jpegOf;
+using testsupport::jpegPaddedTo;
 using testsupport::jpegWithBadHuffmanTable;
+using testsupport::jpegWithGarbageBetweenMarkers;
+using testsupport::jpegWithoutEndMarker;
+using testsupport::JpegWriting;
 using testsupport::jpegWrittenByLibjpeg;
 using testsupport::pngClaiming;
 using testsupport::pngOf;
@@ -371,6 +377,7 @@ TEST (BootPicturePage, DamagedPictureFilesGiveTheErrorBannerAndTheNextGoodOneIsS
         { "bad-table.jpg", jpegWithBadHuffmanTable (goodJpeg) },
         { "cut-short.jpg", firstBytes (goodJpeg, goodJpeg.getSize() / 2) },
         { "cut-short-progressive.jpg", firstBytes (progressiveJpeg, progressiveJpeg.getSize() / 2) },
+        { "cut-short-behind-end-marker.jpg", jpegCutWithEndMarker (goodJpeg, goodJpeg.getSize() / 2) },
         { "claims-20000-square.png", pngClaiming (20000, 20000) },
         { "claims-20000-square.jpg", jpegClaiming (smallJpeg, 20000, 20000) },
     };
@@ -601,18 +608,29 @@ TEST (BootPicturePage, CropEditorFitsPicturesOneScrollBarWideAndClosesWithoutSen
     root.mouseDrag (juce::MouseEvent (mouseAt (root, { 100, 100 }, true)).withNewPosition (juce::Point<float> (300.0f, 300.0f)));
     EXPECT_EQ (editor->getViewport().getViewPosition(), juce::Point<int> (1, 0));
 
+    // Cancelled, the editor goes and the page lets go of the picture: nothing holds it but
+    // this test's own handle.
+    auto picture = f.page->getPicture();
+    ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (801, 480));
     editor->getCancelButton().triggerClick();
     ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 2000));
+    EXPECT_FALSE (f.page->getPicture().isValid());
+    EXPECT_EQ (picture.getReferenceCount(), 1);
 
     f.importPicture (writeTestPicture (solid (800, 600, juce::Colours::green), "tall.png"));
     editor = f.page->getCropEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getViewport().getBounds(), juce::Rectangle<int> (86, 117, 808, 480));
     EXPECT_EQ (editor->getCropFrame().getBounds(), juce::Rectangle<int> (86, 117, 800, 480));
+    picture = f.page->getPicture();
+    EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (800, 600));
 
-    // A press on the editor's background closes it too; nothing was sent.
+    // A press on the editor's background closes it too, letting go of the picture as well;
+    // nothing was sent.
     clickAt (*editor, { 20, 20 }, { 20, 20 });
     ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 2000));
+    EXPECT_FALSE (f.page->getPicture().isValid());
+    EXPECT_EQ (picture.getReferenceCount(), 1);
     EXPECT_FALSE (f.page->isUploading());
     EXPECT_EQ (f.pieces(), 0);
 }
@@ -649,31 +667,60 @@ TEST (BootPictureRules, PixelsArePremultipliedRgb565)
 TEST (BootPictureRules, SoundFilesDecodeAsTheFrameworkDecodesThem)
 {
     // The framework's loader is right on sound files: every kind decodes to the same format
-    // and pixels through ours.
+    // and pixels through ours. It stops where a file's data ends, so ours must give a file
+    // without its end marker the picture the framework gives the whole file.
+    JpegWriting arithmetic, arithmeticProgressive, grey, restarts, progressiveRestarts, greyRestarts, greyProgressive;
+    arithmetic.arithmetic = arithmeticProgressive.arithmetic = true;
+    arithmeticProgressive.progressive = progressiveRestarts.progressive = greyProgressive.progressive = true;
+    grey.grey = greyRestarts.grey = greyProgressive.grey = true;
+    restarts.restartRows = progressiveRestarts.restartRows = greyRestarts.restartRows = 1;
+    const auto photo = testPicture (400, 240);
+    const auto photoJpeg = jpegWrittenByLibjpeg (photo, false);
+    const auto photoProgressiveJpeg = jpegWrittenByLibjpeg (photo, true);
+    const auto photoArithmeticJpeg = jpegWrittenByLibjpeg (photo, arithmetic);
+    const auto photoGreyJpeg = jpegWrittenByLibjpeg (photo, greyRestarts);
     const struct
     {
         const char* name;
         juce::MemoryBlock bytes;
+        juce::MemoryBlock whole; ///< what the framework is given, when not the same bytes
     } files[] = {
-        { "RGB", pngOf (37, 21, PNG_FORMAT_RGB) },
-        { "RGBA", pngOf (37, 21, PNG_FORMAT_RGBA) },
-        { "grey", pngOf (37, 21, PNG_FORMAT_GRAY) },
-        { "grey and alpha", pngOf (37, 21, PNG_FORMAT_GA) },
-        { "palette with transparency", pngOf (37, 21, PNG_FORMAT_RGBA_COLORMAP) },
-        { "16 bits", pngOf (37, 21, PNG_FORMAT_LINEAR_RGB) },
-        { "16 bits with alpha", pngOf (37, 21, PNG_FORMAT_LINEAR_RGB_ALPHA) },
-        { "JPEG", jpegOf (testPicture (37, 21)) },
-        { "progressive JPEG", jpegWrittenByLibjpeg (testPicture (37, 21), true) },
+        { "RGB", pngOf (37, 21, PNG_FORMAT_RGB), {} },
+        { "RGBA", pngOf (37, 21, PNG_FORMAT_RGBA), {} },
+        { "grey", pngOf (37, 21, PNG_FORMAT_GRAY), {} },
+        { "grey and alpha", pngOf (37, 21, PNG_FORMAT_GA), {} },
+        { "palette with transparency", pngOf (37, 21, PNG_FORMAT_RGBA_COLORMAP), {} },
+        { "16 bits", pngOf (37, 21, PNG_FORMAT_LINEAR_RGB), {} },
+        { "16 bits with alpha", pngOf (37, 21, PNG_FORMAT_LINEAR_RGB_ALPHA), {} },
+        { "JPEG", jpegOf (testPicture (37, 21)), {} },
+        { "progressive JPEG", jpegWrittenByLibjpeg (testPicture (37, 21), true), {} },
+        { "arithmetic-coded JPEG", jpegWrittenByLibjpeg (testPicture (37, 21), arithmetic), {} },
+        { "arithmetic-coded progressive JPEG", jpegWrittenByLibjpeg (testPicture (37, 21), arithmeticProgressive), {} },
+        { "grey JPEG", jpegWrittenByLibjpeg (testPicture (37, 21), grey), {} },
+        { "JPEG with restart markers", jpegWrittenByLibjpeg (testPicture (37, 21), restarts), {} },
+        { "progressive JPEG with restart markers", jpegWrittenByLibjpeg (testPicture (37, 21), progressiveRestarts), {} },
+        { "JPEG with garbage between markers", jpegWithGarbageBetweenMarkers (jpegWrittenByLibjpeg (testPicture (37, 21), false)), {} },
+        // Whole but for the end marker: the decoder reads ahead, so the file ends before the
+        // last rows are out.
+        { "JPEG without its end marker", jpegWithoutEndMarker (photoJpeg), photoJpeg },
+        { "progressive JPEG without its end marker", jpegWithoutEndMarker (photoProgressiveJpeg), photoProgressiveJpeg },
+        { "arithmetic-coded JPEG without its end marker", jpegWithoutEndMarker (photoArithmeticJpeg), photoArithmeticJpeg },
+        { "grey JPEG with restart markers, without its end marker", jpegWithoutEndMarker (photoGreyJpeg), photoGreyJpeg },
         // One colour: as compressed as a file of its size can be.
-        { "PNG of one colour", pngOf (solid (1600, 1200, juce::Colours::teal)) },
-        { "JPEG of one colour", jpegOf (solid (1600, 1200, juce::Colours::teal)) },
-        { "progressive JPEG of one colour", jpegWrittenByLibjpeg (solid (1600, 1200, juce::Colours::teal), true) },
+        { "PNG of one colour", pngOf (solid (1600, 1200, juce::Colours::teal)), {} },
+        { "JPEG of one colour", jpegOf (solid (1600, 1200, juce::Colours::teal)), {} },
+        { "progressive JPEG of one colour", jpegWrittenByLibjpeg (solid (1600, 1200, juce::Colours::teal), true), {} },
+        { "grey progressive JPEG of one colour", jpegWrittenByLibjpeg (solid (800, 480, juce::Colours::teal), greyProgressive), {} },
+        // Arithmetic coding spends next to nothing on blocks of one colour: 216 bytes for
+        // these 9,000 blocks.
+        { "arithmetic-coded JPEG of one colour", jpegWrittenByLibjpeg (solid (800, 480, juce::Colours::teal), arithmetic), {} },
     };
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.name);
         const auto ours = loadPicture (file.bytes);
-        const auto framework = juce::ImageFileFormat::loadFrom (file.bytes.getData(), file.bytes.getSize());
+        const auto& given = file.whole.isEmpty() ? file.bytes : file.whole;
+        const auto framework = juce::ImageFileFormat::loadFrom (given.getData(), given.getSize());
         ASSERT_TRUE (framework.isValid());
         ASSERT_TRUE (ours.isValid());
         EXPECT_EQ (ours.getFormat(), framework.getFormat());
@@ -692,6 +739,12 @@ TEST (BootPictureRules, DamagedFilesDoNotDecode)
     const auto png = pngOf (64, 48, PNG_FORMAT_RGB);
     const auto jpeg = jpegOf (testPicture (64, 48));
     const auto progressiveJpeg = jpegWrittenByLibjpeg (testPicture (64, 48), true);
+    // Large enough that half the file ends in its coded data.
+    JpegWriting arithmetic;
+    arithmetic.arithmetic = true;
+    const auto photoJpeg = jpegWrittenByLibjpeg (testPicture (320, 240), false);
+    const auto photoProgressiveJpeg = jpegWrittenByLibjpeg (testPicture (320, 240), true);
+    const auto photoArithmeticJpeg = jpegWrittenByLibjpeg (testPicture (320, 240), arithmetic);
     auto badHeaderChecksum = png;
     static_cast<uint8_t*> (badHeaderChecksum.getData())[29] ^= 0x01;
     const struct
@@ -708,6 +761,12 @@ TEST (BootPictureRules, DamagedFilesDoNotDecode)
         { "JPEG cut in its header", firstBytes (jpeg, 100) },
         { "JPEG cut in half", firstBytes (jpeg, jpeg.getSize() / 2) },
         { "progressive JPEG cut in half", firstBytes (progressiveJpeg, progressiveJpeg.getSize() / 2) },
+        { "arithmetic-coded JPEG cut in half", firstBytes (photoArithmeticJpeg, photoArithmeticJpeg.getSize() / 2) },
+        { "progressive JPEG without its last scan", jpegCutBeforeLastScan (photoProgressiveJpeg) },
+        // Behind an end marker, the missing data would decode as grey blocks.
+        { "JPEG cut in half, its end marker put back", jpegCutWithEndMarker (photoJpeg, photoJpeg.getSize() / 2) },
+        { "progressive JPEG cut in half, its end marker put back",
+          jpegCutWithEndMarker (photoProgressiveJpeg, photoProgressiveJpeg.getSize() / 2) },
         { "JPEG with a Huffman table that cannot be", jpegWithBadHuffmanTable (jpeg) },
     };
     for (const auto& file : files)
@@ -735,26 +794,45 @@ testsupport::InChild decodeInChild (const juce::MemoryBlock& bytes)
 
 TEST (BootPictureRules, SizesAFileOnlyClaimsAreRefusedBeforeAnythingIsAllocated)
 {
-    // Tiny files whose headers claim pictures of hundreds of megapixels: the decoder must not
-    // take memory for the claim (a picture of 16000 x 12000 is 768 MB) before it finds out.
+    // Files whose headers claim pictures of hundreds of megapixels: the decoder must not take
+    // memory for the claim (a picture of 16000 x 12000 is 768 MB) before it finds out.
     const auto smallJpeg = jpegOf (testPicture (64, 48));
     const auto smallProgressiveJpeg = jpegWrittenByLibjpeg (testPicture (64, 48), true);
+    JpegWriting arithmetic, wideLuma;
+    arithmetic.arithmetic = true;
+    wideLuma.lumaWide = 4;
+    const auto smallArithmeticJpeg = jpegWrittenByLibjpeg (testPicture (64, 48), arithmetic);
+    const auto smallWideLumaJpeg = jpegWrittenByLibjpeg (testPicture (64, 48), wideLuma);
+    constexpr size_t tiny = 10000;
     const struct
     {
         const char* name;
         juce::MemoryBlock bytes;
+        size_t mostBytes; ///< the file is shorter
     } files[] = {
-        { "PNG claiming 20000 x 20000", pngClaiming (20000, 20000) },
-        { "PNG claiming 16000 x 12000", pngClaiming (16000, 12000) },
-        { "JPEG claiming 20000 x 20000", jpegClaiming (smallJpeg, 20000, 20000) },
-        { "JPEG claiming 16000 x 12000", jpegClaiming (smallJpeg, 16000, 12000) },
-        { "progressive JPEG claiming 16000 x 12000", jpegClaiming (smallProgressiveJpeg, 16000, 12000) },
+        { "PNG claiming 20000 x 20000", pngClaiming (20000, 20000), tiny },
+        { "PNG claiming 16000 x 12000", pngClaiming (16000, 12000), tiny },
+        { "JPEG claiming 20000 x 20000", jpegClaiming (smallJpeg, 20000, 20000), tiny },
+        { "JPEG claiming 16000 x 12000", jpegClaiming (smallJpeg, 16000, 12000), tiny },
+        { "progressive JPEG claiming 16000 x 12000", jpegClaiming (smallProgressiveJpeg, 16000, 12000), tiny },
+        { "arithmetic-coded JPEG claiming 16384 x 16384", jpegClaiming (smallArithmeticJpeg, 16384, 16384), tiny },
+        // Long enough for a bit per block of the chroma (65,536 bytes), not of the luma too.
+        { "JPEG with 4 x 2 luma claiming 16384 x 16384", jpegPaddedTo (jpegClaiming (smallWideLumaJpeg, 16384, 16384), 66000), 70000 },
+        // Long enough for a bit per block (196,608 bytes), with the data of a small picture:
+        // it runs out after a few rows, and a decoder would go on with grey blocks.
+        { "JPEG claiming 8192 x 8192, its data cut short behind the end marker",
+          jpegPaddedTo (jpegClaiming (smallJpeg, 8192, 8192), 197000), 200000 },
+        { "progressive JPEG claiming 8192 x 8192, its data cut short behind the end marker",
+          jpegPaddedTo (jpegClaiming (smallProgressiveJpeg, 8192, 8192), 197000), 200000 },
+        { "JPEG claiming 8192 x 8192, its data cut short",
+          jpegWithoutEndMarker (jpegPaddedTo (jpegClaiming (smallJpeg, 8192, 8192), 197000)), 200000 },
     };
     constexpr long mostGrowthKilobytes = 100 * 1024;
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.name);
-        ASSERT_LT (file.bytes.getSize(), 10000u);
+        ASSERT_GT (file.bytes.getSize(), 0u);
+        ASSERT_LT (file.bytes.getSize(), file.mostBytes);
         const auto result = decodeInChild (file.bytes);
         EXPECT_FALSE (result.answer);
         EXPECT_LT (result.grownKilobytes, mostGrowthKilobytes);

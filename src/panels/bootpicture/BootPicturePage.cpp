@@ -405,6 +405,9 @@ void BootPicturePage::closeCropEditor()
     if (editor == nullptr)
         return;
     editor->setVisible (false);
+    // The picture may take hundreds of megabytes; its window has been sent, or the user gave
+    // it up. The editor lets go of it as it goes.
+    picture = {};
     juce::Component::SafePointer<BootPicturePage> self (this);
     juce::MessageManager::callAsync ([self] {
         if (self != nullptr && self->editor != nullptr && ! self->editor->isVisible())

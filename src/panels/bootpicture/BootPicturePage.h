@@ -59,7 +59,8 @@ public:
     /** Opens the file chooser, as the Import button does. */
     void importPicture();
 
-    /** The crop editor asks to be closed (it goes once its click has been handled). */
+    /** The crop editor asks to be closed (it goes once its click has been handled); the page
+        lets go of the picture. */
     void closeCropEditor();
 
     const BootPictureProfile& getProfile() const noexcept { return profile; }

@@ -101,9 +101,9 @@ juce::Image loadPicture (juce::InputStream& in)
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
         if (pixels.data == nullptr) // the framework's allocation does not throw
             return {};
-        const uint8_t* from = decoded.rgba.data();
         for (int y = 0; y < decoded.height; ++y)
         {
+            const uint8_t* from = decoded.rows[static_cast<size_t> (y)].data();
             auto* to = pixels.getLinePointer (y);
             for (int x = 0; x < decoded.width; ++x, from += 4, to += pixels.pixelStride)
             {

@@ -13,10 +13,11 @@
 
 // Both libraries report a fatal error by calling a handler that must not return; each handler
 // here jumps back to the setjmp of the function that called the library. Those functions hold
-// only plain locals, so the jump skips no destructor; buffers are allocated outside them.
+// only plain locals, so the jump skips no destructor; buffers are owned outside them.
 //
 // Nothing is allocated for a size the file only claims: the size must be one a picture can
-// have, and the file must be long enough to hold that many pixels.
+// have, and the file must be long enough to hold that many pixels. A JPEG's rows are taken as
+// they are read.
 
 namespace bootpicture
 {
@@ -137,14 +138,15 @@ DecodedPicture decodePng (const uint8_t* data, size_t size)
     {
         try
         {
-            std::vector<uint8_t> rgba (static_cast<size_t> (width) * height * 4);
+            // An interlaced picture's passes each fill every row.
+            std::vector<std::vector<uint8_t>> rgba (height, std::vector<uint8_t> (static_cast<size_t> (width) * 4));
             std::vector<png_bytep> rows (height);
             for (size_t y = 0; y < height; ++y)
-                rows[y] = rgba.data() + y * width * 4;
+                rows[y] = rgba[y].data();
 
             if (readPngRows (png, rows.data()))
             {
-                picture.rgba = std::move (rgba);
+                picture.rows = std::move (rgba);
                 decoded = true;
             }
         }
@@ -164,36 +166,72 @@ DecodedPicture decodePng (const uint8_t* data, size_t size)
 }
 
 //==============================================================================
+/** Arithmetic coding can spend a tiny fraction of a bit on a block of one colour (a sound
+    16384 x 16384 picture of one colour takes about 220 bytes), so no size tells a sound file
+    from one that only claims its picture. Up to this many blocks (5.6 megapixels at 4:2:0),
+    decoding costs little whatever the file holds, and any arithmetic-coded file is taken. */
+constexpr uint64_t arithmeticBlocksTakenOnTrust = uint64_t { 1 } << 17;
+
 struct JpegErrors
 {
     jpeg_error_mgr manager; // first, so the library's pointer to it is a pointer to this
     std::jmp_buf jump;
-    bool rowsRead = false;
+    bool fileEnded = false; ///< the data ended with no end marker
 };
 
 void jpegFailed (j_common_ptr common) { std::longjmp (reinterpret_cast<JpegErrors*> (common->err)->jump, 1); }
 
-/** Warnings pass, as most damage in a JPEG only spoils some blocks; but a file that ends before
-    its last row was cut off (a half-copied file), and its rows would go out half grey. */
+/** Warnings pass, as most damage in a JPEG only spoils some blocks; but coded data that ran out
+    before the last block was cut short (a half-copied file, or one that claims more than it
+    holds), and its blocks from there on would go out grey. A file that lacks only its end
+    marker holds every block. */
 void jpegNote (j_common_ptr common, int level)
 {
+    if (level >= 0)
+        return;
     auto* errors = reinterpret_cast<JpegErrors*> (common->err);
-    if (level < 0 && errors->manager.msg_code == JWRN_JPEG_EOF && ! errors->rowsRead)
-        std::longjmp (errors->jump, 1);
+    const auto* jpeg = reinterpret_cast<j_decompress_ptr> (common);
+    switch (errors->manager.msg_code)
+    {
+        case JWRN_HIT_MARKER: // Huffman-coded data needed bits beyond its end
+            std::longjmp (errors->jump, 1);
+
+        case JWRN_JPEG_EOF:
+            errors->fileEnded = true;
+            // The arithmetic decoder goes on with zeros at the end of its data without a word,
+            // as a sound file may leave its last zero bytes out: a file that ends before the
+            // decoder reached the last row of blocks was cut.
+            if (jpeg->arith_code && jpeg->input_iMCU_row + 1 < jpeg->total_iMCU_rows)
+                std::longjmp (errors->jump, 1);
+            return;
+
+        default:
+            return;
+    }
 }
 
-/** A Huffman-coded scan spends at least one bit on every block of the components it holds, so
-    the file must hold a bit for each block of its smallest component. Arithmetic coding has no
-    such floor. */
+/** A Huffman-coded scan spends at least one bit on every block of the components it holds,
+    and every component is in a scan: the file must hold a bit for each block of each
+    component. Arithmetic-coded files are held to the same beyond a size. */
 bool jpegCanHoldItsBlocks (const jpeg_decompress_struct* jpeg, size_t fileBytes)
 {
-    if (jpeg->arith_code)
-        return true;
-    uint64_t fewestBlocks = UINT64_MAX;
+    uint64_t blocks = 0;
     for (int i = 0; i < jpeg->num_components; ++i)
-        fewestBlocks = std::min (fewestBlocks, uint64_t { jpeg->comp_info[i].width_in_blocks }
-                                                   * jpeg->comp_info[i].height_in_blocks);
-    return uint64_t { fileBytes } * 8 >= fewestBlocks;
+        blocks += uint64_t { jpeg->comp_info[i].width_in_blocks } * jpeg->comp_info[i].height_in_blocks;
+    return uint64_t { fileBytes } * 8 >= blocks || (jpeg->arith_code && blocks <= arithmeticBlocksTakenOnTrust);
+}
+
+/** Whether every bit of every coefficient arrived. A progressive file may leave some out, but
+    one that ended without its end marker and did was cut between its scans. */
+bool jpegHasEveryCoefficient (const jpeg_decompress_struct* jpeg)
+{
+    if (! jpeg->progressive_mode)
+        return true;
+    for (int i = 0; i < jpeg->num_components; ++i)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (jpeg->coef_bits[i][k] != 0)
+                return false;
+    return true;
 }
 
 bool createJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors)
@@ -217,33 +255,38 @@ bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, const uin
     jpeg->out_color_space = JCS_RGB;
     // A progressive file is read whole here, into coefficients for every block.
     jpeg_start_decompress (jpeg);
+    if (errors->fileEnded && ! jpegHasEveryCoefficient (jpeg))
+        return false;
     return jpeg->output_components == 3;
 }
 
-/** Reads the RGB rows into the top of rgba and spreads them to RGBA from the end backwards. */
-bool readJpegRows (jpeg_decompress_struct* jpeg, JpegErrors* errors, uint8_t* rgba)
+/** Reads the next row into the start of a new row of rgba (taken only now, so a file refused
+    after a few rows has cost only those) and spreads it to RGBA from the end backwards. */
+bool readJpegRow (jpeg_decompress_struct* jpeg, JpegErrors* errors, std::vector<std::vector<uint8_t>>* rgba)
 {
     if (setjmp (errors->jump) != 0)
         return false;
 
-    const size_t width = jpeg->output_width;
-    const size_t height = jpeg->output_height;
-    while (jpeg->output_scanline < jpeg->output_height)
+    auto& row = rgba->emplace_back (static_cast<size_t> (jpeg->output_width) * 4);
+    JSAMPROW samples = row.data();
+    if (jpeg_read_scanlines (jpeg, &samples, 1) != 1)
+        return false;
+    for (size_t i = jpeg->output_width; i-- > 0;)
     {
-        JSAMPROW row = rgba + static_cast<size_t> (jpeg->output_scanline) * width * 3;
-        if (jpeg_read_scanlines (jpeg, &row, 1) != 1)
-            return false;
+        row[i * 4 + 3] = 0xff;
+        row[i * 4 + 2] = row[i * 3 + 2];
+        row[i * 4 + 1] = row[i * 3 + 1];
+        row[i * 4 + 0] = row[i * 3 + 0];
     }
-    errors->rowsRead = true; // a file that lacks only its end marker holds every row
-    jpeg_finish_decompress (jpeg);
+    return true;
+}
 
-    for (size_t i = width * height; i-- > 0;)
-    {
-        rgba[i * 4 + 3] = 0xff;
-        rgba[i * 4 + 2] = rgba[i * 3 + 2];
-        rgba[i * 4 + 1] = rgba[i * 3 + 1];
-        rgba[i * 4 + 0] = rgba[i * 3 + 0];
-    }
+bool finishJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors)
+{
+    if (setjmp (errors->jump) != 0)
+        return false;
+
+    jpeg_finish_decompress (jpeg);
     return true;
 }
 
@@ -263,12 +306,15 @@ DecodedPicture decodeJpeg (const uint8_t* data, size_t size)
     {
         try
         {
-            std::vector<uint8_t> rgba (static_cast<size_t> (jpeg.output_width) * jpeg.output_height * 4);
-            if (readJpegRows (&jpeg, &errors, rgba.data()))
+            std::vector<std::vector<uint8_t>> rgba;
+            bool read = true;
+            while (read && jpeg.output_scanline < jpeg.output_height)
+                read = readJpegRow (&jpeg, &errors, &rgba);
+            if (read && finishJpeg (&jpeg, &errors))
             {
                 picture.width = static_cast<int> (jpeg.output_width);
                 picture.height = static_cast<int> (jpeg.output_height);
-                picture.rgba = std::move (rgba);
+                picture.rows = std::move (rgba);
             }
         }
         catch (const std::bad_alloc&)

@@ -11,15 +11,15 @@
 namespace bootpicture
 {
 /** A decoded picture: straight 8-bit R, G, B and A per pixel, rows from the top. Empty (0 x 0)
-    when the bytes are no PNG or JPEG, do not decode in full, end before the last row, or claim
-    a size no picture has or more pixels than the file can hold (refused before the pixels
-    are allocated). */
+    when the bytes are no PNG or JPEG, do not decode in full, run out before the last row (a
+    JPEG that lacks only its end marker is whole), or claim a size no picture has or more
+    pixels than the file can hold (refused before the pixels are allocated). */
 struct DecodedPicture
 {
     int width = 0;
     int height = 0;
     bool hasAlpha = false; ///< the file has an alpha channel or a transparent colour
-    std::vector<uint8_t> rgba;
+    std::vector<std::vector<uint8_t>> rows; ///< height rows of width * 4 bytes
 };
 
 /** Recognises the format by the content. */

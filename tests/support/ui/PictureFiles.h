@@ -127,9 +127,19 @@ inline juce::MemoryBlock pngWithBadFilter (int w, int h, int badRow) { return ha
 /** A tiny PNG whose header claims w x h; its data holds two rows. */
 inline juce::MemoryBlock pngClaiming (int w, int h) { return handMadePng (w, h, 2, -1); }
 
-/** A JPEG written by libjpeg, progressive (several scans refining the whole picture) or
-    baseline. */
-inline juce::MemoryBlock jpegWrittenByLibjpeg (const juce::Image& image, bool progressive)
+/** How libjpeg writes a JPEG. */
+struct JpegWriting
+{
+    bool progressive = false; ///< several scans refining the whole picture
+    bool arithmetic = false;  ///< arithmetic coding in place of Huffman tables
+    bool grey = false;        ///< one component (the red channel)
+    int restartRows = 0;      ///< a restart marker after every so many rows of blocks; 0 for none
+    int lumaWide = 2;         ///< luma blocks per chroma block across and down: 2 x 2 is 4:2:0
+    int lumaHigh = 2;
+};
+
+/** The picture as libjpeg writes it at quality 90. */
+inline juce::MemoryBlock jpegWrittenByLibjpeg (const juce::Image& image, const JpegWriting& how)
 {
     jpeg_compress_struct jpeg {};
     jpeg_error_mgr errors {};
@@ -140,22 +150,29 @@ inline juce::MemoryBlock jpegWrittenByLibjpeg (const juce::Image& image, bool pr
     jpeg_mem_dest (&jpeg, &buffer, &size);
     jpeg.image_width = (JDIMENSION) image.getWidth();
     jpeg.image_height = (JDIMENSION) image.getHeight();
-    jpeg.input_components = 3;
-    jpeg.in_color_space = JCS_RGB;
+    jpeg.input_components = how.grey ? 1 : 3;
+    jpeg.in_color_space = how.grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults (&jpeg);
     jpeg_set_quality (&jpeg, 90, TRUE);
-    if (progressive)
+    if (! how.grey)
+    {
+        jpeg.comp_info[0].h_samp_factor = how.lumaWide;
+        jpeg.comp_info[0].v_samp_factor = how.lumaHigh;
+    }
+    jpeg.arith_code = how.arithmetic ? TRUE : FALSE;
+    jpeg.restart_in_rows = how.restartRows;
+    if (how.progressive)
         jpeg_simple_progression (&jpeg);
     jpeg_start_compress (&jpeg, TRUE);
-    std::vector<JSAMPLE> row ((size_t) image.getWidth() * 3);
+    const int channels = how.grey ? 1 : 3;
+    std::vector<JSAMPLE> row ((size_t) image.getWidth() * (size_t) channels);
     while (jpeg.next_scanline < jpeg.image_height)
     {
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto c = image.getPixelAt (x, (int) jpeg.next_scanline);
-            row[(size_t) x * 3] = c.getRed();
-            row[(size_t) x * 3 + 1] = c.getGreen();
-            row[(size_t) x * 3 + 2] = c.getBlue();
+            const JSAMPLE rgb[] = { c.getRed(), c.getGreen(), c.getBlue() };
+            std::copy (rgb, rgb + channels, row.begin() + x * channels);
         }
         auto* rows = row.data();
         jpeg_write_scanlines (&jpeg, &rows, 1);
@@ -167,13 +184,23 @@ inline juce::MemoryBlock jpegWrittenByLibjpeg (const juce::Image& image, bool pr
     return file;
 }
 
+/** A JPEG written by libjpeg, progressive or baseline. */
+inline juce::MemoryBlock jpegWrittenByLibjpeg (const juce::Image& image, bool progressive)
+{
+    JpegWriting how;
+    how.progressive = progressive;
+    return jpegWrittenByLibjpeg (image, how);
+}
+
 /** The JPEG with the size in its frame header changed to w x h: its data then holds far
     fewer blocks than the header claims (empty when it has no frame header). */
 inline juce::MemoryBlock jpegClaiming (juce::MemoryBlock jpeg, int w, int h)
 {
     auto* bytes = static_cast<uint8_t*> (jpeg.getData());
+    // Baseline, extended, progressive; arithmetic-coded sequential and progressive.
+    const auto isFrameHeader = [] (uint8_t m) { return m == 0xc0 || m == 0xc1 || m == 0xc2 || m == 0xc9 || m == 0xca; };
     for (size_t i = 0; i + 9 < jpeg.getSize(); ++i)
-        if (bytes[i] == 0xff && (bytes[i + 1] == 0xc0 || bytes[i + 1] == 0xc2))
+        if (bytes[i] == 0xff && isFrameHeader (bytes[i + 1]))
         {
             bytes[i + 5] = (uint8_t) (h >> 8);
             bytes[i + 6] = (uint8_t) h;
@@ -181,6 +208,78 @@ inline juce::MemoryBlock jpegClaiming (juce::MemoryBlock jpeg, int w, int h)
             bytes[i + 8] = (uint8_t) w;
             return jpeg;
         }
+    return {};
+}
+
+/** The JPEG made at least totalBytes long by comments after its start marker: a file long
+    enough to hold a bit for each block it claims. */
+inline juce::MemoryBlock jpegPaddedTo (const juce::MemoryBlock& jpeg, size_t totalBytes)
+{
+    constexpr size_t startMarker = 2, segmentHeader = 4, mostCommentBytes = 65533;
+    juce::MemoryOutputStream out;
+    out.write (jpeg.getData(), startMarker);
+    for (size_t written = jpeg.getSize(); written < totalBytes;)
+    {
+        const size_t comment = std::min (totalBytes - written, mostCommentBytes);
+        out.writeByte ((char) 0xff);
+        out.writeByte ((char) 0xfe);
+        out.writeShortBigEndian ((short) (comment + 2));
+        out.writeRepeatedByte ('x', comment);
+        written += segmentHeader + comment;
+    }
+    out.write (static_cast<const char*> (jpeg.getData()) + startMarker, jpeg.getSize() - startMarker);
+    return bytesOf (out);
+}
+
+/** The JPEG without its end marker, as a program that never writes one leaves it. */
+inline juce::MemoryBlock jpegWithoutEndMarker (const juce::MemoryBlock& jpeg)
+{
+    const auto* bytes = static_cast<const uint8_t*> (jpeg.getData());
+    const size_t size = jpeg.getSize();
+    if (size < 2 || bytes[size - 2] != 0xff || bytes[size - 1] != 0xd9)
+        return jpeg;
+    return { jpeg.getData(), size - 2 };
+}
+
+/** The JPEG with bytes that belong to nothing before its quantisation tables and before its end
+    marker, as some writers leave them; a reader skips them. */
+inline juce::MemoryBlock jpegWithGarbageBetweenMarkers (const juce::MemoryBlock& jpeg)
+{
+    const auto* bytes = static_cast<const uint8_t*> (jpeg.getData());
+    const size_t size = jpeg.getSize();
+    size_t tables = 0;
+    for (size_t i = 2; i + 1 < size && tables == 0; ++i)
+        if (bytes[i] == 0xff && bytes[i + 1] == 0xdb)
+            tables = i;
+    if (tables == 0 || size < 2 || bytes[size - 2] != 0xff || bytes[size - 1] != 0xd9)
+        return {};
+    const char garbage[] = "\x01garbage\x00\x7f";
+    juce::MemoryOutputStream out;
+    out.write (bytes, tables);
+    out.write (garbage, sizeof (garbage));
+    out.write (bytes + tables, size - 2 - tables);
+    out.write (garbage, sizeof (garbage));
+    out.write (bytes + size - 2, 2);
+    return bytesOf (out);
+}
+
+/** The first count bytes of the JPEG with an end marker put back behind them. */
+inline juce::MemoryBlock jpegCutWithEndMarker (const juce::MemoryBlock& jpeg, size_t count)
+{
+    juce::MemoryBlock cut (jpeg.getData(), std::min (count, jpeg.getSize()));
+    const uint8_t endMarker[] = { 0xff, 0xd9 };
+    cut.append (endMarker, sizeof (endMarker));
+    return cut;
+}
+
+/** The JPEG up to the start of its last scan: every scan before it is whole (empty when it
+    has no scan). */
+inline juce::MemoryBlock jpegCutBeforeLastScan (const juce::MemoryBlock& jpeg)
+{
+    const auto* bytes = static_cast<const uint8_t*> (jpeg.getData());
+    for (size_t i = jpeg.getSize(); i-- > 1;)
+        if (bytes[i - 1] == 0xff && bytes[i] == 0xda)
+            return { jpeg.getData(), i - 1 };
     return {};
 }
 
