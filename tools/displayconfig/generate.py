@@ -1109,7 +1109,7 @@ def cabinet_picture(model, name):
     if c["picture"].startswith("Guitar_"):
         return f"{c['picture']}_png", ACOUSTIC_SIZE
     if c["small_head"]:
-        return f"Amp_{c['picture']}_png", BASS_CABINET_SIZE if c["head_y"] == -75 else CABINET_SIZE
+        return f"Amp_{c['picture']}_png", BASS_CABINET_SIZE if speakers_in(name, 4) == 8 else CABINET_SIZE
     stem = f"Amp_{c['picture']}"
     if c["same_amp"]:
         # The box of a combo is as large as the combo picture drawn over it.
@@ -1356,7 +1356,25 @@ def amp_cabinet_config(model, cabinet_names):
         out["NAM"] = r
     if "cab_numbers" in model:
         show_amplifiers_on_their_cabinets(model, out)
+    check_heads_clear_of_panel(model, out)
     return out
+
+
+def check_heads_clear_of_panel(model, out):
+    """A head standing on a cabinet stands below the amplifier's panel, which stays open over
+    the view while an amplifier is chosen: tools/artgen draws the panel and the heads inside a
+    4 % margin; the KR family shows a small head (smallHead) with the bottom of a full one."""
+    panel_bottom = math.floor(EDITOR_H * TOP_POINT[1] + 0.5) + AMP_PANEL_H * 0.96
+    for name in model["cabs"][1:]:
+        r = out[name]
+        if r["yHead"] == 0:
+            continue
+        full = HEAD_SIZE[1] / 2
+        shown = HEAD_SIZE[1] * r.get("smallHead", 0.0) or full
+        top = shown_box(r)[1] + r["yHead"] + full - shown + 0.04 * shown
+        if top < panel_bottom:
+            raise SystemExit(f"{model['prefix']} {name}: a head on the cabinet reaches up to row {top:.1f}, into the "
+                             f"amplifier's panel (drawn down to row {panel_bottom:.1f})")
 
 
 def head_x(image, head_y):
