@@ -2,7 +2,8 @@
 // is drawn as a cabinet, with no control panel, unless the chosen amplifier is the combo whose
 // box it is (then the combo stands over it, the microphone still in front); and every head
 // stands whole, beside a cabinet that takes none on that cabinet's floor, as a combo beside a
-// cabinet does, and every head on a cabinet stands over its middle.
+// cabinet does, and every head on a cabinet stands over its middle, below the amplifier's
+// panel (open over the view while an amplifier is chosen).
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ struct PairView
     juce::Component& micHolder;
     juce::Component& mic;
     juce::Component& nameField;
+    juce::Component& panel; ///< the amplifier's editor, its controls over it
+    const juce::Array<juce::Component*>& panelControls;
 };
 
 PairView krPairView (KrChainEditor& e)
@@ -41,13 +44,14 @@ PairView krPairView (KrChainEditor& e)
     return { e, *e.getChildByMember ("cabinetImage"), *e.getChildByMember ("ampHeadImage"),
              *e.getChildByMember ("ampHeadBackImage"), *e.getChildByMember ("ampImage"),
              *e.getChildByMember ("micHolderImage"),
-             *e.getChildByMember ("micImage"), *e.getChildByMember ("irNameField") };
+             *e.getChildByMember ("micImage"), *e.getChildByMember ("irNameField"),
+             *e.getChildByMember ("ampEditorBackground"), e.getAmpControls() };
 }
 
 PairView tvbPairView (PelInstrumentPanel& e)
 {
     return { e, e.getCabinetImage(), e.getHeadImage(), e.getAmpHeadBackImage(), e.getAmpImage(), e.getMicHolder(), e.getMicImage(),
-             e.getIRNameField() };
+             e.getIRNameField(), e.getAmpEditorBackground(), e.getAmpControls() };
 }
 
 const juce::Image& pairPicture (juce::Component& c)
@@ -75,6 +79,20 @@ void expectHeadUncovered (PairView& v, juce::Component& head, const juce::String
             << where << ": " << front->getComponentID() << " " << front->getBounds().toString() << " covers the head "
             << drawn.toString();
     }
+}
+
+/** A head stands clear of the amplifier's panel and its controls: nothing the panel draws
+    meets what the head draws, whichever of them is in front. */
+void expectClearOfPanel (PairView& v, juce::Component& head, const juce::String& where)
+{
+    ASSERT_TRUE (v.panel.isVisible()) << where << ": the amplifier's panel is not open";
+    const auto drawn = testsupport::drawnArea (pairDrawing (head)).translated (head.getX(), head.getY());
+    const auto panel = testsupport::drawnArea (pairDrawing (v.panel)).translated (v.panel.getX(), v.panel.getY());
+    EXPECT_FALSE (drawn.intersects (panel))
+        << where << ": the head " << drawn.toString() << " reaches into the amplifier's panel " << panel.toString();
+    for (const auto* control : v.panelControls)
+        EXPECT_FALSE (control->isVisible() && control->getBounds().intersects (drawn))
+            << where << ": the head " << drawn.toString() << " reaches the panel's control at " << control->getBounds().toString();
 }
 
 /** The lowest row (editor coordinates) the component draws opaque: where it stands. */
@@ -154,6 +172,7 @@ struct PairChecks
         if (view.head.isVisible() && pairPicture (view.head) == headPicture)
         {
             expectHeadUncovered (view, view.head, where);
+            expectClearOfPanel (view, view.head, where);
             // A head on a cabinet stands over the cabinet's middle.
             ++headsOnCabinets;
             const auto cabinetCentre = pairBody (view.cabinet).getCentreX();
@@ -165,6 +184,7 @@ struct PairChecks
             ++besideHeads;
             EXPECT_TRUE (pairPicture (view.back) == headPicture) << where;
             expectHeadUncovered (view, view.back, where);
+            expectClearOfPanel (view, view.back, where);
             EXPECT_NEAR (pairFloor (view.back), cabinetFloor, 2)
                 << where << ": the head does not stand on the cabinet's floor";
         }

@@ -1,10 +1,10 @@
 // The names the effect pictures print. On every model the chain's tile and the pedal's switch
 // of an effect print the name the model's own list gives it (the lists spell some effects
 // differently: "11. MUFF FUZZ" on the KR58, "11. MUF DIST" on the KR916), as do an
-// amplifier's tile, its editor's panel and the plate of its head or combo, and every effect
-// editor shows the name of what it edits where no control covers it. The names come from the
-// catalogue, the pictures' captions from the manifests, the entries from the built-in display
-// configurations.
+// amplifier's tile, its editor's panel and the plate of its head or combo, and a cabinet's
+// plate, and every effect editor shows the name of what it edits where no control covers it.
+// The names come from the catalogue, the pictures' captions from the manifests, the entries
+// from the built-in display configurations.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -158,6 +158,57 @@ TEST (ResourceEffectNames, AmplifiersPrintTheNameTheModelsListGives)
     }
     EXPECT_GT (tiles, 180);
     EXPECT_GT (plates, 120);
+}
+
+TEST (ResourceEffectNames, CabinetsPrintTheNameTheModelsListGives)
+{
+    // "13. AGL DB810" on the KR58 and "29. DB 810" on the TVB-550: the plate of the cabinet's
+    // picture prints the model's own name, in capitals. The user cabinet prints none (the editor
+    // writes the response's name on its blank plate); on the TVB-550's custom-cabinet presets
+    // the catalogue names that entry after their cabinet, which prints its name.
+    struct Preset : ModelerConfig::PresetSource
+    {
+        int index = 0;
+        int getCurrentPresetIndex() const override { return index; }
+        bool isPresetShortNameValid (int) const override { return true; }
+    };
+    constexpr int customCabinetPresets[] = { 0, 36, 38 }; // none, "CT Britv 30", "CT Bogv 30"
+
+    const auto manifest = testsupport::manifestOptions();
+    int plates = 0;
+    for (const auto& model : listedModels)
+    {
+        const auto pictures = testsupport::builtInJson (model.ampCabinetConfig);
+        ASSERT_TRUE (pictures.isObject()) << model.ampCabinetConfig;
+        ModelerConfig lists;
+        lists.setDevice (model.portName);
+        Preset preset;
+        lists.setPresetSource (&preset);
+        juce::StringArray cabinets;
+        for (const int index : customCabinetPresets)
+        {
+            preset.index = index;
+            lists.updateCustomCabinetName();
+            cabinets.addArray (lists.cabNames);
+        }
+        lists.setPresetSource (nullptr);
+        cabinets.removeDuplicates (false);
+        cabinets.removeEmptyStrings();
+        cabinets.removeString ("BYPASS");
+
+        for (const auto& name : cabinets)
+        {
+            const auto where = juce::String (model.portName) + " \"" + name + "\"";
+            const auto record = pictures.getDynamicObject()->getProperty (juce::Identifier (name));
+            ASSERT_TRUE (record.isObject()) << where << ": no picture";
+            const auto found = manifest.find (record["image"].toString());
+            ASSERT_NE (found, manifest.end()) << where << ": " << record["image"].toString();
+            EXPECT_EQ (found->second["caption"], name == "USER" ? juce::String ("-") : listedName (name).toUpperCase())
+                << where << " shows " << record["image"].toString();
+            ++plates;
+        }
+    }
+    EXPECT_GT (plates, 150);
 }
 
 TEST (ResourceEffectNames, EveryEditorShowsTheNameOfWhatItEdits)

@@ -385,6 +385,9 @@ def cab(picture, same_amp=None, head_y=-71, small_head=0.0, show_mic=1):
 
 BASS_410 = dict(head_y=-71, small_head=0.45, show_mic=0)
 BASS_810 = dict(head_y=-75, small_head=0.35, show_mic=0)
+# The TVB-550 shows heads at full size: on its 8 x 10s a head stands as high as on a 4 x 12
+# (the cabinet drawn from further down its picture), below the amplifier's panel.
+BASS_810_FULL_HEAD = dict(BASS_810, head_y=-66)
 ACOUSTIC = dict(head_y=0, show_mic=0)
 
 # How tools/artgen draws each acoustic guitar: body shape, headstock, binding, pickguard, woods.
@@ -574,8 +577,8 @@ CABINETS = {
     "UBER 412": cab("Cab_Uber_412"),
     "T814": cab("Guitar_T814", **ACOUSTIC),
     "M OM28": cab("Guitar_M_OM28", **ACOUSTIC),
-    "DB 810": cab("DB810", **BASS_810),
-    "SV 810": cab("SV810", **BASS_810),
+    "DB 810": cab("DB810", **BASS_810_FULL_HEAD),
+    "SV 810": cab("SV810", **BASS_810_FULL_HEAD),
 }
 
 # Cabinets a model draws apart from the table above (model prefix -> cabinet -> entry). The

@@ -1109,7 +1109,7 @@ def cabinet_picture(model, name):
     if c["picture"].startswith("Guitar_"):
         return f"{c['picture']}_png", ACOUSTIC_SIZE
     if c["small_head"]:
-        return f"Amp_{c['picture']}_png", BASS_CABINET_SIZE if c["head_y"] == -75 else CABINET_SIZE
+        return f"Amp_{c['picture']}_png", BASS_CABINET_SIZE if speakers_in(name, 4) == 8 else CABINET_SIZE
     stem = f"Amp_{c['picture']}"
     if c["same_amp"]:
         # The box of a combo is as large as the combo picture drawn over it.
@@ -1159,19 +1159,21 @@ def note_speakers_as_miked(resource, size):
 def plan_cabinet_pictures():
     """Name of each (model prefix, cabinet name) picture, and of each (model prefix, cabinet
     name, "combo") combo drawn over its box: a picture two models need with the speaker in
-    different places, or a cabinet with its top in different places, gets a second name for the
-    later model (the centre-first models, whose names the other files know, come first). The
-    top is the cabinet's top= option, "" for none, None when any will do (no head stands on
-    the cabinet and no combo covers it)."""
-    names, speakers, tops, versions = {}, {}, {}, {}
+    different places, a cabinet with its top in different places, or a cabinet the models'
+    lists spell apart ("13. AGL DB810", "29. DB 810"), gets a second name for the later model
+    (the centre-first models, whose names the other files know, come first), so that each
+    plate prints the model's own name. The top is the cabinet's top= option, "" for none, None
+    when any will do (no head stands on the cabinet and no combo covers it)."""
+    names, speakers, tops, printed, versions = {}, {}, {}, {}, {}
 
-    def fits(resource, speaker, top):
+    def fits(resource, speaker, top, caption):
         return (speaker is None or speakers.get(resource, speaker) == speaker) and \
-            (top is None or tops.get(resource, top) == top)
+            (top is None or tops.get(resource, top) == top) and \
+            (caption is None or printed.get(resource, caption) == caption)
 
-    def plan(model, image, speaker, top=None):
+    def plan(model, image, speaker, top=None, caption=None):
         made = versions.setdefault(image, [image])
-        resource = next((r for r in made if fits(r, speaker, top)), None)
+        resource = next((r for r in made if fits(r, speaker, top, caption)), None)
         if resource is None:
             resource = f"{image[: -len('_png')]}_{model['prefix']}_png"
             made.append(resource)
@@ -1180,6 +1182,8 @@ def plan_cabinet_pictures():
             cabinet_options.setdefault(resource[: -len("_png")] + ".png", {})["speaker"] = speaker
         if top is not None:
             tops.setdefault(resource, top)
+        if caption is not None:
+            printed.setdefault(resource, caption)
         return resource
 
     for model in sorted(m.MODELS, key=lambda mm: mm["mic_edge_first"]):
@@ -1192,7 +1196,7 @@ def plan_cabinet_pictures():
             head_y = cabinet_of(model, name)["head_y"]
             # A combo drawn over its box covers it exactly: the box has no top= of its own ("").
             top = "" if combo is not None else (cabinet_top(head_y) if head_y else None)
-            names[(model["prefix"], name)] = plan(model, image, speaker, top)
+            names[(model["prefix"], name)] = plan(model, image, speaker, top, caption_of(name))
             if combo is not None:
                 assert combo[1] == size, (model["prefix"], name)
                 names[(model["prefix"], name, "combo")] = plan(model, combo[0], speaker)
@@ -1352,7 +1356,25 @@ def amp_cabinet_config(model, cabinet_names):
         out["NAM"] = r
     if "cab_numbers" in model:
         show_amplifiers_on_their_cabinets(model, out)
+    check_heads_clear_of_panel(model, out)
     return out
+
+
+def check_heads_clear_of_panel(model, out):
+    """A head standing on a cabinet stands below the amplifier's panel, which stays open over
+    the view while an amplifier is chosen: tools/artgen draws the panel and the heads inside a
+    4 % margin; the KR family shows a small head (smallHead) with the bottom of a full one."""
+    panel_bottom = math.floor(EDITOR_H * TOP_POINT[1] + 0.5) + AMP_PANEL_H * 0.96
+    for name in model["cabs"][1:]:
+        r = out[name]
+        if r["yHead"] == 0:
+            continue
+        full = HEAD_SIZE[1] / 2
+        shown = HEAD_SIZE[1] * r.get("smallHead", 0.0) or full
+        top = shown_box(r)[1] + r["yHead"] + full - shown + 0.04 * shown
+        if top < panel_bottom:
+            raise SystemExit(f"{model['prefix']} {name}: a head on the cabinet reaches up to row {top:.1f}, into the "
+                             f"amplifier's panel (drawn down to row {panel_bottom:.1f})")
 
 
 def head_x(image, head_y):

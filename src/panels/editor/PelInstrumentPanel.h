@@ -118,6 +118,8 @@ public:
     juce::Component& getAmpImage() const noexcept { return *ampImage; }
     juce::Component& getHeadImage() const noexcept { return *headImage; }
     juce::Component& getAmpHeadBackImage() const noexcept { return *ampHeadBackImage; }
+    /** The amplifier's editor: its panel, with the amplifier's controls over it. */
+    juce::Component& getAmpEditorBackground() const noexcept { return *ampEditorBackground; }
 
 private:
     void buildElement (const DisplayElement& e, int module, juce::Point<int> origin, juce::Array<juce::Component*>& target);
