@@ -398,6 +398,19 @@ inline std::vector<NamedFile> lyingChunkFiles()
     return files;
 }
 
+/** The WAV files among those (the impulse-response pages offer WAV files), written into folder. */
+inline std::vector<juce::File> lyingWavFilesIn (const juce::File& folder)
+{
+    std::vector<juce::File> written;
+    for (const auto& file : lyingChunkFiles())
+        if (juce::String (file.name).endsWith (".wav"))
+        {
+            written.push_back (folder.getChildFile (file.name));
+            written.back().replaceWithData (file.bytes.getData(), file.bytes.getSize());
+        }
+    return written;
+}
+
 /** Each of those chunks stated truthfully, and one no reader knows. */
 inline std::vector<Chunk> truthfulChunks()
 {

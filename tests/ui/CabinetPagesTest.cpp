@@ -367,13 +367,9 @@ TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImpor
     auto refusesEveryFile = [&] (juce::Button& import) {
         harness->flush();
         const auto before = harness->received().size();
-        for (const auto& file : hostile::lyingChunkFiles())
+        for (const auto& picked : hostile::lyingWavFilesIn (temp.folder))
         {
-            if (! juce::String (file.name).endsWith (".wav"))
-                continue; // the pages offer WAV files
-            SCOPED_TRACE (file.name);
-            const auto picked = temp.folder.getChildFile (file.name);
-            ASSERT_TRUE (picked.replaceWithData (file.bytes.getData(), file.bytes.getSize()));
+            SCOPED_TRACE (picked.getFileName());
             chooser.next = picked;
             click (import);
             EXPECT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs)) << "the user is told why";

@@ -126,13 +126,9 @@ TEST_F (Tvb550Popup, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedAndTruthfulO
     ChooserAnswers chooser;
     h.device->clearLogs();
     const int level = h.state().getCurrentPresetCabLevel();
-    for (const auto& file : hostile::lyingChunkFiles())
+    for (const auto& picked : hostile::lyingWavFilesIn (temp.folder))
     {
-        if (! juce::String (file.name).endsWith (".wav"))
-            continue; // the menu offers WAV files
-        SCOPED_TRACE (file.name);
-        const auto picked = temp.folder.getChildFile (file.name);
-        ASSERT_TRUE (picked.replaceWithData (file.bytes.getData(), file.bytes.getSize()));
+        SCOPED_TRACE (picked.getFileName());
         chooser.next = picked;
         click (popup->getButton (PelCabinetPopupMenu::importIndex));
         EXPECT_TRUE (sim::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1; }, waitMs))
