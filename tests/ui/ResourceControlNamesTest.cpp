@@ -3,14 +3,16 @@
 // (the English text of its language key, or a printed name where the key is empty), inside
 // the picture, off every element of the entry and apart from the other names, large enough
 // to read at 80 % zoom; and the embedded picture really carries letters there. On a stompbox
-// the names and the knobs' value arcs stay on its face, off the rim. The names' places come
-// from the picture manifest (labels=, face=), the pictures from the built-in resources.
+// the names and the knobs' value arcs stay on its face, off the rim, and on every pedal the
+// names stand out from the face under them. The names' places come from the picture manifest
+// (labels=, face=), the pictures from the built-in resources.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
 #include "support/ui/BuiltInResources.h"
+#include "support/ui/Pixels.h"
 #include "support/PictureManifest.h"
 
 #include <map>
@@ -110,22 +112,6 @@ float brightnessRange (const juce::Image& picture, juce::Rectangle<int> box)
             high = juce::jmax (high, b);
         }
     return high - low;
-}
-
-/** Whether a name's letters are light (else dark): the more of its box lies near white
-    than near black. */
-bool lightLetters (const juce::Image& picture, juce::Rectangle<int> box)
-{
-    constexpr float nearWhite = 0.85f, nearBlack = 0.2f;
-    int light = 0, dark = 0;
-    for (int y = box.getY(); y < box.getBottom(); ++y)
-        for (int x = box.getX(); x < box.getRight(); ++x)
-        {
-            const auto b = picture.getPixelAt (x, y).getPerceivedBrightness();
-            light += b > nearWhite ? 1 : 0;
-            dark += b < nearBlack ? 1 : 0;
-        }
-    return light > dark;
 }
 
 bool contains (const int* begin, const int* end, int kind)
@@ -254,25 +240,69 @@ TEST (ResourceControlNames, EveryControlIsNamedOnThePictureItStandsOn)
     EXPECT_GT (faders, 60);
 }
 
-TEST (ResourceControlNames, ThePedalsOfOneFamilyPrintTheirNamesInOneColour)
+TEST (ResourceControlNames, EveryPedalPrintsItsNamesInAnInkItsFaceSetsOff)
 {
-    // Each family has its enamel (delays teal, modulations purple, ...), so its names are all
-    // light or all dark, wherever on the plate they stand.
-    std::map<juce::String, std::map<bool, juce::StringArray>> families;
-    for (const auto& [resource, names] : readPrintedNames())
-    {
-        const auto family = resource.upToFirstOccurrenceOf ("_", false, false).toUpperCase();
-        if (! juce::StringArray { "EFX", "MOD", "DLY", "RVB", "CMP", "NR", "WAH" }.contains (family))
-            continue;
-        const auto picture = testsupport::builtInPicture (resource);
-        ASSERT_TRUE (picture.isValid()) << resource;
-        for (const auto& name : names)
-            families[family][lightLetters (picture, name.box.toNearestInt())].add (resource + " " + name.text);
-    }
-    EXPECT_GE (families.size(), 5u);
-    for (const auto& [family, byColour] : families)
-        EXPECT_EQ (byColour.size(), 1u) << family << ": light " << byColour.at (true).joinIntoString (", ")
-                                        << "\n dark " << byColour.at (false).joinIntoString (", ");
+    // Each pedal prints its names in the ink its own enamel needs, dark on a light one and light on
+    // a dark one. On every pedal editor of every model the letters stand out from the face where
+    // they stand by 4.5:1 or more: the face's mean colour in a band round the name's box (on a
+    // stompbox only its face, clear of the lit edge and the rim), which is drawn lighter at the
+    // top than the enamel, against the pixel of the box that stands out most from it.
+    constexpr double leastContrast = 4.5;
+    constexpr int bandFrom = 2, bandTo = 5; // picture pixels round the name's box
+    constexpr float faceEdge = 4.0f;        // picture pixels of the face's edge kept out of the band
+    const auto printed = readPrintedNames();
+    const auto manifest = testsupport::manifestOptions();
+    std::set<juce::String> pedals;
+    int names = 0;
+
+    testsupport::forEachEditorEntry ([&] (const juce::String&, const juce::String& editor, const juce::var& entry) {
+        const auto image = entry["image"].toString();
+        const auto found = manifest.find (image);
+        if (found == manifest.end() || found->second["style"] != "pedal" || ! pedals.insert (image).second)
+            return;
+        const auto picture = testsupport::builtInPicture (image);
+        ASSERT_TRUE (picture.isValid()) << editor << ": " << image;
+        const auto f = juce::StringArray::fromTokens (found->second["face"], ",", "");
+        const bool stompbox = f.size() == 5; // a rocker prints its names on a plate of its own
+        const StompFace face { stompbox ? juce::Rectangle<float> (f[0].getFloatValue(), f[1].getFloatValue(),
+                                                                  f[2].getFloatValue(), f[3].getFloatValue())
+                                        : juce::Rectangle<float>(),
+                               stompbox ? f[4].getFloatValue() : 0.0f };
+
+        const auto named = printed.find (image);
+        for (const auto& name : named == printed.end() ? std::vector<PrintedName>() : named->second)
+        {
+            const auto box = name.box.toNearestInt();
+            const auto inner = box.expanded (bandFrom);
+            double red = 0.0, green = 0.0, blue = 0.0;
+            int counted = 0;
+            for (int y = box.getY() - bandTo; y < box.getBottom() + bandTo; ++y)
+                for (int x = box.getX() - bandTo; x < box.getRight() + bandTo; ++x)
+                {
+                    if (inner.contains (x, y) || ! picture.getBounds().contains (x, y)
+                        || (stompbox && ! circleOnFace ({ (float) x + 0.5f, (float) y + 0.5f }, 0.0f, face, faceEdge)))
+                        continue;
+                    const auto c = picture.getPixelAt (x, y);
+                    red += c.getRed();
+                    green += c.getGreen();
+                    blue += c.getBlue();
+                    ++counted;
+                }
+            ASSERT_GT (counted, 0) << image << " \"" << name.text << "\"";
+            const juce::Colour ground ((juce::uint8) juce::roundToInt (red / counted),
+                                       (juce::uint8) juce::roundToInt (green / counted),
+                                       (juce::uint8) juce::roundToInt (blue / counted));
+            double strongest = 1.0;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                    strongest = juce::jmax (strongest, testsupport::contrastRatio (picture.getPixelAt (x, y), ground));
+            ++names;
+            EXPECT_GE (strongest, leastContrast) << editor << " on " << image << ": \"" << name.text << "\" on "
+                                                 << ground.toDisplayString (false) << " at " << box.toString();
+        }
+    });
+    EXPECT_GT (pedals.size(), 55u);
+    EXPECT_GT (names, 150);
 }
 
 TEST (ResourceControlNames, OnAStompboxNamesAndKnobArcsStayOnTheFace)

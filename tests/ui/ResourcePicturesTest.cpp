@@ -1,10 +1,11 @@
 // What the built-in pictures show: pictures of different things look different (any two pedal
-// editors of a family, in colours of their own too), a localised picture carries its language,
-// the up and down arrows of the toolbar stand upright, the tick boxes are ticked only when on,
-// the small keys carry large centred pictograms, the wah editors are rockers whose treadle meets
-// the background, the PL and S/R tiles are drawn like the VOL tile, pressed fader caps keep the
-// lit rim, the user icon is a figure, the looper's undo and redo are arrows turning back, and the
-// toolbar's pedal glyph is sized like the others.
+// editors of a family, in colours of their own too; pedals users took for one another apart in
+// colour at a glance, two of a family near in colour apart in shape), a localised picture carries
+// its language, the up and down arrows of the toolbar stand upright, the tick boxes are ticked
+// only when on, the small keys carry large centred pictograms, the wah editors are rockers whose
+// treadle meets the background, the PL and S/R tiles are drawn like the VOL tile, pressed fader
+// caps keep the lit rim, the user icon is a figure, the looper's undo and redo are arrows turning
+// back, and the toolbar's pedal glyph is sized like the others.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <utility>
@@ -115,6 +117,49 @@ std::array<double, 3> meanColour (const juce::Image& picture)
     for (auto& channel : sum)
         channel /= juce::jmax (1.0, weight);
     return sum;
+}
+
+/** A colour as CIELAB (D65) puts it: lightness 0-100 and the two colour axes. */
+struct PedalLab
+{
+    double lightness = 0.0, a = 0.0, b = 0.0;
+
+    double chroma() const { return std::hypot (a, b); }
+    double hue() const { return std::fmod (std::atan2 (b, a) * 180.0 / juce::MathConstants<double>::pi + 360.0, 360.0); }
+};
+
+/** CIELAB of an sRGB colour (channels 0-255). */
+PedalLab pedalLab (const std::array<double, 3>& colour)
+{
+    const auto linear = [] (double c) {
+        c /= 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+    };
+    const auto r = linear (colour[0]), g = linear (colour[1]), b = linear (colour[2]);
+    const auto f = [] (double t) { return t > 216.0 / 24389.0 ? std::cbrt (t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    const auto fx = f ((0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047);
+    const auto fy = f (0.2126729 * r + 0.7151522 * g + 0.0721750 * b);
+    const auto fz = f ((0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883);
+    return { 116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz) };
+}
+
+/** Whether two pedals' colours tell them apart at a glance: 30 degrees of hue or 25 of lightness
+    apart. Two greys have no hue to tell them by. */
+bool coloursApartAtAGlance (const PedalLab& p, const PedalLab& q)
+{
+    constexpr double hueApart = 30.0, lightnessApart = 25.0, greyChroma = 8.0;
+    if (std::abs (p.lightness - q.lightness) >= lightnessApart)
+        return true;
+    if (p.chroma() < greyChroma && q.chroma() < greyChroma)
+        return false;
+    const auto hue = std::fmod (std::abs (p.hue() - q.hue()), 360.0);
+    return std::min (hue, 360.0 - hue) >= hueApart;
+}
+
+juce::String describeLab (const PedalLab& c)
+{
+    return "L " + juce::String (c.lightness, 1) + ", hue " + juce::String (c.hue(), 1) + ", chroma "
+           + juce::String (c.chroma(), 1);
 }
 
 /** The backgrounds of the effect editors drawn as pedals (stompboxes and wah rockers) in every
@@ -325,6 +370,82 @@ TEST (ResourcePictures, ThePedalsOfOneFamilyComeInColoursOfTheirOwn)
                     step = std::max (step, std::abs (means[i][c] - means[j][c]));
                 EXPECT_GE (step, leastStep) << family << ": " << editors[i] << " and " << editors[j]
                                             << " are nearly one colour";
+            }
+    }
+}
+
+TEST (ResourcePictures, PedalsUsersTookForOneAnotherWearColoursApartAtAGlance)
+{
+    // Pedals whose knobs stand in the same places on the same plate, named as the models' lists
+    // name them: the mean colours of their editors' backgrounds lie 30 degrees of hue or 25 of
+    // lightness apart, whatever finish or rim they wear.
+    const std::vector<std::vector<juce::String>> lookalikes = {
+        { "CLASSIC CHORUS", "ST.CHORUS" },
+        { "T SCREAMER", "FULL-OD HP", "BRAVONE OD", "TURBO OD" },
+        { "HALL", "ROOM" },
+        { "RC BOOST", "RED DIST" },
+        { "VIBRATO", "TREM" },
+    };
+    std::map<juce::String, std::set<juce::String>> backgroundsOf;
+    testsupport::forEachEditorEntry ([&] (const juce::String&, const juce::String& editor, const juce::var& entry) {
+        backgroundsOf[editor.fromFirstOccurrenceOf (". ", false, false)].insert (entry["image"].toString());
+    });
+    for (const auto& group : lookalikes)
+    {
+        std::vector<std::pair<juce::String, PedalLab>> pedals;
+        for (const auto& name : group)
+        {
+            const auto& backgrounds = backgroundsOf[name];
+            ASSERT_EQ (backgrounds.size(), 1u) << name << " is not one pedal of the built-in configurations";
+            const auto picture = testsupport::builtInPicture (*backgrounds.begin());
+            ASSERT_TRUE (picture.isValid()) << *backgrounds.begin();
+            pedals.emplace_back (name, pedalLab (meanColour (picture)));
+        }
+        for (size_t i = 0; i < pedals.size(); ++i)
+            for (size_t j = i + 1; j < pedals.size(); ++j)
+                EXPECT_TRUE (coloursApartAtAGlance (pedals[i].second, pedals[j].second))
+                    << pedals[i].first << " (" << describeLab (pedals[i].second) << ") looks like " << pedals[j].first
+                    << " (" << describeLab (pedals[j].second) << ")";
+    }
+}
+
+TEST (ResourcePictures, PedalsOfAFamilyNearInColourDifferInPlateWindowStripeOrTwoTone)
+{
+    // Two stompbox editors of a family whose backgrounds' mean colours lie less than 30 degrees of
+    // hue and 25 of lightness apart differ in what the eye tells pedals by: the name plate, a
+    // window, a band across the face or a second enamel. Finish, rim and corners alone are not
+    // enough.
+    const auto families = pedalEditorsByFamily();
+    const auto manifest = testsupport::manifestOptions();
+    const auto shapeOf = [&] (const juce::String& image) {
+        const auto& options = manifest.at (image);
+        return juce::StringArray { options.getValue ("plate", "lines"), options.getValue ("window", "none"),
+                                   options.containsKey ("stripe") ? "stripe" : "-",
+                                   options.containsKey ("lower") ? "two-tone" : "-" }
+            .joinIntoString (" ");
+    };
+    for (const juce::String family : { "EFX", "MOD", "DLY", "RVB", "CMP" })
+    {
+        const auto found = families.find (family);
+        ASSERT_TRUE (found != families.end()) << family;
+        const auto& editors = found->second;
+        std::vector<PedalLab> colours;
+        for (const auto& editor : editors)
+        {
+            const auto picture = testsupport::builtInPicture (editor);
+            ASSERT_TRUE (picture.isValid()) << editor;
+            ASSERT_TRUE (manifest.count (editor) > 0) << editor;
+            colours.push_back (pedalLab (meanColour (picture)));
+        }
+        for (size_t i = 0; i < editors.size(); ++i)
+            for (size_t j = i + 1; j < editors.size(); ++j)
+            {
+                if (! coloursApartAtAGlance (colours[i], colours[j]))
+                {
+                    EXPECT_NE (shapeOf (editors[i]), shapeOf (editors[j]))
+                        << family << ": " << editors[i] << " (" << describeLab (colours[i]) << ") and " << editors[j]
+                        << " (" << describeLab (colours[j]) << ") are near in colour and alike in shape";
+                }
             }
     }
 }

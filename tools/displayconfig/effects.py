@@ -215,28 +215,32 @@ EFFECTS = {
 # How tools/artgen draws a stompbox's editor (background and switch body alike), so that no two
 # pedals of one family look alike: each has an enamel of its own (colour=; real pedals of one
 # kind come in every colour, the chain tile tells the family) and a set of traits no other pedal
-# of its family shares. The enamels of a family are all light or all dark, so the names printed
-# on them are of one ink. finish= gloss (default), sparkle (metal flake), hammer (hammertone
-# dimples), brushed (fine streaks) or satin (a flat sheen without the lit edge); rim=chrome a
-# polished metal rim instead of the enamelled one; corners=round (default) or square; plate= the
-# name plate: lines (default, a rule above and below), box or oval (filled in the ink) or tag (a
-# metal plate with cut corners); lower= a second enamel from below the knobs down (two-tone);
-# stripe= a band of that colour across the face under the name; window=wide or round a dark glass
-# over the footswitch. The knobs and their names always stand on colour=.
+# of its family shares. Two pedals of a family whose colours are near at a glance (less than 30
+# degrees of CIELAB hue and 25 of lightness apart) differ in plate, window, stripe or two-tone:
+# finish, rim and corners alone are too slight. Each pedal prints its names in the ink its own
+# enamel needs, dark on a light one and light on a dark one, clearly readable on the face as it
+# is drawn (lighter at the top, where the names stand, than the enamel). finish= gloss (default),
+# sparkle (metal flake), hammer (hammertone dimples), brushed (fine streaks) or satin (a flat
+# sheen without the lit edge); rim=chrome a polished metal rim instead of the enamelled one;
+# corners=round (default) or square; plate= the name plate: lines (default, a rule above and
+# below), box or oval (filled in the ink) or tag (a metal plate with cut corners); lower= a second
+# enamel from below the knobs down (two-tone); stripe= a band of that colour across the face under
+# the name; window=wide or round a dark glass over the footswitch. The knobs and their names
+# always stand on colour=.
 PEDAL_LOOKS = {
-    # Drives, boosts and the other effects of the EFX block: light enamels, dark names.
-    "t_scream": dict(colour="#f6c431", finish="sparkle"),                        # gold metal flake
-    "full_od": dict(colour="#f08a1c", corners="square"),                         # deep orange gloss, square
+    # Drives, boosts and the other effects of the EFX block.
+    "t_scream": dict(colour="#5a2a5a", finish="sparkle"),                        # plum metal flake
+    "full_od": dict(colour="#6e1c24", corners="square"),                         # oxblood gloss, square
     "red_dist": dict(colour="#f09080", finish="hammer"),                         # salmon hammertone
     "riv_blueflog": dict(colour="#86bfe8", finish="brushed"),                    # brushed sky blue
-    "turbo_od": dict(colour="#fba800", rim="chrome", corners="square"),          # amber gloss in a chrome rim
+    "turbo_od": dict(colour="#1f5a36", rim="chrome", corners="square"),          # racing green in a chrome rim
     "bravone_od": dict(colour="#c99a3a", finish="satin"),                        # satin ochre
     "crunch": dict(colour="#b8d040", finish="hammer", rim="chrome"),             # lime hammertone, chrome rim
     "nob_pdr": dict(colour="#7fd0a0", finish="satin", corners="square"),         # satin mint, square
     "blues_drive": dict(colour="#a8a0f0", finish="brushed", rim="chrome", corners="square"),  # brushed periwinkle
     "red_fuzz": dict(colour="#f59ac0", finish="sparkle", corners="square"),      # pink metal flake, square
-    "ac_boost": dict(colour="#c8c890", finish="satin", rim="chrome"),            # satin khaki, chrome rim
-    "rc_boost": dict(colour="#f6b58c", finish="hammer", corners="square"),       # peach hammertone, square
+    "ac_boost": dict(colour="#c8c890", finish="satin", rim="chrome", plate="box"),  # satin khaki, black plate
+    "rc_boost": dict(colour="#2c3c6c", finish="hammer", corners="square"),       # navy hammertone, square
     "dist_one": dict(colour="#c0c0c0", plate="box"),                             # light grey gloss, black plate
     "distortion": dict(colour="#d89860", lower="#3a2a24", stripe="#a82a22"),     # caramel over black, red band
     "dorvale": dict(colour="#d3a6e6", finish="sparkle", plate="oval"),           # lilac metal flake, oval badge
@@ -246,25 +250,25 @@ PEDAL_LOOKS = {
     "muff_fuzz": dict(colour="#a8d86a", plate="tag", corners="square"),          # leaf green, metal tag
     "pitch_bender": dict(colour="#f07ad8", window="round"),                      # orchid with a porthole
     "touch_wah": dict(colour="#7fd8f0", lower="#f4f1e6", finish="brushed", plate="box"),  # light cyan over white
-    # Modulations: dark enamels, light names.
+    # Modulations.
     "classic_chorus": dict(colour="#5e4b9a", corners="square"),                  # indigo gloss, square
-    "st_chorus": dict(colour="#7c5aa6", finish="sparkle"),                       # violet metal flake
-    "ce_2": dict(colour="#2f6f9f", finish="brushed"),                            # brushed steel blue
+    "st_chorus": dict(colour="#c8b0ec", finish="sparkle"),                       # lavender metal flake
+    "ce_2": dict(colour="#285f8a", finish="brushed"),                            # brushed steel blue
     "vibrato": dict(colour="#9a3a7a", finish="hammer"),                          # berry hammertone
-    "ce_1": dict(colour="#8a6a1a", plate="tag", stripe="#c8cfdc"),               # bronze, silver band, metal tag
+    "ce_1": dict(colour="#6e5414", plate="tag", stripe="#c8cfdc"),               # dark bronze, silver band, metal tag
     "detune": dict(colour="#2e6b3f", finish="satin", plate="box"),               # satin forest green
     "flanger": dict(colour="#47474f", finish="brushed", rim="chrome", window="wide"),  # gunmetal with a window
     "harmonist": dict(colour="#3550c8", finish="sparkle", corners="square", plate="oval"),  # royal blue flake
-    "phase_90": dict(colour="#a84418", plate="box"),                             # burnt orange, cream plate
+    "phase_90": dict(colour="#a03f14", plate="box"),                             # burnt orange, cream plate
     "phase_100": dict(colour="#8a2230", finish="hammer", corners="square", plate="tag"),  # maroon hammertone
     "rotary": dict(colour="#6b4a2e", finish="satin", rim="chrome", window="round"),  # walnut with a porthole
-    "scf": dict(colour="#1f6e6e", corners="square", stripe="#e6e6e0"),           # petrol with a white band
+    "scf": dict(colour="#1a6262", corners="square", stripe="#e6e6e0"),           # petrol with a white band
     "sch_1": dict(colour="#6a3040", lower="#c8c8c4", rim="chrome", plate="oval"),  # wine over light grey, chrome rim
-    "suoctave": dict(colour="#4a7018", finish="hammer", window="wide"),          # olive hammertone, window
-    "tremolo": dict(colour="#b0305a", finish="sparkle", plate="box"),            # raspberry metal flake
+    "suoctave": dict(colour="#426418", finish="hammer", window="wide"),          # olive hammertone, window
+    "tremolo": dict(colour="#f6b0b8", finish="sparkle", plate="box"),            # blush pink metal flake
     "u_vibe": dict(colour="#6a2a8a", lower="#2a1a3a", finish="satin"),           # purple over aubergine
-    # Delays: dark enamels, light names.
-    "digital_delay": dict(colour="#217a80", rim="chrome", corners="square"),     # teal gloss, chrome rim, square
+    # Delays.
+    "digital_delay": dict(colour="#1b676c", rim="chrome", corners="square"),     # teal gloss, chrome rim, square
     "pan_delay": dict(colour="#5a3a8c", finish="sparkle"),                       # purple metal flake
     "tape_echo": dict(colour="#2e6f4a", finish="hammer"),                        # green hammertone
     "analog_delay": dict(colour="#3c4046", finish="brushed", plate="box"),       # brushed charcoal
@@ -272,18 +276,26 @@ PEDAL_LOOKS = {
     "reverse": dict(colour="#a83232", plate="oval"),                             # red gloss, oval badge
     "phi_delay": dict(colour="#9a5a1e", finish="satin", corners="square", window="wide"),  # satin bronze
     "parvelo": dict(colour="#8a2a6a", lower="#3a1f33", rim="chrome"),            # magenta over plum, chrome rim
-    # Reverbs: dark enamels, light names.
-    "room": dict(colour="#2f5a8a", rim="chrome"),                                # blue gloss in a chrome rim
+    # Reverbs.
+    "room": dict(colour="#d4c4a0", rim="chrome"),                                # sand gloss in a chrome rim
     "hall": dict(colour="#3b4fb0", finish="sparkle"),                            # royal blue metal flake
     "plate": dict(colour="#4a5560", finish="brushed", corners="square"),         # brushed slate, square
     "damp": dict(colour="#1f6a50", finish="satin", plate="box"),                 # satin pine
     "shimmer": dict(colour="#6a3f9a", window="wide", stripe="#d8d0f0"),          # violet, lilac band, window
     "spring": dict(colour="#7a3328", finish="hammer", corners="square", plate="tag"),  # rust hammertone
-    # Compressors: light enamels, dark names.
+    # Compressors.
     "k_comp": dict(colour="#b4b4b4", finish="brushed", plate="tag"),             # brushed silver, metal tag
     "red_comp": dict(colour="#e0847a", corners="square", plate="box"),           # coral gloss, black plate
     "rose_comp": dict(colour="#f4b0d0", finish="satin", plate="oval"),           # satin rose, oval badge
+    # The only stompboxes of their blocks.
+    "noise_gate": dict(colour="#4e5c3e"),
+    "eq_align": dict(colour="#f4cc10"),
 }
+
+# Pedals users took for one another (the same knobs in the same places on the same plate): each
+# wears a colour apart from the others' at a glance, whatever else tells them apart.
+PEDAL_LOOKALIKES = (("classic_chorus", "st_chorus"), ("t_scream", "full_od", "bravone_od", "turbo_od"),
+                    ("hall", "room"), ("rc_boost", "red_dist"), ("vibrato", "tremolo"))
 
 # Amplifier parameter sets: the first parameter also drives the tube display.
 AMP_PARAMS = {

@@ -506,11 +506,25 @@ def pedal_look(effect_id):
 
 PEDAL_LOOK_KEYS = {"colour", "finish", "rim", "corners", "plate", "lower", "stripe", "window"}
 PEDAL_TRAIT_DEFAULTS = {"finish": "gloss", "rim": "enamel", "corners": "round", "plate": "lines", "window": "none"}
+# What a user tells two pedals apart by besides their colour; finish, rim and corners are too
+# slight for that.
+PEDAL_SHAPE_DEFAULTS = {"plate": "lines", "window": "none"}
 LEAST_ENAMEL_STEP = 20   # two enamels of a family differ by this much in a channel at least
-INK_CONTRAST = 4.5       # contrast ratio of the printed names to their enamel
+# Two colours are apart at a glance this far apart in CIELAB hue (degrees) or lightness.
+HUE_APART, LIGHTNESS_APART = 30, 25
+GREY_CHROMA = 8          # CIELAB chroma under which a colour has no hue to tell it by
+INK_CONTRAST = 4.5       # contrast ratio of the printed names to the face under them
 # The names' emboss (light under dark letters, dark under light ones) is lost on an enamel near
 # white or black, whose lit top is lighter or darker still.
 ENAMEL_BRIGHTNESS = (0.22, 0.8)
+# tools/artgen shades a stompbox's face from its enamel brightened at the top to darkened at the
+# bottom (brighter() and darker() amounts), so the names above the knobs stand on a lighter
+# ground than the enamel; the finish's flakes, streaks and dimples move that ground's mean
+# luminance by these factors at most (as the drawn pictures measure).
+FACE_SHADING = {"satin": (0.05, 0.08)}
+FACE_SHADING_GLOSS = (0.12, 0.18)
+FINISH_LUMINANCE = {"sparkle": (0.99, 1.03), "brushed": (0.95, 1.05), "hammer": (0.84, 0.94)}
+LIGHT_INK, DARK_INK = (0xf2,) * 3, (0x1c,) * 3   # the names tools/artgen prints on dark and light enamels
 
 
 def rgb(hex_colour):
@@ -528,28 +542,87 @@ def light_enamel(hex_colour):
     return enamel_brightness(hex_colour) > 0.58
 
 
-def ink_contrast(hex_colour):
-    """Contrast ratio of the names tools/artgen prints on the enamel to the enamel."""
-    def luminance(channels):
-        linear = [c / 255 / 12.92 if c <= 10 else ((c / 255 + 0.055) / 1.055) ** 2.4 for c in channels]
-        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
-    ink = (0x1c,) * 3 if light_enamel(hex_colour) else (0xf2,) * 3
-    a, b = sorted((luminance(rgb(hex_colour)), luminance(ink)))
+def linear_channels(channels):
+    return [c / 255 / 12.92 if c <= 10 else ((c / 255 + 0.055) / 1.055) ** 2.4 for c in channels]
+
+
+def luminance(channels):
+    linear = linear_channels(channels)
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+def contrast(a, b):
+    """Contrast ratio of two relative luminances."""
+    a, b = sorted((a, b))
     return (b + 0.05) / (a + 0.05)
 
 
+def ink_contrast(hex_colour):
+    """Contrast ratio of the names tools/artgen prints on the flat enamel to the enamel."""
+    ink = DARK_INK if light_enamel(hex_colour) else LIGHT_INK
+    return contrast(luminance(rgb(hex_colour)), luminance(ink))
+
+
+def name_contrast(look, labels):
+    """Least contrast ratio of a stompbox's printed names (labels= items, picture pixels) to the
+    face tools/artgen draws under them: the face's shading at each name's middle row, made as
+    light (light names) or as dark (dark names) as the finish makes it."""
+    enamel = rgb(look["colour"])
+    finish = look.get("finish", "gloss")
+    lit, shaded = FACE_SHADING.get(finish, FACE_SHADING_GLOSS)
+    top = tuple(int(255 - (255 - c) / (1 + lit)) for c in enamel)     # juce::Colour::brighter
+    bottom = tuple(int(c / (1 + shaded)) for c in enamel)             # juce::Colour::darker
+    face_top, face_height = PEDAL_FACE_AT * 2, (PEDAL_H - 2 * PEDAL_FACE_AT) * 2
+    dark_names = light_enamel(look["colour"])
+    darkest, lightest = FINISH_LUMINANCE.get(finish, (1, 1))
+    ink = luminance(DARK_INK if dark_names else LIGHT_INK)
+    least = math.inf
+    for label in labels:
+        _, y, _, h = (float(v) for v in label.split(",")[:4])
+        t = (y + h / 2 - face_top) / face_height
+        ground = luminance([int(a + (b - a) * t) for a, b in zip(top, bottom)])
+        least = min(least, contrast(ink, ground * (darkest if dark_names else lightest)))
+    return least
+
+
+def cielab(hex_colour):
+    """(L*, a*, b*) of an sRGB colour, D65."""
+    linear = linear_channels(rgb(hex_colour))
+    xyz = [sum(k * c for k, c in zip(row, linear)) / white for row, white in
+           zip(((0.4124564, 0.3575761, 0.1804375), (0.2126729, 0.7151522, 0.0721750),
+                (0.0193339, 0.1191920, 0.9503041)), (0.95047, 1.0, 1.08883))]
+    f = [v ** (1 / 3) if v > 216 / 24389 else (24389 / 27 * v + 16) / 116 for v in xyz]
+    return 116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])
+
+
+def colours_apart(a, b):
+    """Whether two enamels look apart at a glance: far enough apart in hue or in lightness."""
+    (la, aa, ba), (lb, ab, bb) = cielab(a), cielab(b)
+    if abs(la - lb) >= LIGHTNESS_APART:
+        return True
+    if math.hypot(aa, ba) < GREY_CHROMA and math.hypot(ab, bb) < GREY_CHROMA:
+        return False
+    hue = abs(math.degrees(math.atan2(ba, aa) - math.atan2(bb, ab))) % 360
+    return min(hue, 360 - hue) >= HUE_APART
+
+
+def pedal_shape(look):
+    """What tells a pedal from one of its colour: its plate, window, band and two-tone."""
+    return tuple(look.get(k, default) for k, default in PEDAL_SHAPE_DEFAULTS.items()) + \
+        ("stripe" in look, "lower" in look)
+
+
 def check_pedal_looks():
-    """Every stompbox that shares its family with another has a look of its own: an enamel apart
-    from the others' and a set of traits no other pedal of the family has; a family's enamels
-    carry names of one ink, clearly readable."""
+    """Every stompbox has an enamel whose names read clearly. Every one that shares its family
+    with another has a look of its own: an enamel apart from the others' and a set of traits no
+    other pedal of the family has; one whose colour is near another's at a glance differs from it
+    in plate, window, band or two-tone; the pedals users took for one another are apart in colour."""
     families = {}
     for effect_id, eff in fx.EFFECTS.items():
         if eff["layout"] in ("pedal", "harmonist") and eff["slug"] not in ROCKER_FINISH:
             families.setdefault(eff["module"], []).append(effect_id)
     for module, members in families.items():
-        if len(members) < 2:
-            continue
-        traits, enamels, inks = {}, {}, set()
+        traits, enamels = {}, {}
         for effect_id in members:
             look = fx.PEDAL_LOOKS.get(effect_id, {})
             if "colour" not in look or not set(look) <= PEDAL_LOOK_KEYS:
@@ -557,9 +630,10 @@ def check_pedal_looks():
             for hex_colour in (look["colour"], look.get("lower", look["colour"])):
                 if ink_contrast(hex_colour) < INK_CONTRAST:
                     raise SystemExit(f"PEDAL_LOOKS[{effect_id!r}]: names on {hex_colour} are hard to read")
+            if len(members) < 2:
+                continue
             if not ENAMEL_BRIGHTNESS[0] <= enamel_brightness(look["colour"]) <= ENAMEL_BRIGHTNESS[1]:
                 raise SystemExit(f"PEDAL_LOOKS[{effect_id!r}]: {look['colour']} is too near white or black")
-            inks.add(light_enamel(look["colour"]))
             trait = tuple(look.get(k, default) for k, default in PEDAL_TRAIT_DEFAULTS.items()) + \
                 ("lower" in look, "stripe" in look)
             if trait in traits:
@@ -568,9 +642,25 @@ def check_pedal_looks():
             for other, colour in enamels.items():
                 if max(abs(a - b) for a, b in zip(rgb(colour), rgb(look["colour"]))) < LEAST_ENAMEL_STEP:
                     raise SystemExit(f"PEDAL_LOOKS: {effect_id} and {other} share an enamel")
+                if not colours_apart(colour, look["colour"]) and \
+                        pedal_shape(fx.PEDAL_LOOKS[other]) == pedal_shape(look):
+                    raise SystemExit(f"PEDAL_LOOKS: {effect_id} and {other} are near in colour and alike in "
+                                     f"plate, window, band and two-tone")
             enamels[effect_id] = look["colour"]
-        if len(inks) > 1:
-            raise SystemExit(f"PEDAL_LOOKS: module {module} mixes light and dark enamels")
+    for group in fx.PEDAL_LOOKALIKES:
+        for i, first in enumerate(group):
+            for second in group[i + 1:]:
+                if not colours_apart(fx.PEDAL_LOOKS[first]["colour"], fx.PEDAL_LOOKS[second]["colour"]):
+                    raise SystemExit(f"PEDAL_LOOKS: {first} and {second} are taken for one another: "
+                                     f"{HUE_APART} degrees of hue or {LIGHTNESS_APART} of lightness apart")
+
+
+def check_name_ink(effect_id, labels):
+    """The names printed on a stompbox stand out from the face under them."""
+    least = name_contrast(fx.PEDAL_LOOKS[effect_id], labels)
+    if least < INK_CONTRAST:
+        raise SystemExit(f"PEDAL_LOOKS[{effect_id!r}]: names on {fx.PEDAL_LOOKS[effect_id]['colour']} are hard "
+                         f"to read ({least:.2f}:1)")
 
 
 def face_option(face, scale, offset=0):
@@ -892,6 +982,7 @@ def effect_entry(model, name, effect_id, module, hosts):
         image = labelled_picture(pedal_images(ctx, eff)[0], PEDAL_W * 2, PEDAL_H * 2, f"panel colour={colour}", "-",
                                  labels, len(ctx.named))
         if stompbox:
+            check_name_ink(effect_id, labels)
             pedal_looks[image[: -len("_png")] + ".png"] = f"{face_option(pedal_face(corner), 2)}{look}"
     icon_stem = eff["icon"] or f"_Icon_{prefix}_{'ParVelo' if effect_id == 'parvelo' else eff['slug']}_png"
     icon = picture(own_spelling(icon_stem, name, model), *ICON_SIZES[eff["module"]], "block", caption_of(name))
