@@ -342,11 +342,11 @@ TEST_F (BuiltInDisplayConfig, KnownAmpAndCabinetPlacementsOfTheKr58Family)
         ASSERT_NE (gb412, nullptr);
         EXPECT_EQ (gb412->image, "Amp_Marshall_Plexi_100_png");
         EXPECT_EQ (gb412->sameAmp, 0);
-        EXPECT_EQ (gb412->yHead, -71.0f);
+        EXPECT_EQ (gb412->yHead, -65.0f);
 
         auto* db810 = tables->getAmpCabinetConfig (type, "13. AGL DB810");
         ASSERT_NE (db810, nullptr);
-        EXPECT_EQ (db810->yHead, -75.0f);
+        EXPECT_EQ (db810->yHead, -69.0f);
         EXPECT_FLOAT_EQ (db810->smallHead, 0.35f);
 
         EXPECT_EQ (tables->getAmpCabinetConfig (type, "USER")->image, "_Amp_Custom_png");

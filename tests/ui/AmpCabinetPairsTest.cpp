@@ -2,8 +2,9 @@
 // is drawn as a cabinet, with no control panel, unless the chosen amplifier is the combo whose
 // box it is (then the combo stands over it, the microphone still in front); and every head
 // stands whole, beside a cabinet that takes none on that cabinet's floor, as a combo beside a
-// cabinet does, and every head on a cabinet stands over its middle, below the amplifier's
-// panel (open over the view while an amplifier is chosen).
+// cabinet does, and every head on a cabinet stands over its middle; every head stands clear
+// of the amplifier's panel (open over the view while an amplifier is chosen), by the
+// components' bounds and by what they draw.
 
 #include <gtest/gtest.h>
 
@@ -81,18 +82,29 @@ void expectHeadUncovered (PairView& v, juce::Component& head, const juce::String
     }
 }
 
-/** A head stands clear of the amplifier's panel and its controls: nothing the panel draws
-    meets what the head draws, whichever of them is in front. */
+/** Rows a head keeps from what the amplifier's panel draws, so the two read apart at any zoom. */
+constexpr int panelGap = 4;
+
+/** A head stands clear of the amplifier's panel: its component meets neither the panel's nor
+    any of the panel's controls', and what it draws keeps panelGap rows from what the panel
+    draws, whichever of them is in front. */
 void expectClearOfPanel (PairView& v, juce::Component& head, const juce::String& where)
 {
     ASSERT_TRUE (v.panel.isVisible()) << where << ": the amplifier's panel is not open";
+    const auto box = head.getBounds();
+    EXPECT_FALSE (box.intersects (v.panel.getBounds()))
+        << where << ": the head " << box.toString() << " reaches into the amplifier's panel " << v.panel.getBounds().toString();
+    for (auto* control : v.panelControls)
+    {
+        const auto at = v.editor.getLocalArea (control->getParentComponent(), control->getBounds());
+        EXPECT_FALSE (control->isVisible() && at.intersects (box))
+            << where << ": the head " << box.toString() << " reaches the panel's control at " << at.toString();
+    }
     const auto drawn = testsupport::drawnArea (pairDrawing (head)).translated (head.getX(), head.getY());
     const auto panel = testsupport::drawnArea (pairDrawing (v.panel)).translated (v.panel.getX(), v.panel.getY());
-    EXPECT_FALSE (drawn.intersects (panel))
-        << where << ": the head " << drawn.toString() << " reaches into the amplifier's panel " << panel.toString();
-    for (const auto* control : v.panelControls)
-        EXPECT_FALSE (control->isVisible() && control->getBounds().intersects (drawn))
-            << where << ": the head " << drawn.toString() << " reaches the panel's control at " << control->getBounds().toString();
+    EXPECT_FALSE (drawn.intersects (panel.expanded (panelGap)))
+        << where << ": the head drawn " << drawn.toString() << " comes within " << panelGap
+        << " pixels of the panel drawn " << panel.toString();
 }
 
 /** The lowest row (editor coordinates) the component draws opaque: where it stands. */

@@ -386,7 +386,7 @@ AMP_BY_FULL_NAME = {
 }
 
 
-def cab(picture, same_amp=None, head_y=-71, small_head=0.0, show_mic=1):
+def cab(picture, same_amp=None, head_y=-65, small_head=0.0, show_mic=1):
     """picture: the cabinet picture's slug (tools/artgen draws a cabinet, with no controls).
     same_amp: the combo amplifier this cabinet is the box of; with that amplifier chosen the
     view shows the combo itself over the cabinet, and such a cabinet takes no head.
@@ -395,11 +395,11 @@ def cab(picture, same_amp=None, head_y=-71, small_head=0.0, show_mic=1):
                 show_mic=show_mic)
 
 
-BASS_410 = dict(head_y=-71, small_head=0.45, show_mic=0)
-BASS_810 = dict(head_y=-75, small_head=0.35, show_mic=0)
+BASS_410 = dict(head_y=-65, small_head=0.45, show_mic=0)
+BASS_810 = dict(head_y=-69, small_head=0.35, show_mic=0)
 # The TVB-550 shows heads at full size: on its 8 x 10s a head stands as high as on a 4 x 12
 # (the cabinet drawn from further down its picture), below the amplifier's panel.
-BASS_810_FULL_HEAD = dict(BASS_810, head_y=-66)
+BASS_810_FULL_HEAD = dict(BASS_810, head_y=-60)
 ACOUSTIC = dict(head_y=0, show_mic=0)
 
 # How tools/artgen draws each acoustic guitar: body shape, headstock, binding, pickguard, woods.
@@ -606,10 +606,10 @@ MODEL_CABINETS = {
 # Cabinets named without a number. The user cabinet prints no name of its own (caption "-"):
 # the editor writes the response's name on a blank plate of it.
 SPECIAL_CABINETS = {
-    "USER": dict(image="_Amp_Custom_png", head_y=-71, show_mic=0, caption="-"),
-    "COLLECTION": dict(image="_Amp_Collection_png", head_y=-71, show_mic=0),
-    "CT Britv 30": dict(image="_Amp_CT_Britv30_png", head_y=-71, show_mic=1),
-    "CT Bogv 30": dict(image="_Amp_CT_Bogv30_png", head_y=-71, show_mic=1),
+    "USER": dict(image="_Amp_Custom_png", head_y=-65, show_mic=0, caption="-"),
+    "COLLECTION": dict(image="_Amp_Collection_png", head_y=-65, show_mic=0),
+    "CT Britv 30": dict(image="_Amp_CT_Britv30_png", head_y=-65, show_mic=1),
+    "CT Bogv 30": dict(image="_Amp_CT_Bogv30_png", head_y=-65, show_mic=1),
 }
 
 MIC_IMAGES = {

@@ -1157,9 +1157,10 @@ FOUR_SPEAKER_COMBO_SIZE = (600, 640)
 BASS_CABINET_SIZE = (600, 600)
 ACOUSTIC_SIZE = (400, 600)
 COMBO_SIZE = (600, 384)
-# A head placed at a cabinet's "yHead" with half its size ends 75 - 71 pixels below the
-# cabinet's top; the cabinet pictures start their body there (see cabinet_top).
-HEAD_SIZE = (400, 150)
+# A head placed at a cabinet's "yHead" with half its size ends 69 - 65 pixels below the
+# cabinet's top; the cabinet pictures start their body there (see cabinet_top). 69 pixels
+# high, a head on the tallest cabinets stands below the amplifier's panel.
+HEAD_SIZE = (400, 138)
 
 # Extra drawing options of cabinet pictures (file name -> options): where the body's top is
 # and which speaker the microphone stands before.
@@ -1451,21 +1452,32 @@ def amp_cabinet_config(model, cabinet_names):
     return out
 
 
+# Rows between what a head draws and what the amplifier's panel draws, so the two read apart.
+PANEL_GAP = 4
+
+
 def check_heads_clear_of_panel(model, out):
-    """A head standing on a cabinet stands below the amplifier's panel, which stays open over
-    the view while an amplifier is chosen: tools/artgen draws the panel and the heads inside a
-    4 % margin; the KR family shows a small head (smallHead) with the bottom of a full one."""
-    panel_bottom = math.floor(EDITOR_H * TOP_POINT[1] + 0.5) + AMP_PANEL_H * 0.96
+    """Every head stands below the amplifier's panel, which stays open over the view while an
+    amplifier is chosen: the head's picture below the panel's, and what it draws PANEL_GAP rows
+    below what the panel draws (tools/artgen draws both inside a 4 % margin, a head down to its
+    bottom edge). The KR family shows a small head (smallHead) with the bottom of a full one;
+    the editors cut a head's place to whole pixels."""
+    panel_top = math.floor(EDITOR_H * TOP_POINT[1] + 0.5)
+    panel_bottom, panel_drawn = panel_top + AMP_PANEL_H, panel_top + AMP_PANEL_H * 0.96
+    full = HEAD_SIZE[1] // 2
+    heads = [("beside a cabinet", math.floor(EDITOR_H * HEAD_BESIDE[1] + 0.5) - full, full)]
     for name in model["cabs"][1:]:
         r = out[name]
-        if r["yHead"] == 0:
-            continue
-        full = HEAD_SIZE[1] / 2
-        shown = HEAD_SIZE[1] * r.get("smallHead", 0.0) or full
-        top = shown_box(r)[1] + r["yHead"] + full - shown + 0.04 * shown
+        if r["yHead"] != 0:
+            shown = HEAD_SIZE[1] * r.get("smallHead", 0.0) or full
+            heads.append((f"on {name}", math.floor(shown_box(r)[1] + r["yHead"] + full - shown), shown))
+    for where, top, shown in heads:
         if top < panel_bottom:
-            raise SystemExit(f"{model['prefix']} {name}: a head on the cabinet reaches up to row {top:.1f}, into the "
-                             f"amplifier's panel (drawn down to row {panel_bottom:.1f})")
+            raise SystemExit(f"{model['prefix']}: a head {where} reaches up to row {top}, into the amplifier's panel "
+                             f"(down to row {panel_bottom})")
+        if top + 0.04 * shown < panel_drawn + PANEL_GAP:
+            raise SystemExit(f"{model['prefix']}: a head {where} is drawn from row {top + 0.04 * shown:.1f}, less than "
+                             f"{PANEL_GAP} rows below the amplifier's panel (drawn down to row {panel_drawn:.1f})")
 
 
 def head_x(image, head_y):
