@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/HostileAudio.h"
+#include "protocol/IRWavFile.h"
 #include "protocol/PelMidiTransmissionBase.h"
 #include "support/ChildRun.h"
 #include "transport/WavConverter.h"
@@ -35,6 +36,9 @@ const juce::File& fileFor (const std::string& what)
         for (const auto& f : hostile::lyingChunkFiles())
             if (f.name == what)
                 bytes = f.bytes;
+        for (const auto& f : hostile::truthfulChunkFiles())
+            if (f.name == what)
+                bytes = f.bytes;
         file = folder().getChildFile (juce::String (what).replaceCharacter (' ', '-'));
         file.replaceWithData (bytes.getData(), bytes.getSize());
     }
@@ -51,10 +55,12 @@ bool imports (const juce::File& input)
     output.deleteFile();
     if (! ok)
         return false;
+    // Both readers of a converted response: the KR models' and the TVB-550's.
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::vector<float> samples ((size_t) hostile::responseLength);
-    return PelMidiTransmissionBase::readIRWav (converted.getData(), converted.getSize(), formats, samples.data()) > 0;
+    return PelMidiTransmissionBase::readIRWav (converted.getData(), converted.getSize(), formats, samples.data()) > 0
+           && irwav::readIRWav (converted.getData(), converted.getSize(), samples.data()) > 0;
 }
 
 void audioImport (benchmark::State& state, const char* what)
@@ -89,3 +95,14 @@ AUDIO_IMPORT (cue_count_of_2_31, "cue count of 2^31.wav");
 AUDIO_IMPORT (aiff_65535_markers_claimed, "65,535 markers claimed after the samples.aiff");
 AUDIO_IMPORT (aiff_65535_comments_claimed, "65,535 comments claimed after the samples.aiff");
 AUDIO_IMPORT (every_chunk_stated_truthfully, "every chunk stated truthfully.wav");
+AUDIO_IMPORT (marker_list_without_its_pad_byte_48k_mono, "marker list of odd length without its pad byte, 48 kHz mono.wav");
+AUDIO_IMPORT (marker_list_without_its_pad_byte_44k_stereo, "marker list of odd length without its pad byte, 44.1 kHz stereo.wav");
+AUDIO_IMPORT (marker_list_1_stray_byte_48k_mono, "marker list with 1 stray byte, without its pad byte, 48 kHz mono.wav");
+AUDIO_IMPORT (marker_list_7_stray_bytes_44k_stereo, "marker list with 7 stray bytes, without its pad byte, 44.1 kHz stereo.wav");
+AUDIO_IMPORT (unpadded_text_list_before_48k_mono, "text list of unpadded odd entries before the samples, 48 kHz mono.wav");
+AUDIO_IMPORT (unpadded_text_list_after_44k_stereo, "text list of unpadded odd entries after the samples, 44.1 kHz stereo.wav");
+AUDIO_IMPORT (unpadded_label_after_48k_mono, "marker list of an unpadded odd label after the samples, 48 kHz mono.wav");
+AUDIO_IMPORT (unpadded_label_before_44k_stereo, "marker list of an unpadded odd label before the samples, 44.1 kHz stereo.wav");
+AUDIO_IMPORT (ixml_nested_40000_deep, "iXML nested 40,000 deep.wav");
+AUDIO_IMPORT (ixml_entity_naming_itself, "iXML entity naming itself.wav");
+AUDIO_IMPORT (aiff_categories_that_run_on, "categories that run on.aiff");

@@ -19,12 +19,13 @@ public:
     ~WavConverter();
 
     /** Converts `inputPath` into a WAV file at `outputPath`. Returns false, with a reason in
-        getLastError(), when the input is missing, unreadable, empty, malformed (a header
-        or any chunk the readers read that claims more than the file holds, a count beyond its
-        chunk, an impossible rate or channel count), read by
+        getLastError(), when the input is missing, unreadable, empty, malformed (a header,
+        a chunk the readers would follow past what the file holds or spend without bound on,
+        an impossible rate or channel count), read by
         another format than the one registered for its extension, or when the output cannot be
-        written completely. Except for a missing input (which touches nothing), the output
-        path then holds no file. */
+        written completely, or when the framework's readers could not read it safely (see
+        chunksAreSound). Except for a missing input (which touches nothing), the output path
+        then holds no file. */
     bool convert (juce::String inputPath, juce::String outputPath, float sampleRate, int bitsPerSample, int numChannels);
 
     /** Converts into a new, uniquely named file in the system's temporary folder (never a
@@ -40,10 +41,12 @@ public:
     /** Why the last conversion failed; empty after a success. */
     const juce::String& getLastError() const noexcept { return lastError; }
 
-    /** Whether a WAV or AIFF image's chunks lie inside it and hold what their counts claim, and
-        its format chunk the fields its format tag announces. The framework's readers follow what
-        a chunk claims: a marker list running past the end of the image keeps them looping for
-        good. Anything that is neither format passes. Reads the stream from where it stands. */
+    /** Whether the framework's readers can read a WAV or AIFF image's chunks safely from a stream
+        of the kind of `in` (a memory stream stops at the end of its data; a file stream seeks
+        past it), and its format chunk holds the fields its format tag announces. The readers
+        follow what a chunk claims: a marker list whose end they cannot reach keeps them looping
+        for good, and deep XML takes them down. Anything that is neither format passes. Reads the
+        stream from where it stands. */
     static bool chunksAreSound (juce::InputStream& in);
 
     /** File patterns of the registered formats ("*.wav;*.aiff;..."). */

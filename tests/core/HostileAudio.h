@@ -221,19 +221,33 @@ inline juce::MemoryBlock acidBody() { return words ({ 0x02, 60, 0, 4, 0x00040004
 inline juce::MemoryBlock instBody() { return { "\x3c\x00\x00\x00\x7f\x01\x7f", 7 }; }
 inline juce::MemoryBlock xmlBody() { return text ("<BWFXML><NOTE>room</NOTE></BWFXML>"); }
 
-/** The samples of a short decaying response, 24 bits, `count` of them. */
-inline juce::MemoryBlock responseSamples24 (int count)
+/** A PCM form a response may come in: the device's own, which the import copies unchanged, and
+    the most common other one, which it rewrites. */
+struct Pcm
+{
+    juce::uint32 rate;
+    int channels;
+    int bits;
+};
+constexpr Pcm deviceForm { 48000, 1, 24 };
+constexpr Pcm cdForm { 44100, 2, 16 };
+
+/** The samples of a short decaying response, `count` frames of the given form (each channel the
+    same), little-endian. */
+inline juce::MemoryBlock responseSamples (int count, Pcm form = deviceForm)
 {
     juce::MemoryOutputStream out;
     for (int i = 0; i < count; ++i)
     {
-        const auto v = (int) std::lround (6000000.0 * std::exp (-i / 300.0) * std::sin (i * 0.21));
-        out.writeByte ((char) (v & 0xff));
-        out.writeByte ((char) ((v >> 8) & 0xff));
-        out.writeByte ((char) ((v >> 16) & 0xff));
+        const auto v = (int) std::lround (6000000.0 * std::exp (-i / 300.0) * std::sin (i * 0.21)) >> (24 - form.bits);
+        for (int c = 0; c < form.channels; ++c)
+            for (int b = 0; b < form.bits / 8; ++b)
+                out.writeByte ((char) ((v >> (8 * b)) & 0xff));
     }
     return out.getMemoryBlock();
 }
+
+inline juce::MemoryBlock responseSamples24 (int count) { return responseSamples (count); }
 
 constexpr int responseLength = 2048;
 
@@ -247,23 +261,24 @@ inline void writeChunk (juce::MemoryOutputStream& out, const Chunk& c, bool bigE
         out.writeByte (0);
 }
 
-/** A 48 kHz 24-bit mono WAV of a 2,048-sample response, the form the import copies unchanged,
-    with the chunks given before its samples and after them. */
-inline juce::MemoryBlock wavWith (const std::vector<Chunk>& before, const std::vector<Chunk>& after)
+/** A WAV of a 2,048-frame response, by default in the device's form (which the import copies
+    unchanged), with the chunks given before its samples and after them. */
+inline juce::MemoryBlock wavWith (const std::vector<Chunk>& before, const std::vector<Chunk>& after, Pcm form = deviceForm)
 {
     juce::MemoryOutputStream body;
     body.write ("WAVE", 4);
     juce::MemoryOutputStream fmt;
+    const int frameBytes = form.channels * form.bits / 8;
     le16 (fmt, 1);
-    le16 (fmt, 1);
-    le32 (fmt, 48000);
-    le32 (fmt, 48000 * 3);
-    le16 (fmt, 3);
-    le16 (fmt, 24);
+    le16 (fmt, form.channels);
+    le32 (fmt, form.rate);
+    le32 (fmt, form.rate * (juce::uint32) frameBytes);
+    le16 (fmt, frameBytes);
+    le16 (fmt, form.bits);
     writeChunk (body, chunk ("fmt ", fmt.getMemoryBlock()));
     for (const auto& c : before)
         writeChunk (body, c);
-    writeChunk (body, chunk ("data", responseSamples24 (responseLength)));
+    writeChunk (body, chunk ("data", responseSamples (responseLength, form)));
     for (const auto& c : after)
         writeChunk (body, c);
 
@@ -336,19 +351,96 @@ inline juce::MemoryBlock comtBody (int count, int given)
     return out.getMemoryBlock();
 }
 
-/** A file and what it is. */
+/** The bytes less the last `count`. */
+inline juce::MemoryBlock withoutLast (const juce::MemoryBlock& b, size_t count) { return { b.getData(), b.getSize() - count }; }
+
+/** A sub-chunk of a list as a writer that leaves out pad bytes writes it. */
+inline juce::MemoryBlock unpadded (const char* id, const juce::MemoryBlock& body)
+{
+    const auto padded = subChunk (id, body);
+    return withoutLast (padded, padded.getSize() - 8 - body.getSize());
+}
+
+inline juce::MemoryBlock label (juce::uint32 id, const char* s) { return bytes ({ words ({ id }), text (s) }); }
+
+/** A file whose last chunk is a marker list of odd length, written without the list's pad
+    byte: the labels "Intro" and "Tail", then `strayBytes` bytes no entry holds, and the last
+    label's own pad byte left out where no stray byte follows it. */
+inline juce::MemoryBlock markerListWithoutItsPad (Pcm form, int strayBytes)
+{
+    auto labels = bytes ({ subChunk ("labl", label (1, "Intro")),
+                           strayBytes == 0 ? unpadded ("labl", label (2, "Tail")) : subChunk ("labl", label (2, "Tail")) });
+    labels.append ("\x01\x02\x03\x04\x05\x06\x07", (size_t) strayBytes);
+    const auto list = adtlBody (labels);
+    jassert ((list.getSize() & 1) != 0);
+    return withoutLast (wavWith ({}, { chunk ("LIST", list) }, form), 1);
+}
+
+/** A text list whose entries are of odd length and written without their pad bytes, the last
+    one aside: INAM "Room 2", IART "Kimi", ICMT "Close mic". */
+inline juce::MemoryBlock unpaddedInfoEntries()
+{
+    return bytes ({ unpadded ("INAM", text ("Room 2")), unpadded ("IART", text ("Kimi")), subChunk ("ICMT", text ("Close mic")) });
+}
+
+/** A marker list whose first label is of odd length and written without its pad byte. */
+inline juce::MemoryBlock unpaddedFirstLabel()
+{
+    return bytes ({ unpadded ("labl", label (1, "Tail")), subChunk ("labl", label (2, "Intro")) });
+}
+
+/** A file and what it is: in what form its samples come, and whether the import refuses it
+    (otherwise it imports as the plain file of its form). */
 struct NamedFile
 {
     std::string name;
     juce::MemoryBlock bytes;
+    Pcm form = deviceForm;
+    bool refused = false;
 };
 
 /** A claim past the end of any of these files. */
 constexpr juce::uint32 sixteenMegabytes = 1u << 24;
 
-/** Files whose chunks or counts claim more than they hold: each metadata chunk the readers read,
+/** XML nested `depth` elements deep inside a root element of that name. */
+inline juce::MemoryBlock deepXml (const char* root, int depth)
+{
+    juce::MemoryOutputStream out;
+    out << "<" << root << ">";
+    for (int i = 0; i < depth; ++i)
+        out << "<a>";
+    for (int i = 0; i < depth; ++i)
+        out << "</a>";
+    out << "</" << root << ">";
+    return out.getMemoryBlock();
+}
+
+/** An iXML document whose type declares an entity that names itself: the parser expands it
+    again inside its own expansion. */
+inline juce::MemoryBlock entityXml()
+{
+    juce::MemoryOutputStream out;
+    out << "<?xml version=\"1.0\"?><!DOCTYPE BWFXML [<!ENTITY a \"X&a;\">]><BWFXML><NOTE>&a;</NOTE></BWFXML>";
+    return out.getMemoryBlock();
+}
+
+/** An AIFF category chunk of `bytes` bytes of tag text with no zero byte to end a tag. */
+inline juce::MemoryBlock runOnCategories (int size)
+{
+    juce::MemoryOutputStream out;
+    be32 (out, 0);
+    while ((int) out.getDataSize() < size)
+        out.write ("Abcdefghij", 10);
+    return out.getMemoryBlock();
+}
+
+/** Files whose chunks or counts claim more than they hold, or that the framework's readers
+    follow into harm, as a user might be sent them: each metadata chunk the readers read,
     claiming 16 MB before the samples and after them (the file then ends inside it, as a
-    half-copied file does), and counts beyond the bytes of their chunk. */
+    half-copied file does), counts beyond the bytes of their chunk, lists without their last
+    pad byte, XML nested past what the parser's calls can take, and text that runs on. The
+    import refuses what a reader would loop on for good, take memory for or be harmed by, and
+    takes the rest as the plain file: a reader skips or clamps what lies past the end. */
 inline std::vector<NamedFile> lyingChunkFiles()
 {
     const std::vector<Chunk> kinds = {
@@ -358,7 +450,9 @@ inline std::vector<NamedFile> lyingChunkFiles()
         chunk ("Trkn", xmlBody()),
     };
     std::vector<NamedFile> files;
-    auto add = [&files] (std::string name, juce::MemoryBlock b) { files.push_back ({ std::move (name), std::move (b) }); };
+    auto add = [&files] (std::string name, juce::MemoryBlock b, bool refused, Pcm form = deviceForm) {
+        files.push_back ({ std::move (name), std::move (b), form, refused });
+    };
     for (auto kind : kinds)
     {
         // A count that fits the claimed length, as a list that long would state.
@@ -366,44 +460,80 @@ inline std::vector<NamedFile> lyingChunkFiles()
             kind.body = cueBody ((sixteenMegabytes - 4) / 24, 1);
         if (std::strcmp (kind.id, "smpl") == 0)
             kind.body = smplBody ((sixteenMegabytes - 36) / 24, 1);
+        const bool isList = std::strcmp (kind.id, "LIST") == 0;
         const std::string id = juce::String (kind.id, 4).trim().toStdString()
-                               + (std::strcmp (kind.id, "LIST") == 0 ? " " + juce::String ((const char*) kind.body.getData(), 4).toStdString() : "");
-        add (id + " claiming 16 MB before the samples.wav", wavWith ({ claiming (kind, sixteenMegabytes) }, {}));
-        add (id + " claiming 16 MB after the samples.wav", wavWith ({}, { claiming (kind, sixteenMegabytes) }));
+                               + (isList ? " " + juce::String ((const char*) kind.body.getData(), 4).toStdString() : "");
+        // The reader takes memory for what these claim; it follows a marker list to its end.
+        const bool allocates = id == "cue" || id == "smpl" || id == "bext" || id == "inst";
+        // Before the samples, any claim hides them from the reader: the file holds no audio.
+        add (id + " claiming 16 MB before the samples.wav", wavWith ({ claiming (kind, sixteenMegabytes) }, {}), true);
+        add (id + " claiming 16 MB after the samples.wav", wavWith ({}, { claiming (kind, sixteenMegabytes) }),
+             allocates || id == "LIST adtl");
     }
 
     const auto markerList = wavWith ({}, { chunk ("LIST", adtlBody (adtlEntries())) });
-    add ("marker list cut off.wav", juce::MemoryBlock (markerList.getData(), markerList.getSize() - 9));
-    add ("cue count of 2^31.wav", wavWith ({ chunk ("cue ", cueBody (1u << 31, 1)) }, {}));
-    add ("cue count of 2^31 - 1.wav", wavWith ({}, { chunk ("cue ", cueBody (0x7fffffffu, 1)) }));
-    add ("loop count of 2^31.wav", wavWith ({ chunk ("smpl", smplBody (1u << 31, 1)) }, {}));
+    add ("marker list cut off.wav", withoutLast (markerList, 9), true);
+    // The reader's cue and loop lists end at their chunk's end, whatever the count says.
+    add ("cue count of 2^31.wav", wavWith ({ chunk ("cue ", cueBody (1u << 31, 1)) }, {}), false);
+    add ("cue count of 2^31 - 1.wav", wavWith ({}, { chunk ("cue ", cueBody (0x7fffffffu, 1)) }), false);
+    add ("loop count of 2^31.wav", wavWith ({ chunk ("smpl", smplBody (1u << 31, 1)) }, {}), false);
+    // A label that runs past its list ends the list; an information text is cut at its list's end.
     add ("label longer than its list.wav",
-         wavWith ({}, { chunk ("LIST", adtlBody (subChunk ("labl", bytes ({ words ({ 1 }), text ("Attack") }), 4000))) }));
-    add ("region text shorter than its fields.wav",
-         wavWith ({ chunk ("LIST", adtlBody (subChunk ("ltxt", words ({ 1, 400 })))) }, {}));
-    add ("info text longer than its list.wav", wavWith ({ chunk ("LIST", infoBody (subChunk ("INAM", text ("Room"), 4000))) }, {}));
-    add ("bext claiming 4 GB before the samples.wav", wavWith ({ claiming (chunk ("bext", bextBody()), 0xfffffff0u) }, {}));
+         wavWith ({}, { chunk ("LIST", adtlBody (subChunk ("labl", bytes ({ words ({ 1 }), text ("Attack") }), 4000))) }), false);
+    // The reader would read the rest of the file as its text, once for each such entry.
+    add ("region text shorter than its fields.wav", wavWith ({ chunk ("LIST", adtlBody (subChunk ("ltxt", words ({ 1, 400 })))) }, {}),
+         true);
+    add ("info text longer than its list.wav", wavWith ({ chunk ("LIST", infoBody (subChunk ("INAM", text ("Room"), 4000))) }, {}),
+         false);
+    add ("bext claiming 4 GB before the samples.wav", wavWith ({ claiming (chunk ("bext", bextBody()), 0xfffffff0u) }, {}), true);
+
+    // A marker list whose end, with its pad byte, lies past the end of the file. Read from
+    // memory (a file in the device's form is copied unchanged, and the copy read from memory),
+    // the reader never gets there; read from the file, it seeks past the end and is done.
+    for (const auto form : { deviceForm, cdForm })
+    {
+        const std::string suffix = form.rate == deviceForm.rate ? ", 48 kHz mono.wav" : ", 44.1 kHz stereo.wav";
+        add ("marker list of odd length without its pad byte" + suffix, markerListWithoutItsPad (form, 0), form.rate == deviceForm.rate,
+             form);
+        // Stray bytes after the last label: read from either, the reader stops moving short of the end.
+        for (const int stray : { 1, 7 })
+            add ("marker list with " + std::to_string (stray) + " stray byte" + (stray > 1 ? "s" : "") + ", without its pad byte" + suffix,
+                 markerListWithoutItsPad (form, stray), true, form);
+    }
+
+    // The XML parser goes one call deeper for each nested element, and expands an entity inside
+    // its own expansion: both take the program down.
+    add ("iXML nested 40,000 deep.wav", wavWith ({}, { chunk ("iXML", deepXml ("BWFXML", 40000)) }), true);
+    add ("axml nested 40,000 deep.wav", wavWith ({ chunk ("axml", deepXml ("ebucore:ebuCoreMain", 40000)) }, {}), true);
+    add ("iXML entity naming itself.wav", wavWith ({}, { chunk ("iXML", entityXml()) }), true);
 
     // The AIFF reader reads as many markers and comments as the count says, from past the end
     // of the chunk if need be.
-    add ("65,535 markers claimed after the samples.aiff", aiffWith ({}, { chunk ("MARK", markBody (65535, 1)) }));
-    add ("65,535 markers claimed before the samples.aiff", aiffWith ({ chunk ("MARK", markBody (65535, 1)) }, {}));
-    add ("65,535 comments claimed after the samples.aiff", aiffWith ({}, { chunk ("COMT", comtBody (65535, 1)) }));
-    for (const auto& kind : { chunk ("MARK", markBody (1, 1)), chunk ("COMT", comtBody (1, 1)), chunk ("INST", instBody()) })
+    add ("65,535 markers claimed after the samples.aiff", aiffWith ({}, { chunk ("MARK", markBody (65535, 1)) }), true);
+    add ("65,535 markers claimed before the samples.aiff", aiffWith ({ chunk ("MARK", markBody (65535, 1)) }, {}), true);
+    add ("65,535 comments claimed after the samples.aiff", aiffWith ({}, { chunk ("COMT", comtBody (65535, 1)) }), true);
+    // Before the samples, a claim hides them, and the reader would read from a position it never
+    // set; after them, it reads the one marker or comment there is, and takes memory for an
+    // instrument chunk's claim.
+    for (const auto& kind : { chunk ("MARK", markBody (1, 1)), chunk ("COMT", comtBody (1, 1)), chunk ("INST", instBody()),
+                              chunk ("APPL", text ("room")) })
     {
         const std::string id (kind.id, 4);
-        add (id + " claiming 16 MB before the samples.aiff", aiffWith ({ claiming (kind, sixteenMegabytes) }, {}));
-        add (id + " claiming 16 MB after the samples.aiff", aiffWith ({}, { claiming (kind, sixteenMegabytes) }));
+        add (id + " claiming 16 MB before the samples.aiff", aiffWith ({ claiming (kind, sixteenMegabytes) }, {}), true);
+        add (id + " claiming 16 MB after the samples.aiff", aiffWith ({}, { claiming (kind, sixteenMegabytes) }), id == "INST");
     }
+    // It takes each category tag to the next zero byte: with none, the rest of the chunk again at every tag.
+    add ("categories that run on.aiff", aiffWith ({}, { chunk ("cate", runOnCategories (200000)) }), true);
     return files;
 }
 
-/** The WAV files among those (the impulse-response pages offer WAV files), written into folder. */
+/** The WAV files among those that the import refuses (the impulse-response pages offer WAV
+    files), written into folder. */
 inline std::vector<juce::File> lyingWavFilesIn (const juce::File& folder)
 {
     std::vector<juce::File> written;
     for (const auto& file : lyingChunkFiles())
-        if (juce::String (file.name).endsWith (".wav"))
+        if (file.refused && juce::String (file.name).endsWith (".wav"))
         {
             written.push_back (folder.getChildFile (file.name));
             written.back().replaceWithData (file.bytes.getData(), file.bytes.getSize());
@@ -422,19 +552,62 @@ inline std::vector<Chunk> truthfulChunks()
     };
 }
 
-/** The same response with those chunks before the samples and after them, and with the chunks
-    real recorders leave: an odd length without its pad byte at the end of the file, and a chunk
-    no reader knows running past the end. */
+/** The lists that writers which leave out pad bytes write, as each form's file holds them
+    before its samples and after them: the readers take them safely. */
+inline std::vector<NamedFile> unpaddedListFiles()
+{
+    std::vector<NamedFile> files;
+    for (const auto form : { deviceForm, cdForm })
+    {
+        const std::string suffix = form.rate == deviceForm.rate ? ", 48 kHz mono.wav" : ", 44.1 kHz stereo.wav";
+        for (const auto& [what, list] : { std::pair { "text list of unpadded odd entries", infoBody (unpaddedInfoEntries()) },
+                                          std::pair { "marker list of an unpadded odd label", adtlBody (unpaddedFirstLabel()) } })
+        {
+            files.push_back ({ std::string (what) + " before the samples" + suffix, wavWith ({ chunk ("LIST", list) }, {}, form), form });
+            files.push_back ({ std::string (what) + " after the samples" + suffix, wavWith ({}, { chunk ("LIST", list) }, form), form });
+        }
+    }
+    return files;
+}
+
+/** The same response with those chunks before the samples and after them, with the chunks
+    real recorders leave (an odd length without its pad byte at the end of the file, and a
+    chunk no reader knows running past the end), and with lists written without pad bytes. */
 inline std::vector<NamedFile> truthfulChunkFiles()
 {
     const auto all = truthfulChunks();
     const auto withoutPad = wavWith ({}, { chunk ("iXML", text ("<X/>")) }); // 5 bytes and a pad byte
-    return {
+    std::vector<NamedFile> files {
         { "every chunk before the samples.wav", wavWith (all, {}) },
         { "every chunk after the samples.wav", wavWith ({}, all) },
-        { "odd last chunk without its pad byte.wav", juce::MemoryBlock (withoutPad.getData(), withoutPad.getSize() - 1) },
+        { "odd last chunk without its pad byte.wav", withoutLast (withoutPad, 1) },
         { "unknown chunk cut off after the samples.wav", wavWith ({}, { claiming (chunk ("afsp", text ("note")), sixteenMegabytes) }) },
+        { "iXML nested 200 deep.wav", wavWith ({}, { chunk ("iXML", deepXml ("BWFXML", 200)) }) },
         { "markers and comments.aiff", aiffWith ({ chunk ("MARK", markBody (2, 2)) }, { chunk ("COMT", comtBody (2, 2)) }) },
+        { "categories.aiff", aiffWith ({}, { chunk ("cate", bytes ({ words ({ 0 }, true), text ("Drums"), juce::MemoryBlock (44, true),
+                                                                      text ("Rock/Blues"), juce::MemoryBlock (107, true) })) }) },
+    };
+    for (auto& file : unpaddedListFiles())
+        files.push_back (std::move (file));
+    return files;
+}
+/** Files a user would pick on an import page, by short names: the plain file of each form, the
+    response with every chunk stated truthfully, lists written without pad bytes, and a marker
+    list without its pad byte that the import rewrites. Each imports as the plain file of its form. */
+inline std::vector<std::pair<std::string, juce::MemoryBlock>> filesThatImportAsThePlainFile()
+{
+    return {
+        { "Plain.wav", wavWith ({}, {}) },
+        { "Marked.wav", wavWith (truthfulChunks(), truthfulChunks()) },
+        { "Unpadded Text.wav", wavWith ({ chunk ("LIST", infoBody (unpaddedInfoEntries())) }, {}) },
+        { "Unpadded Label.wav", wavWith ({}, { chunk ("LIST", adtlBody (unpaddedFirstLabel())) }) },
+        { "Plain CD.wav", wavWith ({}, {}, cdForm) },
+        { "Unpadded Text CD.wav", wavWith ({}, { chunk ("LIST", infoBody (unpaddedInfoEntries())) }, cdForm) },
+        { "Unpadded Label CD.wav", wavWith ({ chunk ("LIST", adtlBody (unpaddedFirstLabel())) }, {}, cdForm) },
+        { "Unpadded List CD.wav", markerListWithoutItsPad (cdForm, 0) },
     };
 }
+
+/** The plain file among those whose samples the named one must give. */
+inline std::string plainFileNameFor (const std::string& name) { return name.find ("CD") != std::string::npos ? "Plain CD.wav" : "Plain.wav"; }
 } // namespace hostile

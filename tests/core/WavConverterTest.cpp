@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/IRWavFile.h"
 #include "protocol/PelMidiTransmissionBase.h"
 #include "transport/WavConverter.h"
 
@@ -11,6 +12,7 @@
 #include "support/ChildRun.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace juce;
 
@@ -353,26 +355,68 @@ TEST_F (WavConverterTest, OutputLimitCutsALongFileToItsFirstSamples)
 
 namespace
 {
-/** The import's work on a file: the conversion, and the reading of what it wrote from memory. */
-bool importsWhole (const File& input, const File& output)
+/** The import's whole work on a file: the conversion, then the reading of what it wrote from
+    memory by both readers of converted responses (the KR models' and the TVB-550's). The
+    samples both read, in the device's order, or nothing when a step refuses the file; `why`
+    tells which step. */
+std::optional<std::vector<float>> importWhole (const File& input, const File& output, String& why)
 {
     WavConverter converter;
     converter.setMaxOutputSamples (hostile::responseLength);
     MemoryBlock converted;
-    if (! converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1) || ! output.loadFileAsData (converted))
-        return false;
+    const bool convertedWhole = converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1)
+                                && output.loadFileAsData (converted);
+    output.deleteFile();
+    if (! convertedWhole)
+    {
+        why = converter.getLastError();
+        return {};
+    }
     AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::vector<float> samples ((size_t) hostile::responseLength);
-    return PelMidiTransmissionBase::readIRWav (converted.getData(), converted.getSize(), formats, samples.data()) > 0;
+    std::vector<float> kr ((size_t) hostile::responseLength), tvb ((size_t) irwav::sampleCount);
+    const int krRead = PelMidiTransmissionBase::readIRWav (converted.getData(), converted.getSize(), formats, kr.data());
+    const int tvbRead = irwav::readIRWav (converted.getData(), converted.getSize(), tvb.data());
+    if (krRead <= 0 || tvbRead <= 0)
+    {
+        why = "the readers of the converted file gave " + String (krRead) + " and " + String (tvbRead);
+        return {};
+    }
+    EXPECT_TRUE (kr == tvb) << "the two readers read the same file alike";
+    return kr;
+}
+
+/** What the import makes of the plain file of each form: the samples every sound file of that
+    form must give. */
+std::vector<float> plainSamples (const File& folder, const hostile::NamedFile& like)
+{
+    const bool aiff = String (like.name).endsWith (".aiff");
+    const auto bytes = aiff ? hostile::aiffWith ({}, {}) : hostile::wavWith ({}, {}, like.form);
+    const auto input = folder.getChildFile (aiff ? "plain.aiff" : "plain.wav");
+    EXPECT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+    String why;
+    const auto samples = importWhole (input, folder.getChildFile ("plain-out.wav"), why);
+    EXPECT_TRUE (samples.has_value()) << why;
+    input.deleteFile();
+    return samples.value_or (std::vector<float> {});
+}
+
+/** Counts the samples that differ from the plain file's. */
+int differingSamples (const std::vector<float>& got, const std::vector<float>& plain)
+{
+    int differing = std::abs ((int) got.size() - (int) plain.size());
+    for (size_t i = 0; i < std::min (got.size(), plain.size()); ++i)
+        differing += got[i] != plain[i] ? 1 : 0;
+    return differing;
 }
 } // namespace
 
-TEST_F (WavConverterTest, ChunksThatClaimMoreThanTheFileHoldsAreRefusedAtOnce)
+TEST_F (WavConverterTest, CraftedChunksEndAtOnceRefusedOrAsThePlainFile)
 {
-    // A marker list running past the end of the file kept the reader looping for good; a cue
-    // list claiming 16 MB made it take gigabytes. Each file is taken in a process of its own,
-    // stopped if it is still at work after a bound far beyond what the refusal takes.
+    // A marker list running past the end of the file kept the reader looping for good, a cue
+    // list claiming 16 MB made it take gigabytes and deep XML crashed it. Each file goes through
+    // the whole import in a process of its own, stopped if it is still at work after a bound far
+    // beyond what the work takes; then, once it is known to end, here, for its result.
     constexpr int stopAfterMs = 20000;
     constexpr double mostProcessorSeconds = 1.0;
     constexpr long mostGrowthKilobytes = 100 * 1024;
@@ -384,15 +428,23 @@ TEST_F (WavConverterTest, ChunksThatClaimMoreThanTheFileHoldsAreRefusedAtOnce)
         const auto input = folder.getChildFile (file.name);
         ASSERT_TRUE (input.replaceWithData (file.bytes.getData(), file.bytes.getSize()));
 
-        const auto child = testsupport::runInChild ([&] { return importsWhole (input, output); }, stopAfterMs);
-        EXPECT_TRUE (child.ended) << "still at work after " << child.seconds << " s";
-        EXPECT_FALSE (child.answer);
+        const auto child = testsupport::runInChild ([&] {
+            String why;
+            return importWhole (input, output, why).has_value();
+        }, stopAfterMs);
+        EXPECT_TRUE (child.ended) << child.howItEnded();
         EXPECT_LT (child.processorSeconds, mostProcessorSeconds);
         EXPECT_LT (child.grownKilobytes, mostGrowthKilobytes);
         if (child.ended)
         {
-            EXPECT_FALSE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1));
-            EXPECT_TRUE (converter.getLastError().contains ("claims more than the file holds")) << converter.getLastError();
+            EXPECT_EQ (child.answer, ! file.refused);
+            String why;
+            const auto samples = importWhole (input, output, why);
+            EXPECT_EQ (samples.has_value(), ! file.refused) << why;
+            if (samples.has_value() && ! file.refused)
+            {
+                EXPECT_EQ (differingSamples (*samples, plainSamples (folder, file)), 0);
+            }
         }
         EXPECT_FALSE (output.exists());
         input.deleteFile();
@@ -401,30 +453,16 @@ TEST_F (WavConverterTest, ChunksThatClaimMoreThanTheFileHoldsAreRefusedAtOnce)
 
 TEST_F (WavConverterTest, TruthfulChunksImportSampleForSampleAsThePlainFile)
 {
-    /** What the import makes of the bytes. */
-    auto converted = [this] (const String& name, const MemoryBlock& bytes) {
-        const auto input = folder.getChildFile (name);
-        const auto output = folder.getChildFile ("out.wav");
-        EXPECT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
-        EXPECT_TRUE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1)) << converter.getLastError();
-        auto samples = readOutput (output);
-        output.deleteFile();
-        return samples;
-    };
-    const auto plainWav = converted ("plain.wav", hostile::wavWith ({}, {}));
-    const auto plainAiff = converted ("plain.aiff", hostile::aiffWith ({}, {}));
-    ASSERT_EQ (plainWav.getNumSamples(), hostile::responseLength);
-    ASSERT_EQ (plainAiff.getNumSamples(), hostile::responseLength);
-
+    // Through the whole import: the conversion, and both readers of what it wrote.
     for (const auto& file : hostile::truthfulChunkFiles())
     {
         SCOPED_TRACE (file.name);
-        const auto got = converted (file.name, file.bytes);
-        const auto& expected = String (file.name).endsWith (".aiff") ? plainAiff : plainWav;
-        ASSERT_EQ (got.getNumSamples(), expected.getNumSamples());
-        int differing = 0;
-        for (int i = 0; i < got.getNumSamples(); ++i)
-            differing += got.getSample (0, i) != expected.getSample (0, i) ? 1 : 0;
-        EXPECT_EQ (differing, 0);
+        const auto input = folder.getChildFile (file.name);
+        ASSERT_TRUE (input.replaceWithData (file.bytes.getData(), file.bytes.getSize()));
+        String why;
+        const auto samples = importWhole (input, folder.getChildFile ("out.wav"), why);
+        ASSERT_TRUE (samples.has_value()) << why;
+        EXPECT_EQ (differingSamples (*samples, plainSamples (folder, file)), 0);
+        input.deleteFile();
     }
 }

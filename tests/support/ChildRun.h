@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace testsupport
 {
@@ -18,14 +19,26 @@ namespace testsupport
 struct InChild
 {
     bool ended = false;      ///< the process ended by itself
+    int crashSignal = 0;     ///< the signal that ended it, when it crashed
     bool answer = false;     ///< what the step returned
     long grownKilobytes = 0; ///< its peak resident memory beyond this process's at the start
     double seconds = 0.0;    ///< from the fork to its end, or to when it was stopped
     double processorSeconds = 0.0; ///< the processor time it used, whatever else ran
+
+    /** How it ended, for a failure message. */
+    std::string howItEnded() const
+    {
+        if (ended)
+            return "ended after " + std::to_string (seconds) + " s";
+        if (crashSignal != 0)
+            return "crashed with signal " + std::to_string (crashSignal);
+        return "still at work after " + std::to_string (seconds) + " s, and stopped";
+    }
 };
 
 /** Runs the step in a forked copy of this process. With a bound, a step still running after
-    boundMs is killed and reported as not ended, with the memory it had reached. */
+    boundMs is killed and reported as not ended, with the memory it had reached; one that
+    crashed is reported as not ended, with its signal. */
 template <typename Step>
 InChild runInChild (Step step, int boundMs = 0)
 {
@@ -70,6 +83,7 @@ InChild runInChild (Step step, int boundMs = 0)
                               + (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1.0e6;
     result.ended = ! stopped && WIFEXITED (status);
     result.answer = result.ended && WEXITSTATUS (status) != 0;
+    result.crashSignal = ! stopped && WIFSIGNALED (status) ? WTERMSIG (status) : 0;
     return result;
 }
 } // namespace testsupport

@@ -781,13 +781,17 @@ TEST (BootPictureRules, DamagedFilesDoNotDecode)
 namespace
 {
 /** Whether decoding the bytes gave a picture, and how far it made memory grow, in a process
-    of its own. */
+    of its own: stopped if it is still at work after a bound far beyond what decoding takes,
+    and it must take under a second of processor time. */
 testsupport::InChild decodeInChild (const juce::MemoryBlock& bytes)
 {
+    constexpr int stopAfterMs = 20000;
+    constexpr double mostProcessorSeconds = 1.0;
     const auto result = testsupport::runInChild ([&bytes] {
         return bootpicture::decodePicture (bytes.getData(), bytes.getSize()).width > 0;
-    });
-    EXPECT_TRUE (result.ended) << "the decoding process did not end by itself";
+    }, stopAfterMs);
+    EXPECT_TRUE (result.ended) << "the decoding process " << result.howItEnded();
+    EXPECT_LT (result.processorSeconds, mostProcessorSeconds);
     return result;
 }
 } // namespace

@@ -39,6 +39,8 @@
 #include "transport/PelMidi.h"
 #include "ui/CabinetTestSupport.h"
 
+#include <map>
+
 using namespace cabinettest;
 using editortest::EditorHarness;
 
@@ -385,11 +387,11 @@ TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImpor
     EXPECT_TRUE (state().readPresetIRFile (preset) == presetRecord);
     EXPECT_TRUE (state().readCollectionIRFile (slot) == slotRecord);
 
-    // The same response with its chunks stated truthfully goes to the device as the plain file does.
+    // The same response with its chunks stated truthfully, or with lists written without their
+    // pad bytes, goes to the device as the plain file of its form does.
     auto& userPage = open<UserIRPage>();
-    std::vector<std::vector<juce::MidiMessage>> uploads;
-    for (const auto& [name, bytes] : { std::pair { "Plain.wav", hostile::wavWith ({}, {}) },
-                                       std::pair { "Marked.wav", hostile::wavWith (hostile::truthfulChunks(), hostile::truthfulChunks()) } })
+    std::map<std::string, std::vector<juce::MidiMessage>> uploads;
+    for (const auto& [name, bytes] : hostile::filesThatImportAsThePlainFile())
     {
         const auto picked = temp.folder.getChildFile (name);
         ASSERT_TRUE (picked.replaceWithData (bytes.getData(), bytes.getSize()));
@@ -401,15 +403,20 @@ TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImpor
         harness->flush();
         auto received = harness->received();
         received.erase (received.begin(), received.begin() + (long) before);
-        uploads.push_back (sysexWith (received, { sysex::CMD_IR_SAMPLES }, sysex::SUB_SET));
+        uploads[name] = sysexWith (received, { sysex::CMD_IR_SAMPLES }, sysex::SUB_SET);
         userPage.setVisible (true);
     }
-    ASSERT_EQ (uploads[0].size(), 64u);
-    ASSERT_EQ (uploads[1].size(), uploads[0].size());
-    for (size_t i = 0; i < uploads[0].size(); ++i)
-        EXPECT_TRUE (uploads[1][i].getRawDataSize() == uploads[0][i].getRawDataSize()
-                     && std::memcmp (uploads[1][i].getRawData(), uploads[0][i].getRawData(), (size_t) uploads[0][i].getRawDataSize()) == 0)
-            << "block " << i;
+    for (const auto& [name, sent] : uploads)
+    {
+        SCOPED_TRACE (name);
+        const auto& plain = uploads[hostile::plainFileNameFor (name)];
+        ASSERT_EQ (plain.size(), 64u);
+        ASSERT_EQ (sent.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            EXPECT_TRUE (sent[i].getRawDataSize() == plain[i].getRawDataSize()
+                         && std::memcmp (sent[i].getRawData(), plain[i].getRawData(), (size_t) plain[i].getRawDataSize()) == 0)
+                << "block " << i;
+    }
 }
 
 TEST_P (CabinetPages, UserExportWritesTheWavOfTheDevicesResponse)

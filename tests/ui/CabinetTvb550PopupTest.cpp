@@ -15,6 +15,8 @@
 #include "transport/PelMidi.h"
 #include "ui/CabinetTestSupport.h"
 
+#include <map>
+
 using namespace cabinettest;
 
 namespace
@@ -141,10 +143,10 @@ TEST_F (Tvb550Popup, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedAndTruthfulO
     EXPECT_EQ (h.device->receivedCount(), 0);
     EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
 
-    // The same response with its chunks stated truthfully: the device stores what the plain file gives.
-    std::vector<std::vector<uint8_t>> stored;
-    for (const auto& [name, bytes] : { std::pair { "Plain.wav", hostile::wavWith ({}, {}) },
-                                       std::pair { "Marked.wav", hostile::wavWith (hostile::truthfulChunks(), hostile::truthfulChunks()) } })
+    // The same response with its chunks stated truthfully, or with lists written without their
+    // pad bytes: the device stores what the plain file of its form gives.
+    std::map<std::string, std::vector<uint8_t>> stored;
+    for (const auto& [name, bytes] : hostile::filesThatImportAsThePlainFile())
     {
         const auto picked = temp.folder.getChildFile (name);
         ASSERT_TRUE (picked.replaceWithData (bytes.getData(), bytes.getSize()));
@@ -153,10 +155,14 @@ TEST_F (Tvb550Popup, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedAndTruthfulO
         click (popup->getButton (PelCabinetPopupMenu::importIndex));
         ASSERT_TRUE (sim::pumpUntil ([&] { auto lock = h.device->lockState(); return h.profile().uploadsStored > uploadsBefore; }, waitMs)) << name;
         auto lock = h.device->lockState();
-        stored.push_back (h.profile().irBlocks[h.profile().lastUploadSlot]);
+        stored[name] = h.profile().irBlocks[h.profile().lastUploadSlot];
     }
-    ASSERT_FALSE (stored[0].empty());
-    EXPECT_TRUE (stored[1] == stored[0]);
+    for (const auto& [name, blocks] : stored)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_FALSE (blocks.empty());
+        EXPECT_TRUE (blocks == stored[hostile::plainFileNameFor (name)]);
+    }
 }
 
 TEST_F (Tvb550Popup, FaderSendsTheLevelAndDeviceChangesOnlyShow)
