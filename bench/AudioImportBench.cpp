@@ -106,3 +106,79 @@ AUDIO_IMPORT (unpadded_label_before_44k_stereo, "marker list of an unpadded odd 
 AUDIO_IMPORT (ixml_nested_40000_deep, "iXML nested 40,000 deep.wav");
 AUDIO_IMPORT (ixml_entity_naming_itself, "iXML entity naming itself.wav");
 AUDIO_IMPORT (aiff_categories_that_run_on, "categories that run on.aiff");
+AUDIO_IMPORT (ixml_that_loops_for_good, "iXML that loops for good.wav");
+AUDIO_IMPORT (ixml_nested_30000_deep_after_a_quote, "iXML nested 30,000 deep after a quote.wav");
+AUDIO_IMPORT (labels_reading_the_rest_4000, "4,000 labels that read the rest of the file.wav");
+AUDIO_IMPORT (aiff_400KB_of_categories, "400 KB of categories.aiff");
+AUDIO_IMPORT (aiff_category_chunk_ending_inside_a_tag, "category chunk ending inside a tag.aiff");
+
+namespace
+{
+/** A file in the device's form (copied unchanged) with one `JUNK` chunk of `junkBytes` before
+    its samples, or `chunkBytes`-byte chunks filling `junkBytes`. */
+juce::File fileWithJunk (const char* name, juce::int64 junkBytes, int chunkBytes)
+{
+    const auto file = folder().getChildFile (name);
+    {
+        const auto plain = hostile::wavWith ({}, {});
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        out.write ("RIFF", 4);
+        out.writeInt ((int) (juce::uint32) (plain.getSize() - 8 + (size_t) junkBytes));
+        out.write (static_cast<const char*> (plain.getData()) + 8, 28); // WAVE and the format chunk
+        const juce::MemoryBlock zeros ((size_t) std::min<juce::int64> (junkBytes, 1 << 20), true);
+        for (juce::int64 left = junkBytes; left > 0;)
+        {
+            const auto body = chunkBytes > 0 ? chunkBytes - 8 : (int) std::min<juce::int64> (left - 8, 0x7fffffff);
+            out.write ("JUNK", 4);
+            out.writeInt (chunkBytes > 0 ? body : (int) (left - 8));
+            for (auto bodyLeft = chunkBytes > 0 ? (juce::int64) body : left - 8; bodyLeft > 0;)
+            {
+                const auto n = std::min<juce::int64> (bodyLeft, (juce::int64) zeros.getSize());
+                out.write (zeros.getData(), (size_t) n);
+                bodyLeft -= n;
+            }
+            left -= chunkBytes > 0 ? chunkBytes : left;
+        }
+        out.write (static_cast<const char*> (plain.getData()) + 36, plain.getSize() - 36);
+    }
+    return file;
+}
+
+/** The converter alone, in a forked copy: the copy of a file already in the device's form. */
+void audioConvert (benchmark::State& state, const juce::File& file)
+{
+    testsupport::InChild child;
+    for (auto _ : state)
+    {
+        child = testsupport::runInChild ([&file] {
+            WavConverter converter;
+            converter.setMaxOutputSamples (hostile::responseLength);
+            const auto output = folder().getChildFile ("converted.wav");
+            const bool ok = converter.convert (file.getFullPathName(), output.getFullPathName(), 48000, 24, 1);
+            output.deleteFile();
+            return ok;
+        }, 30000);
+        state.SetIterationTime (child.seconds);
+    }
+    state.counters["file_MB"] = (double) file.getSize() / (1024.0 * 1024.0);
+    state.counters["converted"] = child.answer ? 1.0 : 0.0;
+    state.counters["processor_ms"] = child.processorSeconds * 1000.0;
+    state.counters["peak_MB"] = (double) std::max (0L, child.grownKilobytes) / 1024.0;
+    file.deleteFile();
+}
+
+void audioImportConverterOnly300MBJunk (benchmark::State& state)
+{
+    audioConvert (state, fileWithJunk ("junk-300MB.wav", (juce::int64) 300 << 20, 0));
+}
+
+void audioImportConverterOnly20MBOfSmallChunks (benchmark::State& state)
+{
+    audioConvert (state, fileWithJunk ("small-chunks-20MB.wav", (juce::int64) 20 << 20, 16));
+}
+} // namespace
+
+BENCHMARK (audioImportConverterOnly300MBJunk)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (audioImportConverterOnly20MBOfSmallChunks)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);

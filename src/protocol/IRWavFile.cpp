@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "protocol/IRFileRecord.h"
-#include "transport/WavConverter.h"
+#include "transport/AudioSamplesView.h"
 
 namespace irwav
 {
@@ -101,14 +101,13 @@ int readIRWav (const void* data, size_t size, float* deviceOrderOut)
     if (data == nullptr || size == 0 || deviceOrderOut == nullptr)
         return readNoReader;
 
-    // The reader follows what the file's chunks claim, past its end if need be.
-    juce::MemoryInputStream header (data, size, false);
-    if (! WavConverter::chunksAreSound (header))
+    // The reader sees only the file's format and samples, none of its metadata.
+    auto opened = AudioSamplesView::open (std::make_unique<juce::MemoryInputStream> (data, size, false));
+    if (opened.stream == nullptr)
         return readNoReader;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (new juce::MemoryInputStream (data, size, false), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (opened.stream.release(), true));
 
     if (reader == nullptr)
         return readNoReader;

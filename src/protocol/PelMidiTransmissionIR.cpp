@@ -15,6 +15,7 @@
 #include "spectrum/FFTHelper.h"
 #include "spectrum/IRNormalizer.h"
 #include "transport/NotificationId.h"
+#include "transport/AudioSamplesView.h"
 #include "transport/WavConverter.h"
 
 using namespace sysex;
@@ -477,13 +478,12 @@ int PelMidiTransmissionBase::readIRWav (const void* data, size_t size, juce::Aud
     if (data == nullptr || size == 0 || out == nullptr)
         return notRead;
 
-    // The readers follow what the file's chunks claim, past its end if need be.
-    juce::MemoryInputStream header (data, size, false);
-    if (! WavConverter::chunksAreSound (header))
+    // The readers see only the file's format and samples, none of its metadata.
+    auto opened = AudioSamplesView::open (std::make_unique<juce::MemoryInputStream> (data, size, false));
+    if (opened.stream == nullptr)
         return notRead;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, false)));
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (opened.stream)));
     if (reader == nullptr)
         return notRead;
 

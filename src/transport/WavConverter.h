@@ -19,13 +19,12 @@ public:
     ~WavConverter();
 
     /** Converts `inputPath` into a WAV file at `outputPath`. Returns false, with a reason in
-        getLastError(), when the input is missing, unreadable, empty, malformed (a header,
-        a chunk the readers would follow past what the file holds or spend without bound on,
-        an impossible rate or channel count), read by
-        another format than the one registered for its extension, or when the output cannot be
-        written completely, or when the framework's readers could not read it safely (see
-        chunksAreSound). Except for a missing input (which touches nothing), the output path
-        then holds no file. */
+        getLastError(), when the input is missing, unreadable, empty, malformed (a header, a
+        WAV or AIFF without a sound format chunk or samples chunk, a chunk ahead of them that
+        claims more than the file holds, an impossible rate or channel count), read by another
+        format than the one registered for its extension, or when the output cannot be written
+        completely. The reader sees a WAV or AIFF file only through an AudioSamplesView.
+        Except for a missing input (which touches nothing), the output path then holds no file. */
     bool convert (juce::String inputPath, juce::String outputPath, float sampleRate, int bitsPerSample, int numChannels);
 
     /** Converts into a new, uniquely named file in the system's temporary folder (never a
@@ -40,14 +39,6 @@ public:
 
     /** Why the last conversion failed; empty after a success. */
     const juce::String& getLastError() const noexcept { return lastError; }
-
-    /** Whether the framework's readers can read a WAV or AIFF image's chunks safely from a stream
-        of the kind of `in` (a memory stream stops at the end of its data; a file stream seeks
-        past it), and its format chunk holds the fields its format tag announces. The readers
-        follow what a chunk claims: a marker list whose end they cannot reach keeps them looping
-        for good, and deep XML takes them down. Anything that is neither format passes. Reads the
-        stream from where it stands. */
-    static bool chunksAreSound (juce::InputStream& in);
 
     /** File patterns of the registered formats ("*.wav;*.aiff;..."). */
     juce::String getWildcardForAllFormats() const;

@@ -390,13 +390,14 @@ inline juce::MemoryBlock unpaddedFirstLabel()
 }
 
 /** A file and what it is: in what form its samples come, and whether the import refuses it
-    (otherwise it imports as the plain file of its form). */
+    (otherwise it imports as the plain file of its form), with part of the converter's reason. */
 struct NamedFile
 {
     std::string name;
     juce::MemoryBlock bytes;
     Pcm form = deviceForm;
     bool refused = false;
+    std::string why {};
 };
 
 /** A claim past the end of any of these files. */
@@ -434,13 +435,51 @@ inline juce::MemoryBlock runOnCategories (int size)
     return out.getMemoryBlock();
 }
 
+/** XML the framework's parser never finishes: it skips the instruction, meets the text, goes
+    back to before the instruction and starts again. */
+inline juce::MemoryBlock loopingXml() { return text ("<r><?p?>x</r>"); }
+
+/** XML whose elements the parser nests `depth` deep: after `opening`, `<a>` or what `element`
+    gives, again and again. */
+inline juce::MemoryBlock nestedXml (const char* opening, const char* element, int depth)
+{
+    juce::MemoryOutputStream out;
+    out << opening;
+    for (int i = 0; i < depth; ++i)
+        out << element;
+    return out.getMemoryBlock();
+}
+
+/** Marker lists of 12 bytes, each a label that claims 0x7ffffff0 bytes: the WAV reader reads
+    the rest of the data as its text, for every list, and keeps it. */
+inline std::vector<Chunk> labelsReadingTheRest (int count)
+{
+    const auto list = bytes ({ text ("adtl", false), text ("labl", false), words ({ 0x7ffffff0u }) });
+    return std::vector<Chunk> ((size_t) count, chunk ("LIST", list));
+}
+
+/** An AIFF category chunk of `size` bytes with a tag every 50 bytes, each ended by zero bytes:
+    the reader copies from each tag to the end of the chunk. */
+inline juce::MemoryBlock categoriesEvery50Bytes (int size)
+{
+    juce::MemoryOutputStream out;
+    be32 (out, 0);
+    while ((int) out.getDataSize() < size)
+    {
+        out.write ("Abc", 3);
+        out.writeRepeatedByte (0, 47);
+    }
+    return out.getMemoryBlock();
+}
+
 /** Files whose chunks or counts claim more than they hold, or that the framework's readers
     follow into harm, as a user might be sent them: each metadata chunk the readers read,
     claiming 16 MB before the samples and after them (the file then ends inside it, as a
     half-copied file does), counts beyond the bytes of their chunk, lists without their last
-    pad byte, XML nested past what the parser's calls can take, and text that runs on. The
-    import refuses what a reader would loop on for good, take memory for or be harmed by, and
-    takes the rest as the plain file: a reader skips or clamps what lies past the end. */
+    pad byte, XML the parser loops on or nests without end, labels and category text the
+    readers copy again and again, and a category tag cut by the chunk's end. The readers see
+    none of it: what holds its format and samples whole imports as the plain file. A claim
+    before the samples hides them, and the file is refused. */
 inline std::vector<NamedFile> lyingChunkFiles()
 {
     const std::vector<Chunk> kinds = {
@@ -449,9 +488,10 @@ inline std::vector<NamedFile> lyingChunkFiles()
         chunk ("inst", instBody()),          chunk ("iXML", xmlBody()),                chunk ("axml", xmlBody()),
         chunk ("Trkn", xmlBody()),
     };
+    constexpr const char* hidden = "claims more than the file holds";
     std::vector<NamedFile> files;
-    auto add = [&files] (std::string name, juce::MemoryBlock b, bool refused, Pcm form = deviceForm) {
-        files.push_back ({ std::move (name), std::move (b), form, refused });
+    auto add = [&files] (std::string name, juce::MemoryBlock b, const char* why = nullptr, Pcm form = deviceForm) {
+        files.push_back ({ std::move (name), std::move (b), form, why != nullptr, why != nullptr ? why : "" });
     };
     for (auto kind : kinds)
     {
@@ -463,67 +503,62 @@ inline std::vector<NamedFile> lyingChunkFiles()
         const bool isList = std::strcmp (kind.id, "LIST") == 0;
         const std::string id = juce::String (kind.id, 4).trim().toStdString()
                                + (isList ? " " + juce::String ((const char*) kind.body.getData(), 4).toStdString() : "");
-        // The reader takes memory for what these claim; it follows a marker list to its end.
-        const bool allocates = id == "cue" || id == "smpl" || id == "bext" || id == "inst";
-        // Before the samples, any claim hides them from the reader: the file holds no audio.
-        add (id + " claiming 16 MB before the samples.wav", wavWith ({ claiming (kind, sixteenMegabytes) }, {}), true);
-        add (id + " claiming 16 MB after the samples.wav", wavWith ({}, { claiming (kind, sixteenMegabytes) }),
-             allocates || id == "LIST adtl");
+        // Before the samples, any claim hides them: the file holds no audio.
+        add (id + " claiming 16 MB before the samples.wav", wavWith ({ claiming (kind, sixteenMegabytes) }, {}), hidden);
+        add (id + " claiming 16 MB after the samples.wav", wavWith ({}, { claiming (kind, sixteenMegabytes) }));
     }
 
     const auto markerList = wavWith ({}, { chunk ("LIST", adtlBody (adtlEntries())) });
-    add ("marker list cut off.wav", withoutLast (markerList, 9), true);
-    // The reader's cue and loop lists end at their chunk's end, whatever the count says.
-    add ("cue count of 2^31.wav", wavWith ({ chunk ("cue ", cueBody (1u << 31, 1)) }, {}), false);
-    add ("cue count of 2^31 - 1.wav", wavWith ({}, { chunk ("cue ", cueBody (0x7fffffffu, 1)) }), false);
-    add ("loop count of 2^31.wav", wavWith ({ chunk ("smpl", smplBody (1u << 31, 1)) }, {}), false);
-    // A label that runs past its list ends the list; an information text is cut at its list's end.
+    add ("marker list cut off.wav", withoutLast (markerList, 9));
+    add ("cue count of 2^31.wav", wavWith ({ chunk ("cue ", cueBody (1u << 31, 1)) }, {}));
+    add ("cue count of 2^31 - 1.wav", wavWith ({}, { chunk ("cue ", cueBody (0x7fffffffu, 1)) }));
+    add ("loop count of 2^31.wav", wavWith ({ chunk ("smpl", smplBody (1u << 31, 1)) }, {}));
     add ("label longer than its list.wav",
-         wavWith ({}, { chunk ("LIST", adtlBody (subChunk ("labl", bytes ({ words ({ 1 }), text ("Attack") }), 4000))) }), false);
-    // The reader would read the rest of the file as its text, once for each such entry.
-    add ("region text shorter than its fields.wav", wavWith ({ chunk ("LIST", adtlBody (subChunk ("ltxt", words ({ 1, 400 })))) }, {}),
-         true);
-    add ("info text longer than its list.wav", wavWith ({ chunk ("LIST", infoBody (subChunk ("INAM", text ("Room"), 4000))) }, {}),
-         false);
-    add ("bext claiming 4 GB before the samples.wav", wavWith ({ claiming (chunk ("bext", bextBody()), 0xfffffff0u) }, {}), true);
+         wavWith ({}, { chunk ("LIST", adtlBody (subChunk ("labl", bytes ({ words ({ 1 }), text ("Attack") }), 4000))) }));
+    add ("region text shorter than its fields.wav", wavWith ({ chunk ("LIST", adtlBody (subChunk ("ltxt", words ({ 1, 400 })))) }, {}));
+    add ("info text longer than its list.wav", wavWith ({ chunk ("LIST", infoBody (subChunk ("INAM", text ("Room"), 4000))) }, {}));
+    add ("bext claiming 4 GB before the samples.wav", wavWith ({ claiming (chunk ("bext", bextBody()), 0xfffffff0u) }, {}), hidden);
 
-    // A marker list whose end, with its pad byte, lies past the end of the file. Read from
-    // memory (a file in the device's form is copied unchanged, and the copy read from memory),
-    // the reader never gets there; read from the file, it seeks past the end and is done.
+    // A marker list whose end, with its pad byte, lies past the end of the file, as the device's
+    // form (copied unchanged) and as a form the import rewrites; and with stray bytes after its
+    // last label.
     for (const auto form : { deviceForm, cdForm })
     {
         const std::string suffix = form.rate == deviceForm.rate ? ", 48 kHz mono.wav" : ", 44.1 kHz stereo.wav";
-        add ("marker list of odd length without its pad byte" + suffix, markerListWithoutItsPad (form, 0), form.rate == deviceForm.rate,
-             form);
-        // Stray bytes after the last label: read from either, the reader stops moving short of the end.
+        add ("marker list of odd length without its pad byte" + suffix, markerListWithoutItsPad (form, 0), nullptr, form);
         for (const int stray : { 1, 7 })
             add ("marker list with " + std::to_string (stray) + " stray byte" + (stray > 1 ? "s" : "") + ", without its pad byte" + suffix,
-                 markerListWithoutItsPad (form, stray), true, form);
+                 markerListWithoutItsPad (form, stray), nullptr, form);
     }
 
-    // The XML parser goes one call deeper for each nested element, and expands an entity inside
-    // its own expansion: both take the program down.
-    add ("iXML nested 40,000 deep.wav", wavWith ({}, { chunk ("iXML", deepXml ("BWFXML", 40000)) }), true);
-    add ("axml nested 40,000 deep.wav", wavWith ({ chunk ("axml", deepXml ("ebucore:ebuCoreMain", 40000)) }, {}), true);
-    add ("iXML entity naming itself.wav", wavWith ({}, { chunk ("iXML", entityXml()) }), true);
+    // XML the parser nests past what its calls can take, expands inside its own expansion,
+    // loops on for good, or nests on where a tag holds a quote, an instruction or a comment.
+    add ("iXML nested 40,000 deep.wav", wavWith ({}, { chunk ("iXML", deepXml ("BWFXML", 40000)) }));
+    add ("axml nested 40,000 deep.wav", wavWith ({ chunk ("axml", deepXml ("ebucore:ebuCoreMain", 40000)) }, {}));
+    add ("iXML entity naming itself.wav", wavWith ({}, { chunk ("iXML", entityXml()) }));
+    add ("iXML that loops for good.wav", wavWith ({}, { chunk ("iXML", loopingXml()) }));
+    add ("iXML nested 30,000 deep after a quote.wav", wavWith ({}, { chunk ("iXML", nestedXml ("<r><a \"> ", "<a>", 30000)) }));
+    add ("iXML nested 30,000 deep past instructions.wav", wavWith ({}, { chunk ("iXML", nestedXml ("<r>", "<a<?/>?>>", 30000)) }));
+    add ("iXML nested 30,000 deep past comments.wav", wavWith ({}, { chunk ("iXML", nestedXml ("<r>", "<a <!-- /> -->>", 30000)) }));
+    add ("4,000 labels that read the rest of the file.wav", wavWith ({}, labelsReadingTheRest (4000)));
 
     // The AIFF reader reads as many markers and comments as the count says, from past the end
     // of the chunk if need be.
-    add ("65,535 markers claimed after the samples.aiff", aiffWith ({}, { chunk ("MARK", markBody (65535, 1)) }), true);
-    add ("65,535 markers claimed before the samples.aiff", aiffWith ({ chunk ("MARK", markBody (65535, 1)) }, {}), true);
-    add ("65,535 comments claimed after the samples.aiff", aiffWith ({}, { chunk ("COMT", comtBody (65535, 1)) }), true);
-    // Before the samples, a claim hides them, and the reader would read from a position it never
-    // set; after them, it reads the one marker or comment there is, and takes memory for an
-    // instrument chunk's claim.
+    add ("65,535 markers claimed after the samples.aiff", aiffWith ({}, { chunk ("MARK", markBody (65535, 1)) }));
+    add ("65,535 markers claimed before the samples.aiff", aiffWith ({ chunk ("MARK", markBody (65535, 1)) }, {}));
+    add ("65,535 comments claimed after the samples.aiff", aiffWith ({}, { chunk ("COMT", comtBody (65535, 1)) }));
     for (const auto& kind : { chunk ("MARK", markBody (1, 1)), chunk ("COMT", comtBody (1, 1)), chunk ("INST", instBody()),
                               chunk ("APPL", text ("room")) })
     {
         const std::string id (kind.id, 4);
-        add (id + " claiming 16 MB before the samples.aiff", aiffWith ({ claiming (kind, sixteenMegabytes) }, {}), true);
-        add (id + " claiming 16 MB after the samples.aiff", aiffWith ({}, { claiming (kind, sixteenMegabytes) }), id == "INST");
+        add (id + " claiming 16 MB before the samples.aiff", aiffWith ({ claiming (kind, sixteenMegabytes) }, {}), hidden);
+        add (id + " claiming 16 MB after the samples.aiff", aiffWith ({}, { claiming (kind, sixteenMegabytes) }));
     }
-    // It takes each category tag to the next zero byte: with none, the rest of the chunk again at every tag.
-    add ("categories that run on.aiff", aiffWith ({}, { chunk ("cate", runOnCategories (200000)) }), true);
+    // The reader copies from each category tag to the end of the chunk, and tests a tag's
+    // letters past the end of its buffer.
+    add ("categories that run on.aiff", aiffWith ({}, { chunk ("cate", runOnCategories (200000)) }));
+    add ("400 KB of categories.aiff", aiffWith ({}, { chunk ("cate", categoriesEvery50Bytes (400000)) }));
+    add ("category chunk ending inside a tag.aiff", aiffWith ({}, { chunk ("cate", bytes ({ words ({ 0 }, true), text ("Ab", false) })) }));
     return files;
 }
 
@@ -592,8 +627,9 @@ inline std::vector<NamedFile> truthfulChunkFiles()
     return files;
 }
 /** Files a user would pick on an import page, by short names: the plain file of each form, the
-    response with every chunk stated truthfully, lists written without pad bytes, and a marker
-    list without its pad byte that the import rewrites. Each imports as the plain file of its form. */
+    response with every chunk stated truthfully, lists written without pad bytes, marker lists
+    without their pad byte, XML the parser loops on or nests past its stack, and labels that
+    read the rest of the file. Each imports as the plain file of its form. */
 inline std::vector<std::pair<std::string, juce::MemoryBlock>> filesThatImportAsThePlainFile()
 {
     return {
@@ -605,6 +641,10 @@ inline std::vector<std::pair<std::string, juce::MemoryBlock>> filesThatImportAsT
         { "Unpadded Text CD.wav", wavWith ({}, { chunk ("LIST", infoBody (unpaddedInfoEntries())) }, cdForm) },
         { "Unpadded Label CD.wav", wavWith ({ chunk ("LIST", adtlBody (unpaddedFirstLabel())) }, {}, cdForm) },
         { "Unpadded List CD.wav", markerListWithoutItsPad (cdForm, 0) },
+        { "Unpadded List.wav", markerListWithoutItsPad (deviceForm, 0) },
+        { "Looping XML.wav", wavWith ({}, { chunk ("iXML", loopingXml()) }) },
+        { "Deep XML.wav", wavWith ({}, { chunk ("iXML", nestedXml ("<r><a \"> ", "<a>", 30000)) }) },
+        { "Labels.wav", wavWith ({}, labelsReadingTheRest (4000)) },
     };
 }
 

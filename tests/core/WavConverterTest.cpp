@@ -11,6 +11,7 @@
 #include "HostileAudio.h"
 #include "support/ChildRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -364,12 +365,17 @@ std::optional<std::vector<float>> importWhole (const File& input, const File& ou
     WavConverter converter;
     converter.setMaxOutputSamples (hostile::responseLength);
     MemoryBlock converted;
-    const bool convertedWhole = converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1)
-                                && output.loadFileAsData (converted);
-    output.deleteFile();
-    if (! convertedWhole)
+    if (! converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1))
     {
+        EXPECT_FALSE (output.exists()) << "a refused file leaves nothing at the output path";
         why = converter.getLastError();
+        return {};
+    }
+    const bool read = output.loadFileAsData (converted);
+    output.deleteFile();
+    if (! read)
+    {
+        why = "the converted file could not be read";
         return {};
     }
     AudioFormatManager formats;
@@ -411,58 +417,110 @@ int differingSamples (const std::vector<float>& got, const std::vector<float>& p
 }
 } // namespace
 
-TEST_F (WavConverterTest, CraftedChunksEndAtOnceRefusedOrAsThePlainFile)
+namespace
 {
-    // A marker list running past the end of the file kept the reader looping for good, a cue
-    // list claiming 16 MB made it take gigabytes and deep XML crashed it. Each file goes through
-    // the whole import in a process of its own, stopped if it is still at work after a bound far
-    // beyond what the work takes; then, once it is known to end, here, for its result.
+/** Runs the whole import of a file in a process of its own, stopped if it is still at work after
+    a bound far beyond what the work takes; then, once it is known to end, here, for its result:
+    refused by the converter for the reason given, or the plain file's samples. */
+void expectImportEndsAsDescribed (const File& folder, const hostile::NamedFile& file)
+{
     constexpr int stopAfterMs = 20000;
     constexpr double mostProcessorSeconds = 1.0;
     constexpr long mostGrowthKilobytes = 100 * 1024;
+    const auto input = folder.getChildFile (file.name);
     const auto output = folder.getChildFile ("out.wav");
+    ASSERT_TRUE (input.replaceWithData (file.bytes.getData(), file.bytes.getSize()));
 
+    const auto child = testsupport::runInChild ([&] {
+        String why;
+        return importWhole (input, output, why).has_value();
+    }, stopAfterMs);
+    EXPECT_TRUE (child.ended) << child.howItEnded();
+    EXPECT_LT (child.processorSeconds, mostProcessorSeconds);
+    EXPECT_LT (child.grownKilobytes, mostGrowthKilobytes);
+    if (child.ended)
+    {
+        EXPECT_EQ (child.answer, ! file.refused);
+        String why;
+        const auto samples = importWhole (input, output, why);
+        EXPECT_EQ (samples.has_value(), ! file.refused) << why;
+        if (file.refused)
+        {
+            EXPECT_TRUE (why.contains (file.why)) << "refused by the converter for its reason, not " << why;
+        }
+        else if (samples.has_value())
+        {
+            EXPECT_EQ (differingSamples (*samples, plainSamples (folder, file)), 0);
+        }
+    }
+    input.deleteFile();
+}
+} // namespace
+
+TEST_F (WavConverterTest, CraftedChunksEndAtOnceRefusedOrAsThePlainFile)
+{
+    // A marker list running past the end of the file kept the reader looping for good, a cue
+    // list claiming 16 MB made it take gigabytes, XML looped or crashed it, and labels and
+    // category text were copied again and again. The readers see none of it now.
     for (const auto& file : hostile::lyingChunkFiles())
     {
         SCOPED_TRACE (file.name);
-        const auto input = folder.getChildFile (file.name);
-        ASSERT_TRUE (input.replaceWithData (file.bytes.getData(), file.bytes.getSize()));
-
-        const auto child = testsupport::runInChild ([&] {
-            String why;
-            return importWhole (input, output, why).has_value();
-        }, stopAfterMs);
-        EXPECT_TRUE (child.ended) << child.howItEnded();
-        EXPECT_LT (child.processorSeconds, mostProcessorSeconds);
-        EXPECT_LT (child.grownKilobytes, mostGrowthKilobytes);
-        if (child.ended)
-        {
-            EXPECT_EQ (child.answer, ! file.refused);
-            String why;
-            const auto samples = importWhole (input, output, why);
-            EXPECT_EQ (samples.has_value(), ! file.refused) << why;
-            if (samples.has_value() && ! file.refused)
-            {
-                EXPECT_EQ (differingSamples (*samples, plainSamples (folder, file)), 0);
-            }
-        }
-        EXPECT_FALSE (output.exists());
-        input.deleteFile();
+        expectImportEndsAsDescribed (folder, file);
     }
 }
 
 TEST_F (WavConverterTest, TruthfulChunksImportSampleForSampleAsThePlainFile)
 {
-    // Through the whole import: the conversion, and both readers of what it wrote.
     for (const auto& file : hostile::truthfulChunkFiles())
     {
         SCOPED_TRACE (file.name);
-        const auto input = folder.getChildFile (file.name);
-        ASSERT_TRUE (input.replaceWithData (file.bytes.getData(), file.bytes.getSize()));
+        expectImportEndsAsDescribed (folder, file);
+    }
+}
+
+TEST_F (WavConverterTest, FilesOtherProgramsWroteImportSampleForSampleAsThePlainFile)
+{
+    // Written by sox, ffmpeg (text list and broadcast chunk, RF64, AIFF-C of floats) and
+    // libsndfile (cue and sampler chunks); tests/data/audio/README.md says how.
+    const auto fixtures = File (MAROVISTA_TESTDATA_DIR).getChildFile ("audio");
+    auto importOf = [this, &fixtures] (const String& name) {
         String why;
-        const auto samples = importWhole (input, folder.getChildFile ("out.wav"), why);
-        ASSERT_TRUE (samples.has_value()) << why;
-        EXPECT_EQ (differingSamples (*samples, plainSamples (folder, file)), 0);
-        input.deleteFile();
+        const auto samples = importWhole (fixtures.getChildFile (name), folder.getChildFile ("out.wav"), why);
+        EXPECT_TRUE (samples.has_value()) << name << ": " << why;
+        return samples.value_or (std::vector<float> {});
+    };
+    const auto plainWav = importOf ("sox-plain.wav");
+    const auto plainAiff = importOf ("sox-plain.aiff");
+    ASSERT_EQ (plainWav.size(), (size_t) hostile::responseLength);
+    EXPECT_GT (*std::max_element (plainWav.begin(), plainWav.end()), 0.1f) << "a tone, not silence";
+    ASSERT_EQ (plainAiff.size(), (size_t) hostile::responseLength); // rewritten, so not bit for bit the WAV's
+
+    for (const auto* name : { "ffmpeg-text-bext.wav", "ffmpeg-rf64.wav", "libsndfile-cue-instrument.wav", "ffmpeg-aifc-float.aif" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (fixtures.getChildFile (name).existsAsFile());
+        EXPECT_EQ (differingSamples (importOf (name), String (name).endsWith (".aif") ? plainAiff : plainWav), 0);
+    }
+}
+
+TEST_F (WavConverterTest, EachReaderOfACopyRefusesWhatTheConverterRefuses)
+{
+    // The converter refuses these first (the table above pins its reason); the readers of a
+    // converted response check again, as the bytes they read are a file's all the same.
+    AudioFormatManager formats;
+    formats.registerBasicFormats();
+    for (const auto& file : hostile::lyingChunkFiles())
+    {
+        if (! file.refused)
+            continue;
+        SCOPED_TRACE (file.name);
+        const auto child = testsupport::runInChild ([&] {
+            std::vector<float> kr ((size_t) hostile::responseLength), tvb ((size_t) irwav::sampleCount);
+            const int krRead = PelMidiTransmissionBase::readIRWav (file.bytes.getData(), file.bytes.getSize(), formats, kr.data());
+            const int tvbRead = irwav::readIRWav (file.bytes.getData(), file.bytes.getSize(), tvb.data());
+            return krRead == -2 && tvbRead == irwav::readNoReader;
+        }, 20000);
+        EXPECT_TRUE (child.ended) << child.howItEnded();
+        EXPECT_TRUE (child.answer) << "both readers refuse it";
     }
 }

@@ -58,7 +58,7 @@ void presetSeeds (const juce::File& scratch)
     seed ("PresetFileFuzz", "tvb550-single", fileBytes (single), 5);
 }
 
-void audioSeeds (const juce::File& scratch)
+void audioSeeds (const juce::File& scratch, const juce::File& fixtures)
 {
     std::vector<float> response (irwav::sampleCount);
     for (size_t i = 0; i < response.size(); ++i)
@@ -97,6 +97,9 @@ void audioSeeds (const juce::File& scratch)
     for (const auto& file : hostile::lyingChunkFiles())
         seed ("AudioImportFuzz", juce::String (file.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .").replaceCharacter (' ', '-'),
               file.bytes, juce::String (file.name).endsWith (".aiff") ? 1 : 0);
+    // Files other audio programs wrote.
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.wav;*.aif;*.aiff"))
+        seed ("AudioImportFuzz", file.getFileName(), fileBytes (file), file.hasFileExtension ("wav") ? 0 : 1);
 }
 
 void modelSeeds (const juce::File& namFolder)
@@ -158,7 +161,7 @@ int main (int argc, char** argv)
     scratch.createDirectory();
 
     presetSeeds (scratch);
-    audioSeeds (scratch);
+    audioSeeds (scratch, juce::File (juce::String (argv[2])).getSiblingFile ("audio")); // the audio fixtures lie beside the models
     modelSeeds (juce::File (juce::String (argv[2])));
     dataSeeds (scratch, juce::File (juce::String (argv[3])));
     replySeeds();

@@ -355,7 +355,7 @@ TEST_P (CabinetPages, UnusableFilesNeverReachTheDevice)
 
 TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImportPages)
 {
-    // A marker list running past the end of the file held the window for good. Each file is
+    // A chunk claiming more than the file holds hides the samples behind it. Each such file is
     // picked on the user page and on a collection slot: the user is told, nothing is sent and
     // the preset and the slot keep their responses.
     ChooserAnswers chooser;
@@ -387,8 +387,9 @@ TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImpor
     EXPECT_TRUE (state().readPresetIRFile (preset) == presetRecord);
     EXPECT_TRUE (state().readCollectionIRFile (slot) == slotRecord);
 
-    // The same response with its chunks stated truthfully, or with lists written without their
-    // pad bytes, goes to the device as the plain file of its form does.
+    // The same response with its chunks stated truthfully, or with metadata that held or took
+    // down the readers (lists without their pad bytes, looping or deep XML, labels reading the
+    // rest of the file), goes to the device as the plain file of its form does.
     auto& userPage = open<UserIRPage>();
     std::map<std::string, std::vector<juce::MidiMessage>> uploads;
     for (const auto& [name, bytes] : hostile::filesThatImportAsThePlainFile())

@@ -124,7 +124,7 @@ TEST_F (Tvb550Popup, FailedImportSendsNothingAndChangesNothing)
 
 TEST_F (Tvb550Popup, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedAndTruthfulOnesImportAsThePlainFile)
 {
-    // A marker list running past the end of the file held the window for good.
+    // A chunk claiming more than the file holds hides the samples behind it: the user is told.
     ChooserAnswers chooser;
     h.device->clearLogs();
     const int level = h.state().getCurrentPresetCabLevel();
@@ -143,8 +143,8 @@ TEST_F (Tvb550Popup, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedAndTruthfulO
     EXPECT_EQ (h.device->receivedCount(), 0);
     EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
 
-    // The same response with its chunks stated truthfully, or with lists written without their
-    // pad bytes: the device stores what the plain file of its form gives.
+    // The same response with its chunks stated truthfully, or with metadata that held or took
+    // down the readers: the device stores what the plain file of its form gives.
     std::map<std::string, std::vector<uint8_t>> stored;
     for (const auto& [name, bytes] : hostile::filesThatImportAsThePlainFile())
     {

@@ -1,0 +1,266 @@
+#include "transport/AudioSamplesView.h"
+
+#include <cstring>
+
+using namespace juce;
+
+namespace samplesview
+{
+constexpr int headerBufferBytes = 8192;
+constexpr int64 chunkHeaderBytes = 8;
+constexpr int64 containerHeaderBytes = 12;
+constexpr int64 ds64Bytes = 28; // RIFF size, data size, sample count, table length
+
+// The format chunk's fields: what the readers take from it without looking at its length.
+constexpr uint16 extensibleFormatTag = 0xfffe;
+constexpr int64 pcmFmtBytes = 16;        // tag, channels, rate, byte rate, block align, bits
+constexpr int64 extensibleFmtBytes = 40; // and the extension the extensible tag announces
+constexpr int64 channelMaskOffset = 20;
+constexpr uint32 knownSpeakerBits = 0x3ffff; // the speaker positions a channel mask can name
+constexpr int64 commBytes = 18;              // channels, frames, bits, rate
+constexpr int64 commCompressionBytes = 22;   // and AIFF-C's compression type
+
+bool is (const char* id, const char* name) { return std::memcmp (id, name, 4) == 0; }
+
+enum class Container
+{
+    riff,
+    rf64,
+    aiff
+};
+
+/** A chunk as the walk met it: where its header starts, and the length it claims. */
+struct Located
+{
+    int64 header = -1;
+    int64 claimed = 0;
+    bool found() const { return header >= 0; }
+    int64 body() const { return header + chunkHeaderBytes; }
+};
+
+struct Walk
+{
+    AudioSamplesView::Found found = AudioSamplesView::Found::noFormatOrSamples;
+    Container container = Container::riff;
+    char formType[4] {};
+    Located format, samples;
+    int64 rf64DataBytes = 0, rf64SampleCount = 0;
+};
+
+bool formatIsSound (InputStream& in, const Walk& walk, int64 end)
+{
+    const auto& f = walk.format;
+    if (f.body() + f.claimed > end)
+        return false;
+    if (walk.container == Container::aiff)
+        return f.claimed == commBytes || f.claimed >= commCompressionBytes;
+    if (f.claimed < pcmFmtBytes)
+        return false;
+    in.setPosition (f.body());
+    if ((uint16) in.readShort() != extensibleFormatTag)
+        return true;
+    if (f.claimed < extensibleFmtBytes)
+        return false;
+    in.setPosition (f.body() + channelMaskOffset);
+    return ((uint32) in.readInt() & ~knownSpeakerBits) == 0;
+}
+
+/** One walk over the top-level chunk headers, from the source's position. Where a file holds
+    several format or samples chunks the readers take the last: their loops go on to the end of
+    the container and each later chunk of a kind overwrites what an earlier one set. Like them,
+    the walk looks only at chunks that start inside the container's stated size. */
+Walk walkChunks (InputStream& source)
+{
+    Walk walk;
+    const auto start = source.getPosition();
+    const auto sourceLength = source.getTotalLength();
+    if (sourceLength < 0)
+        return walk;
+    const auto end = sourceLength;
+    BufferedInputStream in (source, headerBufferBytes);
+
+    char id[4] {};
+    if (in.read (id, 4) != 4)
+    {
+        walk.found = AudioSamplesView::Found::otherFormat;
+        return walk;
+    }
+    const bool big = is (id, "FORM");
+    const auto containerSize = (uint32) (big ? in.readIntBigEndian() : in.readInt());
+    if (in.read (walk.formType, 4) != 4)
+        walk.found = AudioSamplesView::Found::otherFormat;
+    else if ((is (id, "RIFF") || is (id, "RF64")) && is (walk.formType, "WAVE"))
+        walk.container = is (id, "RIFF") ? Container::riff : Container::rf64;
+    else if (big && (is (walk.formType, "AIFF") || is (walk.formType, "AIFC")))
+        walk.container = Container::aiff;
+    else
+        walk.found = AudioSamplesView::Found::otherFormat;
+    if (walk.found == AudioSamplesView::Found::otherFormat)
+        return walk;
+
+    auto containerEnd = start + chunkHeaderBytes + (int64) containerSize;
+    auto pos = start + containerHeaderBytes;
+    if (walk.container == Container::rf64)
+    {
+        // The sizes of an RF64 file are in its `ds64` chunk, which the reader takes only first.
+        if (in.read (id, 4) != 4 || ! is (id, "ds64"))
+            return walk;
+        const auto length = (uint32) in.readInt();
+        if (length < ds64Bytes || pos + chunkHeaderBytes + length > end)
+            return walk;
+        containerEnd = start + chunkHeaderBytes + (int64) jmin ((uint64) in.readInt64(), (uint64) end);
+        walk.rf64DataBytes = in.readInt64();
+        walk.rf64SampleCount = in.readInt64();
+        pos += chunkHeaderBytes + length + (length & 1);
+    }
+
+    bool claimPastEnd = false;
+    while (pos < containerEnd && pos + chunkHeaderBytes <= end)
+    {
+        in.setPosition (pos);
+        in.read (id, 4);
+        const auto claimed = (int64) (uint32) (big ? in.readIntBigEndian() : in.readInt());
+        Located chunk { pos, claimed };
+        const bool format = is (id, big ? "COMM" : "fmt ");
+        const bool samples = is (id, big ? "SSND" : "data");
+        if (samples && walk.container == Container::rf64 && walk.rf64DataBytes > 0)
+            chunk.claimed = walk.rf64DataBytes; // what the reader takes, whatever the header says
+        if (format)
+            walk.format = chunk;
+        if (samples)
+            walk.samples = chunk;
+
+        const auto chunkEnd = chunk.body() + chunk.claimed;
+        // WAV pads each chunk to an even length, AIFF to an even position.
+        const auto next = chunkEnd + (big ? ((chunkEnd - start) & 1) : (chunk.claimed & 1));
+        if (chunkEnd > end)
+        {
+            claimPastEnd = ! samples;
+            break;
+        }
+        pos = next; // at least a header further on
+    }
+
+    if (walk.format.found() && ! formatIsSound (in, walk, end))
+        walk.found = AudioSamplesView::Found::malformedFormat;
+    else if (walk.format.found() && walk.samples.found())
+        walk.found = AudioSamplesView::Found::formatAndSamples;
+    else if (claimPastEnd)
+        walk.found = AudioSamplesView::Found::claimPastEnd;
+    return walk;
+}
+} // namespace samplesview
+
+AudioSamplesView::Found AudioSamplesView::examine (InputStream& source)
+{
+    return samplesview::walkChunks (source).found;
+}
+
+AudioSamplesView::ForReader AudioSamplesView::open (std::unique_ptr<InputStream> source)
+{
+    using namespace samplesview;
+    if (source == nullptr)
+        return {};
+    const auto start = source->getPosition();
+    const auto walk = walkChunks (*source);
+    if (walk.found == Found::otherFormat)
+    {
+        source->setPosition (start);
+        return { walk.found, std::move (source) };
+    }
+    if (walk.found != Found::formatAndSamples)
+        return { walk.found, nullptr };
+
+    const bool big = walk.container == Container::aiff;
+    const auto sourceLength = source->getTotalLength();
+    const auto formatBytes = chunkHeaderBytes + walk.format.claimed;
+    const auto formatPad = walk.format.claimed & 1; // the samples then start at an even position
+    const auto samplesBytes = jmin (chunkHeaderBytes + walk.samples.claimed, sourceLength - walk.samples.header);
+    const int64 madeBytes = containerHeaderBytes + (walk.container == Container::rf64 ? chunkHeaderBytes + ds64Bytes : 0);
+    const auto total = madeBytes + formatBytes + formatPad + samplesBytes;
+
+    MemoryOutputStream made;
+    if (big)
+    {
+        made.write ("FORM", 4);
+        made.writeIntBigEndian ((int) (uint32) jmin<int64> (total - chunkHeaderBytes, 0xffffffff));
+    }
+    else if (walk.container == Container::riff)
+    {
+        made.write ("RIFF", 4);
+        made.writeInt ((int) (uint32) jmin<int64> (total - chunkHeaderBytes, 0xffffffff));
+    }
+    else
+    {
+        made.write ("RF64", 4);
+        made.writeInt (-1);
+    }
+    made.write (walk.formType, 4);
+    if (walk.container == Container::rf64)
+    {
+        made.write ("ds64", 4);
+        made.writeInt ((int) ds64Bytes);
+        made.writeInt64 (total - chunkHeaderBytes);
+        made.writeInt64 (walk.rf64DataBytes);
+        made.writeInt64 (walk.rf64SampleCount);
+        made.writeInt (0); // no table of other chunks' sizes
+    }
+    jassert ((int64) made.getDataSize() == madeBytes);
+
+    std::vector<Part> parts;
+    parts.push_back ({ 0, madeBytes, -1 });
+    parts.push_back ({ madeBytes, formatBytes, walk.format.header });
+    if (formatPad != 0)
+        parts.push_back ({ madeBytes + formatBytes, formatPad, -2 });
+    parts.push_back ({ madeBytes + formatBytes + formatPad, samplesBytes, walk.samples.header });
+
+    return { walk.found, std::unique_ptr<InputStream> (new AudioSamplesView (std::move (source), made.getMemoryBlock(), std::move (parts))) };
+}
+
+AudioSamplesView::AudioSamplesView (std::unique_ptr<InputStream> s, MemoryBlock m, std::vector<Part> p)
+    : source (std::move (s)), made (std::move (m)), parts (std::move (p))
+{
+    total = parts.back().viewStart + parts.back().length;
+}
+
+int AudioSamplesView::read (void* destBuffer, int maxBytesToRead)
+{
+    auto* out = static_cast<char*> (destBuffer);
+    int done = 0;
+    for (const auto& part : parts)
+    {
+        if (done >= maxBytesToRead || position >= total)
+            break;
+        if (position >= part.viewStart + part.length)
+            continue;
+        const auto offset = position - part.viewStart;
+        auto count = (int) jmin<int64> (maxBytesToRead - done, part.length - offset);
+        if (part.sourceStart == -1)
+            std::memcpy (out + done, static_cast<const char*> (made.getData()) + part.viewStart + offset, (size_t) count);
+        else if (part.sourceStart == -2)
+            std::memset (out + done, 0, (size_t) count);
+        else
+        {
+            source->setPosition (part.sourceStart + offset);
+            const auto got = source->read (out + done, count);
+            if (got < count)
+            {
+                // The source is shorter than when it was walked: the view ends where it does.
+                done += jmax (0, got);
+                position = total;
+                return done;
+            }
+        }
+        done += count;
+        position += count;
+    }
+    return done;
+}
+
+bool AudioSamplesView::setPosition (int64 newPosition)
+{
+    // Past the end stands at the end, as a memory stream does: a reader stepping over a chunk
+    // that claims more than the view holds is then done.
+    position = jlimit ((int64) 0, total, newPosition);
+    return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+/** A WAV or AIFF file as the framework's readers are given it: the container header, the RF64
+    sizes, the format chunk and the samples chunk, and nothing else. The readers parse every
+    metadata chunk they know (marker lists, XML, categories, ...) and several of those parsers
+    can be led into endless loops, huge allocations or deep recursion; the import needs only the
+    samples, so the rest of the file is kept out of their sight.
+
+    The chunks are found by one walk over the top-level chunk headers, bounded by the source's
+    length, every step moving forward. Chunk bodies stay in the source and are read from it in
+    place when the reader asks for them.
+
+    Anything that is neither WAV nor AIFF (FLAC, Ogg) is handed on unchanged.
+*/
+class AudioSamplesView final : public juce::InputStream
+{
+public:
+    /** What the walk found in a source. */
+    enum class Found
+    {
+        otherFormat,     ///< neither WAV nor AIFF: the source itself goes to the readers
+        formatAndSamples, ///< a view was made
+        malformedFormat, ///< the format chunk lies past the end or lacks the fields it announces
+        claimPastEnd,    ///< a chunk before the format or the samples runs past the end
+        noFormatOrSamples ///< the walk reached the end without both
+    };
+
+    /** The stream a reader of `source` is given, from the source's current position: the view
+        of a WAV or AIFF image whose format and samples were found, the source itself (rewound)
+        for anything else, nothing for a WAV or AIFF without a sound format or samples chunk. */
+    struct ForReader
+    {
+        Found found = Found::noFormatOrSamples;
+        std::unique_ptr<juce::InputStream> stream;
+    };
+    static ForReader open (std::unique_ptr<juce::InputStream> source);
+
+    /** Only what the walk found, for a source the caller keeps. Reads the source from where it
+        stands. */
+    static Found examine (juce::InputStream& source);
+
+    juce::int64 getTotalLength() override { return total; }
+    bool isExhausted() override { return position >= total; }
+    int read (void* destBuffer, int maxBytesToRead) override;
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override;
+
+private:
+    /** A run of the view's bytes: made here (the header), zeros (a pad byte), or the source's. */
+    struct Part
+    {
+        juce::int64 viewStart, length;
+        juce::int64 sourceStart; ///< -1 for bytes of `made`, -2 for zeros
+    };
+
+    AudioSamplesView (std::unique_ptr<juce::InputStream>, juce::MemoryBlock made, std::vector<Part>);
+
+    std::unique_ptr<juce::InputStream> source;
+    juce::MemoryBlock made;
+    std::vector<Part> parts;
+    juce::int64 total = 0, position = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioSamplesView)
+};
