@@ -47,7 +47,7 @@ MemoryBlock everything (InputStream& s)
 
 AudioSamplesView::ForReader viewOf (const MemoryBlock& bytes)
 {
-    return AudioSamplesView::open (std::make_unique<MemoryInputStream> (bytes, true));
+    return AudioSamplesView::open (std::make_unique<MemoryInputStream> (bytes.getData(), bytes.getSize(), false));
 }
 
 /** Every metadata chunk the AIFF reader reads, and two it does not. */
@@ -144,7 +144,8 @@ TEST (AudioSamplesView, KeepsWhatTheReadersTakeFromTheFormatAndSamples)
         EXPECT_EQ (view.stream != nullptr, c.found == AudioSamplesView::Found::formatAndSamples || c.found == AudioSamplesView::Found::otherFormat);
         if (c.found == AudioSamplesView::Found::otherFormat)
         {
-            EXPECT_TRUE (everything (*view.stream) == c.bytes) << "anything else passes unchanged";
+            const auto passed = everything (*view.stream);
+            EXPECT_TRUE (passed.getSize() == c.bytes.getSize() && (passed.isEmpty() || passed == c.bytes)) << "anything else passes unchanged";
         }
     }
 
