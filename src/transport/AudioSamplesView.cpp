@@ -73,10 +73,9 @@ Walk walkChunks (InputStream& source)
 {
     Walk walk;
     const auto start = source.getPosition();
-    const auto sourceLength = source.getTotalLength();
-    if (sourceLength < 0)
-        return walk;
-    const auto end = sourceLength;
+    const auto end = source.getTotalLength();
+    if (end < 0)
+        return walk; // a stream of unknown length: nothing bounds the walk
     BufferedInputStream in (source, headerBufferBytes);
 
     char id[4] {};
@@ -102,7 +101,8 @@ Walk walkChunks (InputStream& source)
     auto pos = start + containerHeaderBytes;
     if (walk.container == Container::rf64)
     {
-        // The sizes of an RF64 file are in its `ds64` chunk, which the reader takes only first.
+        // The sizes of an RF64 file are in its `ds64` chunk, which the reader looks for only
+        // right after the header.
         if (in.read (id, 4) != 4 || ! is (id, "ds64"))
             return walk;
         const auto length = (uint32) in.readInt();
@@ -150,11 +150,6 @@ Walk walkChunks (InputStream& source)
     return walk;
 }
 } // namespace samplesview
-
-AudioSamplesView::Found AudioSamplesView::examine (InputStream& source)
-{
-    return samplesview::walkChunks (source).found;
-}
 
 AudioSamplesView::ForReader AudioSamplesView::open (std::unique_ptr<InputStream> source)
 {

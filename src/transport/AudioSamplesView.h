@@ -40,10 +40,6 @@ public:
     };
     static ForReader open (std::unique_ptr<juce::InputStream> source);
 
-    /** Only what the walk found, for a source the caller keeps. Reads the source from where it
-        stands. */
-    static Found examine (juce::InputStream& source);
-
     juce::int64 getTotalLength() override { return total; }
     bool isExhausted() override { return position >= total; }
     int read (void* destBuffer, int maxBytesToRead) override;

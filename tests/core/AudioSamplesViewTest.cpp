@@ -139,8 +139,6 @@ TEST (AudioSamplesView, KeepsWhatTheReadersTakeFromTheFormatAndSamples)
         SCOPED_TRACE (c.name);
         auto view = viewOf (c.bytes);
         EXPECT_EQ (view.found, c.found);
-        MemoryInputStream examined (c.bytes, false);
-        EXPECT_EQ (AudioSamplesView::examine (examined), c.found);
         EXPECT_EQ (view.stream != nullptr, c.found == AudioSamplesView::Found::formatAndSamples || c.found == AudioSamplesView::Found::otherFormat);
         if (c.found == AudioSamplesView::Found::otherFormat)
         {
@@ -190,8 +188,10 @@ TEST (AudioSamplesView, TwentyMegabytesOfSmallChunksAreWalkedInOnePassOfBuffered
     auto bytes = out.getMemoryBlock();
     bytes.copyFrom (std::array<uint32, 1> { (uint32) bytes.getSize() - 8 }.data(), 4, 4);
 
-    CountingStream source (bytes);
-    EXPECT_EQ (AudioSamplesView::examine (source), AudioSamplesView::Found::formatAndSamples);
-    EXPECT_LE (source.bytesRead, (int64) bytes.getSize() * 21 / 20);
-    EXPECT_LT (source.reads, (int) (bytes.getSize() / 4096));
+    auto source = std::make_unique<CountingStream> (bytes);
+    auto* counted = source.get();
+    const auto view = AudioSamplesView::open (std::move (source));
+    EXPECT_EQ (view.found, AudioSamplesView::Found::formatAndSamples);
+    EXPECT_LE (counted->bytesRead, (int64) bytes.getSize() * 21 / 20);
+    EXPECT_LT (counted->reads, (int) (bytes.getSize() / 4096));
 }
