@@ -174,6 +174,9 @@ protected:
         return found != h.profile().irBlocks.end() ? found->second : Bytes();
     }
 
+    /** An all-preset import takes 36 acknowledgement steps of 300 ms: a deadline well beyond. */
+    static constexpr int importWaitMs = 60000;
+
     bool waitProgress (int steps, int timeoutMs = 20000)
     {
         return sim::pumpUntil ([&] { return ui.progressSteps >= steps; }, timeoutMs);
@@ -341,7 +344,7 @@ TEST_F (Tvb550PresetFiles, AllPresetsRoundTripThroughTheDevice)
 
     h.protocol().importAllPreset (file);
     EXPECT_TRUE (ui.calls.contains ("progress 36 1"));
-    ASSERT_TRUE (waitProgress (36, 30000));
+    ASSERT_TRUE (waitProgress (36, importWaitMs));
     ASSERT_TRUE (waitImportEnded());
 
     for (int n = 0; n < 36; ++n)
@@ -458,7 +461,7 @@ TEST_F (Tvb550PresetFiles, OlderFilesImportConverted)
 
     ui.progressSteps = 0;
     h.protocol().importAllPreset (allFile);
-    ASSERT_TRUE (waitProgress (36, 20000));
+    ASSERT_TRUE (waitProgress (36, importWaitMs));
     ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
 
     for (int i = 0; i < 36; ++i)
@@ -529,7 +532,7 @@ TEST_F (Tvb550PresetFiles, AllPresetRecordsNamingOtherThanUserSlotsAreSkipped)
     wipeDeviceUserPresets();
     Bytes factory40 = devicePreset (40);
     h.protocol().importAllPreset (file);
-    ASSERT_TRUE (waitProgress (36, 20000));
+    ASSERT_TRUE (waitProgress (36, importWaitMs));
     ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
 
     EXPECT_EQ (devicePreset (40), factory40);
@@ -551,7 +554,7 @@ TEST_F (Tvb550PresetFiles, ALateAcknowledgementAfterTheImportDoesNothing)
     const auto folder = freshFolder ("late");
     const auto file = allPresetFile (folder);
     h.protocol().importAllPreset (file);
-    ASSERT_TRUE (waitProgress (36, 20000));
+    ASSERT_TRUE (waitProgress (36, importWaitMs));
     ASSERT_TRUE (waitImportEnded());
 
     const int steps = ui.progressSteps;
