@@ -129,7 +129,7 @@ TEST_F (EngineQueueTest, ControlChangesForOneControllerCollapseToTheNewestAtTheH
     changesQueued->signal();
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1 && t.engine().getQueueLength() == 0; }, waitLimitMs));
-    sim::pumpFor (20);
+    sim::pumpFor (20);   // no other change goes out: longer than the 5 ms hold of the one sent
 
     const auto got = device->received();
     ASSERT_EQ (got.size(), 2u);
@@ -296,8 +296,8 @@ TEST_F (EngineQueueTest, CheckerResultOneResendsAtOnceAndTwoClearsTheQueue)
     send (0x22, acceptCommand (0x22), [&] (int, void*, unsigned int) { completed = true; });
     send (0x23, acceptCommand (0x23));
 
-    ASSERT_TRUE (t.waitQueueEmpty());
-    sim::pumpFor (30);
+    ASSERT_TRUE (t.waitSettled());
+    sim::pumpFor (30);   // no late completion: longer than the 1 ms hand-over of completions
     EXPECT_EQ (device->receivedCount(), 4);
     EXPECT_FALSE (completed.load());
 }
@@ -457,7 +457,8 @@ TEST_F (EngineQueueTest, UnplugEndsEveryTransferItDropsOnceWithoutTheirCompletio
     bus.clear();
     device->unplug();
     ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, waitLimitMs));
-    sim::pumpFor (20);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return failuresOfA.load() >= 1 && failuresOfB.load() >= 1; }, waitLimitMs));
+    ASSERT_TRUE (t.waitSettled (waitLimitMs));
 
     EXPECT_EQ (failuresOfA.load(), 1);
     EXPECT_EQ (failuresOfB.load(), 1);

@@ -228,7 +228,7 @@ TEST_F (EngineSendThreadReopenTest, RequestLeftWithoutAnOutputGoesOutWhenTheOutp
     ASSERT_EQ (t.engine().getQueueLength(), 2);
 
     // The hold ends; the request finds no output.
-    sim::pumpFor (holdMs + 50);
+    sim::pumpFor (holdMs + 50);   // longer than the hold
     EXPECT_EQ (device->receivedCount(), 1);
     EXPECT_EQ (t.engine().getQueueLength(), 1);
 

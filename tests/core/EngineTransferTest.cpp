@@ -95,8 +95,8 @@ TEST_F (EngineTransferTest, GiveUpDropsTheRestOfItsTransferAndNothingElse)
     send (0x20);   // not part of it
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 3; }, waitLimitMs));
-    t.waitQueueEmpty (waitLimitMs);
-    sim::pumpFor (50);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return failures.load() >= 1 && timedOut.load() >= 1; }, waitLimitMs));
+    ASSERT_TRUE (t.waitSettled (waitLimitMs));
 
     EXPECT_EQ (commandsReceived(), (std::vector<int> { 0x10, 0x11, 0x12, 0x20 }));
     EXPECT_EQ (failures.load(), 1);
@@ -138,8 +138,7 @@ TEST_F (EngineTransferTest, FollowUpsQueuedByACheckerBelongToItsTransferAndAsked
     send (0x20);
 
     ASSERT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
-    t.waitQueueEmpty (waitLimitMs);
-    sim::pumpFor (50);
+    ASSERT_TRUE (t.waitSettled (waitLimitMs));
 
     // 0x20 (outside the transfer) goes out; 0x12 went with its transfer. Whether the
     // follow-ups were queued before or after 0x20 depends on when the reply to 0x10 arrived.

@@ -178,8 +178,7 @@ inline std::unique_ptr<sim::KrHarness> startDevice (const sim::KrModelCase& c, b
         prepare (h->profile());
     }
     EXPECT_TRUE (h->runStartUp());
-    EXPECT_TRUE (h->engine.waitQueueEmpty (20000));
-    sim::pumpFor (20);
+    EXPECT_TRUE (h->engine.waitSettled (20000));
     h->bus.clear();
     h->device->clearLogs();
     return h;

@@ -123,7 +123,7 @@ TEST_F (ProtocolBadReplies, StrayAndMalformedDeviceMessagesChangeNothing)
     for (const auto& m : messages)
         protocol.handleIncomingMidiMessage (nullptr, message (m));
 
-    sim::pumpFor (30);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (snapshot (state), before);
     EXPECT_TRUE (bus.ids().empty());
 }

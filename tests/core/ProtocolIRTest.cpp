@@ -308,8 +308,7 @@ TEST_F (ProtocolIR, SilentTruncatedAndNonAudioFilesGiveTheFormatErrorAndChangeNo
         EXPECT_EQ (h->protocol().importCollectionIR (2, file), "file format error") << file.getFileName();
     }
 
-    ASSERT_TRUE (h->engine.waitQueueEmpty (2000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h->engine.waitSettled (2000));
     EXPECT_TRUE (h->device->received().empty());
     EXPECT_EQ (h->bus.count (NOTIFY_IR_IMPORTED), 0);
     EXPECT_EQ (h->bus.count (NOTIFY_COLLECTION_IR_IMPORTED), 0);
@@ -371,7 +370,7 @@ TEST_F (ProtocolIR, ExportReportsACancelledDialogAndAFailedWrite)
         FileStatus result = FileStatus::missing;
         h->protocol().getIR (3, true, [&result] (FileStatus s) { result = s; });
         ASSERT_TRUE (sim::pumpUntil ([&] { return result != FileStatus::missing; }, 5000));
-        sim::pumpFor (10);
+        ASSERT_TRUE (h->engine.waitSettled());
 
         EXPECT_EQ (result, c.result) << c.chosen.getFullPathName();
         EXPECT_EQ (h->bus.count (NOTIFY_CABINET_REFRESH), c.refreshes) << c.chosen.getFullPathName();
@@ -536,8 +535,7 @@ TEST_F (ProtocolIR, CollectionImportDeleteAndApply)
         h->state().setCollectionIRName (slot, "Room");
         h->protocol().setCollectionIRCrcAndName (slot, "Room");
         h->protocol().loadCollectionIRCurve (slot, curve.data());
-        ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
-        sim::pumpFor (10);
+        ASSERT_TRUE (h->engine.waitSettled (5000));
 
         EXPECT_EQ (sentWith (*h, CMD_COLLECTION_SAMPLES, SUB_SET).size(), 64u);
         EXPECT_EQ (sentWith (*h, CMD_COLLECTION_ENTRY, SUB_SET).size(), 1u);
@@ -586,7 +584,7 @@ TEST_F (ProtocolIR, DeviceReportOfAnAppliedCollectionCopiesEntryAndRecord)
 
     h->device->sendUnsolicited (sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { 5 }));
     ASSERT_TRUE (sim::pumpUntil ([&] { return h->state().getPresetIRName (current) == "Collection 6"; }, 3000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h->engine.waitSettled());
 
     const auto record = h->state().readPresetIRFile (current);
     EXPECT_EQ (record.getSlot(), current);
@@ -617,8 +615,7 @@ TEST_F (ProtocolIR, DeviceReportOfAnAppliedEmptyCollectionSlotKeepsThePresetsRes
         const auto report = sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { (uint8_t) empty });
         h->device->sendUnsolicited (report);
         ASSERT_TRUE (sim::pumpUntil ([&] { return ! sentWith (*h, CMD_IR_ENTRY, SUB_GET).empty(); }, 3000));
-        ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
-        sim::pumpFor (20);
+        ASSERT_TRUE (h->engine.waitSettled (3000));
 
         // The device's answer about the preset is what the preset keeps: here its response.
         const auto reads = sentWith (*h, CMD_IR_ENTRY, SUB_GET);
@@ -652,8 +649,7 @@ TEST_F (ProtocolIR, DeviceReportOfAnAppliedSlotWhoseSamplesTheProgramLacksFetche
         }
         h->device->sendUnsolicited (sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { slot }));
         ASSERT_TRUE (sim::pumpUntil ([&] { return ! sentWith (*h, CMD_IR_ENTRY, SUB_GET).empty(); }, 3000));
-        ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
-        sim::pumpFor (20);
+        ASSERT_TRUE (h->engine.waitSettled (3000));
 
         // The preset's record holds what the device holds, never an empty response.
         EXPECT_EQ (h->state().getPresetIRName (current), name);

@@ -104,7 +104,8 @@ TEST_F (ProtocolIncoming, KR212IgnoresPedalAndModuleLinkReports)
     auto h = start (sim::krKr212());
     send (*h, sim::KrFamilyProfile::notification (CMD_PEDAL, SUB_GET, {}));
     send (*h, sim::KrFamilyProfile::notification (CMD_MODULE_LINK, SUB_GET, {}));
-    sim::pumpFor (50);
+    ASSERT_TRUE (sim::waitDelivered (*h->device, 2));
+    sim::pumpFor (50);   // longer than the 1 ms hand-over of a report
     EXPECT_EQ (h->device->receivedCount(), 0);
     EXPECT_TRUE (h->bus.ids().empty());
 }
@@ -187,7 +188,8 @@ TEST_F (ProtocolIncoming, ProgramChangeSelectsThePresetOnChannelOneOnly)
     const uint8_t target = h->state().getCurrentPresetIndex() == 5 ? 6 : 5;
 
     send (*h, bytes ({ 0xC1, target }));
-    sim::pumpFor (30);
+    ASSERT_TRUE (sim::waitDelivered (*h->device, 1));
+    sim::pumpFor (30);   // longer than the 1 ms hand-over of a program change
     EXPECT_TRUE (h->bus.ids().empty());
 
     send (*h, bytes ({ 0xC0, target }));
@@ -203,7 +205,8 @@ TEST_F (ProtocolIncoming, ProgramChangeSelectsThePresetOnChannelOneOnly)
     // The same program again changes nothing and posts nothing.
     h->bus.clear();
     send (*h, bytes ({ 0xC0, target }));
-    sim::pumpFor (30);
+    ASSERT_TRUE (sim::waitDelivered (*h->device, 3));
+    sim::pumpFor (30);   // longer than the 1 ms hand-over of a program change
     EXPECT_TRUE (h->bus.ids().empty());
     EXPECT_EQ (h->device->receivedCount(), 0);
 }

@@ -14,6 +14,13 @@ using krfiles::sentWith;
 
 namespace
 {
+/** When the last of an all-preset export's progress steps, handed over 5 ms apart, is due. */
+int allExportStepsMs (const DeviceModel& model)
+{
+    constexpr int exportStepMs = 5;
+    return exportStepMs * model.presetFiles.presets;
+}
+
 /** Everything the device keeps per preset slot that a preset file carries. */
 struct DeviceSlots
 {
@@ -189,8 +196,7 @@ TEST_F (ProtocolPresetFiles, SinglePresetExportThenImportBringsTheSlotsBack)
             return n;
         };
         ASSERT_TRUE (sim::pumpUntil ([&] { return loaded() == 3; }, 5000)) << model.name;
-        ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
-        sim::pumpFor (20);
+        ASSERT_TRUE (h->engine.waitSettled (5000));
 
         const auto after = deviceSlots (*h, 10);
         EXPECT_EQ (after.presets, before.presets) << model.name;
@@ -281,8 +287,7 @@ TEST_F (ProtocolPresetFiles, ImportsOfUnusableFilesSendNothingAndSaySo)
     EXPECT_EQ (h->protocol().importPreset (200, odd), FileStatus::nothingToDo);
     EXPECT_EQ (h->protocol().classifyPresetFile (odd), presetfiles::Kind::none);
 
-    ASSERT_TRUE (h->engine.waitQueueEmpty (1000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h->engine.waitSettled (1000));
     EXPECT_TRUE (h->device->received().empty());
 }
 
@@ -290,14 +295,16 @@ TEST_F (ProtocolPresetFiles, AllPresetExportStepsEndWithTheirDevice)
 {
     // The overlay's steps of an export still counting when its device goes must not reach
     // the overlay of whatever is shown next.
+    int stepsMs = 0;
     {
         krfiles::RecordingUi ui;
         auto h = krfiles::startDevice (sim::krKr58Mk2());
+        stepsMs = allExportStepsMs (h->protocol().getModel());
         ASSERT_EQ (h->protocol().exportAllPreset (exportFolder()), FileStatus::ok);
         ASSERT_LT (ui.progress, 100);
     }
     krfiles::RecordingUi next;
-    sim::pumpFor (300);
+    ASSERT_TRUE (sim::pumpHandOversDueWithin (stepsMs));
     EXPECT_EQ (next.progress, 0);
 }
 
@@ -338,7 +345,7 @@ TEST_F (ProtocolPresetFiles, ExportsThatCannotBeWrittenSaySoAndKeepThePreviousFi
     EXPECT_EQ (h->protocol().exportAllPreset (inTheWay.getChildFile ("sub")), FileStatus::badFolder);
     EXPECT_EQ (h->protocol().exportPreset (inTheWay.getChildFile ("sub"), { 1 }), FileStatus::badFolder);
     EXPECT_EQ (h->protocol().exportPreset (folder, {}), FileStatus::nothingToDo);
-    sim::pumpFor (700);
+    EXPECT_TRUE (sim::pumpHandOversDueWithin (allExportStepsMs (h->protocol().getModel())));
 }
 
 TEST_F (ProtocolPresetFiles, ExportedNamesFromTheDeviceStayInTheChosenFolder)
@@ -435,7 +442,7 @@ TEST_F (ProtocolPresetFiles, ExportOfAPresetWhoseResponseTheProgramLacksReadsItF
         EXPECT_EQ (h->protocol().exportPreset (offline, { 1, n }), FileStatus::responseMissing);
         EXPECT_EQ (h->protocol().exportAllPreset (offline, [&finished] (FileStatus s) { finished = s; }), FileStatus::responseMissing);
         EXPECT_EQ (finished, FileStatus::responseMissing);
-        sim::pumpFor (50);
+        ASSERT_TRUE (h->engine.waitSettled());
         EXPECT_EQ (offline.getNumberOfChildFiles (juce::File::findFiles), 0);
         const auto told = "responsesMissing " + state.getPresetNumberText (n);
         EXPECT_EQ (ui.calls.joinIntoString ("|"), told + "|" + told);
@@ -463,7 +470,7 @@ TEST_F (ProtocolPresetFiles, AnExportThatReplacesOneStillReadingReadsWhatItsOwnL
     ASSERT_EQ (h->protocol().exportPreset (folder, { lost[0] }), FileStatus::ok);
     ASSERT_EQ (h->protocol().exportPreset (folder, { lost[1] }, [&second] (FileStatus s) { second.push_back (s); }), FileStatus::ok);
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! second.empty(); }, 10000));
-    sim::pumpFor (50);
+    ASSERT_TRUE (h->engine.waitSettled());
 
     EXPECT_EQ (second, std::vector<FileStatus> { FileStatus::ok });
     EXPECT_FALSE (ui.calls.joinIntoString ("|").contains ("responsesMissing")) << ui.calls.joinIntoString ("|");

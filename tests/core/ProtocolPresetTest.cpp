@@ -46,7 +46,7 @@ TEST_F (ProtocolPresets, SaveWritesEveryPartAndAnnouncesOnce)
 
         h->protocol().sendSavePreset (preset.data(), 9);
         ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_LIST_SCROLL, 2000)) << model.name;
-        sim::pumpFor (20);
+        ASSERT_TRUE (h->engine.waitSettled()) << model.name;
 
         EXPECT_EQ (deviceSlot (*h, 9), preset) << model.name;
         EXPECT_EQ (h->bus.ids(), (std::vector<int> { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_REFRESH,
@@ -146,7 +146,7 @@ TEST_F (ProtocolPresets, SceneCopySendsTheWholeCurrentPresetAndRefreshReadsItBac
 
     h->protocol().setCurrentPreset (preset.data());
     ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_REFRESH, 2000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h->engine.waitSettled());
     EXPECT_EQ (h->bus.count (NOTIFY_PRESET_REFRESH), 1); // the done flag comes with the last part only
     {
         const auto lock = h->device->lockState();

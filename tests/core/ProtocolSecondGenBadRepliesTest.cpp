@@ -129,7 +129,7 @@ TEST_F (ProtocolSecondGenBadReplies, StrayAndOutOfRangeDeviceMessagesChangeNothi
         for (const auto& m : messages)
             protocol->handleIncomingMidiMessage (nullptr, message (m));
 
-        sim::pumpFor (30);
+        ASSERT_TRUE (sim::pumpHandOvers());
         EXPECT_EQ (snapshot (state), before) << protocol->getModel().name;
         EXPECT_TRUE (bus.ids().empty()) << protocol->getModel().name;
     }

@@ -34,8 +34,7 @@ protected:
 
     static void settle (sim::KrHarness& h)
     {
-        EXPECT_TRUE (h.engine.waitQueueEmpty (5000));
-        sim::pumpFor (20);
+        EXPECT_TRUE (h.engine.waitSettled (5000));
     }
 
     static std::vector<Bytes> sent (sim::KrHarness& h, uint8_t command)
@@ -177,7 +176,7 @@ TEST_F (ProtocolSecondGen, KR916PedalSettingsTravelAsSevenBytesAndKR580MK2HasNon
     auto k = connect (sim::krKr580Mk2());
     k->protocol().getPedalSet();
     k->protocol().setPedalSet();
-    sim::pumpFor (50);
+    ASSERT_TRUE (k->engine.waitSettled());
     EXPECT_TRUE (sent (*k, CMD_PEDAL).empty());
 }
 
@@ -236,7 +235,7 @@ TEST_F (ProtocolSecondGen, DspLoadIsAKR916Request)
     h.reset(); // one engine at a time
     auto k = connect (sim::krKr580Mk2());
     k->protocol().getCPU();
-    sim::pumpFor (50);
+    ASSERT_TRUE (k->engine.waitSettled());
     EXPECT_TRUE (sent (*k, CMD_CPU_LOAD).empty());
 }
 
@@ -314,7 +313,7 @@ TEST_F (ProtocolSecondGen, DeviceReportsReadWhatChangedPerModel)
         {
             EXPECT_TRUE (sim::pumpUntil ([&] { return sent (*h, c.asks).size() >= c.requests; }, 5000));
         }
-        sim::pumpFor (60); // the hand-over of a report that asks for nothing
+        sim::pumpFor (60); // a report that asks for nothing: longer than its 1 ms hand-over
         settle (*h);
         const auto messages = sent (*h, c.asks);
         ASSERT_EQ (messages.size(), c.requests) << c.model.name << " " << int (c.command) << " " << int (c.sub);
@@ -337,7 +336,7 @@ struct ControlCase
 class ProtocolSecondGenControls : public ::testing::TestWithParam<ControlCase>
 {
 protected:
-    void TearDown() override { sim::pumpFor (5); }
+    void TearDown() override { sim::pumpHandOvers(); }
 };
 
 TEST_P (ProtocolSecondGenControls, ControlChangeDoesWhatItsEntryMeansOnTheModel)
@@ -357,7 +356,7 @@ TEST_P (ProtocolSecondGenControls, ControlChangeDoesWhatItsEntryMeansOnTheModel)
 
     h.device->sendUnsolicited (juce::MidiMessage::controllerEvent (3, controller, c.value));
     ASSERT_TRUE (h.bus.waitForId (NOTIFY_PARAMETER_CC_CHANGED, 2000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h.engine.waitSettled());
 
     std::vector<int> ids;
     for (int id : h.bus.ids())
@@ -413,7 +412,7 @@ TEST_F (ProtocolSecondGen, ProgramChangeSelectsOnChannelOneWithinThePresets)
 
     send (*h, { 0xC0, target });
     ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_REFRESH, 2000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h->engine.waitSettled());
     EXPECT_EQ (idsOf (h->bus, { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_LIST_REFRESH, NOTIFY_CURRENT_PRESET_CHANGED,
                                  NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH }),
                (std::vector<int> { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_LIST_REFRESH, NOTIFY_CURRENT_PRESET_CHANGED,
@@ -423,13 +422,15 @@ TEST_F (ProtocolSecondGen, ProgramChangeSelectsOnChannelOneWithinThePresets)
     h->bus.clear();
     send (*h, { 0xC0, target }); // already current
     send (*h, { 0xC1, 9 });      // channel 2
-    sim::pumpFor (60);
+    ASSERT_TRUE (sim::waitDelivered (*h->device, 2));
+    sim::pumpFor (60);           // longer than the 1 ms hand-over of a program change
     settle (*h);
 
     h->state().setPresetFlag (1);
     const auto entry71 = h->state().getPresetIREntryCopy (71);
     send (*h, { 0xC0, 72 }); // beyond the 72 presets: no selection, no entry clean-up
-    sim::pumpFor (60);
+    ASSERT_TRUE (sim::waitDelivered (*h->device, 3));
+    sim::pumpFor (60);       // longer than the 1 ms hand-over of a program change
     settle (*h);
     EXPECT_TRUE (h->bus.ids().empty());
     EXPECT_EQ (h->state().getCurrentPresetIndex(), target);
@@ -444,7 +445,8 @@ TEST_F (ProtocolSecondGen, AppliedCollectionReportWithinTheSlotsOnly)
     const auto before = h->state().getPresetIREntryCopy (current);
 
     notify (*h, CMD_COLLECTION_ENTRY, SUB_GET, { 12 }); // KR916 has 12 slots: ignored
-    sim::pumpFor (50);
+    ASSERT_TRUE (sim::waitDelivered (*h->device, 1));
+    sim::pumpFor (50);   // longer than the 1 ms hand-over of the report
     EXPECT_EQ (h->state().getPresetIREntryCopy (current), before);
 
     notify (*h, CMD_COLLECTION_ENTRY, SUB_GET, { 3 });
@@ -524,7 +526,7 @@ TEST_F (ProtocolSecondGen, CopyIsAKR580MK2CommandAndSwapSelectsTheAnsweredPreset
     {
         auto h = connect (sim::krKr916());
         h->protocol().copyPreset (1, 2);
-        sim::pumpFor (30);
+        ASSERT_TRUE (h->engine.waitSettled());
         EXPECT_TRUE (sent (*h, CMD_COPY_PRESET).empty());
     }
 

@@ -68,8 +68,7 @@ std::unique_ptr<sim::KrHarness> started (const sim::KrModelCase& c)
 void expectFailedOnce (sim::KrHarness& h, FailureUi& ui, const juce::String& operation, const Match& silenced, int after = 0)
 {
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! ui.failures.isEmpty(); }, waitMs)) << operation;
-    ASSERT_TRUE (h.engine.waitQueueEmpty (waitMs));
-    sim::pumpFor (50);
+    ASSERT_TRUE (h.engine.waitSettled (waitMs));
 
     EXPECT_EQ (ui.failures, juce::StringArray (operation));
     EXPECT_EQ (h.bus.count (juce::String (NotificationText::waitDataTimeout)), 0) << operation;
@@ -397,8 +396,7 @@ TEST_F (ProtocolTransferFailure, WritesAndUploadsWithALostPieceSendNoMoreAndPost
             // gone (an unplug closes it), the user is told as of any other transfer.
             const juce::String failed (NotificationText::transferFailed);
             ASSERT_TRUE (sim::pumpUntil ([&] { return h->bus.count (failed) == 1; }, waitMs)) << c.operation;
-            ASSERT_TRUE (h->engine.waitQueueEmpty (waitMs));
-            sim::pumpFor (50);
+            ASSERT_TRUE (h->engine.waitSettled (waitMs));
             EXPECT_EQ (ui.failures, c.pageShown ? juce::StringArray() : juce::StringArray (c.operation)) << c.operation;
             EXPECT_EQ (ui.overlaysClosed, 0) << c.operation;
             EXPECT_EQ (h->bus.count (juce::String (NotificationText::waitDataTimeout)), 0) << c.operation;
@@ -471,7 +469,7 @@ TEST_F (ProtocolTransferFailure, ReadOutThatStopsBeingAnsweredEndsAtTheFirstGive
     // Hundreds of requests were left: they go at once, not one give-up after another.
     ASSERT_TRUE (h->bus.waitForText (NotificationText::waitDataTimeout, waitMs));
     ASSERT_TRUE (h->engine.waitQueueEmpty (3 * giveUpMs));
-    sim::pumpFor (2 * giveUpMs);
+    sim::pumpFor (2 * giveUpMs);   // no second warning: longer than the give-up time of a request
     EXPECT_EQ (h->bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
     EXPECT_EQ (failed.load(), 1);
     EXPECT_TRUE (ui.failures.isEmpty());

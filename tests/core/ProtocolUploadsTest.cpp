@@ -79,8 +79,7 @@ TEST_F (ProtocolUploads, ModelUploadIsAnInfoChunkAndSixtyOneDataChunks)
     h->protocol().getAllBlackBoxInfo();
     ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_LOADED, 5000));
     ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, deviceSlots));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h->engine.waitSettled (3000));
 
     const auto sets = sentWith (*h, CMD_NEURAL_SLOT, SUB_SET);
     ASSERT_EQ (sets.size(), 62u);
@@ -189,8 +188,7 @@ TEST_F (ProtocolUploads, BootPictureTravelsInSixThousandPiecesWithTheirOffsets)
 
     h->protocol().loadBootUpPicture (picture.data(), static_cast<int> (picture.size()));
     ASSERT_TRUE (h->bus.waitForId (NOTIFY_BOOT_PICTURE_UPLOAD_DONE, 60000));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h->engine.waitSettled (3000));
 
     const auto pieces = sentWith (*h, CMD_BOOT_PICTURE, SUB_SET);
     ASSERT_EQ (pieces.size(), 6000u);
@@ -226,8 +224,7 @@ TEST_F (ProtocolUploads, AShortPictureEndsInAZeroFilledPiece)
     std::vector<uint8_t> picture (300, 0xAB);
 
     h->protocol().loadBootUpPicture (picture.data(), static_cast<int> (picture.size()));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h->engine.waitSettled (3000));
 
     const auto pieces = sentWith (*h, CMD_BOOT_PICTURE, SUB_SET);
     ASSERT_EQ (pieces.size(), 3u);

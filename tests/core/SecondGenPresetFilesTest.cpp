@@ -44,7 +44,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        sim::pumpFor (5);
+        sim::pumpHandOvers();
         reset();
         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("PEL").deleteRecursively();
     }
@@ -303,8 +303,7 @@ TEST_F (ProtocolSecondGenPresetFiles, AllPresetImportEndsWithImportStateZeroAndN
 
     ASSERT_EQ (h->protocol().importAllPreset (folder.getChildFile ("KR580MK2AllPatch.kr580MK2patch")), FileStatus::ok);
     ASSERT_TRUE (sim::pumpUntil ([&] { return ui.progress == 36; }, 30000)) << ui.progress;
-    ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
-    sim::pumpFor (30);
+    ASSERT_TRUE (h->engine.waitSettled (5000));
 
     const auto states = sent (*h, CMD_IMPORT_STATE, SUB_SET);
     ASSERT_EQ (states.size(), 2u);

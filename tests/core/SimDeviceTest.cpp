@@ -158,7 +158,7 @@ TEST_F (SimDeviceTest, UnplugLosesPendingRepliesAndNewIdentifiersFollowAReplug)
 
     device->unplug();
     EXPECT_TRUE (t.engine().getAvailableDevices (true).isEmpty());
-    sim::pumpFor (300);
+    sim::pumpFor (300);   // longer than the 200 ms reply latency set above
     EXPECT_TRUE (device->delivered().empty());
 
     device->plug();

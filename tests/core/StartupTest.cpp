@@ -165,9 +165,8 @@ TEST_P (StartupReadOut, NeuralSlotNamesFollowTheGenerationReply)
 
     if (! h.profile().getModel().neuralSlots)
     {
-        sim::pumpFor (50);
+        ASSERT_TRUE (h.engine.waitSettled (20000));
         EXPECT_EQ (h.bus.count (NOTIFY_BLACKBOX_GENERATION), 0);
-        ASSERT_TRUE (h.engine.waitQueueEmpty (20000));
         EXPECT_EQ (static_cast<int> (withoutIRDownloads (sim::requestsWithoutResends (*h.device)).size()), GetParam().startUpRequests);
         return;
     }
@@ -201,8 +200,7 @@ TEST_P (StartupReadOut, RefusedVersionPostsTheConnectErrorAndNeverConnected)
 
     h.protocol().startUpReadOut (h.portName(), sim::mainWindowCompletion());
     ASSERT_TRUE (h.bus.waitForId (NOTIFY_CONNECT_ERROR, 5000));
-    ASSERT_TRUE (h.engine.waitQueueEmpty (20000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h.engine.waitSettled (20000));
 
     EXPECT_TRUE (UiServices::isConnectError());
     EXPECT_FALSE (sim::connectedNotification (h.bus));

@@ -20,7 +20,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        sim::pumpFor (30); // scheduled notifications run before the next test listens
+        sim::pumpHandOvers(); // scheduled notifications run before the next test listens
         reset();
     }
 
@@ -118,7 +118,7 @@ TEST_F (SecondGenState, ChangeFlagModulesReadTheirTypeWithoutBitFive)
 
 TEST_F (SecondGenState, ChangeSwitchesLiveInTheHeadBytesAndOnlyKR580MK2AnnouncesThem)
 {
-    sim::pumpFor (5);
+    ASSERT_TRUE (sim::pumpHandOvers());
     sim::BusRecorder bus;
 
     poke (kr916(), 0, { 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41 }); // modules 0-8 off, type 1
@@ -135,7 +135,7 @@ TEST_F (SecondGenState, ChangeSwitchesLiveInTheHeadBytesAndOnlyKR580MK2Announces
     kr916().setCurrentPresetEFXChangeMOD (false);
     EXPECT_EQ (kr916().getCurrentPresetEFXChangeMOD(), 0);
     EXPECT_EQ (kr916().getCurrentPartByte (MODULE_EFX), 0x41);
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (count24 (bus), 0);
 
     kr580().setCurrentPresetRVBChangeDLY (true);
@@ -144,7 +144,7 @@ TEST_F (SecondGenState, ChangeSwitchesLiveInTheHeadBytesAndOnlyKR580MK2Announces
     EXPECT_EQ (kr580().getCurrentPresetMODChange(), 0);
     EXPECT_EQ (kr580().getCurrentPartByte (MODULE_MOD), 0);
     EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (count24 (bus), 1);
 }
 
@@ -204,7 +204,7 @@ TEST_F (SecondGenState, ControllerStoresFollowEachModelsTable)
     {
         sim::BusRecorder bus;
         kr916().setCurrentPresetMidiCCValue (20, 1);
-        sim::pumpFor (10);
+        ASSERT_TRUE (sim::pumpHandOvers());
         EXPECT_EQ (count24 (bus), 0);
         kr580().setCurrentPresetMidiCCValue (20, 1);
         EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 2000));
@@ -313,7 +313,7 @@ class SecondGenGroups : public ::testing::TestWithParam<GroupCase>
 protected:
     void TearDown() override
     {
-        sim::pumpFor (5);
+        ASSERT_TRUE (sim::pumpHandOvers());
         UserDataKR916::deleteInstance();
         UserDataKR580MK2::deleteInstance();
     }
@@ -337,7 +337,7 @@ TEST_P (SecondGenGroups, SyncCopiesTheGroupOfTheCurrentSceneToEveryScene)
     }
     // The scene change announces itself too; count only what the sync posts.
     ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 2000));
-    sim::pumpFor (5);
+    ASSERT_TRUE (sim::pumpHandOvers());
     bus.clear();
 
     s.syncPresetGroup (c.type);
@@ -351,7 +351,7 @@ TEST_P (SecondGenGroups, SyncCopiesTheGroupOfTheCurrentSceneToEveryScene)
 
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 0);
     EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 1);
 }
 
@@ -395,13 +395,13 @@ TEST_F (SecondGenState, SelectingAPresetGoesToSceneZeroAndPosts24Once)
     s.setPresetData (5, five.data());
     s.setCurrentSceneIndex (2);
     ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500)); // the scene change's own
-    sim::pumpFor (20);
+    ASSERT_TRUE (sim::pumpHandOvers());
     bus.clear();
 
     EXPECT_FALSE (s.selectPreset (0)); // already current
     EXPECT_EQ (s.getCurrentSceneIndex(), 2);
     EXPECT_FALSE (s.selectPreset (128));
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (count24 (bus), 0);
 
     EXPECT_TRUE (s.selectPreset (5));
@@ -410,7 +410,7 @@ TEST_F (SecondGenState, SelectingAPresetGoesToSceneZeroAndPosts24Once)
     EXPECT_EQ (s.getDeviceStateBlock(), (std::vector<uint8_t> { 5, 0, 0 }));
     EXPECT_EQ (s.getCurrentPartCopy(), std::vector<uint8_t> (five.begin(), five.begin() + 140));
     EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (count24 (bus), 1);
 }
 
@@ -421,7 +421,7 @@ TEST_F (SecondGenState, SavingKeepsTheSceneAndPostsNothing)
     s.setCurrentSceneIndex (1);
     poke (s, 0, { 1, 2, 3 });
     ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 2000)); // the scene change's own
-    sim::pumpFor (5);
+    ASSERT_TRUE (sim::pumpHandOvers());
     bus.clear();
 
     s.saveCurrentPreset (7);
@@ -431,7 +431,7 @@ TEST_F (SecondGenState, SavingKeepsTheSceneAndPostsNothing)
     EXPECT_EQ (s.getPresetCopy (7)[140], 1);
     s.saveCurrentPreset (128); // beyond the presets: nothing
     EXPECT_EQ (s.getCurrentPresetIndex(), 7);
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_TRUE (bus.ids().empty());
 }
 

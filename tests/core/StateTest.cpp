@@ -98,7 +98,7 @@ TEST_F (StateTest, SelectingAPresetGoesToSceneZeroClearsEditedAndPosts24Once)
     s.setCurrentSceneIndex (2);
     s.setCurrentPresetEdited (1);
     ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500)); // the scene change's own
-    sim::pumpFor (20);
+    ASSERT_TRUE (sim::pumpHandOvers());
     bus.clear();
 
     EXPECT_TRUE (s.selectPreset (5));
@@ -110,7 +110,7 @@ TEST_F (StateTest, SelectingAPresetGoesToSceneZeroClearsEditedAndPosts24Once)
 
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 0); // handed over, not posted at once
     EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 1);
 }
 
@@ -122,7 +122,7 @@ TEST_F (StateTest, KR212SelectSetsTheBankKindAndPostsNothing)
     EXPECT_EQ (s.getCurrentPresetBank(), 2);
     s.setCurrentPresetIndex (35);
     EXPECT_EQ (s.getCurrentPresetBank(), 1);
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_TRUE (bus.ids().empty());
 }
 
@@ -173,7 +173,7 @@ TEST_F (StateTest, AmpParameterStoresThePlainValueAndPosts32Then24)
 {
     auto& s = *UserDataKR58::getInstance();
     setHead (s, MODULE_AMP, 0x10);
-    sim::pumpFor (5);
+    ASSERT_TRUE (sim::pumpHandOvers());
 
     sim::BusRecorder bus;
     s.setCurrentPresetMidiCCValue (28, 40);
@@ -243,7 +243,7 @@ TEST_F (StateTest, ModuleSwitchSetsTheHeadByteOnlyAndPostsNo32)
 {
     auto& s = *UserDataKR58::getInstance();
     s.setCurrentSceneIndex (1);
-    sim::pumpFor (5);
+    ASSERT_TRUE (sim::pumpHandOvers());
     const auto otherScenesBefore = s.getCurrentPresetCopy();
 
     sim::BusRecorder bus;
@@ -339,7 +339,7 @@ TEST_F (StateTest, KR212StoresPlainValuesWithItsOwnBlocksAndNo24)
     EXPECT_EQ (s.getCurrentPresetPedalModule(), 4);
 
     EXPECT_EQ (bus.count (NOTIFY_PARAMETER_CC_CHANGED), 3);
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 0);
 }
 

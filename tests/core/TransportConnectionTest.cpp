@@ -85,7 +85,7 @@ TEST_F (TransportConnectionTest, InputTakesTheFirstContainingNameAndOutputPrefer
     mk2->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 9, 9));
     kr58->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 8, 8));
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.listener().messages().empty(); }, waitLimitMs));
-    sim::pumpFor (30);
+    sim::pumpFor (30);   // no second message: longer than a device message takes to the listener
 
     const auto got = t.listener().messages();
     ASSERT_EQ (got.size(), 1u);
@@ -96,7 +96,7 @@ TEST_F (TransportConnectionTest, NoMatchingPortMeansNoConnectionAndNothingPosted
 {
     t.ports().addDevice (silentProfile ("USB Keyboard"));
     t.expectPorts (programPortNames);
-    sim::pumpFor (200);
+    sim::pumpFor (200);   // ten of the 20 ms polls
 
     EXPECT_FALSE (t.engine().isConnected());
     EXPECT_TRUE (bus.deviceChanges().empty());
@@ -118,7 +118,7 @@ TEST (TransportPollingWindowTest, PollingEndsWithItsWindowAndAUsbChangeStartsANe
     // A device that arrives without a USB change is not found: polling has ended.
     const auto looks = ports.inputListingTimes().size();
     auto device = ports.addDevice (silentProfile ("PEL KR-58"));
-    sim::pumpFor (100);
+    sim::pumpFor (100);   // five of the 20 ms polls
     EXPECT_FALSE (shortWindow.engine().isConnected());
     EXPECT_EQ (ports.inputListingTimes().size(), looks);
 
@@ -168,7 +168,7 @@ TEST_F (TransportConnectionTest, UsbEventsOutsideTheThreeAreIgnored)
     for (const int event : { -1, 3, 0x8000 })
         t.engine().usbDeviceChanged (event);
 
-    sim::pumpFor (100);
+    sim::pumpFor (100);   // five of the 20 ms polls
     EXPECT_FALSE (t.engine().isPolling());
 }
 
@@ -179,7 +179,7 @@ TEST_F (TransportConnectionTest, OutputThatAppearsAfterTheInputStillConnects)
     t.expectPorts ({ "PEL KR-58" });
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return t.engine().isPortOpen (true); }, waitLimitMs));
-    sim::pumpFor (60);
+    sim::pumpFor (60);   // three of the 20 ms polls
     EXPECT_FALSE (t.engine().isConnected());
     EXPECT_TRUE (bus.deviceChanges().empty());
 
@@ -246,7 +246,7 @@ TEST_F (TransportConnectionTest, DefaultPortNeedsANameAndAListener)
 
     t.ports().addDevice (silentProfile ("PEL KR-58"));
     t.engine().start();
-    sim::pumpFor (150);
+    sim::pumpFor (150);   // several of the 20 ms polls
     EXPECT_FALSE (t.engine().isConnected());   // nothing was set
 
     EXPECT_TRUE (t.engine().setDefaultPort ("PEL KR-58", &other));
@@ -258,7 +258,7 @@ TEST_F (TransportConnectionTest, RefusedOpenKeepsPollingUntilThePortOpens)
     auto device = t.ports().addDevice (silentProfile ("PEL KR-58"));
     device->setRefuseOpen (true);
     t.expectPorts ({ "PEL KR-58" });
-    sim::pumpFor (100);
+    sim::pumpFor (100);   // five of the 20 ms polls
     EXPECT_FALSE (t.engine().isConnected());
 
     device->setRefuseOpen (false);

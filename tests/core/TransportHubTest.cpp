@@ -167,5 +167,6 @@ TEST_F (TransportHubTest, RemovedListenerIsNeverCalledAfterRemovalReturns)
     protocol.reset();
 
     device->sendUnsolicited (cc (2));
-    sim::pumpFor (50);
+    ASSERT_TRUE (sim::waitDelivered (*device, 2, hubWaitMs));
+    sim::pumpFor (50);   // longer than the hub's hand-on of that message to its listeners
 }

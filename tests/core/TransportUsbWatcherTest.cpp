@@ -9,6 +9,7 @@
 #include "transport/PelLibUSBManager.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using juce::PelLibUSBManager;
@@ -16,6 +17,14 @@ using juce::PelLibUSBManager;
 namespace
 {
 constexpr int watcherWaitMs = 5000;
+
+/** Runs the message loop until the messages posted to it so far have run: they run in order. */
+bool pumpPostedMessages()
+{
+    auto ran = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([ran] { *ran = true; });
+    return sim::pumpUntil ([ran] { return ran->load(); }, watcherWaitMs);
+}
 
 struct UsbProbe : PelLibUSBManager::Listener
 {
@@ -34,7 +43,7 @@ class TransportUsbWatcherTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        sim::pumpFor (20);   // events still on their way from earlier tests
+        ASSERT_TRUE (pumpPostedMessages());   // events still on their way from earlier tests
         watcher = PelLibUSBManager::getInstance();
         watcher->addListener (&probe);
     }
@@ -87,7 +96,7 @@ TEST_F (TransportUsbWatcherTest, PostedEventsReachListenersOnTheMessageThreadAnd
     other.join();
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return probe.events.size() >= 3; }, watcherWaitMs));
-    sim::pumpFor (20);
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (probe.events, (std::vector<int> { 0, 1, 2 }));
     EXPECT_TRUE (probe.onMessageThread);
 }
@@ -103,7 +112,7 @@ TEST_F (TransportUsbWatcherTest, EventPostedAfterTheWatcherIsGoneIsDropped)
     std::thread other ([] { PelLibUSBManager::postDeviceChange (1); });
     other.join();
     PelLibUSBManager::deleteInstance();
-    sim::pumpFor (20);
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_TRUE (probe.events.empty());
 }
 

@@ -118,7 +118,7 @@ TEST_F (Tvb550Requests, EveryRequestByteForByte)
     {
         EXPECT_EQ (firstSentAfter ([&] { c.call (h.protocol()); }), c.expected) << c.what;
         h.engine.engine().clearQueue();
-        sim::pumpFor (5);
+        ASSERT_TRUE (sim::pumpHandOvers());
     }
 }
 
@@ -236,7 +236,7 @@ TEST (Tvb550Dialect, RepliesAreToldByExactLengthAndOneByte)
         EXPECT_EQ ((p.*c.checker) (message (c.reply), nullptr), c.expected) << c.what;
 
     UiServices::setConnectError (false);
-    sim::pumpFor (PelMidiTransmission::loadAckStepDelayMs + 50);   // let the accepted replies' hand-overs run
+    ASSERT_TRUE (sim::pumpHandOversDueWithin (PelMidiTransmission::loadAckStepDelayMs));   // the accepted replies' steps
     sim::Tvb550Harness::deleteObjects();
 }
 

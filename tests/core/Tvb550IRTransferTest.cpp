@@ -212,8 +212,7 @@ TEST_F (Tvb550IRTransfers, WavFileIsUploadedInPacketsAndStoredOnce)
     h.protocol().importIR (result, {}, 4, file);
     EXPECT_EQ (result, "");
     ASSERT_TRUE (h.bus.waitForId (NOTIFY_IR_UPLOADED, 10000));
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h.engine.waitSettled (3000));
 
     EXPECT_EQ (h.bus.count (NOTIFY_IR_UPLOADED), 1);
     const auto sent = h.sentWithoutResends();
@@ -267,7 +266,7 @@ TEST_F (Tvb550IRTransfers, FilesThatAreNoAudioSendNothing)
     h.protocol().importIR (result, {}, 200, writeWav ("tvb550-fine.wav", randomSamples (3)));
     EXPECT_TRUE (result.isNotEmpty());
 
-    sim::pumpFor (50);
+    ASSERT_TRUE (h.engine.waitSettled());
     EXPECT_EQ (h.device->receivedCount(), 0);
 }
 
@@ -371,8 +370,7 @@ TEST_F (Tvb550IRTransfers, AFailedWriteIsReportedAndLeavesTheOldFile)
 TEST_F (Tvb550IRTransfers, HostilePacketsNeverWriteOutsideTheBuffer)
 {
     h.protocol().getIR ({}, 60);   // a slot without a stored block: the device sends silence
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
-    sim::pumpFor (50);
+    ASSERT_TRUE (h.engine.waitSettled (3000));
 
     // Arm a download by hand and feed packets as the device would send them.
     ui.answer = outFile ("hostile.wav");
@@ -443,7 +441,8 @@ TEST_F (Tvb550IRTransfers, EndPacketWithoutDataExportsSilence)
 TEST_F (Tvb550IRTransfers, EndPacketWithNothingPendingDoesNothing)
 {
     h.device->sendUnsolicited (sim::makeMessage (sim::Tvb550Profile::endPacket()));
-    sim::pumpFor (100);
+    ASSERT_TRUE (sim::waitDelivered (*h.device, 1));
+    sim::pumpFor (100);   // longer than the 1 ms hand-over of the packet
     EXPECT_EQ (h.bus.count (NOTIFY_CABINET_REFRESH), 0);
     EXPECT_FALSE (h.protocol().hasPendingStep());
 }

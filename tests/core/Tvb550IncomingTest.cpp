@@ -201,7 +201,11 @@ TEST_F (Tvb550Incoming, MessagesOfAnyOtherLengthOrShapeAreIgnored)
     // Program changes and note messages of three bytes are no control changes.
     h.device->sendUnsolicited (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     h.device->sendUnsolicited (juce::MidiMessage::programChange (1, 4));
-    sim::pumpFor (200);
+    ASSERT_TRUE (sim::pumpUntil ([&] {
+        const auto d = h.device->delivered();
+        return ! d.empty() && d.back().message.isProgramChange();
+    }, 5000));
+    sim::pumpFor (50);   // longer than the 1 ms hand-over of what the device sent
 
     EXPECT_EQ (state.getCurrentPresetCopy(), before);
     EXPECT_EQ (state.getDeviceStateBlock(), beforeState);

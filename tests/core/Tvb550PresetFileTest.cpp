@@ -174,9 +174,19 @@ protected:
         return found != h.profile().irBlocks.end() ? found->second : Bytes();
     }
 
+    /** An all-preset import takes 36 acknowledgement steps of 300 ms: a deadline well beyond. */
+    static constexpr int importWaitMs = 60000;
+
     bool waitProgress (int steps, int timeoutMs = 20000)
     {
         return sim::pumpUntil ([&] { return ui.progressSteps >= steps; }, timeoutMs);
+    }
+
+    /** Waits for an import's last step, 300 ms after the last acknowledgement, and what it sends. */
+    bool waitImportEnded()
+    {
+        return sim::pumpUntil ([&] { return h.protocol().getCurrentSlot() == -1 && ! h.protocol().hasPendingStep(); }, 5000)
+               && sim::pumpHandOversDueWithin (PelMidiTransmission::loadAckStepDelayMs) && h.engine.waitSettled();
     }
 
     /** Sets stored preset n in the program (not on the device). */
@@ -222,10 +232,11 @@ TEST_F (Tvb550PresetFiles, SinglePresetsAreWrittenLastChosenFirstWithTheirImpuls
     const auto folder = freshFolder ("single");
     h.protocol().exportPreset (pathOf (folder), { 3, 5 });
     ASSERT_TRUE (waitProgress (2));
-    sim::pumpFor (20);
 
     const auto five = folder.getChildFile ("Funk Wah.pelpreset");
     const auto three = folder.getChildFile ("Hi-Gain Chug.pelpreset");
+    ASSERT_TRUE (sim::pumpUntil ([&] { return h.protocol().getCurrentSlot() == -1 && ! h.protocol().hasPendingStep(); }, 5000));
+    ASSERT_TRUE (h.engine.waitSettled());
     ASSERT_TRUE (five.existsAsFile());
     ASSERT_TRUE (three.existsAsFile());
     EXPECT_LE (five.getCreationTime(), three.getCreationTime());
@@ -333,9 +344,8 @@ TEST_F (Tvb550PresetFiles, AllPresetsRoundTripThroughTheDevice)
 
     h.protocol().importAllPreset (file);
     EXPECT_TRUE (ui.calls.contains ("progress 36 1"));
-    ASSERT_TRUE (waitProgress (36, 30000));
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
-    sim::pumpFor (400);
+    ASSERT_TRUE (waitProgress (36, importWaitMs));
+    ASSERT_TRUE (waitImportEnded());
 
     for (int n = 0; n < 36; ++n)
         EXPECT_EQ (devicePreset (n), originals[(size_t) n]) << n;
@@ -451,7 +461,7 @@ TEST_F (Tvb550PresetFiles, OlderFilesImportConverted)
 
     ui.progressSteps = 0;
     h.protocol().importAllPreset (allFile);
-    ASSERT_TRUE (waitProgress (36, 20000));
+    ASSERT_TRUE (waitProgress (36, importWaitMs));
     ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
 
     for (int i = 0; i < 36; ++i)
@@ -500,7 +510,7 @@ TEST_F (Tvb550PresetFiles, WrongProductOrVersionIsShownAndNothingSent)
         EXPECT_EQ (ui.calls, juce::StringArray (c.banner));
     }
 
-    sim::pumpFor (100);
+    sim::pumpFor (100);   // nothing starts: longer than the 1 ms hand-over that would start an import
     EXPECT_EQ (h.device->receivedCount(), 0);
     EXPECT_EQ (*h.state().getPresetDataCopy (8), before);
 }
@@ -522,7 +532,7 @@ TEST_F (Tvb550PresetFiles, AllPresetRecordsNamingOtherThanUserSlotsAreSkipped)
     wipeDeviceUserPresets();
     Bytes factory40 = devicePreset (40);
     h.protocol().importAllPreset (file);
-    ASSERT_TRUE (waitProgress (36, 20000));
+    ASSERT_TRUE (waitProgress (36, importWaitMs));
     ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
 
     EXPECT_EQ (devicePreset (40), factory40);
@@ -544,9 +554,8 @@ TEST_F (Tvb550PresetFiles, ALateAcknowledgementAfterTheImportDoesNothing)
     const auto folder = freshFolder ("late");
     const auto file = allPresetFile (folder);
     h.protocol().importAllPreset (file);
-    ASSERT_TRUE (waitProgress (36, 20000));
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
-    sim::pumpFor (400);
+    ASSERT_TRUE (waitProgress (36, importWaitMs));
+    ASSERT_TRUE (waitImportEnded());
 
     const int steps = ui.progressSteps;
     h.device->clearLogs();
@@ -556,7 +565,9 @@ TEST_F (Tvb550PresetFiles, ALateAcknowledgementAfterTheImportDoesNothing)
     EXPECT_EQ (h.protocol().sendLoadPresetCheck (sim::makeMessage ({ 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x0E, 0x00, 0xF7 }),
                                                  nullptr),
                0);
-    sim::pumpFor (500);
+    ASSERT_TRUE (sim::waitDelivered (*h.device, 1));
+    ASSERT_TRUE (waitProgress (steps + 1, 5000));   // the acknowledgement's step, 300 ms on
+    sim::pumpFor (50);   // longer than the 1 ms hand-over of the end packet
 
     EXPECT_EQ (h.device->receivedCount(), 0);
     EXPECT_EQ (ui.progressSteps, steps + 1);
@@ -613,7 +624,7 @@ TEST_F (Tvb550PresetFiles, HostileFilesAreIgnoredQuietly)
         h.protocol().importAllPreset (f);
     }
 
-    sim::pumpFor (100);
+    sim::pumpFor (100);   // nothing starts: longer than the 1 ms hand-over that would start an import
     EXPECT_TRUE (ui.calls.isEmpty()) << ui.calls.joinIntoString (", ");
     EXPECT_EQ (h.device->receivedCount(), 0);
 }

@@ -106,7 +106,7 @@ TEST (Tvb550Startup, ASecondIdentificationStartsAFreshReadOut)
 
     int firstCompletions = 0;
     h.protocol().startUpReadOut ("PEL TVB-550", [&] (int, void*, unsigned) { ++firstCompletions; });
-    sim::pumpFor (40);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return h.device->receivedCount() >= 3; }, 5000));   // under way
 
     {
         const auto lock = h.device->lockState();
@@ -114,8 +114,7 @@ TEST (Tvb550Startup, ASecondIdentificationStartsAFreshReadOut)
     }
 
     ASSERT_TRUE (h.runStartUp());
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h.engine.waitSettled (3000));
 
     EXPECT_EQ (firstCompletions, 0);
     expectStateEqualsDevice (h);

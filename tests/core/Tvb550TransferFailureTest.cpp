@@ -53,8 +53,7 @@ protected:
     void expectFailedOnce (const juce::String& operation, const std::function<bool (const juce::MidiMessage&)>& silenced)
     {
         ASSERT_TRUE (sim::pumpUntil ([&] { return ! ui.failures.isEmpty(); }, waitMs)) << operation;
-        ASSERT_TRUE (h.engine.waitQueueEmpty (waitMs));
-        sim::pumpFor (50);
+        ASSERT_TRUE (h.engine.waitSettled (waitMs));
 
         EXPECT_EQ (ui.failures, juce::StringArray (operation));
         EXPECT_EQ (h.bus.count (juce::String (NotificationText::waitDataTimeout)), 0) << operation;
@@ -110,7 +109,7 @@ TEST_F (Tvb550TransferFailure, UploadAnUnplugCutsOffTellsItsCompletionOnceAndUpl
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return failed.load() > 0; }, waitMs)) << "the completion never hears of the unplug";
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! ui.failures.isEmpty(); }, waitMs));
-    sim::pumpFor (50);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (failed.load(), 1);
     EXPECT_EQ (other.load(), 0);
     EXPECT_EQ (ui.failures, juce::StringArray ("Impulse response upload"));
@@ -128,8 +127,7 @@ TEST_F (Tvb550TransferFailure, UploadAnUnplugCutsOffTellsItsCompletionOnceAndUpl
     ASSERT_TRUE (h.runStartUp());
     h.protocol().loadImportedIR (count, 3, samples.data());
     ASSERT_TRUE (sim::pumpUntil ([&] { return h.bus.count (NOTIFY_IR_UPLOADED) == 1; }, waitMs));
-    ASSERT_TRUE (h.engine.waitQueueEmpty (waitMs));
-    sim::pumpFor (50);
+    ASSERT_TRUE (h.engine.waitSettled (waitMs));
     EXPECT_EQ (failed.load(), 1);
     EXPECT_EQ (other.load(), 0);
     EXPECT_EQ (ui.failures.size(), 1);
@@ -172,7 +170,7 @@ TEST_F (Tvb550TransferFailure, AllPresetExportWhoseDownloadStopsWritesNoFile)
 
     h.protocol().exportAllPreset (folder.getFullPathName());
     expectFailedOnce ("Preset export", [] (const juce::MidiMessage& m) { return commandOf (m) == tvb550::CMD_IR_DOWNLOAD; });
-    sim::pumpFor (100);
+    ASSERT_TRUE (sim::pumpHandOversDueWithin (PelMidiTransmission::exportStepDelayMs));
     EXPECT_FALSE (folder.getChildFile ("KR580AllPreset.pelpreset").existsAsFile());
     EXPECT_EQ (h.protocol().getCurrentSlot(), -1);
     EXPECT_FALSE (h.protocol().hasPendingStep());
@@ -190,7 +188,7 @@ TEST_F (Tvb550TransferFailure, SinglePresetExportWhoseDownloadStopsKeepsTheFiles
     // Written from the end of the list: slot 0 (no response) first, then slot 5's download stops.
     h.protocol().exportPreset (folder.getFullPathName(), { 5, 0 });
     expectFailedOnce ("Preset export", [] (const juce::MidiMessage& m) { return commandOf (m) == tvb550::CMD_IR_DOWNLOAD; });
-    sim::pumpFor (100);
+    ASSERT_TRUE (sim::pumpHandOversDueWithin (PelMidiTransmission::exportStepDelayMs));
     const auto written = folder.findChildFiles (juce::File::findFiles, false);
     EXPECT_EQ (written.size(), 1);   // slot 0's
     EXPECT_EQ (h.protocol().getCurrentSlot(), -1);
@@ -213,7 +211,7 @@ TEST_F (Tvb550TransferFailure, AllPresetImportWhoseAcknowledgementIsLostEndsAndP
     h.protocol().importAllPreset (file);
 
     expectFailedOnce ("Preset import", [] (const juce::MidiMessage& m) { return isPresetWrite (m, 3); });
-    sim::pumpFor (400);
+    ASSERT_TRUE (sim::pumpHandOversDueWithin (PelMidiTransmission::loadAckStepDelayMs));
     EXPECT_EQ (programPreset (3), other);
     EXPECT_EQ (h.protocol().getCurrentSlot(), -1);
     EXPECT_FALSE (h.protocol().hasPendingStep());
@@ -257,7 +255,7 @@ TEST_F (Tvb550TransferFailure, ReadOutThatStopsBeingAnsweredEndsAtTheFirstGiveUp
 
     ASSERT_TRUE (h.bus.waitForText (NotificationText::waitDataTimeout, waitMs));
     ASSERT_TRUE (h.engine.waitQueueEmpty (3 * giveUpMs));
-    sim::pumpFor (2 * giveUpMs);
+    sim::pumpFor (2 * giveUpMs);   // no second warning: longer than the give-up time of a request
     EXPECT_EQ (h.bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
     EXPECT_EQ (failed.load(), 1);
     EXPECT_TRUE (ui.failures.isEmpty());

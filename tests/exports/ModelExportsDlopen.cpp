@@ -279,6 +279,7 @@ TEST (ModelExportsDlopen, FailedNamRenderEndsWithTheEndCallbackAlone)
         std::unique_lock<std::mutex> lock (log().mutex);
         ASSERT_TRUE (log().changed.wait_for (lock, std::chrono::minutes (5), [] { return ! log().calls.empty(); }));
     }
+    // Nothing more comes: longer than the worker takes to return after its end call.
     std::this_thread::sleep_for (std::chrono::milliseconds (200));
     const std::lock_guard<std::mutex> lock (log().mutex);
     EXPECT_EQ (log().calls, (std::vector<std::string> { "end gain 0.000000" }));

@@ -101,8 +101,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        constexpr int handOverMs = 5;
-        sim::pumpFor (handOverMs);
+        sim::pumpHandOvers();
         reset();
     }
 

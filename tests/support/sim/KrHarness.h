@@ -80,7 +80,7 @@ public:
     {
         modelCase.deleteObjects();
         UiServices::setConnectError (false);
-        pumpFor (5);
+        pumpHandOvers();
     }
 
     /** The model's protocol object (created on first use). */

@@ -43,6 +43,16 @@ inline bool pumpHandOvers (int timeoutMs = 10000)
     return pumpUntil ([ran] { return *ran; }, timeoutMs);
 }
 
+/** As pumpHandOvers, for work handed over with a delay of up to `delayMs` (such as a step
+    the program takes some time after a reply): hand-overs run in the order they are due,
+    so once a task due `delayMs` from now has run, everything due before it has too. */
+inline bool pumpHandOversDueWithin (int delayMs, int timeoutMs = 10000)
+{
+    auto ran = std::make_shared<bool> (false);
+    protocolbus::later (delayMs, [ran] { *ran = true; });
+    return pumpUntil ([ran] { return *ran; }, delayMs + timeoutMs);
+}
+
 /** Runs the message loop for `ms` milliseconds. Message thread only. */
 inline void pumpFor (int ms)
 {

@@ -15,13 +15,11 @@ namespace sim
 inline std::unique_ptr<KrHarness> startedDevice (const KrModelCase& c)
 {
     constexpr int readOutWaitMs = 20000;
-    constexpr int settleMs = 20;
 
     auto h = std::make_unique<KrHarness> (c);
     EXPECT_TRUE (h->connected);
     EXPECT_TRUE (h->runStartUp());
-    EXPECT_TRUE (h->engine.waitQueueEmpty (readOutWaitMs));
-    pumpFor (settleMs);
+    EXPECT_TRUE (h->engine.waitSettled (readOutWaitMs));
     h->bus.clear();
     h->device->clearLogs();
     return h;

@@ -113,6 +113,13 @@ inline std::vector<juce::MidiMessage> requestsWithoutResends (const SimDevice& d
     return result;
 }
 
+/** Waits until the device has delivered `count` messages to the program. The program's
+    own handling of the last one may still be running. Message thread only. */
+inline bool waitDelivered (const SimDevice& device, size_t count, int timeoutMs = 5000)
+{
+    return pumpUntil ([&device, count] { return device.delivered().size() >= count; }, timeoutMs);
+}
+
 /** Owns a test engine over a SimPortLayer and installs it process-wide. */
 class TestEngine
 {
@@ -174,6 +181,23 @@ public:
     bool waitQueueEmpty (int timeoutMs = 3000)
     {
         return pumpUntil ([this] { return engineObject->getQueueLength() == 0; }, timeoutMs);
+    }
+
+    /** Pumps the message loop until the queue is empty and the work handed to the message
+        thread so far has run without queueing more: what a reply's hand-overs send counts
+        too. Returns false if that did not happen within `timeoutMs`. */
+    bool waitSettled (int timeoutMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        const auto left = [end] { return juce::jmax (0, (int) (end - juce::Time::getMillisecondCounterHiRes())); };
+
+        for (;;)
+        {
+            if (! waitQueueEmpty (left()) || ! pumpHandOvers (left()))
+                return false;
+            if (engineObject->getQueueLength() == 0)
+                return true;
+        }
     }
 
 private:

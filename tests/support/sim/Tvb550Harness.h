@@ -85,7 +85,7 @@ public:
         UiServices::setConnectError (false);
         // No model is connected after this device, as after a disconnection.
         ModelerConfig::getInstance()->setDeviceType (DEVICE_TYPE_NONE);
-        pumpFor (5);
+        pumpHandOvers();
     }
 
     static void deleteObjects()
@@ -111,8 +111,7 @@ public:
     {
         if (! connected || ! runStartUp())
             return false;
-        const bool drained = engine.waitQueueEmpty (5000);
-        pumpFor (20);
+        const bool drained = engine.waitSettled (5000);
         bus.clear();
         device->clearLogs();
         return drained;
