@@ -40,16 +40,19 @@ TEST (AppShutdown, ADeviceStillTalkingDuringShutdownReachesNothingDeleted)
     ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, identifyWaitMs));
 
     std::atomic<bool> running { true };
+    std::atomic<int> rounds { 0 };
     std::thread chatter ([&] {
         while (running)
         {
             device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 7, 64));
             device->sendUnsolicited (juce::MidiMessage::programChange (1, 3));
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
+            ++rounds;
+            std::this_thread::sleep_for (std::chrono::microseconds (200)); // the pace of the chatter
         }
     });
 
-    sim::pumpFor (50);
+    // The chatter is well under way before the shutdown.
+    EXPECT_TRUE (sim::pumpUntil ([&] { return rounds >= 50; }, 10000));
     shell.close();
     running = false;
     chatter.join();

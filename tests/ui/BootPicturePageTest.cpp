@@ -122,8 +122,7 @@ public:
         device = shell.ports().addDevice (profile);
         shell.open();
         connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
-                    && queueEmpty (shell.engine(), readOutMs);
-        sim::pumpFor (20);
+                    && queueEmpty (shell.engine(), readOutMs) && sim::pumpHandOvers (readOutMs);
         openPage();
     }
 
@@ -136,7 +135,7 @@ public:
         for (int i = desktop.getNumComponents(); --i >= 0;)
             if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
                 alert->exitModalState (0);
-        sim::pumpFor (50);
+        sim::pumpHandOvers();
     }
 
     void openPage()
@@ -292,7 +291,8 @@ TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAf
     f.page = nullptr;
 
     ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertTexts().isEmpty(); }, 5000)) << "the upload ends without a word";
-    sim::pumpFor (100);
+    // No second report and no success follow: longer than the page's 50 and 100 ms steps.
+    sim::pumpFor (250);
     EXPECT_EQ (openAlertTexts(),
                juce::StringArray ("Transfer Failed. Boot picture upload: the device stopped answering, so it did not finish."));
     EXPECT_NE (f.bannerText(), successText());
@@ -300,7 +300,7 @@ TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAf
     EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
     EXPECT_LT (f.pieces(), bootpicture::pieceCount);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    sim::pumpFor (20);
+    ASSERT_TRUE (sim::pumpUntil ([] { return openAlertTexts().isEmpty(); }, 5000));
 
     // Plugged in again and read out, the same picture goes up whole.
     f.device->answerEverything();
@@ -308,7 +308,7 @@ TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAf
     f.device->plug();
     ASSERT_TRUE (sim::pumpUntil ([&] { return f.shell.countConnectionState (1) > connections; }, readOutMs));
     ASSERT_TRUE (queueEmpty (f.shell.engine(), readOutMs));
-    sim::pumpFor (20);
+    ASSERT_TRUE (sim::pumpHandOvers (readOutMs));
     f.openPage();
     ASSERT_NE (f.page, nullptr);
     f.importPicture (file);
@@ -460,7 +460,7 @@ TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuc
     const auto postLate = [&] {
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_BOOT_PICTURE_UPLOAD_PROGRESS, &count, 4);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_BOOT_PICTURE_UPLOAD_DONE, &count, 4);
-        sim::pumpFor (250);
+        sim::pumpFor (250); // nothing follows: longer than the page's 50 and 100 ms steps
     };
     postLate();
     EXPECT_NE (f.bannerText(), successText());
@@ -541,7 +541,7 @@ TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLat
     EXPECT_EQ (seen->percent, "100.00%");
     EXPECT_TRUE (seen->importEnabled);
 
-    // The end step 100 ms later finds no page: no banner, nothing touched.
+    // The end step 100 ms later finds no page: no banner, nothing touched (a span well past that step).
     sim::pumpFor (300);
     EXPECT_NE (f.bannerText(), successText());
     EXPECT_EQ (f.shell.bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_DONE), 1);
@@ -566,8 +566,7 @@ TEST (BootPicturePage, SelectorSitsInTheBoxAndSendsTheDeviceSetting)
     // The toggle is what the mouse finds there.
     EXPECT_EQ (page.getComponentAt (toggle.getBounds().getCentre()), &toggle);
     toggle.triggerClick();
-    sim::pumpUntil ([&] { return toggle.getToggleState(); }, 2000);
-    EXPECT_TRUE (toggle.getToggleState());
+    ASSERT_TRUE (sim::pumpUntil ([&] { return toggle.getToggleState(); }, 5000));
     EXPECT_EQ (page.getUserPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::activeColour));
     EXPECT_EQ (page.getDefaultPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::inactiveColour));
     ASSERT_TRUE (queueEmpty (f.shell.engine(), 3000));
@@ -582,7 +581,9 @@ TEST (BootPicturePage, SelectorSitsInTheBoxAndSendsTheDeviceSetting)
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_SYSTEM_SETTINGS_CHANGED, nullptr, 0);
     EXPECT_FALSE (toggle.getToggleState());
     EXPECT_EQ (page.getDefaultPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::activeColour));
-    sim::pumpFor (50);
+    // What the notification handed on has run and anything it queued has gone out.
+    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (queueEmpty (f.shell.engine(), 3000));
     EXPECT_TRUE (f.device->received().empty());
 
     // Releases inside the box keep the page; outside it closes.

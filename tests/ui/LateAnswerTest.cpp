@@ -130,7 +130,7 @@ public:
     void click (juce::Component& c)
     {
         testsupport::peerClick (top(), top().getLocalPoint (&c, c.getLocalBounds().getCentre()));
-        sim::pumpFor (20);
+        EXPECT_TRUE (sim::pumpHandOvers()); // what the click handed on
     }
 
     /** The first device goes; then `second` (a model's name), or with nullptr the same device
@@ -180,10 +180,11 @@ public:
         if (! sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, timeoutMs))
             return false;
         constexpr int pastTheHandOverMs = 5;
-        bool turned = false, timed = false;
-        juce::MessageManager::callAsync ([&turned] { turned = true; });
-        juce::Timer::callAfterDelay (pastTheHandOverMs, [&timed] { timed = true; });
-        return sim::pumpUntil ([&] { return turned && timed; }, timeoutMs);
+        // Shared, as a timeout leaves both callbacks to run after this returns.
+        auto turned = std::make_shared<bool> (false), timed = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([turned] { *turned = true; });
+        juce::Timer::callAfterDelay (pastTheHandOverMs, [timed] { *timed = true; });
+        return sim::pumpUntil ([&] { return *turned && *timed; }, timeoutMs);
     }
 
 private:
@@ -321,9 +322,14 @@ void openUserResponse (LateShell& s)
     state.setCurrentPresetMidiCCValue (state.getMidiCCTableCopy()[irTypeEntry], (uint8_t) own);
     state.setSelectedModule (iMODULE_AMP);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    sim::pumpFor (20);
-    auto* cabinet = editor->getChildByMember ("cabinetImage");
-    ASSERT_TRUE (cabinet != nullptr && cabinet->isShowing());
+    // The editor refreshes a timer period after the notification.
+    juce::Component* cabinet = nullptr;
+    ASSERT_TRUE (sim::pumpUntil (
+        [&] {
+            cabinet = editor->getChildByMember ("cabinetImage");
+            return cabinet != nullptr && cabinet->isShowing();
+        },
+        5000));
     s.click (*cabinet);
     auto* page = dynamic_cast<UserIRPage*> (editor->getCabinetPage (own));
     ASSERT_NE (page, nullptr);

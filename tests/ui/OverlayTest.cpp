@@ -32,8 +32,7 @@ TEST (OverlayProgress, CountsStepsAndFinishesATenthOfASecondAfterTheLast)
     EXPECT_TRUE (panel->getOkButton().isVisible());
 
     panel->getOkButton().triggerClick();
-    sim::pumpFor (10);
-    EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
+    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getOverlay() == nullptr; }, 5000));
 }
 
 TEST (OverlayProgress, StepsBeyondAnEmptyTotalNeverFinishAndShowNoNonsense)
@@ -42,7 +41,7 @@ TEST (OverlayProgress, StepsBeyondAnEmptyTotalNeverFinishAndShowNoNonsense)
     panel.setTotal (0);
     panel.progressAdd();
     panel.progressAdd();
-    sim::pumpFor (150);
+    sim::pumpFor (300); // longer than the panel's 100 ms end
     EXPECT_FALSE (panel.isFinished());
     EXPECT_EQ (panel.getCountText(), "2/0");
     EXPECT_EQ (panel.getPercentageText(), "0.00%");

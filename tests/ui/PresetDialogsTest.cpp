@@ -283,6 +283,26 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> pos, juce::Point<
                              down.toFloat(), now, 1, false);
 }
 
+/** Longer than the periods after which a late report or a success would still show: the
+    TVB-550's 300 ms acknowledgement steps and the progress panel's 100 ms end. */
+constexpr int nothingFollowsMs = 400;
+
+/** Runs the message loop until the messages posted so far and the work they handed to the
+    message thread have run. */
+bool settle()
+{
+    auto handled = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([handled] { *handled = true; });
+    return sim::pumpUntil ([handled] { return handled->load(); }, 10000) && sim::pumpHandOvers();
+}
+
+/** Whether the overlay is no unfinished progress panel. */
+bool noProgressRunning()
+{
+    auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
+    return progress == nullptr || progress->isFinished();
+}
+
 /** A press at `down` and a release at `up`, as the user gives them. */
 void clickAt (juce::Component& c, juce::Point<int> down, juce::Point<int> up)
 {
@@ -291,7 +311,7 @@ void clickAt (juce::Component& c, juce::Point<int> down, juce::Point<int> up)
     c.mouseDown (mouseAt (c, down, down));
     if (alive != nullptr)
         c.mouseUp (mouseAt (c, up, down));
-    sim::pumpFor (5);
+    EXPECT_TRUE (settle());
 }
 
 void clickAt (juce::Component& c, juce::Point<int> p)
@@ -321,8 +341,10 @@ public:
             device = shell.ports().addDevice (krProfile);
         }
         shell.open();
-        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs);
-        sim::pumpFor (20);
+        // Connected, and the read-out's last requests answered and handed over.
+        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
+                    && sim::pumpUntil ([this] { return shell.engine().getQueueLength() == 0; }, readOutMs)
+                    && sim::pumpHandOvers();
     }
 
     ~DialogShell()
@@ -365,8 +387,9 @@ public:
             clickAt (*exporter, exporter->getRow (row).getBounds().getCentre());
         exporter->getExportButton().triggerClick();
         const int expected = (int) rowsToTick.size();
-        sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == expected; }, 10000);
-        sim::pumpFor (50);
+        EXPECT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == expected; }, 10000));
+        EXPECT_TRUE (sim::pumpUntil (noProgressRunning, 10000)) << "the export did not end";
+        EXPECT_TRUE (settle());
         return folder.findChildFiles (juce::File::findFiles, false);
     }
 
@@ -387,6 +410,14 @@ public:
         return { all.begin() + (std::ptrdiff_t) std::min (from, all.size()), all.end() };
     }
     size_t requestCount() { return sim::requestsWithoutResends (*device).size(); }
+
+    /** Waits until what the program handed on has run and everything it queued went out and
+        was answered. */
+    bool sentOut()
+    {
+        return settle() && sim::pumpUntil ([this] { return shell.engine().getQueueLength() == 0; }, 10000)
+               && sim::pumpHandOvers();
+    }
 
     /** The text of the banner now shown, or "". */
     juce::String banner()
@@ -521,7 +552,7 @@ TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
         juce::Desktop::setMousePosition (s.top().getScreenBounds().getBottomRight() + juce::Point<int> (20, 20));
         const auto& pointer = juce::Desktop::getInstance().getMainMouseSource();
         EXPECT_TRUE (sim::pumpUntil ([&] { return ! s.top().getScreenBounds().contains (pointer.getScreenPosition().roundToInt()); }, 5000));
-        sim::pumpFor (20);
+        EXPECT_TRUE (settle()); // the moves of the pointer leaving, handled
         OpeningRows opening;
         opening.rowsOf = firstRowsOf;
         opening.known = s.top().getMagnifierComponent()->getChildren();
@@ -561,8 +592,7 @@ TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
         EXPECT_EQ (opening.of (importer), c.importer) << "import";
         clickAt (*importer, importer->getRow (last).getBounds().getCentre());
         EXPECT_EQ (firstRowsOf (*importer), FirstRows()) << "import after a choice";
-        importer->getCancelButton().triggerClick();
-        sim::pumpFor (10);
+        testsupport::triggerClickAndWait (importer->getCancelButton());
 
         // The save or save-as choice has no first rows; its Save As opens the save-as list.
         s.click (Widget::saveButton);
@@ -613,7 +643,7 @@ TEST_P (PresetDialogsOnDevice, ChoosingARowSelectsThatPresetOnTheDeviceAndCloses
     const auto before = s.requestCount();
     clickAt (*chooser, chooser->getRow (current).getBounds().getCentre());
     ASSERT_EQ (s.top().getOpenPanel(), chooser);
-    sim::pumpFor (30);
+    ASSERT_TRUE (s.sentOut()); // whatever the click sent has gone out
     for (const auto& msg : s.requestsSince (before))
         EXPECT_FALSE (isSelectMessage (m, msg, current));
 
@@ -667,7 +697,7 @@ TEST_P (PresetDialogsOnDevice, TheChooserSelectsOnlyWhenThePressWasOnARow)
         ASSERT_EQ (s.top().getOpenPanel(), chooser) << c.what;
         EXPECT_EQ (s.adapter().currentIndex(), current) << c.what;
     }
-    sim::pumpFor (50);
+    ASSERT_TRUE (s.sentOut()); // whatever the presses sent has gone out
     for (const auto& msg : s.requestsSince (before))
         EXPECT_FALSE (isSelectMessage (m, msg, target)) << describe ({ msg });
 
@@ -718,8 +748,7 @@ TEST_P (PresetDialogsOnDevice, SaveAsSendsTheRenamedPresetToTheChosenSlotAndShow
         UserData::getInstance()->setCurrentPresetShortName (irName);
     }
     const auto before = s.requestCount();
-    dialog->getOkButton().triggerClick();
-    sim::pumpFor (5);
+    testsupport::triggerClickAndWait (dialog->getOkButton());
 
     ASSERT_TRUE (s.waitForBanner (savedText));
     EXPECT_EQ (CommonCode::getInstance()->getOverlay() == nullptr
@@ -816,8 +845,7 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     EXPECT_TRUE (exporter->getExportButton().isEnabled());
     EXPECT_FALSE (exporter->getSelectAll().getToggleState());
 
-    exporter->getExportButton().triggerClick();
-    sim::pumpFor (5);
+    testsupport::triggerClickAndWait (exporter->getExportButton());
     EXPECT_EQ (s.top().getOpenPanel(), nullptr);
 
     // The progress overlay counts the two files to their end.
@@ -826,7 +854,7 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     ASSERT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 2; }, 10000));
     ASSERT_TRUE (sim::pumpUntil ([&] { return progress->isFinished(); }, 10000)) << progress->getCountText();
     EXPECT_EQ (progress->getCountText(), "2/2");
-    sim::pumpFor (50);
+    ASSERT_TRUE (settle()); // the end's hand-offs
     auto files = folder.findChildFiles (juce::File::findFiles, false);
     ASSERT_EQ (files.size(), 2);
     EXPECT_EQ (asked, 1);
@@ -848,8 +876,7 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     s.click (Widget::exportButton);
     exporter = s.openPanel<PresetExportPanelBase>();
     ASSERT_NE (exporter, nullptr);
-    exporter->getSelectAll().triggerClick();
-    sim::pumpFor (10);
+    testsupport::triggerClickAndWait (exporter->getSelectAll());
     EXPECT_TRUE (exporter->getTicks().allTicked());
     exporter->getExportButton().triggerClick();
     const auto all = folder.getChildFile (m.allFileName);
@@ -887,8 +914,7 @@ TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheD
     // A press between rows chooses nothing; Import without a choice does nothing.
     clickAt (*panel, { 1, 1 });
     EXPECT_EQ (panel->getChosenSlot(), -1);
-    panel->getImportButton().triggerClick();
-    sim::pumpFor (10);
+    testsupport::triggerClickAndWait (panel->getImportButton());
     ASSERT_NE (alive, nullptr);
 
     const int slot = 5;
@@ -901,8 +927,16 @@ TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheD
     const auto original = m.tvb ? s.devicePreset (0) : m.filePreset (file);
     panel->getImportButton().triggerClick();
     ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 2000));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return s.devicePreset (slot) == original || s.banner().isNotEmpty(); }, 10000));
-    sim::pumpFor (400);
+    // The device holds the preset once the import's last step (the TVB-550's comes 300 ms after
+    // an acknowledgement) has run.
+    const auto stored = [&] {
+        const auto held = s.devicePreset (slot);
+        if (m.tvb)
+            return s.banner().isNotEmpty()
+                   && UserData::decodePresetName (held[68], held.data() + 69) == UserData::decodePresetName (original[68], original.data() + 69);
+        return held == original;
+    };
+    EXPECT_TRUE (sim::pumpUntil (stored, 10000)) << s.banner();
     if (m.tvb)
     {
         // The TVB-550 keeps the number and the impulse-response name of the slot it stores to.
@@ -925,7 +959,7 @@ TEST_P (PresetDialogsOnDevice, ASaveTheDeviceNeverAcknowledgesShowsAnErrorNotSuc
     s.device->dropNextReplies (1000);
     clickAt (*select, select->getSaveLabel().getBounds().getCentre());
     ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
-    sim::pumpFor (300);
+    sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
     EXPECT_NE (s.banner(), savedText);
 }
 
@@ -1097,7 +1131,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
         const juce::Component::SafePointer<juce::Component> earlierBanner (CommonCode::getInstance()->getBanner());
         dialog->getOkButton().triggerClick();
         ASSERT_TRUE (sim::pumpUntil ([&] { return earlierBanner == nullptr && s.banner() == notStoredText; }, 8000)) << s.banner();
-        sim::pumpFor (400);
+        sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
 
         expectTheBannerAlone (s, bus);
 
@@ -1115,7 +1149,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
         for (const auto& msg : s.requestsSince (before))
             EXPECT_FALSE (isSelectMessage (m, msg, target)) << describe ({ msg });
         s.top().closePanels();
-        sim::pumpFor (20);
+        EXPECT_TRUE (settle());
     }
 }
 
@@ -1131,8 +1165,7 @@ TEST_P (PresetDialogsOnDevice, AFailedSaveAsKeepsThePresetTheUserChoseMeanwhile)
     auto* dialog = openSaveDialog (s, target, "Saved Tone");
     ASSERT_NE (dialog, nullptr);
     s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isCopyMessage (msg, source, target) || isSaveMessage (m, msg, target); });
-    dialog->getOkButton().triggerClick();
-    sim::pumpFor (10);
+    testsupport::triggerClickAndWait (dialog->getOkButton());
 
     // While the device keeps silent the user picks another preset.
     s.click (Widget::presetButton);
@@ -1142,7 +1175,7 @@ TEST_P (PresetDialogsOnDevice, AFailedSaveAsKeepsThePresetTheUserChoseMeanwhile)
     ASSERT_EQ (s.adapter().currentIndex(), chosen);
 
     ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
-    sim::pumpFor (100);
+    sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
     EXPECT_EQ (s.adapter().currentIndex(), chosen);
     EXPECT_NE (s.adapter().presetName (target), "Saved Tone");
 }
@@ -1173,7 +1206,7 @@ TEST_P (PresetDialogsOnDevice, ASaveInPlaceTheDeviceStopsAnsweringPutsTheStoredP
     s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isSaveMessage (m, msg, current); });
     clickAt (*select, select->getSaveLabel().getBounds().getCentre());
     ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
-    sim::pumpFor (400);
+    sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
 
     expectTheBannerAlone (s, bus);
     EXPECT_EQ (m.kept (current), kept);
@@ -1197,10 +1230,8 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
         s.click (Widget::exportButton);
         auto* exporter = s.openPanel<PresetExportPanelBase>();
         ASSERT_NE (exporter, nullptr);
-        exporter->getSelectAll().triggerClick();
-        sim::pumpFor (10);
-        exporter->getExportButton().triggerClick();
-        sim::pumpFor (10);
+        testsupport::triggerClickAndWait (exporter->getSelectAll());
+        testsupport::triggerClickAndWait (exporter->getExportButton());
     };
     const auto progress = [] { return dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay()); };
     const auto progressOpen = [&] { return progress() != nullptr && ! progress()->isFinished(); };
@@ -1221,18 +1252,18 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
         if (downloads)
         {
             ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr && ! openAlertWindows().empty(); }, 8000));
-            sim::pumpFor (400);
+            sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
             EXPECT_EQ (openAlertWindows().size(), 1u);
             EXPECT_FALSE (allFile.existsAsFile());
             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-            sim::pumpFor (20);
+            ASSERT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
         }
         s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return false; });
     }
 
     exportAll();
     ASSERT_TRUE (sim::pumpUntil ([&] { return allFile.existsAsFile() && ! progressOpen(); }, 20000));
-    sim::pumpFor (50);
+    ASSERT_TRUE (settle()); // a report of the export would be handed on by now
     ASSERT_TRUE (openAlertWindows().empty());
     CommonCode::getInstance()->closeOverlay();
 
@@ -1243,11 +1274,11 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     s.click (Widget::importButton);
     ASSERT_TRUE (sim::pumpUntil (progressOpen, 20000));
     ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr; }, 10000));   // closed, not finished
-    sim::pumpFor (400);
+    sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
     EXPECT_EQ (openAlertWindows().size(), 1u);
     EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    sim::pumpFor (20);
+    EXPECT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
 }
 
 TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShowsOneMessageAndNoSuccess)
@@ -1259,7 +1290,7 @@ TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShow
     ASSERT_TRUE (folder.isDirectory());
     const auto exported = s.exportRows (folder, { 0 });
     ASSERT_EQ (exported.size(), 1);
-    sim::pumpFor (50);
+    ASSERT_TRUE (settle()); // a report of the export would be handed on by now
     ASSERT_TRUE (openAlertWindows().empty());
 
     const int slot = 5;
@@ -1277,13 +1308,13 @@ TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShow
     panel->getImportButton().triggerClick();
     ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 2000));
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! openAlertWindows().empty(); }, 8000)) << "the failure is not shown";
-    sim::pumpFor (400);
+    sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
     EXPECT_EQ (openAlertWindows().size(), 1u);
     EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
     s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return false; });
     EXPECT_EQ (s.devicePreset (slot), before);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    sim::pumpFor (20);
+    EXPECT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
 }
 
 namespace
@@ -1341,9 +1372,8 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
                 exporter->getSelectAll().triggerClick();
             else
                 clickAt (*exporter, exporter->getRow (n).getBounds().getCentre());
-            sim::pumpFor (10);
-            exporter->getExportButton().triggerClick();
-            sim::pumpFor (10);
+            EXPECT_TRUE (settle());
+            testsupport::triggerClickAndWait (exporter->getExportButton());
         };
 
         // The device goes while the export reads what the program lacks.
@@ -1356,14 +1386,14 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
 
         // One clean end: said, no progress left over the editor, no file.
         ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 5000)) << "the export never ends";
-        sim::pumpFor (100);
+        sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
         const auto texts = openAlertTexts();
         ASSERT_EQ (texts.size(), 1) << texts.joinIntoString ("\n");
         EXPECT_TRUE (texts[0].contains ("Preset export: the device stopped answering, so it did not finish.")) << texts[0];
         EXPECT_TRUE (progress() == nullptr || progress()->isFinished());
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        sim::pumpFor (20);
+        ASSERT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
 
         // Plugged in again and read out, the same export writes its file.
         s.device->setIgnoreRequests (false);
@@ -1371,7 +1401,7 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
         s.device->plug();
         ASSERT_TRUE (sim::pumpUntil ([&] { return s.shell.countConnectionState (1) > connections; }, readOutMs));
         ASSERT_TRUE (sim::pumpUntil ([&] { return s.shell.engine().getQueueLength() == 0; }, readOutMs));
-        sim::pumpFor (50);
+        ASSERT_TRUE (sim::pumpHandOvers()); // the read-out's last replies handed over
         presetWithALostResponse (m);
 
         exportThroughTheDialog();
@@ -1380,10 +1410,10 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
             return c.all ? expected.existsAsFile() : folder.getNumberOfChildFiles (juce::File::findFiles) == 1;
         }, 20000)) << "nothing written after the re-plug";
         ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr || progress()->isFinished(); }, 20000));
-        sim::pumpFor (50);
+        ASSERT_TRUE (settle()); // a report of the export would be handed on by now
         EXPECT_TRUE (openAlertWindows().empty()) << openAlertTexts().joinIntoString ("\n");
         CommonCode::getInstance()->closeOverlay();
-        sim::pumpFor (20);
+        EXPECT_TRUE (settle());
     }
 }
 
@@ -1422,8 +1452,7 @@ TEST_P (PresetDialogsOnDevice, NothingIsSavedOrImportedWithoutADevice)
     if (dialog != nullptr)
     {
         dialog->getNameEditor().setText ("Never", juce::sendNotificationSync);
-        dialog->getOkButton().triggerClick();
-        sim::pumpFor (20);
+        testsupport::triggerClickAndWait (dialog->getOkButton());
         EXPECT_NE (s.banner(), savedText);
     }
     EXPECT_EQ (s.adapter().presetName (3), slot3);
@@ -1497,7 +1526,7 @@ TEST_P (PresetDialogsOnDevice, SaveAsToASlotThatIsNoUserSlotIsRefusedBeforeAnyth
             EXPECT_EQ (s.adapter().presetName (slot), kept);
         }
     }
-    sim::pumpFor (50);
+    ASSERT_TRUE (s.sentOut()); // a refused save would call back by now
     EXPECT_FALSE (called);
     EXPECT_EQ (s.adapter().currentIndex(), current);
     EXPECT_EQ (s.adapter().presetName (current), currentName);
@@ -1527,8 +1556,7 @@ TEST_P (PresetDialogsOnDevice, AnExportThatCannotWriteSaysSoAndLeavesNoProgressO
         ASSERT_NE (exporter, nullptr);
         if (all)
         {
-            exporter->getSelectAll().triggerClick();
-            sim::pumpFor (10);
+            testsupport::triggerClickAndWait (exporter->getSelectAll());
         }
         else
             clickAt (*exporter, exporter->getRow (1).getBounds().getCentre());
@@ -1538,7 +1566,7 @@ TEST_P (PresetDialogsOnDevice, AnExportThatCannotWriteSaysSoAndLeavesNoProgressO
         EXPECT_EQ (dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay()), nullptr);
         EXPECT_TRUE (blocker.existsAsFile());
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        sim::pumpFor (20);
+        EXPECT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
     }
 }
 
@@ -1641,8 +1669,7 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
     s.click (Widget::exportButton);
     auto* exporter = s.openPanel<PresetExportPanelBase>();
     ASSERT_NE (exporter, nullptr);
-    exporter->getSelectAll().triggerClick();
-    sim::pumpFor (10);
+    testsupport::triggerClickAndWait (exporter->getSelectAll());
     exporter->getExportButton().triggerClick();
     const auto all = folder.getChildFile (m.allFileName);
     ASSERT_TRUE (sim::pumpUntil ([&] { return all.existsAsFile() && all.getSize() == m.allFileSize; }, 20000)) << all.getSize();
@@ -1650,7 +1677,8 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
     ASSERT_TRUE (all.loadFileAsData (image));
     const auto size = (size_t) presetfiles::recordSize (state.getModel());
     expectDevicesResponse (PresetFileRecord (state.getModel(), static_cast<const uint8_t*> (image.getData()) + (size_t) n * size));
-    sim::pumpFor (50);
+    ASSERT_TRUE (sim::pumpUntil (noProgressRunning, 10000));
+    ASSERT_TRUE (settle()); // a warning would be handed on by now
     EXPECT_TRUE (openAlertWindows().empty()) << "no warning";
 }
 
@@ -1728,13 +1756,14 @@ TEST_P (PresetDialogsOnDevice, AnExportWhoseDeviceWentWritesItsFileOrSaysWhyNot)
         if (told.isEmpty())
         {
             EXPECT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 1; }, 5000));
-            sim::pumpFor (50);
+            EXPECT_TRUE (sim::pumpUntil (noProgressRunning, 5000));
+            EXPECT_TRUE (settle()); // a warning would be handed on by now
             EXPECT_EQ (openAlertTexts(), juce::StringArray()) << "written without a word";
         }
         else
         {
             EXPECT_TRUE (sim::pumpUntil ([] { return ! openAlertTexts().isEmpty(); }, 5000));
-            sim::pumpFor (50);
+            sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
             EXPECT_EQ (openAlertTexts(), juce::StringArray (told)) << openAlertTexts().joinIntoString ("|");
             EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
         }
@@ -1745,7 +1774,7 @@ TEST_P (PresetDialogsOnDevice, AnExportWhoseDeviceWentWritesItsFileOrSaysWhyNot)
         }, 5000));
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         FileChoosers::setHandler ({});
-        sim::pumpFor (20);
+        EXPECT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
     }
 }
 
@@ -1785,7 +1814,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsPutBackAsTheDevicesCopyGivesTheTargetNoRec
     s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isSaveMessage (m, msg, target); });
     dialog->getOkButton().triggerClick();
     ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
-    sim::pumpFor (100);
+    ASSERT_TRUE (settle()); // the failure's hand-offs
 
     const auto record = state.readPresetIRFile ((uint8_t) target);
     if (m.copiesOnSaveAs)
@@ -1855,7 +1884,7 @@ TEST_P (PresetDialogsScreenshot, EveryDialogOverTheConnectedWindow)
     auto& view = *s.top().getMagnifierComponent();
     std::vector<testsupport::SheetCell> cells;
     const auto shoot = [&] (const juce::String& caption) {
-        sim::pumpFor (20);
+        EXPECT_TRUE (settle());
         cells.push_back ({ caption, view.createComponentSnapshot (view.getLocalBounds(), true, 0.7f) });
     };
 

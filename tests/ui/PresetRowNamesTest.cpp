@@ -61,15 +61,16 @@ public:
             device = shell.ports().addDevice (profile);
         }
         shell.open();
-        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 30000);
-        sim::pumpFor (20);
+        // Connected, and the read-out's last requests answered and handed over.
+        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 30000)
+                    && sim::pumpUntil ([this] { return shell.engine().getQueueLength() == 0; }, 30000)
+                    && sim::pumpHandOvers();
     }
 
     template <typename Panel>
     Panel* openFromToolbar (RowNamesWidget widget)
     {
-        static_cast<juce::Button*> (shell.top().getWidget (widget))->triggerClick();
-        sim::pumpFor (5);
+        testsupport::triggerClickAndWait (*static_cast<juce::Button*> (shell.top().getWidget (widget)));
         return dynamic_cast<Panel*> (shell.top().getOpenPanel());
     }
 
@@ -99,14 +100,14 @@ TEST_P (PresetRowNames, EveryNameShowsWholeInTheChooserAndTheSlotLists)
     top.closePanels();
 
     CommonCode::getInstance()->openPresetSaveAsPanel();
-    sim::pumpFor (5);
+    EXPECT_TRUE (sim::pumpUntil ([&] { return top.getOpenPanel() != nullptr; }, 5000));
     EXPECT_EQ (rowNamesCut (dynamic_cast<presetdialogs::PresetSaveAsPanelBase*> (top.getOpenPanel())), "") << "save as";
     top.closePanels();
 
     juce::TemporaryFile file;
     std::unique_ptr<juce::Component> importer (findModelPanels (m.deviceType)->presetImport (file.getFile()));
     top.getMagnifierComponent()->addAndMakeVisible (*importer);
-    sim::pumpFor (5);
+    EXPECT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (rowNamesCut (dynamic_cast<presetdialogs::PresetImportPanelBase*> (importer.get())), "") << "import";
 }
 

@@ -121,6 +121,8 @@ TEST (PresetSideList, DroppedRowSwapsThePresetsOnlyOnceTheDeviceConfirms)
     // The device does not answer for now: nothing changes locally.
     h.kr.device->setIgnoreRequests (true);
     root.mouseUp (mouse (root, p.translated (0, 50), p, true));
+    // Nothing changes while the device is silent: a span well past the 1 ms hand-offs that
+    // would apply the swap.
     sim::pumpFor (300);
     EXPECT_EQ (h.state().getPresetCopy (3), preset3);
     EXPECT_EQ (h.state().getPresetCopy (5), preset5);
@@ -166,8 +168,7 @@ TEST (PresetSideList, UnconfirmedSwapPutsTheDroppedRowBackAndSaysSo)
     root.mouseUp (mouse (root, p.translated (0, 50), p, true));
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("transferFailed Preset swap"); }, 5000));
-    sim::pumpFor (50);
-    EXPECT_EQ (root.getCells()[3]->getIdLabel().getText(), id3);
+    EXPECT_TRUE (sim::pumpUntil ([&] { return root.getCells()[3]->getIdLabel().getText() == id3; }, 5000));
     EXPECT_EQ (root.getCells()[3]->getNameLabel().getText(), name3);
     EXPECT_EQ (h.state().getPresetCopy (3), preset3);
     EXPECT_EQ (h.state().getPresetCopy (5), preset5);

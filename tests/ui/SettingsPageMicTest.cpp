@@ -50,6 +50,12 @@ int blockMessages (editortest::EditorHarness& h)
 {
     return (int) sysexWith (h.received(), 0x14, 0x01).size();
 }
+
+/** What settings changes send: control changes and system blocks (not the KR916's CPU poll). */
+size_t settingSends (editortest::EditorHarness& h)
+{
+    return h.controlChanges().size() + (size_t) blockMessages (h);
+}
 } // namespace
 
 class MicLineSettings : public ::testing::TestWithParam<MicCase>
@@ -120,13 +126,13 @@ TEST_P (MicLineSettings, KnobsSendTheirControllerAndDoubleClickRecalls)
     EXPECT_EQ (cc.back(), std::make_pair ((int) h.controllerAt (entryMicVolume), 50));
 
     // The device turning a knob moves it without anything stored or sent.
-    const auto sent = h.received().size();
+    const auto sent = settingSends (h);
     int packed = h.controllerAt (entryGateThreshold) * 256 + 77;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, &packed, sizeof (packed));
     EXPECT_EQ (knobValue (*page, Ctl::gateThresholdKnob), 77);
     EXPECT_EQ (h.state().getSystemByte (gateThresholdByte), 0);
-    sim::pumpFor (20);
-    EXPECT_EQ (h.received().size(), sent);
+    ASSERT_TRUE (h.flush()); // past any page's 100 ms gathering, and the queue
+    EXPECT_EQ (settingSends (h), sent);
 }
 
 TEST_P (MicLineSettings, RoutingHidesLoopbackAndSendsTheBlock)
@@ -283,10 +289,10 @@ TEST_P (MicLineSettings, TheMidiButtonOpensTheMidiPageAndHoveringAKnobSendsNothi
     if (GetParam().knobs)
     {
         ASSERT_TRUE (h.flush());
-        const auto sent = h.received().size();
+        const auto sent = settingSends (h);
         auto& k = *knob (*page, Ctl::gateDecayKnob);
         k.mouseEnter (mouseEvent (k, { 15, 15 }, { 15, 15 }, false));
-        sim::pumpFor (20);
-        EXPECT_EQ (h.received().size(), sent);
+        ASSERT_TRUE (h.flush()); // past any page's 100 ms gathering, and the queue
+        EXPECT_EQ (settingSends (h), sent);
     }
 }

@@ -17,6 +17,9 @@ namespace
 {
 constexpr int recordingByte = 15, playbackByte = 16, routingByte = 17, dryWetByte = 18;
 
+/** How long the device may take to show what the page sent, on a loaded machine. */
+constexpr int settleMs = 10000;
+
 /** A KR-family model with its settings page class. */
 struct KrSettingsCase
 {
@@ -131,7 +134,8 @@ TEST_P (KrLineSettings, FaderMovesGoOutWithinTheTimerAndAChangeJustBeforeOkIsSen
     ASSERT_GT (dragged, 10);
     EXPECT_EQ (h.state().getUsbRecordingLevel(), dragged);
     EXPECT_EQ (labelText (*page, Ctl::recordingValue), settingsrules::levelText100 (dragged));
-    sim::pumpUntil ([&] { return device.blockMessages().size() > before; }, 2000);
+    // The page's timer sends the gathered moves.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return device.block()[recordingByte] == dragged; }, settleMs));
     ASSERT_TRUE (h.flush());
     EXPECT_EQ (device.block()[recordingByte], dragged);
     const auto afterTimer = device.blockMessages().size();
@@ -186,7 +190,13 @@ TEST_P (KrLineSettings, ResetFromDryOutSendsNormalAndDefaultsButKeepsTheKnobMode
     ASSERT_TRUE (isOn (*page, Ctl::roundToggle));
 
     releaseOn (*page, page->find (Ctl::resetLabel)->getBounds().getCentre());
-    sim::pumpFor (150);
+    // The routing goes at once, the levels and the knob when the page's timer sends them.
+    ASSERT_TRUE (sim::pumpUntil (
+        [&] {
+            const auto b = device.block();
+            return b[recordingByte] == 50 && b[playbackByte] == 50 && b[dryWetByte] == 50;
+        },
+        settleMs));
     ASSERT_TRUE (h.flush());
 
     EXPECT_TRUE (isOn (*page, Ctl::straightToggle));

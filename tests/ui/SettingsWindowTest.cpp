@@ -3,6 +3,7 @@
 #include "app/LanguageManager.h"
 #include "panels/settings/SettingsPage.h"
 #include "support/ui/ShellFakes.h"
+#include "support/ui/MouseEvents.h"
 #include "support/ui/ShellHarness.h"
 #include "widgets/PelButtons.h"
 #include "protocol/AppPreferences.h"
@@ -21,8 +22,7 @@ void connectAs (int deviceType)
 
 SettingsPage* openSettings (StandaloneFilterWindow& w)
 {
-    static_cast<juce::Button*> (w.getWidget (Widget::settingsButton))->triggerClick();
-    sim::pumpFor (5);
+    testsupport::triggerClickAndWait (*static_cast<juce::Button*> (w.getWidget (Widget::settingsButton)));
     return dynamic_cast<SettingsPage*> (w.getOpenPanel());
 }
 } // namespace
@@ -113,8 +113,7 @@ TEST (SettingsWindow, PedalPagesOpenFromTheToolbarAndCloseOnAReleaseOutsideTheir
     for (const auto& p : pages)
     {
         connectAs (p.type);
-        static_cast<juce::Button*> (w.getWidget (Widget::pedalButton))->triggerClick();
-        sim::pumpFor (5);
+        testsupport::triggerClickAndWait (*static_cast<juce::Button*> (w.getWidget (Widget::pedalButton)));
         auto* page = w.getOpenPanel();
         ASSERT_NE (page, nullptr) << p.name;
         EXPECT_EQ (page->getName(), p.name);

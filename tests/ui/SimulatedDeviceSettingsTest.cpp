@@ -8,6 +8,7 @@
 #include "demo/Tvb550Profile.h"
 #include "panels/pedal/KrPedalPage.h"
 #include "panels/pedal/MicPedalPage.h"
+#include "support/ui/MouseEvents.h"
 #include "support/ui/ShellHarness.h"
 
 using Widget = StandaloneFilterWindow::Widget;
@@ -51,8 +52,7 @@ Started commandLineDevice (const juce::String& name)
 
 juce::Component* openFromToolbar (StandaloneFilterWindow& w, Widget button)
 {
-    static_cast<juce::Button*> (w.getWidget (button))->triggerClick();
-    sim::pumpFor (20);
+    testsupport::triggerClickAndWait (*static_cast<juce::Button*> (w.getWidget (button)));
     return w.getOpenPanel();
 }
 
@@ -78,7 +78,9 @@ TEST_P (SimulatedDeviceSettings, SettingsAndPedalPagesShowTheDevicesChoicesTicke
     const auto device = commandLineDevice (c.name);
     shell.ports().addDevice (device.profile);
     ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000)) << c.name;
-    sim::pumpFor (50);
+    // The read-out's last requests answered and handed over.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 30000)) << c.name;
+    ASSERT_TRUE (sim::pumpHandOvers()) << c.name;
 
     auto* settings = dynamic_cast<SettingsPage*> (openFromToolbar (w, Widget::settingsButton));
     ASSERT_NE (settings, nullptr) << c.name;

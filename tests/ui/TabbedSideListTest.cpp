@@ -28,7 +28,7 @@ PelSidePanel& makeTvbList (std::unique_ptr<PelSidePanel>& list)
 {
     list = std::make_unique<PelSidePanel>();
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
-    sim::pumpFor (10);
+    EXPECT_TRUE (sim::pumpHandOvers());
     return *list;
 }
 } // namespace
@@ -43,8 +43,7 @@ TEST (TabbedSideList, Tvb550FactoryRowSelectsItsPresetWithTheSelectionController
     ASSERT_EQ (root.getCells().size(), 36);
     ASSERT_NE (h.tvb.state().getCurrentPresetIndex(), 41);
 
-    list.getFactoryTab()->triggerClick();
-    sim::pumpFor (20);
+    testsupport::triggerClickAndWait (*list.getFactoryTab());
     EXPECT_EQ (root.getShownBank(), 2);
     EXPECT_EQ (root.getCells()[5]->getNameLabel().getText(), h.tvb.state().getPresetName (41));
     EXPECT_EQ (root.getCells()[5]->getNameLabel().findColour (juce::Label::textColourId), juce::Colour (0xff9e9e9e));
@@ -57,8 +56,7 @@ TEST (TabbedSideList, Tvb550FactoryRowSelectsItsPresetWithTheSelectionController
     EXPECT_EQ (bus.count (NOTIFY_PRESET_LIST_CHANGED), 1);
     EXPECT_EQ (bus.count (NOTIFY_PRESET_REFRESH), 1);
     EXPECT_EQ (root.getDragCell(), nullptr) << "factory presets are not moved";
-    ASSERT_TRUE (h.tvb.engine.waitQueueEmpty (3000));
-    sim::pumpFor (20);
+    ASSERT_TRUE (h.flush());
     EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 60, 41 } }));
 }
 
@@ -67,16 +65,15 @@ TEST (TabbedSideList, RowsKeepShowingTheShownBankWhateverAsksForARefresh)
     EditorHarness h (sim::krKr916());
     ASSERT_TRUE (h.connected);
     auto& list = h.makeSideList<PelSidePanelKR916>();
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     auto& root = list.getRoot();
     ASSERT_EQ (root.getCells().size(), 64);
     EXPECT_EQ (root.getCells()[5]->getIdLabel().getText(), h.state().getPresetNumberText (5));
 
-    list.getFactoryTab()->triggerClick();
-    sim::pumpFor (10);
+    testsupport::triggerClickAndWait (*list.getFactoryTab());
     // Another panel announces the list changed (the preset panels do when they open).
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     EXPECT_EQ (root.getCells()[3]->getIdLabel().getText(), h.state().getPresetNumberText (67));
     EXPECT_EQ (root.getCells()[3]->getNameLabel().getText(), h.state().getPresetName (67));
 
@@ -98,7 +95,7 @@ TEST (TabbedSideList, SwitchingTheBankEndsADragWithoutAnExchange)
     EditorHarness h (sim::krKr212());
     ASSERT_TRUE (h.connected);
     auto& list = h.makeSideList<PelSidePanelKR212>();
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     auto& root = list.getRoot();
     const auto preset2 = h.state().getPresetCopy (2);
 
@@ -108,8 +105,7 @@ TEST (TabbedSideList, SwitchingTheBankEndsADragWithoutAnExchange)
     root.mouseDrag (mouse (root, p.translated (0, 140), p, true));
     ASSERT_TRUE (root.getDragCell()->isVisible());
 
-    list.getFactoryTab()->triggerClick();
-    sim::pumpFor (10);
+    testsupport::triggerClickAndWait (*list.getFactoryTab());
     EXPECT_FALSE (root.getDragCell()->isVisible());
     root.mouseUp (mouse (root, p.translated (0, 140), p, true));
     ASSERT_TRUE (h.flush());
@@ -127,7 +123,7 @@ TEST (TabbedSideList, DraggedRowFollowsThePointerAtAZoomedWindow)
     window.setSize (980, 735);
     window.addAndMakeVisible (list);
     window.setTransform (juce::AffineTransform::scale (1.5f));
-    sim::pumpFor (10);
+    ASSERT_TRUE (sim::pumpHandOvers());
     auto& root = list.getRoot();
 
     // 50 pixels of the list are 75 on the screen: the row lands on 3 x 28 + 50 = 134, row 5.

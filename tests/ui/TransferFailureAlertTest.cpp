@@ -22,5 +22,5 @@ TEST (TransferFailureAlert, NamesTheOperationInOneAlert)
     testsupport::writeSnapshotSheet ("Transfer failure message", "transfer-failure-alert.png", { { "Preset import", picture } });
 
     alert->exitModalState (0);
-    sim::pumpFor (50);
+    EXPECT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
 }

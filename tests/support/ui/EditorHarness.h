@@ -29,6 +29,20 @@
 
 namespace editortest
 {
+/** Longer than the longest period a page gathers moves for before it sends them (the settings
+    and pedal pages' 100 ms). */
+constexpr int gatheringBarrierMs = 120;
+
+/** Runs the message loop until every framework timer that falls due within `periodMs` from now
+    has run: timers run in the order they fall due, so one started now with that period runs
+    after them however late the loop gets to them. Returns whether that happened in time. */
+inline bool pumpPastTimers (int periodMs, int timeoutMs = 10000)
+{
+    auto ran = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (periodMs, [ran] { *ran = true; });
+    return sim::pumpUntil ([ran] { return *ran; }, timeoutMs);
+}
+
 // Offsets of a KR58/KR58MK2 scene part.
 constexpr int partSize = 142;
 constexpr int linkFlagsByte = 93;
@@ -145,15 +159,15 @@ public:
         // Requests queued after the current preset (the neural slots' names, the impulse
         // responses a fresh cache lacks) may still be answered once the connection is
         // announced: wait for the last of them.
-        connected = kr.connected && kr.runStartUp() && kr.engine.waitQueueEmpty (readOutWaitMs);
-        sim::pumpFor (20);
+        connected = kr.connected && kr.runStartUp() && kr.engine.waitQueueEmpty (readOutWaitMs)
+                    && sim::pumpHandOvers (readOutWaitMs);
     }
 
     ~EditorHarness()
     {
         sideList.reset();
         editor.reset();
-        sim::pumpFor (5);
+        sim::pumpHandOvers();
         CommonCode::deleteInstance();
         ModelerConfig::getInstance()->setDeviceType (DEVICE_TYPE_NONE);
         LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
@@ -210,7 +224,7 @@ public:
         auto& ref = *e;
         editor = std::move (e);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpFor (10);
+        sim::pumpHandOvers(); // the editor's refresh runs a timer period later
         return ref;
     }
 
@@ -248,12 +262,15 @@ public:
         return result;
     }
 
-    /** Waits until the engine's queue is empty (everything sent). */
+    /** Waits until everything is sent and answered: the moves a page still gathers (its timer
+        runs first), then the engine's queue, then the work the replies handed to the message
+        thread, and what that work queued in turn. */
     bool flush (int timeoutMs = 3000)
     {
-        const bool empty = kr.engine.waitQueueEmpty (timeoutMs);
-        sim::pumpFor (30);
-        return empty;
+        bool done = pumpPastTimers (gatheringBarrierMs, timeoutMs);
+        for (int round = 0; round < 2; ++round)
+            done = kr.engine.waitQueueEmpty (timeoutMs) && sim::pumpHandOvers (timeoutMs) && done;
+        return done && kr.engine.engine().getQueueLength() == 0;
     }
 
     sim::KrHarness kr;
@@ -291,7 +308,7 @@ inline KrChainEditor* makeRegisteredEditor (EditorHarness& h, int deviceType)
     {
         h.editor = std::move (made);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpFor (10);
+        sim::pumpHandOvers(); // the editor's refresh runs a timer period later
     }
     return editor;
 }

@@ -35,14 +35,14 @@ inline void click (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mo
 
 /** Clicks a button as a shortcut key would: the click is a posted message, so this waits until a
     message posted after it has been handled (a few milliseconds of pumping may not reach it on a
-    busy machine), then pumps a little for what the click started. */
+    busy machine), then until the work the click handed to the message thread has run. */
 inline void triggerClickAndWait (juce::Button& b)
 {
     b.triggerClick();
     auto handled = std::make_shared<std::atomic<bool>> (false);
     juce::MessageManager::callAsync ([handled] { *handled = true; });
     EXPECT_TRUE (sim::pumpUntil ([handled] { return handled->load(); }, 10000)) << "the click was not handled";
-    sim::pumpFor (5);
+    EXPECT_TRUE (sim::pumpHandOvers());
 }
 
 /** A press at from, drags through the points, a release at the last. */

@@ -77,7 +77,7 @@ public:
         window.reset();
         simLayer = nullptr;
         engineObject = nullptr;
-        sim::pumpFor (5);
+        sim::pumpHandOvers();
     }
 
     /** The simulated ports (valid until close). */

@@ -46,14 +46,13 @@ struct TvbEditorHarness
         p.deviceState[0] = tvbCurrentPreset;
         p.deviceState[3] = 7;
 
-        connected = tvb.startAndSettle();
-        sim::pumpFor (20);
+        connected = tvb.startAndSettle() && sim::pumpHandOvers();
     }
 
     ~TvbEditorHarness()
     {
         editor.reset();
-        sim::pumpFor (5);
+        sim::pumpHandOvers();
         CommonCode::deleteInstance();
     }
 
@@ -61,7 +60,7 @@ struct TvbEditorHarness
     {
         editor = std::make_unique<PelInstrumentPanel>();
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpFor (10);
+        sim::pumpHandOvers(); // the editor's refresh runs a timer period later
         return *editor;
     }
 
@@ -75,11 +74,14 @@ struct TvbEditorHarness
         return result;
     }
 
+    /** Waits until everything is sent and answered: the engine's queue, then the work the
+        replies handed to the message thread, and what that work queued in turn. */
     bool flush()
     {
-        const bool empty = tvb.engine.waitQueueEmpty (3000);
-        sim::pumpFor (30);
-        return empty;
+        bool done = true;
+        for (int round = 0; round < 2; ++round)
+            done = tvb.engine.waitQueueEmpty (3000) && sim::pumpHandOvers() && done;
+        return done && tvb.engine.engine().getQueueLength() == 0;
     }
 
     sim::Tvb550Harness tvb;
