@@ -203,8 +203,7 @@ void showTvbPreset (editortest::TvbEditorHarness& h, PelInstrumentPanel& editor,
     s.setModuleState (3, amp);
     s.setModuleState (9, cabinet);
     s.setCurrentPresetCabMicPosition (position);
-    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    sim::pumpFor (10);
+    juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0); // shown at once
     if (editor.getEditorShade().isVisible())
         click (editor, { 20, 700 });
 }
@@ -302,7 +301,6 @@ TEST (AmpViewSheets, UserCabinetWithALongResponseName)
             s.setModuleState (3, firstHeadAmp());
             s.setModuleState (9, UserData::customCabinetValue);
             juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-            sim::pumpFor (10);
             if (editor.getEditorShade().isVisible())
                 click (editor, { 20, 700 });
             cells.push_back ({ "TVB-550, USER", editor.createComponentSnapshot (view, true, zoom) });
@@ -315,7 +313,6 @@ TEST (AmpViewSheets, UserCabinetWithALongResponseName)
                 s.setCurrentPresetIndex (preset);
                 ModelerConfig::getInstance()->updateCustomCabinetName();
                 juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-                sim::pumpFor (10);
                 if (editor.getEditorShade().isVisible())
                     click (editor, { 20, 700 });
                 cells.push_back ({ "TVB-550, preset " + juce::String (preset) + ", "

@@ -54,8 +54,7 @@ MidiAssignPage* openMidiPage()
         CommonCode::getInstance()->showMidiSettingPanelKR58();
     else
         CommonCode::getInstance()->showMidiSettingPanel();
-    sim::pumpFor (20);
-    return dynamic_cast<MidiAssignPage*> (CommonCode::getInstance()->getOverlay());
+    return dlmtest::shownMidiPage();
 }
 } // namespace
 
@@ -83,7 +82,6 @@ TEST (DrumLoopMidiSheets, EveryModelsPagesWithDeviceData)
         auto* page = openMidiPage();
         ASSERT_NE (page, nullptr) << c.name;
         page->getViewport().setViewPosition (0, 23 * 70);
-        sim::pumpFor (10);
         writePicture (snapshot (*page), juce::String ("midi-") + c.name + ".png");
 
         if (page->getModel().isEditable())
@@ -141,7 +139,6 @@ TEST (DrumLoopMidiSheets, MidiPageHeadsInEveryLanguage)
                 page->getColumnHead (page->getNumColumnHeads() - 1).getBounds()).expanded (4, 8);
             bands.push_back (picture.getClippedImage (band));
             CommonCode::getInstance()->closeOverlay();
-            sim::pumpFor (5);
         }
 
         juce::Image strip (juce::Image::RGB, bands.front().getWidth(), bands.front().getHeight() * (int) bands.size(), true);

@@ -16,6 +16,7 @@
 #include "support/ui/EditorHarness.h"
 #include "support/ui/SnapshotSheet.h"
 #include "support/ui/Tvb550EditorHarness.h"
+#include "AmpViewSupport.h"
 
 #include <algorithm>
 #include <functional>
@@ -95,10 +96,11 @@ juce::ImageButton* openSwitch (const juce::Array<juce::Component*>& controls)
 }
 
 /** Every effect opened in the editor (its switch normal and pressed), and the chain with each
-    module at its n-th effect, where they show pictures no earlier sheet showed. */
+    module at its n-th effect, where they show pictures no earlier sheet showed. settle waits
+    until the editor has finished what a change brings about. */
 void shootModel (juce::Component& editor, const juce::String& model, int volumeModule,
                  const std::function<void (int, int)>& setType, const std::function<void (int, const juce::String&)>& show,
-                 const std::function<const juce::Array<juce::Component*>&()>& controls)
+                 const std::function<const juce::Array<juce::Component*>&()>& controls, const std::function<void()>& settle)
 {
     const auto& c = *ModelerConfig::getInstance();
     const auto lists = shownLists (c, volumeModule);
@@ -125,7 +127,7 @@ void shootModel (juce::Component& editor, const juce::String& model, int volumeM
         if (! newNormal && ! newPressed)
             continue;
         show (module, name);
-        sim::pumpFor (3);
+        settle();
         auto* button = openSwitch (controls());
         for (int z = 0; z < 2; ++z)
         {
@@ -160,7 +162,7 @@ void shootModel (juce::Component& editor, const juce::String& model, int volumeM
         if (! fresh)
             continue;
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpFor (10);
+        settle();
         for (int z = 0; z < 2; ++z)
             tiles[z].push_back ({ names.joinIntoString (", "), editor.createComponentSnapshot (chainArea, true, editorZooms[z]) });
     }
@@ -184,7 +186,8 @@ void shootKr (const sim::KrModelCase& model, const juce::String& name, int volum
     shootModel (editor, name, volumeModule,
                 [&] (int module, int type) { h.state().getCurrentPresetPart()[module] = (uint8_t) type; },
                 [&] (int module, const juce::String& effect) { editor.showElementIfNamed (module, effect); },
-                [&]() -> const juce::Array<juce::Component*>& { return editor.getElementControls(); });
+                [&]() -> const juce::Array<juce::Component*>& { return editor.getElementControls(); },
+                [&] { EXPECT_TRUE (ampview::refreshed (editor)); });
 }
 } // namespace
 
@@ -207,5 +210,6 @@ TEST (EffectEditorSheets, Tvb550)
     shootModel (editor, "TVB550", 20,
                 [&] (int module, int type) { h.tvb.state().setModuleState (module, type); },
                 [&] (int module, const juce::String& effect) { editor.showElement (module, effect); },
-                [&]() -> const juce::Array<juce::Component*>& { return editor.getElementControls(); });
+                [&]() -> const juce::Array<juce::Component*>& { return editor.getElementControls(); },
+                [] {}); // the TVB-550's editor shows a change at once
 }

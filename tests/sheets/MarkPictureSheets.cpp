@@ -15,6 +15,7 @@
 #include "DrumLoopMidiSupport.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/SnapshotSheet.h"
+#include "AmpViewSupport.h"
 
 using editortest::EditorHarness;
 using testsupport::SheetCell;
@@ -84,7 +85,7 @@ TEST (MarkPictureSheets, LinkMarksInSerialAndParallel)
             h.state().setCurrentPresetParallelPath (parallel ? 1 : 0, 1);
             h.state().setCurrentPresetParallelPath (parallel ? 1 : 0, 0);
             juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-            sim::pumpFor (20);
+            ASSERT_TRUE (ampview::refreshed (*editor));
             const auto area = around (*editor->getBlock (iMODULE_MOD), *editor->getBlock (iMODULE_RVB), 12)
                                   .withBottom (200);
             for (const float zoom : zooms)
@@ -110,7 +111,7 @@ TEST (MarkPictureSheets, FootswitchesNormalAndPressed)
         // The preset opens DLY, a pedal whose body is the switch; the equaliser has the metal one.
         addFootswitch (cells, *editor, name + " DLY");
         editor->showElementIfNamed (iMODULE_EQ, ModelerConfig::getInstance()->eqNames[1]);
-        sim::pumpFor (20);
+        ASSERT_TRUE (ampview::refreshed (*editor));
         addFootswitch (cells, *editor, name + " EQ");
     }
     // Room for the captions of the small equaliser switches.

@@ -30,6 +30,15 @@ inline const ModelCase models[] = { { sim::krKr58, DEVICE_TYPE_KR58, false }, { 
 inline const juce::Point<int> closeEditorPoint { 20, 700 };
 inline constexpr int micPositionEntry = 67;
 
+/** How long a wait for the editor's deferred work may take on a loaded machine. */
+inline constexpr int settleMs = 10000;
+
+/** Runs the message loop until the block editor's controls had their deferred refresh. */
+inline bool refreshed (const KrChainEditor& editor)
+{
+    return sim::pumpUntil ([&] { return ! editor.isElementRefreshPending(); }, settleMs);
+}
+
 /** The IR and AMP types set through the device state, then the editor refreshed. */
 inline void showPreset (editortest::EditorHarness& h, int irType, int ampType, int micPosition)
 {
@@ -38,7 +47,10 @@ inline void showPreset (editortest::EditorHarness& h, int irType, int ampType, i
     s.setCurrentPresetMidiCCValue ((uint8_t) s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_AMP), (uint8_t) ampType);
     s.setCurrentPresetMidiCCValue (h.controllerAt (micPositionEntry), (uint8_t) micPosition);
     krstate::post (NOTIFY_PRESET_REFRESH);
-    sim::pumpFor (5);
+    if (const auto* editor = dynamic_cast<KrChainEditor*> (h.editor.get()))
+    {
+        ASSERT_TRUE (refreshed (*editor));
+    }
 }
 
 /** Closes the block editor a refresh may have opened (the microphone stays put under it). */

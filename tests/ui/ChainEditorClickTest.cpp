@@ -14,6 +14,7 @@
 #include "panels/editor/PelInstrumentPanelKR58MK2.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
+#include "AmpViewSupport.h"
 
 using editortest::EditorHarness;
 
@@ -62,7 +63,7 @@ bool clickEveryModelOpenAndCloseOutside (const editortest::EditorCase& c)
     auto& editor = *made;
     editor.addToDesktop (0);
     editor.setVisible (true);
-    sim::pumpFor (20);
+    EXPECT_TRUE (ampview::refreshed (editor));
 
     auto& s = h.state();
     const auto& quirks = editor.getEditorModel().quirks;
@@ -159,12 +160,12 @@ void dimmedAreaGoesWithItsEditorAcrossAPresetChange (const sim::KrModelCase& mod
     s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_DLY), 1);
     s.setSelectedModule (iMODULE_DLY);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    sim::pumpFor (5);
+    ASSERT_TRUE (ampview::refreshed (editor));
     ASSERT_TRUE (child (editor, "editorShade")->isVisible());
 
     s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_DLY), 0x3F);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    sim::pumpFor (5);
+    ASSERT_TRUE (ampview::refreshed (editor));
     EXPECT_FALSE (child (editor, "editorShade")->isVisible());
     EXPECT_FALSE (child (editor, "blockEditorBackground")->isVisible());
     EXPECT_TRUE (editor.getElementControls().isEmpty());
@@ -210,7 +211,7 @@ TEST (ChainEditorClick, NeuralAmplifierPageShowsANameOrAPlaceholderNeverANumber)
         s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_AMP), (uint8_t) ampType);
         s.setSelectedModule (iMODULE_AMP);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpFor (5);
+        EXPECT_TRUE (ampview::refreshed (editor));
         for (auto* c : editor.getAmpControls())
             if (auto* label = dynamic_cast<juce::Label*> (c); label != nullptr && label->getName() == "NamLabel")
                 return label->getText();

@@ -154,6 +154,7 @@ TEST (ChainEditorHover, HoldingABlockOfTheKr212ChangesNothing)
 
         const auto p = editor->getBlock (module)->getBounds().getCentre();
         editor->mouseDown (testsupport::mouse (*editor, p, p));
+        // Held longer than the editor's 1,000 ms hold delay.
         sim::pumpFor (1200);
         editor->mouseUp (testsupport::mouse (*editor, p, p));
         ASSERT_TRUE (h.flush());

@@ -11,6 +11,7 @@
 #include "support/sim/BusRecorder.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/Pixels.h"
+#include "AmpViewSupport.h"
 #include "widgets/PelImage.h"
 
 using editortest::EditorHarness;
@@ -183,7 +184,7 @@ TEST (ChainEditorIRName, NameStandsOnAPlateOfTheUserCabinet)
         auto* editor = makeRegisteredEditor (h, c.deviceType);
         ASSERT_NE (editor, nullptr) << c.deviceType;
         krstate::post (NOTIFY_PRESET_REFRESH);
-        sim::pumpFor (5);
+        ASSERT_TRUE (ampview::refreshed (*editor));
 
         const auto* field = dynamic_cast<juce::Label*> (editor->getChildByMember ("irNameField"));
         const auto* cabinet = dynamic_cast<PelImage*> (editor->getChildByMember ("cabinetImage"));

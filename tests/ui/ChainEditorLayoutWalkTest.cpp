@@ -216,7 +216,6 @@ TEST (ChainEditorLayoutWalk, ToolbarTextsFitInEveryLanguage)
     for (int language = LANGUAGE_ENGLISH; language <= LANGUAGE_RUSSIAN; ++language)
     {
         LanguageManager::getInstance()->setLanguage (language);
-        sim::pumpFor (5);
         for (auto widget : { Widget::tempoLabel, Widget::bpmLabel, Widget::programNameLabel, Widget::zoomLabel,
                              Widget::presetNameLabel })
         {

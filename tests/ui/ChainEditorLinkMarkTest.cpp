@@ -8,6 +8,7 @@
 #include "support/ui/ControlChecks.h"
 #include "support/ui/EditorHarness.h"
 #include "widgets/PelImage.h"
+#include "AmpViewSupport.h"
 
 using editortest::EditorHarness;
 
@@ -49,12 +50,12 @@ Contrast contrastOf (juce::Component& editor, juce::Component& mark, float scale
 
 /** Sets both paths (parallel or serial) as the routing panel does and lets the editor lay the
     row out again. */
-void setPaths (EditorHarness& h, bool parallel)
+void setPaths (EditorHarness& h, KrChainEditor& editor, bool parallel)
 {
     h.state().setCurrentPresetParallelPath (parallel ? 1 : 0, 1);
     h.state().setCurrentPresetParallelPath (parallel ? 1 : 0, 0);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    sim::pumpFor (20);
+    ASSERT_TRUE (ampview::refreshed (editor));
 }
 } // namespace
 
@@ -72,7 +73,7 @@ TEST (ChainEditorLinkMark, StandsOutOverTheBackgroundInSerialAndParallelAtBothZo
 
         for (const bool parallel : { false, true })
         {
-            setPaths (h, parallel);
+            ASSERT_NO_FATAL_FAILURE (setPaths (h, *editor, parallel));
             for (const char* member : { "linkIcon1", "linkIcon2" })
             {
                 auto* mark = dynamic_cast<PelImage*> (editor->getChildByMember (member));

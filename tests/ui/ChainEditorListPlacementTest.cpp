@@ -21,6 +21,7 @@
 #include "support/ui/ShellHarness.h"
 #include "support/ui/SnapshotSheet.h"
 #include "support/ui/TextFit.h"
+#include "AmpViewSupport.h"
 
 using editortest::EditorHarness;
 using testsupport::centreOf;
@@ -105,6 +106,15 @@ juce::StringArray rowsOffThePanel (const juce::OwnedArray<juce::Label>& rows, ju
 /** A point on the dimmed area around a block editor. */
 const juce::Point<int> closeEditorPoint { 20, 700 };
 
+/** The model's editor once the shell shows it and the read-out's follow-ups went out, or
+    nullptr when it does not come. */
+juce::Component* shownEditor (ShellHarness& shell)
+{
+    const bool shown = sim::pumpUntil ([&] { return shell.main().getEditor() != nullptr && shell.engine().getQueueLength() == 0; },
+                                       30000);
+    return shown ? shell.main().getEditor() : nullptr;
+}
+
 /** The TVB-550's editor in the shell's window, connected to its simulated device and with no
     block editor open; nullptr when it does not come. */
 PelInstrumentPanel* openTvb550Editor (ShellHarness& shell)
@@ -113,13 +123,9 @@ PelInstrumentPanel* openTvb550Editor (ShellHarness& shell)
     shell.ports().addDevice (sim::makeTvb550Profile());
     if (! sim::pumpUntil ([&] { return w.isConnected(); }, 30000))
         return nullptr;
-    sim::pumpFor (50);
-    auto* editor = dynamic_cast<PelInstrumentPanel*> (shell.main().getEditor());
+    auto* editor = dynamic_cast<PelInstrumentPanel*> (shownEditor (shell));
     if (editor != nullptr)
-    {
         click (*editor, closeEditorPoint);
-        sim::pumpFor (10);
-    }
     return editor;
 }
 
@@ -156,15 +162,15 @@ TEST (ChainEditorListPlacement, EveryListOfEveryModelStaysInsideTheWindowAtEvery
         auto& w = shell.open();
         shell.ports().addDevice (sim::makeKrProfile (name));
         ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000)) << name;
-        sim::pumpFor (50);
 
-        auto* editor = dynamic_cast<KrChainEditor*> (shell.main().getEditor());
+        auto* editor = dynamic_cast<KrChainEditor*> (shownEditor (shell));
         ASSERT_NE (editor, nullptr) << name;
+        ASSERT_TRUE (ampview::refreshed (*editor)) << name;
         auto& s = editor->getEditorModel().state();
         s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), microphoneCabinet);
         s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_AMP), comboAmp);
         krstate::post (NOTIFY_PRESET_REFRESH);
-        sim::pumpFor (20);
+        ASSERT_TRUE (ampview::refreshed (*editor)) << name;
         auto& list = *editor->getEffectModelPopup();
 
         auto* cabinet = editor->getChildByMember ("cabinetImage");
@@ -191,20 +197,19 @@ TEST (ChainEditorListPlacement, EveryListOfEveryModelStaysInsideTheWindowAtEvery
         for (const auto& [zoom, percent] : zooms)
         {
             w.setZoom (zoom);
-            sim::pumpFor (10);
             const auto where = juce::String (name) + " at " + percent;
 
             const int module = shownBlocks[shown++ % (int) std::size (shownBlocks)];
             if (auto* block = editor->getBlock (module); block != nullptr && block->isVisible())
             {
                 click (*editor, centreOf (block));
-                sim::pumpFor (20);
+                ASSERT_TRUE (ampview::refreshed (*editor)) << where;
                 sheet.push_back ({ where + ", " + block->getName() + " open", w.createComponentSnapshot (w.getLocalBounds()) });
             }
 
             // Lists open from the amplifier view (a click on the dimmed area closes a block editor).
             click (*editor, closeEditorPoint);
-            sim::pumpFor (10);
+            ASSERT_TRUE (ampview::refreshed (*editor)) << where;
             ASSERT_FALSE (editor->getChildByMember ("editorShade")->isVisible()) << where;
 
             // The cabinet picture: the whole cabinet list, USER and COLLECTION included.
@@ -277,7 +282,7 @@ TEST (ChainEditorListPlacement, EveryRowOfEveryListShowsItsWholeTextOnThePanel)
         // A cabinet with a microphone, so that the microphone's list opens too.
         s.setCurrentPresetMidiCCValue (s.getMidiCCNumber (krstate::moduleSwitches, iMODULE_IR), microphoneCabinet);
         krstate::post (NOTIFY_PRESET_REFRESH);
-        sim::pumpFor (10);
+        ASSERT_TRUE (ampview::refreshed (*editor));
         click (*editor, closeEditorPoint);
 
         int lists = 0;
@@ -306,13 +311,13 @@ TEST (ChainEditorListPlacement, EveryRowOfEveryListShowsItsWholeTextOnThePanel)
             {
                 krstate::setSwapped (s, module, true);
                 krstate::post (NOTIFY_PRESET_REFRESH);
-                sim::pumpFor (5);
+                ASSERT_TRUE (ampview::refreshed (*editor));
                 click (*editor, closeEditorPoint);
                 if (block->isVisible())
                     check (centreOf (block), "block " + juce::String (module) + " holding the other kind");
                 krstate::setSwapped (s, module, false);
                 krstate::post (NOTIFY_PRESET_REFRESH);
-                sim::pumpFor (5);
+                ASSERT_TRUE (ampview::refreshed (*editor));
                 click (*editor, closeEditorPoint);
             }
         }
@@ -483,7 +488,6 @@ TEST (ChainEditorListPlacement, Tvb550ListsStayInsideTheWindowAtEveryZoom)
     for (const int zoom : { 1, 3, 5, 8 })
     {
         w.setZoom (zoom);
-        sim::pumpFor (10);
         const auto where = "zoom " + juce::String (zoom);
 
         const auto targets = tvbListOpeners (*editor);

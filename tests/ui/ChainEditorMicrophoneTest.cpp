@@ -40,6 +40,7 @@ using ampview::firstHeadAmp;
 using ampview::micPositionEntry;
 using ampview::ModelCase;
 using ampview::models;
+using ampview::refreshed;
 using ampview::showPreset;
 
 constexpr int opaque = 128;
@@ -221,7 +222,7 @@ TEST (ChainEditorMicrophone, HeadsStandOnTheirCabinetsAndTheMicrophoneOverTheSpe
             {
                 h.state().setCurrentPresetMidiCCValue (h.controllerAt (micPositionEntry), (uint8_t) position);
                 krstate::post (NOTIFY_PRESET_REFRESH);
-                sim::pumpFor (5);
+                ASSERT_TRUE (refreshed (*editor));
                 const auto* micEntry = CommonCode::getInstance()->getMicDisplayConfig (
                     ModelerConfig::getInstance()
                         ->micNames[h.state().getCurrentPresetValueByMidiCC (h.controllerAt (66), false)]);
@@ -282,7 +283,7 @@ TEST (ChainEditorMicrophone, EachMicrophoneChosenFromTheListShowsItsOwnPicture)
             ASSERT_TRUE (list.isVisible());
             ASSERT_EQ (list.getCurrentModule(), microphoneList);
             click (list, centreOf (list.getItemLabels()[row]));
-            sim::pumpFor (5);
+            ASSERT_TRUE (refreshed (editor));
             closeBlockEditor (editor);
             ASSERT_EQ (h.state().getCurrentPresetValueByMidiCC (h.controllerAt (66), false), row) << names[row];
             for (const auto& [other, picture] : shown)

@@ -12,6 +12,7 @@
 #include "panels/editor/PelSidePanelKR58MK2.h"
 #include "support/ui/ControlChecks.h"
 #include "support/ui/EditorHarness.h"
+#include "AmpViewSupport.h"
 
 using editortest::EditorHarness;
 
@@ -74,7 +75,7 @@ void shootConnectedEditor (const sim::KrModelCase& model, const juce::String& na
     content.addAndMakeVisible (editor);
     list.setTopLeftPosition (0, 0);
     editor.setTopLeftPosition (246, 0);
-    sim::pumpFor (50);
+    ASSERT_TRUE (ampview::refreshed (editor));
 
     // The DLY editor is open over the amplifier view; then the amplifier view alone.
     EXPECT_FALSE (editor.getElementControls().isEmpty());
@@ -89,7 +90,7 @@ void shootConnectedEditor (const sim::KrModelCase& model, const juce::String& na
     editor.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 700.0f }, {}, 1.0f,
                                       0.0f, 0.0f, 0.0f, 0.0f, &editor, &editor, juce::Time::getCurrentTime(),
                                       { 20.0f, 700.0f }, juce::Time::getCurrentTime(), 1, false));
-    sim::pumpFor (20);
+    ASSERT_TRUE (ampview::refreshed (editor));
     ASSERT_TRUE (editor.getElementControls().isEmpty());
     EXPECT_TRUE (editor.getChildByMember ("micImage")->isVisible());
     juce::Array<juce::Component*> view (editor.getAmpControls());
@@ -154,7 +155,7 @@ void openEveryEffectModel (const sim::KrModelCase& model, const juce::String& na
     {
         const auto& [module, modelName] = models[i];
         editor.showElementIfNamed (module, modelName);
-        sim::pumpFor (3);
+        ASSERT_TRUE (ampview::refreshed (editor)) << modelName;
         const auto& controls = module == iMODULE_AMP ? editor.getAmpControls() : editor.getElementControls();
 
         EXPECT_FALSE (controls.isEmpty()) << modelName;

@@ -14,6 +14,7 @@
 #include "support/ui/ControlChecks.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/Tvb550EditorHarness.h"
+#include "AmpViewSupport.h"
 
 namespace
 {
@@ -77,7 +78,7 @@ void shootKrModel (const sim::KrModelCase& model, const juce::String& name)
     shoot (editor, name, [&] (int module, const juce::String& effect)
     {
         editor.showElementIfNamed (module, effect);
-        sim::pumpFor (3);
+        EXPECT_TRUE (ampview::refreshed (editor));
         return ! (module == iMODULE_AMP ? editor.getAmpControls() : editor.getElementControls()).isEmpty();
     });
 }
@@ -100,8 +101,7 @@ TEST (ControlNamesScreenshot, Tvb550)
     auto& editor = h.makeEditor();
     shoot (editor, "tvb550", [&] (int module, const juce::String& effect)
     {
-        editor.showElement (module, effect);
-        sim::pumpFor (3);
+        editor.showElement (module, effect); // builds its controls at once
         return ! (module == 3 ? editor.getAmpControls() : editor.getElementControls()).isEmpty();
     });
 }

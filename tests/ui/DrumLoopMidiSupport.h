@@ -12,6 +12,7 @@
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "app/core/ModelerConfig.h"
+#include "panels/midi/MidiAssignPage.h"
 #include "support/sim/BusRecorder.h"
 #include "support/sim/KrHarness.h"
 #include "support/sim/MessagePump.h"
@@ -49,15 +50,14 @@ public:
         // Requests queued after the current preset (the neural slots' names, the impulse
         // responses a fresh cache lacks): their replies must not land in the logs cleared
         // below, nor on a bus a test waits on.
-        connected = kr.connected && kr.runStartUp() && kr.engine.waitQueueEmpty (readOutWaitMs);
-        sim::pumpFor (20);
+        connected = kr.connected && kr.runStartUp() && kr.engine.waitQueueEmpty (readOutWaitMs) && sim::pumpHandOvers();
         kr.device->clearLogs();
     }
 
     ~Device()
     {
         CommonCode::getInstance()->closeOverlay();
-        sim::pumpFor (5);
+        sim::pumpHandOvers();
         CommonCode::deleteInstance();
         ModelerConfig::getInstance()->setDeviceType (DEVICE_TYPE_NONE);
         LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
@@ -71,11 +71,15 @@ public:
         return state().getMidiCCTable()[entry];
     }
 
-    /** Waits until everything queued reached the device. */
+    /** How long sends and replies may take on a loaded machine. */
+    static constexpr int sendWaitMs = 10000;
+
+    /** Waits until everything queued reached the device, and the program handled the replies. */
     void flush()
     {
-        kr.engine.waitQueueEmpty (3000);
-        sim::pumpFor (30);
+        EXPECT_TRUE (sim::pumpHandOvers (sendWaitMs));
+        EXPECT_TRUE (kr.engine.waitQueueEmpty (sendWaitMs));
+        EXPECT_TRUE (sim::pumpHandOvers (sendWaitMs));
     }
 
     /** Control changes the device received (controller, value). */
@@ -105,15 +109,14 @@ public:
         return result;
     }
 
-    /** A message the device sends on its own; waits until the program has handled it. */
     /** A message the device sends on its own, handled by the time this returns: it waits for
-        what the message posts on the bus (a fixed pause alone is too short on a loaded machine). */
+        what the message posts on the bus, then for the rest of that hand-over. */
     void deviceSends (const juce::MidiMessage& m)
     {
         sim::BusRecorder bus;
         kr.device->sendUnsolicited (m);
-        sim::pumpUntil ([&bus] { return ! bus.entries().empty(); }, 3000);
-        sim::pumpFor (30);
+        EXPECT_TRUE (sim::pumpUntil ([&bus] { return ! bus.entries().empty(); }, sendWaitMs));
+        EXPECT_TRUE (sim::pumpHandOvers (sendWaitMs));
     }
 
     void clear()
@@ -130,6 +133,19 @@ public:
 inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<int> pos, juce::Point<int> down)
 {
     return widgettest::mouseAt (c, pos.toFloat(), down.toFloat());
+}
+
+/** The MIDI assignment page that is open: a page that only shows the table places its rows
+    once its list holds them, a moment after it opens; this waits for that. */
+inline MidiAssignPage* shownMidiPage()
+{
+    auto* page = dynamic_cast<MidiAssignPage*> (CommonCode::getInstance()->getOverlay());
+    if (page != nullptr && ! page->getModel().isEditable() && page->getCellRoot()->getNumRows() > 0)
+    {
+        EXPECT_TRUE (sim::pumpUntil ([page] { return page->getCellRoot()->getRow (0)->getWidth() == page->getViewport().getWidth(); },
+                                     Device::sendWaitMs));
+    }
+    return page;
 }
 
 /** A press and a release at a point of c. */

@@ -91,6 +91,13 @@ void postKey (int key)
     int data = key;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_KEY_PRESSED, &data, (int) sizeof (data));
 }
+
+/** Closes the menu a click opened and waits until it is gone (its callback has run). */
+void closeOpenedMenu()
+{
+    ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
+    ASSERT_TRUE (sim::pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }, Device::sendWaitMs));
+}
 } // namespace
 
 TEST_P (DrumLoopPage, OpensShowingTheDeviceBlocksWithTheDesignsLayout)
@@ -143,9 +150,7 @@ TEST_P (DrumLoopPage, GenreMenuListsThePatternsTicksTheCurrentAndAChoiceSendsThe
 {
     ASSERT_NO_FATAL_FAILURE (open());
     dlmtest::click (*page, page->genreLabel->getBounds().getCentre());
-    sim::pumpFor (20);
-    juce::PopupMenu::dismissAllActiveMenus();
-    sim::pumpFor (20);
+    ASSERT_NO_FATAL_FAILURE (closeOpenedMenu());
 
     int items = 0, ticked = -1, subMenus = 0;
     for (juce::PopupMenu::MenuItemIterator genres (page->getGenreMenu()); genres.next();)
@@ -313,7 +318,8 @@ TEST_P (DrumLoopPage, SpaceClicksTheRecordButtonWhenEnabled)
 {
     ASSERT_NO_FATAL_FAILURE (open());
     postKey (juce::KeyPress::spaceKey);
-    sim::pumpFor (30);
+    // The key clicks the button through the message loop.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return ! device->kr.device->received().empty(); }, Device::sendWaitMs));
     const std::vector<std::pair<int, int>> expected { { cc (4), drumloop::commandRec } };
     EXPECT_EQ (device->controlChanges(), expected);
 }
@@ -553,9 +559,7 @@ TEST_P (DrumLoopPage, DeviceDrumReportRefreshesAndAPatternOutsideTheListShowsDas
     EXPECT_EQ (page->genreLabel->getText(), "--");
 
     dlmtest::click (*page, page->genreLabel->getBounds().getCentre());
-    sim::pumpFor (20);
-    juce::PopupMenu::dismissAllActiveMenus();
-    sim::pumpFor (20);
+    ASSERT_NO_FATAL_FAILURE (closeOpenedMenu());
     for (juce::PopupMenu::MenuItemIterator genres (page->getGenreMenu(), true); genres.next();)
         EXPECT_FALSE (genres.getItem().isTicked) << genres.getItem().text;
 

@@ -82,12 +82,12 @@ TEST (DrumLoopShell, SimulatedDeviceShowsATempoInRangeAndAClickOnItTypesANewOne)
         EXPECT_TRUE (sim::pumpUntil ([&] { return ! page->tempoLabel->isBeingEdited(); }, 2000));
         EXPECT_EQ (page->tempoLabel->getText(), "97");
 
-        ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 5000));
-        sim::pumpFor (30);
-        {
+        const auto deviceTempo = [&] {
             auto lock = device->lockState();
-            EXPECT_EQ ((profile->drum[6] << 7) + profile->drum[7], 97);
-        }
+            return (profile->drum[6] << 7) + profile->drum[7];
+        };
+        EXPECT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0 && deviceTempo() == 97; }, 5000));
+        EXPECT_EQ (deviceTempo(), 97);
         w.closePanels();
     }
 }

@@ -10,6 +10,7 @@
 #include "support/ui/EditorHarness.h"
 #include "support/ui/ControlChecks.h"
 #include "support/ui/MouseEvents.h"
+#include "AmpViewSupport.h"
 
 using editortest::EditorHarness;
 using testsupport::centreOf;
@@ -20,14 +21,14 @@ namespace
 {
 constexpr int selectedModuleEntry = 78;
 
-void placePatchLevel (EditorHarness& h, bool first)
+void placePatchLevel (EditorHarness& h, KrChainEditor& editor, bool first)
 {
     {
         const juce::ScopedLock lock (h.state().getLock());
         h.state().getCurrentPresetPart()[h.state().getModel().layout.chainLayout] = first ? 1 : 0;
     }
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    sim::pumpFor (20);
+    ASSERT_TRUE (ampview::refreshed (editor));
 }
 } // namespace
 
@@ -58,7 +59,7 @@ TEST (Kr212ChainEditor, BlocksCarryTheirPlaceAsIdAndAClickSendsThatPlace)
         EditorHarness h (sim::krKr212());
         ASSERT_TRUE (h.connected);
         auto& editor = h.makeEditor<PelInstrumentPanelKR212>();
-        placePatchLevel (h, t.patchLevelFirst);
+        ASSERT_NO_FATAL_FAILURE (placePatchLevel (h, editor, t.patchLevelFirst));
 
         const auto& row = editor.getChainBlocks();
         ASSERT_EQ (row.size(), 10);
@@ -97,12 +98,12 @@ TEST (Kr212ChainEditor, ShowElementIfNamedOpensAnEditorOnlyForANamedModel)
     ASSERT_FALSE (shade->isVisible());
 
     editor.showElementIfNamed (iMODULE_DLY, {});
-    sim::pumpFor (3);
+    ASSERT_TRUE (ampview::refreshed (editor));
     EXPECT_FALSE (shade->isVisible());
     EXPECT_TRUE (editor.getElementControls().isEmpty());
 
     editor.showElementIfNamed (iMODULE_DLY, editor.getBlock (iMODULE_DLY)->getName());
-    sim::pumpFor (3);
+    ASSERT_TRUE (ampview::refreshed (editor));
     EXPECT_TRUE (shade->isVisible());
     EXPECT_NE (testsupport::findControl<PelKnob> (editor.getElementControls(), "7 1"), nullptr);
 }
@@ -117,7 +118,7 @@ TEST (Kr212ChainEditor, AmplifierTypePastTheListHasNoNameAndOpensNoEditor)
 
     s.setCurrentPresetMidiCCValue (h.controllerAt (iMODULE_AMP), (uint8_t) pastTheList);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    sim::pumpFor (20);
+    ASSERT_TRUE (ampview::refreshed (editor));
 
     auto* amp = editor.getBlock (iMODULE_AMP);
     EXPECT_EQ (amp->getName(), juce::String()) << "not a neural model: the KR212 has none";
@@ -128,7 +129,7 @@ TEST (Kr212ChainEditor, AmplifierTypePastTheListHasNoNameAndOpensNoEditor)
     // A click still selects the block's place.
     ASSERT_TRUE (h.flush());
     click (editor, centreOf (amp));
-    sim::pumpFor (5);
+    ASSERT_TRUE (ampview::refreshed (editor));
     EXPECT_TRUE (editor.getAmpControls().isEmpty());
     ASSERT_TRUE (h.flush());
     EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (selectedModuleEntry)), 3);

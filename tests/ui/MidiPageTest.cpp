@@ -36,8 +36,7 @@ MidiAssignPage* openPage()
         common->showMidiSettingPanelKR58();
     else
         common->showMidiSettingPanel();
-    sim::pumpFor (10);
-    return dynamic_cast<MidiAssignPage*> (common->getOverlay());
+    return dlmtest::shownMidiPage();
 }
 
 std::vector<uint8_t> midiMessage (const std::vector<uint8_t>& table)
@@ -434,7 +433,6 @@ TEST (MidiPageParts, EveryModelsPageIsBuiltOfItsOwnNamedRowsCellRootAndPicker)
             EXPECT_EQ (page->getPicker()->getName(), c.picker);
         }
         CommonCode::getInstance()->closeOverlay();
-        sim::pumpFor (5);
     }
 }
 
@@ -491,14 +489,12 @@ TEST (MidiPageHeads, ColumnHeadsSpeakTheInterfaceLanguageInItsTypeface)
         LanguageManager::getInstance()->refresh();
         expect (*page, c.russian, cyrillic);
         CommonCode::getInstance()->closeOverlay();
-        sim::pumpFor (5);
 
         // A page opened in that language speaks it from the start.
         page = openPage();
         ASSERT_NE (page, nullptr);
         expect (*page, c.russian, cyrillic);
         CommonCode::getInstance()->closeOverlay();
-        sim::pumpFor (5);
 
         LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
         LanguageManager::getInstance()->refresh();

@@ -16,6 +16,7 @@
 #include "support/ui/ControlChecks.h"
 #include "panels/editor/PelSidePanel.h"
 #include "support/ui/EditorHarness.h"
+#include "AmpViewSupport.h"
 #include "support/ui/Tvb550EditorHarness.h"
 
 using editortest::EditorHarness;
@@ -59,7 +60,7 @@ void shootConnectedEditor (const sim::KrModelCase& model, const juce::String& na
     content.addAndMakeVisible (editor);
     list.setTopLeftPosition (0, 0);
     editor.setTopLeftPosition (246, 0);
-    sim::pumpFor (50);
+    ASSERT_TRUE (ampview::refreshed (editor));
 
     EXPECT_TRUE (rowOverlaps (editor).isEmpty()) << rowOverlaps (editor).joinIntoString ("\n");
     EXPECT_TRUE (overlaps (editor.getElementControls()).isEmpty()) << overlaps (editor.getElementControls()).joinIntoString ("\n");
@@ -82,12 +83,12 @@ void shootConnectedEditor (const sim::KrModelCase& model, const juce::String& na
 
     // The amplifier view alone, then the PL editor.
     clickAt (editor, { 20.0f, 700.0f });
-    sim::pumpFor (20);
+    ASSERT_TRUE (ampview::refreshed (editor));
     ASSERT_TRUE (editor.getElementControls().isEmpty());
     writePng (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f), "model-editor-" + name + "-amp-100");
 
     clickAt (editor, editor.getBlock (10)->getBounds().getCentre().toFloat());
-    sim::pumpFor (20);
+    ASSERT_TRUE (ampview::refreshed (editor));
     EXPECT_FALSE (editor.getElementControls().isEmpty()) << "the PL block's patch-level display";
     writePng (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f), "model-editor-" + name + "-pl-100");
 
@@ -128,7 +129,7 @@ void openEveryEffectModel (const sim::KrModelCase& model, const juce::String& na
     {
         const auto& [module, modelName] = models[i];
         editor.showElementIfNamed (module, modelName);
-        sim::pumpFor (3);
+        ASSERT_TRUE (ampview::refreshed (editor)) << modelName;
         const auto& controls = module == iMODULE_AMP ? editor.getAmpControls() : editor.getElementControls();
 
         EXPECT_FALSE (controls.isEmpty()) << modelName;
@@ -185,15 +186,13 @@ TEST (ModelChainEditorScreenshot, Tvb550ConnectedAtThreeZoomsAndEveryEffectModel
     content.setSize (980, 735);
     content.addAndMakeVisible (list);
     content.addAndMakeVisible (editor);
-    editor.setTopLeftPosition (246, 0);
-    sim::pumpFor (50);
+    editor.setTopLeftPosition (246, 0); // the TVB-550's editor and list show a change at once
 
     EXPECT_TRUE (overlaps (editor.getElementControls()).isEmpty()) << overlaps (editor.getElementControls()).joinIntoString ("\n");
     for (const float zoom : { 0.8f, 1.0f, 1.5f })
         writePng (content.createComponentSnapshot (content.getLocalBounds(), true, zoom),
                   "model-editor-tvb550-dly-" + juce::String (juce::roundToInt (zoom * 100)));
     clickAt (editor, { 20.0f, 700.0f });
-    sim::pumpFor (20);
     writePng (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f), "model-editor-tvb550-amp-100");
     editor.showElement (20, "PL");
     for (const float zoom : { 1.0f, 1.5f })

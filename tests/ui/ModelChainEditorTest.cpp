@@ -20,6 +20,7 @@
 #include "support/ui/EditorHarness.h"
 #include "support/ui/ControlChecks.h"
 #include "support/ui/MouseEvents.h"
+#include "AmpViewSupport.h"
 
 using editortest::EditorHarness;
 
@@ -342,7 +343,14 @@ TEST (ModelChainEditor, HoldSwapsTheListOnlyWhereTheModelHasTheChangeFlag)
         auto* block = editor.getBlock (t.module);
         const auto p = centreOf (block);
         editor.mouseDown (mouse (editor, p, p));
-        sim::pumpFor (1200);
+        if (t.swaps)
+        {
+            ASSERT_TRUE (sim::pumpUntil ([&] { return block->getName() == t.nameAfter; }, ampview::settleMs)) << "the hold acts";
+        }
+        else
+        {
+            sim::pumpFor (1200); // held longer than the editor's 1,000 ms hold delay
+        }
         editor.mouseUp (mouse (editor, p, p));
         ASSERT_TRUE (h.flush());
 
@@ -397,7 +405,7 @@ TEST (ModelChainEditor, Kr212RowLeadsWithThePatchLevelWhenThePresetPlacesItFirst
         h.state().getCurrentPresetPart()[h.state().getModel().layout.chainLayout] = 1;
     }
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    sim::pumpFor (20);
+    ASSERT_TRUE (ampview::refreshed (editor));
     EXPECT_EQ (rowOf (editor), chainrules::kr212Chain (true));
 
     // Selection 7 now names MOD, the block after the shifted row's place 6.
@@ -430,7 +438,7 @@ TEST (ModelChainEditor, ChangesFromTheDeviceReachTheEditor)
         bus.clear();
         h.kr.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, h.controllerAt (iMODULE_DLY), 0x41));
         ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, 3000));
-        sim::pumpFor (20);
+        ASSERT_TRUE (ampview::refreshed (editor));
         EXPECT_FLOAT_EQ (editor.getBlock (iMODULE_DLY)->getImageOpacity(), 0.3f);
     }
 }
@@ -479,7 +487,8 @@ TEST (ModelSideList, Kr916DroppedRowSwapsThePresetsOnceTheDeviceAcknowledges)
 
     h.kr.device->setIgnoreRequests (true);
     root.mouseUp (mouse (root, p.translated (0, 50), p, true));
-    sim::pumpFor (200);
+    // The request reaches the device, which does not answer it yet.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return sysexOf (h, 0x06, 0x01).size() == 1; }, ampview::settleMs));
     EXPECT_EQ (h.state().getPresetCopy (3), preset3) << "nothing changes before the acknowledgement";
 
     sim::BusRecorder bus;
@@ -505,13 +514,11 @@ TEST (ModelChainEditor, Kr580Mk2EditMarkFollowsTheDifferenceFromTheStoredPreset)
     ASSERT_NE (knob, nullptr);
     knob->setValue (knob->getValue() + 5.0f, true);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_VALUES_CHANGED, nullptr, 0);
-    sim::pumpFor (10);
-    EXPECT_TRUE (mark->isEnabled());
+    EXPECT_TRUE (sim::pumpUntil ([&] { return mark->isEnabled(); }, ampview::settleMs));
 
     knob->setValue (knob->getValue() - 5.0f, true);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_VALUES_CHANGED, nullptr, 0);
-    sim::pumpFor (10);
-    EXPECT_FALSE (mark->isEnabled());
+    EXPECT_TRUE (sim::pumpUntil ([&] { return ! mark->isEnabled(); }, ampview::settleMs));
 }
 
 TEST (ModelChainEditor, Kr916AndKr212EditorsShowNoneOfTheKr58FamilysSwitches)

@@ -30,6 +30,15 @@ constexpr int readOutMs = 20000;
 constexpr int renderMs = 30000;
 constexpr int sendMs = 10000;
 
+/** Runs the message loop until what other threads handed to it so far (a render's result)
+    has run. */
+bool handedOverRan (int timeoutMs = sendMs)
+{
+    auto ran = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([ran] { *ran = true; });
+    return sim::pumpUntil ([ran] { return *ran; }, timeoutMs);
+}
+
 struct ImportCase
 {
     const char* name;
@@ -107,7 +116,7 @@ public:
     ~ImportPageFixture()
     {
         PFileUtility::waitForRender (renderMs);
-        sim::pumpFor (20);
+        handedOverRan();
     }
 
     /** Clicks Import and answers the chooser with file. */
@@ -333,7 +342,9 @@ TEST_P (ModelImportPageTest, EveryFailedImportReturnsToIdleSaysWhyAndSendsNothin
         const int requestsBefore = f.neuralRequests();
         f.clickImport (failure.file);
         ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getState() == PageState::idle; }, renderMs));
-        sim::pumpFor (30);
+        ASSERT_TRUE (PFileUtility::waitForRender (renderMs));
+        ASSERT_TRUE (handedOverRan());
+        ASSERT_TRUE (queueEmpty (f.shell.engine(), sendMs));
 
         EXPECT_FALSE (f.page->isBusyShown());
         EXPECT_TRUE (f.page->getImportButton().isEnabled());
@@ -366,7 +377,9 @@ TEST_P (ModelImportPageTest, ClosingThePageDuringARenderSendsNothingLater)
     EXPECT_TRUE (f.shell.top().closePanels());
     EXPECT_EQ (ModelImportPage::getCurrentImagePanel(), nullptr);
     ASSERT_TRUE (PFileUtility::waitForRender (renderMs));
-    sim::pumpFor (100);
+    // The render's result is handed to the message thread; anything it queued would be sent.
+    ASSERT_TRUE (handedOverRan());
+    ASSERT_TRUE (queueEmpty (f.shell.engine(), sendMs));
     EXPECT_EQ (f.neuralRequests(), requestsBefore);
 
     // A page opened afterwards is idle and ignores the old render.
@@ -532,14 +545,15 @@ TEST (ModelImportPage, RowsPastTheDevicesSlotsAreUnavailableAndImportOrDeleteThe
         page.getStatusLabel().setText ({}, juce::dontSendNotification);
         const int requestsBefore = f.neuralRequests();
         page.getImportButton().triggerClick();
-        sim::pumpFor (30);
+        // The click comes through the message loop.
+        EXPECT_TRUE (sim::pumpUntil ([&] { return page.getStatusLabel().getText() == c.reason; }, sendMs));
         EXPECT_TRUE (f.chooser.requests.empty());
         EXPECT_EQ (page.getStatusLabel().getText(), c.reason);
         EXPECT_EQ (page.getState(), PageState::idle);
 
         page.getStatusLabel().setText ({}, juce::dontSendNotification);
         page.getDeleteButton().triggerClick();
-        sim::pumpFor (30);
+        EXPECT_TRUE (sim::pumpUntil ([&] { return page.getStatusLabel().getText() == c.reason; }, sendMs));
         EXPECT_EQ (page.getState(), PageState::idle);
         EXPECT_EQ (page.getStatusLabel().getText(), c.reason);
         ASSERT_TRUE (queueEmpty (f.shell.engine(), sendMs));

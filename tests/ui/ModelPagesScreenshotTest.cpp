@@ -33,6 +33,8 @@ void writePagePng (const juce::Image& image, const juce::String& name)
 
 void snapshot (StandaloneFilterWindow& w, const juce::String& name)
 {
+    // Only for the picture (no check reads it): longer than the boot-up picture page's 50 ms
+    // repaint and 100 ms end steps, so an upload's progress and its end show.
     sim::pumpFor (120);
     writePagePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), name);
 }
@@ -71,8 +73,8 @@ struct Connected
         device = shell.ports().addDevice (profile);
         shell.open().setVisible (true);
         connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs);
-        sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs);
-        sim::pumpFor (50);
+        connected = connected && sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs)
+                    && sim::pumpHandOvers (readOutMs);
     }
 
     ChooserAnswers chooser;
@@ -193,9 +195,9 @@ TEST (ModelPagesScreenshot, ImportOnTheSimulatedDeviceAndItsDrumPageInEnglishAnd
             auto& w = shell.open();
             w.setVisible (true);
             ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
-            sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs);
+            ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+            ASSERT_TRUE (sim::pumpHandOvers (readOutMs));
             LanguageManager::getInstance()->setLanguage (language);
-            sim::pumpFor (50);
 
             static_cast<juce::Button*> (w.getWidget (Widget::modelImportButton))->triggerClick();
             ASSERT_TRUE (sim::pumpUntil ([&] { return w.getOpenPanel() != nullptr; }, 2000));

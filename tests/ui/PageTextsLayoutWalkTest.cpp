@@ -70,6 +70,8 @@ void writePng (const juce::Image& image, const juce::String& name)
 
 void snapshot (StandaloneFilterWindow& w, const juce::String& name)
 {
+    // Only for the picture (no check reads it): longer than the boot-up picture page's 50 ms
+    // repaint step.
     sim::pumpFor (60);
     writePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), name);
 }
@@ -78,7 +80,6 @@ void setLanguage (int language)
 {
     LanguageManager::getInstance()->setLanguage (language);
     LanguageManager::getInstance()->refresh();
-    sim::pumpFor (5);
 }
 
 /** The top window connected to a simulated device of a model. */
@@ -89,8 +90,8 @@ struct Connected
         device = shell.ports().addDevice (model.make());
         shell.open().setVisible (true);
         connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs);
-        sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs);
-        sim::pumpFor (50);
+        connected = connected && sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs)
+                    && sim::pumpHandOvers (readOutMs);
     }
 
     ~Connected() { setLanguage (LANGUAGE_ENGLISH); }
@@ -120,13 +121,11 @@ juce::Component* openPage (StandaloneFilterWindow& w, const PageCase& page)
 {
     w.closePanels();
     CommonCode::getInstance()->closeOverlay();
-    sim::pumpFor (5);
 
     if (page.button == Widget::closeButton)
     {
         // Settings' "Custom Boot Up Picture" text opens it.
         CommonCode::getInstance()->showBootUpPicturePanel();
-        sim::pumpFor (20);
         return CommonCode::getInstance()->getOverlay();
     }
 
@@ -134,7 +133,8 @@ juce::Component* openPage (StandaloneFilterWindow& w, const PageCase& page)
     if (! button->isVisible())
         return nullptr;
     button->triggerClick();
-    sim::pumpFor (20);
+    // The click comes through the message loop.
+    EXPECT_TRUE (sim::pumpUntil ([&] { return w.getOpenPanel() != nullptr; }, readOutMs)) << page.name;
     return w.getOpenPanel();
 }
 
@@ -142,7 +142,6 @@ void closePage (StandaloneFilterWindow& w)
 {
     w.closePanels();
     CommonCode::getInstance()->closeOverlay();
-    sim::pumpFor (5);
 }
 } // namespace
 
@@ -193,7 +192,6 @@ TEST (PageTextsLayoutWalk, TheWindowAtItsSmallestAndLargestZoomShowsItsToolbarTe
         for (int zoom : { 1, 8 })
         {
             w.setZoom (zoom);
-            sim::pumpFor (20);
             const auto where = "zoom " + juce::String (zoom) + " " + languageName (language);
             if (language != LANGUAGE_KOREAN)
                 snapshot (w, "texts-window-zoom" + juce::String (zoom) + "-" + languageName (language));

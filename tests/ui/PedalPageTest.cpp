@@ -402,6 +402,9 @@ INSTANTIATE_TEST_SUITE_P (Models, KrPedalPages,
 //==============================================================================
 namespace
 {
+/** How long a menu may take to come or go on a loaded machine. */
+constexpr int menuWaitMs = 5000;
+
 juce::StringArray menuTexts (const juce::PopupMenu& menu, bool enabledOnly = false)
 {
     juce::StringArray result;
@@ -415,8 +418,8 @@ void releaseOnLabel (MicPedalPage& page, int index)
 {
     const auto p = page.getChoiceLabel (index)->getBounds().getCentre();
     page.mouseUp (mouseEvent (page, p, p, false));
-    juce::PopupMenu::dismissAllActiveMenus();
-    sim::pumpFor (10);
+    // Closed, and gone once its callback has run.
+    EXPECT_TRUE (sim::pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }, menuWaitMs));
 }
 } // namespace
 
@@ -646,19 +649,20 @@ TEST (MicPedalPages, AChoiceInAMenuThatOutlivesItsPageIsStoredAndSent)
         window.addAndMakeVisible (*page);
         const auto onLabel = page->getChoiceLabel (kr916 ? 1 : 0)->getBounds().getCentre();
         page->mouseUp (mouseEvent (*page, onLabel, onLabel, false));
-        sim::pumpFor (50);
-        auto* menu = openPedalMenuWindow();
-        ASSERT_NE (menu, nullptr) << "no menu";
+        ASSERT_TRUE (sim::pumpUntil ([] { return openPedalMenuWindow() != nullptr; }, menuWaitMs)) << "no menu";
 
-        // The page goes (the toolbar or a disconnection closes it) while its menu stays open.
+        // The page goes (the toolbar or a disconnection closes it) while its menu stays open:
+        // longer than the menu's 50 ms (20 Hz) check of its window.
         page.reset();
-        sim::pumpFor (50);
-        menu = openPedalMenuWindow();
+        sim::pumpFor (200);
+        auto* menu = openPedalMenuWindow();
         ASSERT_NE (menu, nullptr) << "the menu closed with its page";
         for (int i = 0; i < c.downs; ++i)
             menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        sim::pumpFor (50);
+        // The choice comes through the menu's callback, once the menu is gone.
+        ASSERT_TRUE (sim::pumpUntil ([&] { return openPedalMenuWindow() == nullptr && h.state().getCurrentPartByte (byte) == c.stored; },
+                                     menuWaitMs));
         ASSERT_TRUE (h.flush());
 
         EXPECT_EQ (h.state().getCurrentPartByte (byte), c.stored);

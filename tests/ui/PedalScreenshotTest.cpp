@@ -52,7 +52,7 @@ TEST (PedalScreenshot, KrLinePagesWithTheirOverlays)
             page = std::make_unique<PelPedalSettingPanelKR58MK2>();
         else
             page = std::make_unique<PelPedalSettingPanelKR58>();
-        h.flush();
+        EXPECT_TRUE (h.flush());
         presetGroup (h, { 0x28, 13, 14, 0x13, 0x14, 10, 90, 0, 100 }, { { 3, 36 }, { 6, 23 } });
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PEDAL_SETTINGS_CHANGED, nullptr, 0);
         const juce::String name = mk2 ? "pedal-kr58mk2" : "pedal-kr58";

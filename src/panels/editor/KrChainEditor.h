@@ -258,6 +258,8 @@ public:
 
     const juce::Array<juce::Component*>& getElementControls() const noexcept { return elementControls; }
     const juce::Array<juce::Component*>& getAmpControls() const noexcept { return ampControls; }
+    /** True while the block editor's controls wait for their deferred refresh. */
+    bool isElementRefreshPending() const noexcept { return elementRefreshPending; }
     KrPopupMenu* getEffectModelPopup() const noexcept { return effectModelPopup.get(); }
     juce::Component* getCabinetPage (int irType) const noexcept;
     const juce::String& getIRNameText() const noexcept { return irNameText; }
