@@ -34,10 +34,7 @@ bool settled (TvbEditorHarness& h)
 {
     return cabinettest::settle (h.tvb.engine, *h.tvb.device);
 }
-} // namespace
 
-namespace
-{
 /** A control of the TVB-550 editor, identified by its controller number. */
 template <typename T>
 T* findControl (const juce::Array<juce::Component*>& controls, int controller)
