@@ -69,7 +69,7 @@ protected:
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        sim::pumpFor (5);
+        pumpDeferred();
         harness.reset();
     }
 
@@ -104,14 +104,15 @@ TEST_P (CabinetExportLevel, UserPageExportOfALoudResponseIsScaledNotClipped)
     click (page->getButton (UserIRPage::importIndex));
     ASSERT_TRUE (sim::pumpUntil ([&] { return harness->state().readPresetIRFile (preset).getEntry().getName() == "Echo Room"; },
                                  exportLevelWaitMs));
-    ASSERT_TRUE (harness->flush());
+    ASSERT_TRUE (settle (*harness));
     page->setVisible (true);
 
     const auto target = temp.folder.getChildFile ("user").getChildFile ("Echo Room.wav");
     chooser.next = target;
     click (page->getButton (UserIRPage::exportIndex));
     ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, exportLevelWaitMs));
-    sim::pumpFor (20);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page->getButton (UserIRPage::exportIndex).isEnabled(); }, exportLevelWaitMs))
+        << "the export ended";
     expectScaledCopy (target, heldSamples (false, preset), GetParam().name);
 }
 
@@ -126,7 +127,7 @@ TEST_P (CabinetExportLevel, CollectionExportOfALoudResponseIsScaledNotClipped)
     click (page->getImportButton (slot));
     ASSERT_TRUE (sim::pumpUntil ([&] { return harness->state().readCollectionIRFile (slot).getEntry().getName() == "Echo Room"; },
                                  exportLevelWaitMs));
-    ASSERT_TRUE (harness->flush());
+    ASSERT_TRUE (settle (*harness));
 
     click (page->getExportButton());
     auto* exportPanel = page->getExportPanel();
@@ -151,7 +152,7 @@ TEST (CabinetExportLevelTvb550, PopupExportOfALoudResponseIsScaledNotClipped)
     CommonCode::getInstance()->setText (temp.folder.getFullPathName());
     auto popup = std::make_unique<PelCabinetPopupMenu>();
     popup->setVisible (true);
-    sim::pumpFor (5);
+    pumpDeferred();
 
     ChooserAnswers chooser;
     chooser.next = writeWav (temp.folder.getChildFile ("Echo Room.wav"), echoResponse(), 48000.0, 24, 1);
@@ -159,13 +160,13 @@ TEST (CabinetExportLevelTvb550, PopupExportOfALoudResponseIsScaledNotClipped)
     ASSERT_TRUE (sim::pumpUntil ([&] {
         return h.state().isCurrentPresetShortNameValid() && popup->getButton (PelCabinetPopupMenu::exportIndex).isEnabled();
     }, exportLevelWaitMs));
-    h.engine.waitQueueEmpty (3000);
+    ASSERT_TRUE (settle (h.engine, *h.device));
 
     const auto target = temp.folder.getChildFile ("out.wav");
     chooser.next = target;
     click (popup->getButton (PelCabinetPopupMenu::exportIndex));
     ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, exportLevelWaitMs));
-    sim::pumpFor (20);
+    ASSERT_TRUE (settle (h.engine, *h.device));
 
     std::vector<float> held (irdata::sampleCount, 0.0f);
     {
@@ -178,6 +179,6 @@ TEST (CabinetExportLevelTvb550, PopupExportOfALoudResponseIsScaledNotClipped)
 
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     popup.reset();
-    sim::pumpFor (5);
+    pumpDeferred();
     CommonCode::deleteInstance();
 }

@@ -193,8 +193,7 @@ protected:
         chooser.next = writeWav (temp.folder.getChildFile ("Lost.wav"), roomResponse (1500 + 500 * row), 48000.0, 24, 1);
         click (import);
         const bool told = sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 4 * waitMs);
-        const bool settled = harness->flush (4 * waitMs);
-        sim::pumpFor (20);
+        const bool settled = settle (*harness, 4 * waitMs);
         harness->kr.device->answerEverything();
         EXPECT_EQ (dismissAlerts(), 1);
         return told && settled;
@@ -215,19 +214,19 @@ TEST_P (CabinetPages, OpeningEveryPageSendsNothing)
     // The preset already uses collection slot 3.
     state().setCurrentPresetMidiCCValue (harness->controllerAt (9), (uint8_t) model().device().collectionIRType);
     state().setCurrentPresetMidiCCValue (harness->controllerAt (66), 3);
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     const auto before = receivedCount();
     open<CabinetParameterPanel>();
     open<UserIRPage>();
     auto& collection = open<CollectionPage>();
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (receivedCount(), before);
     EXPECT_EQ (collection.getSelectedSlot(), 3);
 
     // A preset past the slots shows none selected and still sends nothing.
     state().setCurrentPresetMidiCCValue (harness->controllerAt (66), 99);
     collection.setVisible (true);
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (receivedCount(), before);
     EXPECT_EQ (collection.getSelectedSlot(), -1);
 }
@@ -250,7 +249,7 @@ TEST_P (CabinetPages, UserImportUploadsInOrderAndStoresTheRecordOnTheDevicesAnsw
     {
         const auto name = "Room " + juce::String ((int) f.rate) + "-" + juce::String (f.bits);
         chooser.next = roomWav (name + ".wav", f.rate, f.bits, f.channels);
-        harness->flush();
+        ASSERT_TRUE (settle (*harness));
         const auto before = harness->received().size();
         harness->kr.device->setReplyLatencyMs (5);
 
@@ -309,7 +308,7 @@ TEST_P (CabinetPages, UserRecordIsBoundToThePresetItWasSentFor)
     const auto other = (uint8_t) (preset == 0 ? 1 : 0);
     const auto otherBefore = state().readPresetIRFile (other);
 
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     harness->kr.device->setReplyLatencyMs (5);
     click (page.getButton (UserIRPage::importIndex));
     state().selectPreset (other);
@@ -339,11 +338,11 @@ TEST_P (CabinetPages, UnusableFilesNeverReachTheDevice)
 
     for (const auto& f : files)
     {
-        harness->flush();
+        ASSERT_TRUE (settle (*harness));
         const auto before = harness->received().size();
         chooser.next = f;
         click (page.getButton (UserIRPage::importIndex));
-        harness->flush();
+        ASSERT_TRUE (settle (*harness));
         auto received = harness->received();
         received.erase (received.begin(), received.begin() + (long) before);
         EXPECT_TRUE (sysexWith (received, { sysex::CMD_IR_SAMPLES, sysex::CMD_IR_ENTRY, sysex::CMD_IR_CURVE }, sysex::SUB_SET).empty())
@@ -433,7 +432,7 @@ TEST_P (CabinetPages, UserExportWritesTheWavOfTheDevicesResponse)
     chooser.next = target;
     click (page.getButton (UserIRPage::exportIndex));
     ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, waitMs));
-    sim::pumpFor (20);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getButton (UserIRPage::exportIndex).isEnabled(); }, waitMs)) << "the export ended";
 
     juce::MemoryBlock wav;
     target.loadFileAsData (wav);
@@ -469,16 +468,16 @@ TEST_P (CabinetPages, PasteSendsItsRequestsAndClosesOnlyOnItsOwnAnswer)
     ASSERT_NE (panel, nullptr);
     EXPECT_TRUE (isModelsPastePanel (model(), panel)) << model().name;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_PASTED, nullptr, 0);
-    sim::pumpFor (10);
+    pumpDeferred();   // the panel would close from a message posted by its close
     ASSERT_NE (page.getPastePanel(), nullptr);
 
     // The current preset's row is grey and cannot be chosen.
     EXPECT_EQ (panel->getRow (preset).findColour (juce::Label::textColourId), juce::Colour (PasteToPanel::currentColour));
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     const auto before = harness->received().size();
     const auto current = panel->getRow (preset).getBounds().getCentre();
     clickAt (*panel, current, current);
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (harness->received().size(), before);
     ASSERT_NE (page.getPastePanel(), nullptr);
 
@@ -516,7 +515,7 @@ TEST_P (CabinetPages, PasteTitleFollowsTheLanguageAndRowsReadNumberSpaceName)
         LanguageManager::getInstance()->setLanguage (language);
         LanguageManager::getInstance()->refresh();
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
-        sim::pumpFor (5);
+        pumpDeferred();
         if (english != nullptr)
             EXPECT_EQ (title->getText(), english);
         else
@@ -554,7 +553,7 @@ TEST_P (CabinetPages, FaderMovesStoreAndSendAndDeviceMovesOnlyShow)
 
     // The level fader's thumb dragged to the right end: 100, stored and sent.
     auto& fader = *rows.faders[0];
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     const auto before = harness->controlChanges().size();
     ASSERT_GT (fader.getNumChildComponents(), 0);
     const auto thumb = fader.getChildComponent (0)->getBounds().getCentre();
@@ -562,7 +561,7 @@ TEST_P (CabinetPages, FaderMovesStoreAndSendAndDeviceMovesOnlyShow)
     fader.mouseDown (mouseAt (fader, thumb));
     fader.mouseDrag (mouseAt (fader, end));
     fader.mouseUp (mouseAt (fader, end, false));
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (state().getCurrentPresetCabLevel(), 100);
     auto ccs = harness->controlChanges();
     ASSERT_GT (ccs.size(), before);
@@ -573,7 +572,7 @@ TEST_P (CabinetPages, FaderMovesStoreAndSendAndDeviceMovesOnlyShow)
     const auto lowCut = harness->controllerAt (69);
     const int packed = lowCut * 256 + 50;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, (void*) &packed, sizeof (packed));
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (rows.faders[1]->getValue(), 50);
     EXPECT_EQ (rows.values[1]->getText(), "141Hz");
     EXPECT_EQ (harness->controlChanges().size(), ccs.size());
@@ -585,7 +584,7 @@ TEST_P (CabinetPages, CollectionImportExportAndDelete)
     ChooserAnswers chooser;
     const int slot = 1;
     chooser.next = roomWav ("Hall A.wav", 44100.0, 16, 2);
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     const auto before = harness->received().size();
     const auto ccBefore = harness->controlChanges().size();
     harness->kr.device->setReplyLatencyMs (5);
@@ -594,7 +593,7 @@ TEST_P (CabinetPages, CollectionImportExportAndDelete)
     EXPECT_NE (state().readCollectionIRFile (slot).getEntry().getName(), "Hall A") << "nothing stored before the device answers";
     ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Hall A"; }, waitMs));
     harness->kr.device->setReplyLatencyMs (0);
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
 
     auto received = harness->received();
     received.erase (received.begin(), received.begin() + (long) before);
@@ -651,7 +650,7 @@ TEST_P (CabinetPages, CollectionImportExportAndDelete)
 TEST_P (CabinetPages, CollectionDeviceSelectionIsShownNotEchoed)
 {
     auto& page = open<CollectionPage>();
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     const auto before = harness->controlChanges().size();
     const int controller = harness->controllerAt (66);
 
@@ -660,7 +659,7 @@ TEST_P (CabinetPages, CollectionDeviceSelectionIsShownNotEchoed)
         const int packed = controller * 256 + value;
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, (void*) &packed, sizeof (packed));
     }
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (page.getSelectedSlot(), 3);
     EXPECT_EQ (page.getNameLabel (3).findColour (juce::Label::textColourId), juce::Colour (CollectionPage::selectedColour));
     EXPECT_EQ (harness->controlChanges().size(), before);
@@ -726,7 +725,7 @@ TEST_P (CabinetPages, CollectionCurveOfKnownResponses)
     for (int i = 0; i < 2; ++i)
     {
         chooser.next = writeWav (temp.folder.getChildFile (files[i].first), *files[i].second, 48000.0, 24, 1);
-        harness->flush();
+        ASSERT_TRUE (settle (*harness));
         const auto before = harness->received().size();
         click (page.getImportButton (i));
         const auto name = juce::String (files[i].first).upToLastOccurrenceOf (".", false, false);
@@ -779,7 +778,7 @@ TEST_P (CabinetPages, ResponseNamesShowInEveryLanguage)
     {
         LanguageManager::getInstance()->setLanguage (language);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
-        sim::pumpFor (5);
+        pumpDeferred();
         EXPECT_TRUE (user.getTitle().getText().contains ("My Room")) << language << " " << user.getTitle().getText();
         EXPECT_EQ (collection.getNameLabel (2).getText(), "My Hall") << language;
     }
@@ -793,13 +792,13 @@ TEST_P (CabinetPages, CollectionConfirmGivesThePresetTheSlotOnTheDevicesAnswer)
     chooser.next = roomWav ("Plate.wav");
     click (page.getImportButton (slot));
     ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Plate"; }, waitMs));
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     const auto preset = state().getCurrentPresetIndex();
     const auto before = harness->received().size();
 
     click (page.getConfirmButton (slot));
     ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == "Plate"; }, waitMs));
-    sim::pumpFor (10);
+    ASSERT_TRUE (settle (*harness));
 
     auto received = harness->received();
     received.erase (received.begin(), received.begin() + (long) before);
@@ -851,7 +850,7 @@ TEST_P (CabinetPages, CollectionConfirmIsDoneOnTheDevicesAcknowledgementAlone)
         click (page.getImportButton (d.slot));
         ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) d.slot).getEntry().getName() == d.name; }, waitMs));
     }
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
 
     for (const auto& d : devices)
     {
@@ -862,7 +861,7 @@ TEST_P (CabinetPages, CollectionConfirmIsDoneOnTheDevicesAcknowledgementAlone)
 
         click (page.getConfirmButton (d.slot));
         ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == d.name; }, waitMs));
-        harness->flush();
+        ASSERT_TRUE (settle (*harness));
 
         auto received = harness->received();
         received.erase (received.begin(), received.begin() + (long) before);
@@ -890,7 +889,7 @@ TEST_P (CabinetPages, CollectionConfirmTheDeviceNeverAcknowledgesSaysSoAndGivesT
     chooser.next = roomWav ("Unheard.wav");
     click (page.getImportButton (slot));
     ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Unheard"; }, waitMs));
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
 
     const auto preset = state().getCurrentPresetIndex();
     const auto nameBefore = state().getPresetIRName (preset);
@@ -901,7 +900,7 @@ TEST_P (CabinetPages, CollectionConfirmTheDeviceNeverAcknowledgesSaysSoAndGivesT
 
     click (page.getConfirmButton (slot));
     ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 3 * waitMs));
-    sim::pumpFor (20);
+    ASSERT_TRUE (settle (*harness));
     ASSERT_EQ (openAlertWindows().size(), 1u);
     EXPECT_EQ (openAlertWindows().front()->getName(), juce::translate ("IR Error"));
     EXPECT_EQ (state().getPresetIRName (preset), nameBefore);
@@ -955,8 +954,7 @@ TEST_P (CabinetPages, UploadTheDeviceDoesNotReportLeavesThePresetAsTheDeviceRepo
     chooser.next = roomWav ("Lost.wav");
     click (page.getButton (UserIRPage::importIndex));
     ASSERT_TRUE (sim::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, waitMs));
-    ASSERT_TRUE (harness->flush());
-    sim::pumpFor (20);
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (dismissAlerts(), 1);
 
     // The response the device reports, with the samples it holds; nothing named after the file.
@@ -970,13 +968,13 @@ TEST_P (CabinetPages, UploadTheDeviceDoesNotReportLeavesThePresetAsTheDeviceRepo
 TEST_P (CabinetPages, CollectionNameClickSelectsTheSlotForThePreset)
 {
     auto& page = open<CollectionPage>();
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     const auto before = harness->controlChanges().size();
     const int slot = model().collectionSlots() - 1;
     const auto at = page.getNameLabel (slot).getBounds().getCentre();
     page.mouseDown (mouseAt (page, at));
     page.mouseUp (mouseAt (page, at, false));
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
 
     EXPECT_EQ (page.getSelectedSlot(), slot);
     EXPECT_TRUE (page.isVisible());
@@ -1022,7 +1020,7 @@ TEST_P (CabinetPages, CollectionSlotsShowNamesCutTo20AndEmptySlotsLoseDeleteAndC
     auto unnamed = emptyEntry ({});
     state().setCollectionIREntry (unnamedSlot, &unnamed);
     page.setVisible (true);
-    sim::pumpFor (5);
+    pumpDeferred();
 
     EXPECT_EQ (page.getNameLabel (longSlot).getText(), "A Very Long Impulse ");
     EXPECT_TRUE (usable (page.getDeleteButton (longSlot)));
@@ -1071,7 +1069,7 @@ TEST_P (CabinetPages, CollectionSlotHoldingNothingOffersNoConfirmOrDeleteAndLeav
         std::memcpy (entry.data() + 4, "Old Room", 8);
     }
     harness->protocol().getCollectionIRCrcAndName ((uint8_t) oldName);
-    ASSERT_TRUE (harness->flush());
+    ASSERT_TRUE (settle (*harness));
 
     // The preset holds a response of its own, which nothing here may take.
     ChooserAnswers chooser;
@@ -1114,13 +1112,13 @@ TEST_P (CabinetPages, CollectionSlotHoldingNothingOffersNoConfirmOrDeleteAndLeav
 
         // A click where Confirm and Delete are, and a press that reaches Confirm without the
         // mouse, send nothing.
-        ASSERT_TRUE (harness->flush());
+        ASSERT_TRUE (settle (*harness));
         const auto before = receivedCount();
         for (auto* b : { &page.getConfirmButton (c.slot), &page.getDeleteButton (c.slot) })
             testsupport::peerClick (*editor, editor->getLocalPoint (b, b->getLocalBounds().getCentre()));
         page.getConfirmButton (c.slot).triggerClick();
-        sim::pumpFor (50);
-        ASSERT_TRUE (harness->flush());
+        // The press reaches its button as a posted message.
+        ASSERT_TRUE (settle (*harness));
         EXPECT_EQ (receivedCount(), before);
         EXPECT_TRUE (page.isVisible());
     }
@@ -1214,7 +1212,7 @@ TEST_P (CabinetPages, UserTitleWithoutAResponseNameIsThePageTitleAlone)
     {
         state().setPresetIREntry (preset, &entry);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
-        sim::pumpFor (5);
+        pumpDeferred();
         EXPECT_EQ (page.getTitle().getText(), expected);
     }
 }
@@ -1294,7 +1292,7 @@ TEST_P (CabinetPages, CollectionImportTheDeviceDoesNotStoreLeavesSlotAndPresetAs
     auto* user = userPageWithResponse (chooser, "My Cab");
     ASSERT_NE (user, nullptr);
     user->setVisible (false);
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     const auto preset = state().getCurrentPresetIndex();
     {
         auto lock = harness->kr.device->lockState();
@@ -1347,8 +1345,7 @@ TEST_P (CabinetPages, CollectionImportTheDeviceDoesNotStoreLeavesSlotAndPresetAs
         }
         click (page.getConfirmButton (slot));
         ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == entryBefore.getName(); }, waitMs));
-        ASSERT_TRUE (harness->flush());
-        sim::pumpFor (20);
+        ASSERT_TRUE (settle (*harness));
         const auto devicePreset = deviceSlot (*harness, false, preset);
         EXPECT_TRUE (state().getPresetIREntryCopy (preset) == devicePreset.entry);
         const auto presetRecord = state().readPresetIRFile (preset);
@@ -1386,7 +1383,7 @@ TEST_P (CabinetPages, UserImportTheDeviceDoesNotStoreLeavesThePresetAsTheDeviceH
             }
         }
         harness->protocol().getIRCrcAndName (preset);
-        ASSERT_TRUE (harness->flush());
+        ASSERT_TRUE (settle (*harness));
         auto& page = open<UserIRPage>();
         const auto entryBefore = state().getPresetIREntryCopy ((uint8_t) preset);
         ASSERT_EQ (entryBefore.hasResponse(), c.filled);
@@ -1427,7 +1424,7 @@ TEST_P (CabinetPages, ImportOrDeleteWithoutADeviceKeepsSlotAndPresetAsTheyWereAn
         if (state().readCollectionIRFile ((uint8_t) s).getEntry().hasResponse())
             slot = s;
     ASSERT_GE (slot, 0);
-    ASSERT_TRUE (harness->flush());
+    ASSERT_TRUE (settle (*harness));
 
     harness->kr.device->unplug();
     ASSERT_TRUE (sim::pumpUntil ([] { return ! PelMidi::getInstanceWithoutCreating()->engine->isConnected(); }, waitMs));
@@ -1456,7 +1453,7 @@ TEST_P (CabinetPages, ImportOrDeleteWithoutADeviceKeepsSlotAndPresetAsTheyWereAn
         chooser.next = roomWav ("Offline.wav");
         click (i.open());
         ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
-        sim::pumpFor (20);
+        pumpDeferred();
         EXPECT_EQ (dismissAlerts(), 1);
         EXPECT_TRUE (i.entry() == entryBefore);
         EXPECT_TRUE (i.record() == recordBefore);
@@ -1478,7 +1475,7 @@ TEST_P (CabinetPages, ImportOrDeleteWithoutADeviceKeepsSlotAndPresetAsTheyWereAn
 
         click (d.open());
         ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
-        sim::pumpFor (20);
+        pumpDeferred();
         const auto alerts = openAlertWindows();
         ASSERT_EQ (alerts.size(), 1u);
         EXPECT_EQ (alerts[0]->getDescription(), "IR Error. The device did not confirm the impulse response.");
@@ -1533,8 +1530,7 @@ TEST_P (CabinetPages, PasteAfterALostReadBackGivesTheTargetTheDevicesResponse)
     const auto at = panel->getRow (target).getBounds().getCentre();
     clickAt (*panel, at, at);
     ASSERT_TRUE (sim::pumpUntil ([&] { return page.getPastePanel() == nullptr; }, waitMs)) << "closed on its own answer";
-    ASSERT_TRUE (harness->flush (waitMs));
-    sim::pumpFor (20);
+    ASSERT_TRUE (settle (*harness, waitMs));
 
     const auto device = deviceSlot (*harness, false, target);
     EXPECT_TRUE (device.entry == deviceSlot (*harness, false, preset).entry) << "the device pasted";
@@ -1569,11 +1565,9 @@ TEST_P (CabinetPages, SecondUserImportIntoAnotherPresetLeavesTheFirstToItsOwnAns
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
         chooser.next = writeWav (temp.folder.getChildFile ("Second.wav"), roomResponse (2500), 48000.0, 24, 1);
         click (page.getButton (UserIRPage::importIndex));
-        ASSERT_TRUE (harness->flush (4 * waitMs));
-        sim::pumpFor (50);
+        ASSERT_TRUE (settle (*harness, 4 * waitMs));
         harness->kr.device->setReplyLatencyMs (0);
-        ASSERT_TRUE (harness->flush (4 * waitMs));
-        sim::pumpFor (50);
+        ASSERT_TRUE (settle (*harness, 4 * waitMs));
 
         const uint8_t presets[] = { first, second };
         const char* const names[] = { "First", "Second" };
@@ -1634,8 +1628,7 @@ TEST_P (CabinetPages, UserCurveAfterARefusedImportIntoAnotherPresetIsTheShownPre
     click (page.getButton (UserIRPage::importIndex));
     ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (second).getEntry().getName() == "Second"; }, 4 * waitMs));
     harness->kr.device->setReplyLatencyMs (0);
-    ASSERT_TRUE (harness->flush (4 * waitMs));
-    sim::pumpFor (50);
+    ASSERT_TRUE (settle (*harness, 4 * waitMs));
 
     EXPECT_FALSE (state().getPresetIREntryCopy (first).hasResponse()) << "the first as the device reports it";
     ASSERT_EQ (state().getCurrentPresetIndex(), second);
@@ -1653,7 +1646,7 @@ TEST_P (CabinetPages, UserCurveAfterARefusedImportIntoAnotherPresetIsTheShownPre
 TEST_P (CabinetPages, CollectionConfirmShowsTheSlotTheDeviceTookAndKeepsItForThePreset)
 {
     auto& page = open<CollectionPage>();
-    ASSERT_TRUE (harness->flush());
+    ASSERT_TRUE (settle (*harness));
     const int used = page.getSelectedSlot();
     const auto controller = harness->controllerAt (66);
 
@@ -1687,8 +1680,7 @@ TEST_P (CabinetPages, CollectionConfirmShowsTheSlotTheDeviceTookAndKeepsItForThe
             ASSERT_FALSE (page.isVisible());
         }
         ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == state().getCollectionIRName ((uint8_t) slot); }, waitMs));
-        ASSERT_TRUE (harness->flush());
-        sim::pumpFor (20);
+        ASSERT_TRUE (settle (*harness));
         harness->kr.device->setReplyLatencyMs (0);
 
         // The apply alone reached the device: the slot is not selected a second time.
@@ -1707,7 +1699,7 @@ TEST_P (CabinetPages, CollectionConfirmShowsTheSlotTheDeviceTookAndKeepsItForThe
             {
                 page.setVisible (false);
                 ASSERT_EQ (&open<CollectionPage>(), &page);
-                ASSERT_TRUE (harness->flush());
+                ASSERT_TRUE (settle (*harness));
             }
             else if (c.closedBeforeTheAnswer)
                 continue;

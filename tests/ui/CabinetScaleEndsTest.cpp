@@ -59,7 +59,7 @@ TEST_P (CabinetScaleEnds, BuiltInAndUserPagesTranslateTheirCaptionsButNotTheirSc
 {
     editortest::EditorHarness h (GetParam().device(), 7, GetParam().firstGeneration);
     ASSERT_TRUE (h.connected);
-    ASSERT_TRUE (h.flush (20000));
+    ASSERT_TRUE (cabinettest::settle (h, editortest::EditorHarness::readOutWaitMs));
     auto* editor = editortest::makeRegisteredEditor (h, GetParam().deviceType);
     ASSERT_NE (editor, nullptr);
 
@@ -103,13 +103,13 @@ TEST (CabinetScaleEndsTvb550, PopupTranslatesItsCaptionsButNotItsScaleEnds)
         testsupport::LanguageForTest inLanguage (LANGUAGE_KOREAN);
         PelCabinetPopupMenu popup;
         popup.setVisible (true);
-        sim::pumpFor (5);
+        cabinettest::pumpDeferred();
 
         expectTranslatedCaption (popup, "levelLabel", "Level", LANGUAGE_KOREAN);
         for (const auto& [member, text] : { std::pair { "levelMinLabel", "-20dB" }, std::pair { "levelMidLabel", "0dB" },
                                             std::pair { "levelMaxLabel", "20dB" } })
             expectScaleEnd (popup, member, text);
     }
-    sim::pumpFor (5);
+    cabinettest::pumpDeferred();
     CommonCode::deleteInstance();
 }

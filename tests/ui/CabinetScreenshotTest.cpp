@@ -39,7 +39,7 @@ TEST_P (CabinetScreenshots, PagesWithARoomResponse)
 {
     EditorHarness h (GetParam().device(), 7, GetParam().firstGeneration);
     ASSERT_TRUE (h.connected);
-    ASSERT_TRUE (h.flush (20000));
+    ASSERT_TRUE (settle (h, EditorHarness::readOutWaitMs));
     TempFolder temp;
     const juce::String name = GetParam().name;
     const auto& device = GetParam().model().device();
@@ -72,7 +72,7 @@ TEST_P (CabinetScreenshots, PagesWithARoomResponse)
         page->importFile (room);
         ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().readPresetIRFile (preset).getEntry().hasResponse(); }, 5000));
         page->setVisible (true);
-        sim::pumpFor (20);
+        ASSERT_TRUE (settle (h));
         shoot (*page, "user");
 
         cabinettest::click (page->getButton (UserIRPage::pasteIndex));
@@ -89,7 +89,7 @@ TEST_P (CabinetScreenshots, PagesWithARoomResponse)
         h.protocol().deleteCollectionIR (1);
         ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().getCollectionIRName (1) == "--------"; }, 5000));
         page->setVisible (true);
-        sim::pumpFor (20);
+        ASSERT_TRUE (settle (h));
         shoot (*page, "collection");
 
         page->showExportPanel();
@@ -111,9 +111,9 @@ TEST (CabinetScreenshotsTvb550, PopupWithAResponse)
         popup.setVisible (true);
         popup.importFile (writeWav (temp.folder.getChildFile ("Big Room.wav"), roomResponse (3000), 48000.0, 24, 1));
         ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().isCurrentPresetShortNameValid() && popup.getFader().isEnabled(); }, 10000));
-        sim::pumpFor (20);
+        ASSERT_TRUE (settle (h.engine, *h.device));
         writePng (popup, "cabinet-TVB550-popup");
     }
-    sim::pumpFor (5);
+    pumpDeferred();
     CommonCode::deleteInstance();
 }

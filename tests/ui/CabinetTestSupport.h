@@ -43,6 +43,45 @@ inline const ModelCase allModels[] = {
 /** The IR type of a built-in cabinet on every model. */
 inline constexpr int builtInCabinetType = 1;
 
+/** Runs the message loop until the protocol's hand-overs queued so far, the framework
+    timers due a millisecond after them (the editors' deferred refreshes) and the hand-overs
+    those queued have run; false when that takes longer than timeoutMs. */
+inline bool pumpDeferred (int timeoutMs = 5000)
+{
+    if (! sim::pumpHandOvers (timeoutMs))
+        return false;
+    auto fired = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (1, [fired] { *fired = true; });   // fires after the timers due before it
+    return sim::pumpUntil ([fired] { return *fired; }, timeoutMs) && sim::pumpHandOvers (timeoutMs);
+}
+
+/** Waits until the program has sent everything it queued and what the device's answers
+    handed to the message thread has run, twice in a row with nothing sent in between (an
+    answer's hand-over may send or hand over again); false after timeoutMs. */
+inline bool settle (sim::TestEngine& engine, const sim::SimDevice& device, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const auto left = [end] { return juce::jmax (1, (int) (end - juce::Time::getMillisecondCounterHiRes())); };
+    for (int quiet = 0; quiet < 2;)
+    {
+        const auto sent = device.receivedCount();
+        if (! engine.waitQueueEmpty (left()) || ! pumpDeferred (left()))
+            return false;
+        if (engine.engine().getQueueLength() == 0 && device.receivedCount() == sent)
+            ++quiet;
+        else if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+        else
+            quiet = 0;
+    }
+    return true;
+}
+
+inline bool settle (editortest::EditorHarness& h, int timeoutMs = 5000)
+{
+    return settle (h.kr.engine, *h.kr.device, timeoutMs);
+}
+
 /** The cabinet page the model's chain editor opens when the user clicks its cabinet picture
     while the current preset's IR block holds irType (the editor owns it); nullptr when the
     picture is hidden or no page opened. */
@@ -52,7 +91,7 @@ inline juce::Component* openCabinetPageThroughEditor (editortest::EditorHarness&
     h.state().setCurrentPresetMidiCCValue (h.controllerAt (irModuleEntry), (uint8_t) irType);
     h.state().setSelectedModule (iMODULE_AMP);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    sim::pumpFor (5);
+    pumpDeferred();
 
     auto* cabinet = editor.getChildByMember ("cabinetImage");
     if (cabinet == nullptr || ! cabinet->isVisible())
@@ -60,7 +99,7 @@ inline juce::Component* openCabinetPageThroughEditor (editortest::EditorHarness&
     const auto at = cabinet->getBounds().getCentre();
     editor.mouseDown (mouseAt (editor, at));
     editor.mouseUp (mouseAt (editor, at, false));
-    sim::pumpFor (5);
+    pumpDeferred();
     return editor.getCabinetPage (irType);
 }
 
@@ -148,7 +187,7 @@ protected:
         harness = std::make_unique<editortest::EditorHarness> (GetParam().device(), 7, GetParam().firstGeneration, timing);
         ASSERT_TRUE (harness->connected);
         // The read-out's downloads of stored responses finish first.
-        ASSERT_TRUE (harness->flush (20000));
+        ASSERT_TRUE (settle (*harness, editortest::EditorHarness::readOutWaitMs));
         CommonCode::getInstance()->setText (temp.folder.getFullPathName());
         editor = editortest::makeRegisteredEditor (*harness, GetParam().deviceType);
         ASSERT_NE (editor, nullptr);
@@ -177,11 +216,12 @@ inline std::vector<juce::MidiMessage> sysexWith (const std::vector<juce::MidiMes
     returns how many there were. */
 inline int dismissOpenAlerts()
 {
-    sim::pumpFor (5);
+    // A warning the work handed over so far still brings counts too.
+    pumpDeferred();
     auto* modal = juce::ModalComponentManager::getInstance();
     const int open = modal->getNumModalComponents();
     modal->cancelAllModalComponents();
-    sim::pumpFor (5);
+    pumpDeferred();   // the closed windows' callbacks run from the message loop
     return open;
 }
 

@@ -32,14 +32,14 @@ struct Tvb550Popup : testing::Test
         CommonCode::getInstance()->setText (temp.folder.getFullPathName());
         popup = std::make_unique<PelCabinetPopupMenu>();
         popup->setVisible (true);
-        sim::pumpFor (5);
+        pumpDeferred();
     }
 
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         popup.reset();
-        sim::pumpFor (5);
+        pumpDeferred();
         CommonCode::deleteInstance();
     }
 
@@ -79,7 +79,7 @@ TEST_F (Tvb550Popup, ImportNamesTheResponseAndSwitchesTheCabinetOnTheDevicesAnsw
     EXPECT_EQ (chooser.requests[0].title, "Choose a wav file to load.");
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return controlChanges().size() >= before + 3; }, waitMs));
-    sim::pumpFor (20);
+    ASSERT_TRUE (settle (h.engine, *h.device));
     auto ccs = controlChanges();
     ccs.erase (ccs.begin(), ccs.begin() + (long) before);
     EXPECT_EQ (ccs, (std::vector<std::pair<int, int>> { { 71, 20 }, { 66, 9 }, { 9, 100 } }));
@@ -107,18 +107,18 @@ TEST_F (Tvb550Popup, FailedImportSendsNothingAndChangesNothing)
     {
         chooser.next = file;
         click (popup->getButton (PelCabinetPopupMenu::importIndex));
-        h.engine.waitQueueEmpty (3000);
-        sim::pumpFor (20);
+        ASSERT_TRUE (settle (h.engine, *h.device));
         EXPECT_TRUE (h.device->received().empty()) << file.getFileName();
         EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << "told why: " << file.getFileName();
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        sim::pumpFor (5);
+        pumpDeferred();
     }
 
     // A stray upload answer afterwards names nothing.
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_UPLOADED, nullptr, 0);
-    sim::pumpFor (10);
+    ASSERT_TRUE (settle (h.engine, *h.device));
+    EXPECT_TRUE (h.device->received().empty());
     EXPECT_TRUE (controlChanges().empty());
 }
 
@@ -185,7 +185,7 @@ TEST_F (Tvb550Popup, FaderSendsTheLevelAndDeviceChangesOnlyShow)
     const auto sent = controlChanges().size();
     const int packed = 71 * 256 + 5;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, (void*) &packed, sizeof (packed));
-    sim::pumpFor (20);
+    ASSERT_TRUE (settle (h.engine, *h.device));
     EXPECT_EQ (fader.getValue(), 5);
     EXPECT_EQ (popup->getValueLabel().getText(), "-15dB");
     EXPECT_EQ (controlChanges().size(), sent);
@@ -212,7 +212,7 @@ TEST_F (Tvb550Popup, DeleteWithoutADeviceIsRefusedAndSaysSo)
     h.state().setCurrentPresetShortName (name);
     h.state().setCurrentPresetCabLevel (27);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_CABINET_REFRESH, nullptr, 0);
-    sim::pumpFor (10);
+    pumpDeferred();
     ASSERT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
 
     h.device->unplug();
@@ -222,7 +222,7 @@ TEST_F (Tvb550Popup, DeleteWithoutADeviceIsRefusedAndSaysSo)
 
     click (popup->getButton (PelCabinetPopupMenu::deleteIndex));
     ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
-    sim::pumpFor (20);
+    pumpDeferred();
 
     // Told as every cabinet action refused without a device is; the preset keeps its response.
     const auto alerts = openAlertWindows();
@@ -255,20 +255,19 @@ TEST (Tvb550PopupInEditor, DeleteLeavesTheEmptyUserCabinetOnTheEditorAtOnce)
     {
         editor.mouseDown (mouseAt (editor, at));
         editor.mouseUp (mouseAt (editor, at, false));
-        sim::pumpFor (10);
+        pumpDeferred();
     }
     auto* popup = dynamic_cast<PelCabinetPopupMenu*> (editor.getCabinetPopup());
     ASSERT_NE (popup, nullptr);
     ASSERT_TRUE (popup->isVisible());
     ASSERT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (settle (h.tvb.engine, *h.tvb.device));
     h.tvb.device->clearLogs();
 
     click (popup->getButton (PelCabinetPopupMenu::deleteIndex));
-    sim::pumpFor (10);
 
     // What the device is told: delete, and nothing else.
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (settle (h.tvb.engine, *h.tvb.device));
     EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 70, 0 } }));
     EXPECT_EQ (h.tvb.device->received().size(), 1u);
 
@@ -290,7 +289,7 @@ TEST (Tvb550PopupInEditor, DeleteLeavesTheEmptyUserCabinetOnTheEditorAtOnce)
 
     // A later refresh of the whole page agrees.
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    sim::pumpFor (10);
+    pumpDeferred();
     EXPECT_FALSE (nameField.isVisible());
 }
 
@@ -300,13 +299,13 @@ TEST_F (Tvb550Popup, ExportWritesTheDevicesResponseAsWav)
     chooser.next = writeWav (temp.folder.getChildFile ("Room.wav"), roomResponse (3000), 48000.0, 24, 1);
     click (popup->getButton (PelCabinetPopupMenu::importIndex));
     ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().isCurrentPresetShortNameValid() && popup->getButton (PelCabinetPopupMenu::exportIndex).isEnabled(); }, waitMs));
-    h.engine.waitQueueEmpty (3000);
+    ASSERT_TRUE (settle (h.engine, *h.device));
 
     const auto target = temp.folder.getChildFile ("out.wav");
     chooser.next = target;
     click (popup->getButton (PelCabinetPopupMenu::exportIndex));
     ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, waitMs));
-    sim::pumpFor (20);
+    ASSERT_TRUE (settle (h.engine, *h.device));
     EXPECT_EQ (target.getSize(), 6188);
 }
 
@@ -327,7 +326,7 @@ TEST (Tvb550PopupUnconfirmed, UploadTheDeviceNeverFinishesLeavesThePresetAsItWas
     s.setCurrentPresetShortName (name);
     s.setCurrentPresetCabLevel (27);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_CABINET_REFRESH, nullptr, 0);
-    sim::pumpFor (10);
+    pumpDeferred();
     const int module = s.getModuleState (PelCabinetPopupMenu::cabinetModule);
     const auto nameBefore = s.getCurrentPresetShortName();
     ASSERT_TRUE (s.isCurrentPresetShortNameValid());
@@ -340,8 +339,7 @@ TEST (Tvb550PopupUnconfirmed, UploadTheDeviceNeverFinishesLeavesThePresetAsItWas
     chooser.next = writeWav (temp.folder.getChildFile ("New Room.wav"), roomResponse (3000), 48000.0, 24, 1);
     click (popup->getButton (PelCabinetPopupMenu::importIndex));
     ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
-    h.engine.waitQueueEmpty (3000);
-    sim::pumpFor (20);
+    ASSERT_TRUE (settle (h.engine, *h.device));
     h.device->answerEverything();
 
     // Told once; the preset keeps its response's name, level and cabinet, and the device
@@ -361,6 +359,6 @@ TEST (Tvb550PopupUnconfirmed, UploadTheDeviceNeverFinishesLeavesThePresetAsItWas
 
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     popup.reset();
-    sim::pumpFor (5);
+    pumpDeferred();
     CommonCode::deleteInstance();
 }

@@ -87,7 +87,7 @@ protected:
         if (! harness->kr.engine.waitConnected())
             return false;
         harness->kr.bus.clear();
-        return harness->kr.runStartUp() && harness->flush (editortest::EditorHarness::readOutWaitMs);
+        return harness->kr.runStartUp() && settle (*harness, editortest::EditorHarness::readOutWaitMs);
     }
 
     /** The titles of the alerts now open. */
@@ -107,7 +107,7 @@ protected:
         chooser.next = writeWav (temp.folder.getChildFile (name + ".wav"), roomResponse (3000), 48000.0, 24, 1);
         click (page.getButton (UserIRPage::importIndex));
         EXPECT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; }, unplugWaitMs));
-        EXPECT_TRUE (harness->flush());
+        EXPECT_TRUE (settle (*harness));
         page.setVisible (true);
         return page;
     }
@@ -135,7 +135,7 @@ TEST_P (CabinetUnplug, UserExportCutOffEndsWithItsButtonBackAndExportsAfterTheRe
     ASSERT_TRUE (unplug());
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return exportButton.isEnabled(); }, unplugWaitMs)) << "the export never ends";
-    sim::pumpFor (50);
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (unplugAlertTitles(), juce::StringArray (juce::translate ("Transfer Failed")));
     EXPECT_FALSE (target.existsAsFile());
     dismissOpenAlerts();
@@ -168,7 +168,7 @@ TEST_P (CabinetUnplug, UserImportWhoseReadBackIsCutOffShowsThePreviousResponseAn
     ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == "Before"; }, unplugWaitMs))
         << "the import is never answered";
     ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, unplugWaitMs));
-    sim::pumpFor (50);
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (unplugAlertTitles(), juce::StringArray (juce::translate ("IR Error")));
     EXPECT_TRUE (page.getTitle().getText().contains ("Before")) << page.getTitle().getText();
     dismissOpenAlerts();
@@ -177,7 +177,7 @@ TEST_P (CabinetUnplug, UserImportWhoseReadBackIsCutOffShowsThePreviousResponseAn
     chooser.next = writeWav (temp.folder.getChildFile ("Again.wav"), roomResponse (2500), 48000.0, 24, 1);
     click (page.getButton (UserIRPage::importIndex));
     ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == "Again"; }, unplugWaitMs));
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (state().getPresetIRName (preset), "Again");
     // The page takes the name from a notification posted after a hand-over timer: wait for it.
     EXPECT_TRUE (sim::pumpUntil ([&] { return page.getTitle().getText().contains ("Again"); }, unplugWaitMs))
@@ -193,7 +193,7 @@ TEST_P (CabinetUnplug, CollectionConfirmCutOffSaysSoAndConfirmsAfterTheReplug)
     chooser.next = writeWav (temp.folder.getChildFile ("Plate.wav"), roomResponse (3000), 48000.0, 24, 1);
     click (page.getImportButton (slot));
     ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Plate"; }, unplugWaitMs));
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     const auto preset = state().getCurrentPresetIndex();
     const auto nameBefore = state().getPresetIRName (preset);
     ASSERT_NE (nameBefore, "Plate");
@@ -206,7 +206,7 @@ TEST_P (CabinetUnplug, CollectionConfirmCutOffSaysSoAndConfirmsAfterTheReplug)
     ASSERT_TRUE (unplug());
 
     ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, unplugWaitMs)) << "the confirm is never answered";
-    sim::pumpFor (50);
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (unplugAlertTitles(), juce::StringArray (juce::translate ("IR Error")));
     EXPECT_EQ (state().getPresetIRName (preset), nameBefore);
     dismissOpenAlerts();
@@ -267,7 +267,7 @@ TEST_P (CabinetUnplug, ImportCutOffMidUploadSaysSoOnceAndShowsThePreviousRespons
 
         importNamed ("Before", 3000);
         ASSERT_TRUE (sim::pumpUntil ([&] { return recordName() == "Before"; }, unplugWaitMs));
-        ASSERT_TRUE (harness->flush());
+        ASSERT_TRUE (settle (*harness));
 
         const auto samples = requestFor (c.collection ? sysex::CMD_COLLECTION_SAMPLES : sysex::CMD_IR_SAMPLES, sysex::SUB_SET);
         harness->kr.device->stopAnsweringRequest (nthOf (samples, 10));
@@ -281,7 +281,7 @@ TEST_P (CabinetUnplug, ImportCutOffMidUploadSaysSoOnceAndShowsThePreviousRespons
         ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, unplugWaitMs)) << "the import is never answered";
         EXPECT_EQ (nameOfSlot(), "Before");
         EXPECT_TRUE (shows ("Before"));
-        sim::pumpFor (100);
+        ASSERT_TRUE (settle (*harness));
         EXPECT_EQ (openAlertTexts(), juce::StringArray ("IR Error. The device did not confirm the impulse response."));
         EXPECT_EQ (nameOfSlot(), "Before");
         EXPECT_TRUE (shows ("Before"));
@@ -291,7 +291,7 @@ TEST_P (CabinetUnplug, ImportCutOffMidUploadSaysSoOnceAndShowsThePreviousRespons
         ASSERT_TRUE (replug());
         importNamed ("Again", 2500);
         ASSERT_TRUE (sim::pumpUntil ([&] { return recordName() == "Again"; }, unplugWaitMs));
-        harness->flush();
+        ASSERT_TRUE (settle (*harness));
         EXPECT_EQ (nameOfSlot(), "Again");
         EXPECT_TRUE (sim::pumpUntil ([&] { return shows ("Again"); }, unplugWaitMs));
         EXPECT_TRUE (openAlertWindows().empty()) << openAlertTexts().joinIntoString ("|");
@@ -331,7 +331,7 @@ TEST_P (CabinetUnplug, PasteToSeveralPresetsCutOffSaysSoOnceAndPastesAfterTheRep
 
     // One message for the paste; no preset took the response, and no success is shown.
     ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, unplugWaitMs)) << "the paste is never answered";
-    sim::pumpFor (100);
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (openAlertTexts(),
                juce::StringArray ("Transfer Failed. Impulse response paste: the device stopped answering, so it did not finish."));
     for (size_t i = 0; i < targets.size(); ++i)
@@ -350,7 +350,7 @@ TEST_P (CabinetUnplug, PasteToSeveralPresetsCutOffSaysSoOnceAndPastesAfterTheRep
     const auto p = panel->getRow (targets[3]).getBounds().getCentre();
     clickAt (*panel, p, p);
     ASSERT_TRUE (sim::pumpUntil ([&] { return page.getPastePanel() == nullptr; }, unplugWaitMs)) << "the paste never ends";
-    harness->flush();
+    ASSERT_TRUE (settle (*harness));
     EXPECT_EQ (state().getPresetIRName ((uint8_t) targets[3]), "Paste Me");
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ (state().getPresetIRName ((uint8_t) targets[i]), namesBefore[i]) << targets[i];

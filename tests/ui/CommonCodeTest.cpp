@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/MagnifierComponent.h"
 #include "app/PelHintPanel.h"
 #include "app/PelPresetProgressPanel.h"
@@ -129,11 +131,28 @@ TEST (CommonCodeOverlay, ProgressStepsReachOnlyAProgressOverlay)
 
 constexpr int lateTimerMs = 10000;
 
+namespace
+{
+/** Pumps until the banner has gone (false after lateTimerMs); `seen` is told every banner
+    shown meanwhile. Returns the time it was first seen gone. */
+double waitBannerGone (const std::function<void (const PelHintPanel*)>& seen, bool& gone)
+{
+    gone = sim::pumpUntil ([&] {
+        const auto* banner = CommonCode::getInstance()->getBanner();
+        if (banner != nullptr)
+            seen (banner);
+        return banner == nullptr;
+    }, lateTimerMs);
+    return juce::Time::getMillisecondCounterHiRes();
+}
+} // namespace
+
 TEST (CommonCodeBanner, ABannerShowsItsMessageForTwoSeconds)
 {
     ShellHarness shell;
     auto& w = shell.open();
 
+    const auto shownAt = juce::Time::getMillisecondCounterHiRes();
     common().showHints (HINT_SAVED_PRESET);
     auto* banner = common().getBanner();
     ASSERT_NE (banner, nullptr);
@@ -141,10 +160,11 @@ TEST (CommonCodeBanner, ABannerShowsItsMessageForTwoSeconds)
     EXPECT_EQ (banner->getParentComponent(), w.getMagnifierComponent());
 
     // Timers are never early, but a busy machine can make them late: the banner goes once its
-    // two seconds are over, within a bound.
-    sim::pumpFor (1800);
-    EXPECT_NE (common().getBanner(), nullptr);
-    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getBanner() == nullptr; }, lateTimerMs));
+    // two seconds are over, within a bound. Seen gone earlier, it went early.
+    bool gone = false;
+    const auto goneAt = waitBannerGone ([] (const PelHintPanel*) {}, gone);
+    EXPECT_TRUE (gone);
+    EXPECT_GE (goneAt - shownAt, 2000.0) << "the banner went before its two seconds";
 }
 
 TEST (CommonCodeBanner, ASecondBannerKeepsItsFullTime)
@@ -153,15 +173,18 @@ TEST (CommonCodeBanner, ASecondBannerKeepsItsFullTime)
     shell.open();
 
     common().showHints (HINT_LOAD_PRESET);
-    sim::pumpFor (1500);
+    sim::pumpFor (1500);   // the second banner comes about half a second before the first one's time is over
+    const auto secondAt = juce::Time::getMillisecondCounterHiRes();
     common().showHints (MAROVISTA_PRESET_ERROR_VERSION);
     auto* second = common().getBanner();
     EXPECT_EQ (second->getMessage(), "Preset Version Error!");
 
-    sim::pumpFor (800); // the first banner's time is over
-    EXPECT_EQ (common().getBanner(), second);
-
-    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getBanner() == nullptr; }, lateTimerMs));
+    // Up to its own two seconds only the second banner shows, whatever the first one's timer does.
+    bool gone = false, onlySecond = true;
+    const auto goneAt = waitBannerGone ([&] (const PelHintPanel* b) { onlySecond = onlySecond && b == second; }, gone);
+    EXPECT_TRUE (gone);
+    EXPECT_TRUE (onlySecond);
+    EXPECT_GE (goneAt - secondAt, 2000.0) << "the second banner went with the first one's time";
 }
 
 TEST (CommonCodeTips, TheBubbleFollowsItsOwnerAndIgnoresEmptyTexts)
@@ -197,7 +220,7 @@ TEST (CommonCodeTips, TheBubbleFollowsItsOwnerAndIgnoresEmptyTexts)
     ASSERT_NE (common().getTips(), nullptr);
     EXPECT_EQ (common().getTips()->getOwner(), &knobB);
 
-    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getTips() == nullptr; }, 1500));
+    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getTips() == nullptr; }, lateTimerMs));
 }
 
 TEST (CommonCodeTips, ParameterBubblesWaitAfterTheDeviceMovedControls)
@@ -216,9 +239,11 @@ TEST (CommonCodeTips, ParameterBubblesWaitAfterTheDeviceMovedControls)
     common().showParameterTip (&knob, 21, 2);
     EXPECT_EQ (common().getTips(), nullptr);
 
-    sim::pumpFor (850);
-    common().showParameterTip (&knob, 21, 2);
-    ASSERT_NE (common().getTips(), nullptr);
+    // Once the quiet time after the device's move is over, the bubble shows.
+    ASSERT_TRUE (sim::pumpUntil ([&] {
+        common().showParameterTip (&knob, 21, 2);
+        return common().getTips() != nullptr;
+    }, lateTimerMs));
     EXPECT_EQ (common().getTips()->getText(), "value 21");
     common().hideTips();
 

@@ -3,6 +3,9 @@
 #include "app/MidiDevicePanel.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
+#include "ui/CabinetTestSupport.h"
+
+using cabinettest::pumpDeferred;
 
 namespace
 {
@@ -84,8 +87,9 @@ TEST (ConnectionIdentify, PortsWithoutACommonModelNameConnectNothing)
         shell.open();
 
         ASSERT_TRUE (shell.bus.waitForText (NotificationText::midiDeviceChange, waitMs));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().isConnected(); }, waitMs));
-        sim::pumpFor (100);
+        // Identification follows the engine's announcement of both ports at once.
+        ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().isConnected() && ! shell.engine().isAnnouncementPending(); }, waitMs));
+        ASSERT_TRUE (pumpDeferred());
 
         EXPECT_EQ (shell.bus.count (NOTIFY_DEVICE_IDENTIFIED), 0);
         EXPECT_EQ (shell.main().getEditor(), nullptr);
@@ -109,7 +113,7 @@ TEST (ConnectionIdentify, IdentificationRebuildsStateBeforeTheReadOutAndCallsNot
 
     // The current preset arrives: the connected notifications follow 1 ms later, in order.
     kr916.completion (juce::PEL_MIDI_IO::completionTimedOut, nullptr, 0);
-    sim::pumpFor (30);
+    ASSERT_TRUE (pumpDeferred());
     EXPECT_FALSE (shell.sawConnectionState (1));
 
     kr916.completion (juce::PEL_MIDI_IO::completionDone, nullptr, 0);
@@ -137,7 +141,7 @@ TEST (ConnectionIdentify, RefusedVersionPostsNoConnectedNotifications)
 
     UiServices::setConnectError (true);
     kr916.completion (juce::PEL_MIDI_IO::completionDone, nullptr, 0);
-    sim::pumpFor (50);
+    ASSERT_TRUE (pumpDeferred());
 
     for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED,
                     NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH })
@@ -154,7 +158,7 @@ TEST (ConnectionIdentify, FailedStateRebuildStopsTheIdentification)
     shell.open();
 
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! kr212.rebuiltFor.isEmpty(); }, waitMs));
-    sim::pumpFor (50);
+    ASSERT_TRUE (pumpDeferred());
     EXPECT_TRUE (kr212.readOutsFor.isEmpty());
     EXPECT_EQ (shell.bus.count (NOTIFY_DEVICE_IDENTIFIED), 0);
     EXPECT_EQ (shell.main().getEditor(), nullptr);
@@ -188,7 +192,7 @@ TEST (ConnectionIdentify, ChoosingOnlyAnOutputByHandIsADisconnection)
     ShellHarness shell;
     shell.ports().addBarePort ("Loopback Out", false);
     auto& w = shell.open();
-    sim::pumpFor (20);
+    ASSERT_TRUE (pumpDeferred());
 
     auto panel = std::make_unique<MidiDevicePanel>();
     auto& outputs = panel->getOutputBox();
@@ -209,7 +213,7 @@ TEST (ConnectionIdentify, ChoosingOnlyAnOutputByHandIsADisconnection)
     // Re-selecting the port that is open does not open it again.
     shell.bus.clear();
     panel->refreshDeviceLists();
-    sim::pumpFor (20);
+    ASSERT_TRUE (pumpDeferred());
     EXPECT_TRUE (shell.bus.deviceChanges().empty());
     EXPECT_EQ (outputs.getSelectedItemIndex(), 0);
     juce::ignoreUnused (w);

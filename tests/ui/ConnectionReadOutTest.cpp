@@ -15,8 +15,11 @@
 #include "support/ui/ShellFakes.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/ShellHarness.h"
+#include "ui/CabinetTestSupport.h"
 
 using Widget = StandaloneFilterWindow::Widget;
+
+using cabinettest::pumpDeferred;
 
 namespace
 {
@@ -118,7 +121,7 @@ TEST_P (ConnectionReadOut, ARefusedVersionShowsTheConnectErrorAndNothingElse)
     ASSERT_TRUE (shell.bus.waitForId (NOTIFY_CONNECT_ERROR, readOutMs));
     // Give the read-out time to reach the current preset.
     ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
-    sim::pumpFor (50);
+    ASSERT_TRUE (pumpDeferred());
 
     for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED,
                     NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH })
@@ -192,7 +195,8 @@ TEST_P (ConnectionReadOut, ARowPickedInTheListIsTheDevicesUneditedPresetWhenRead
     root.mouseDown (testsupport::mouse (root, p, p));
     root.mouseUp (testsupport::mouse (root, p, p));
     ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
-    sim::pumpFor (50);
+    // The device's answer reaches the list and the mark through hand-overs.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return cells[picked]->isSelected() && (! showsEdited || ! edited->getToggleState()); }, readOutMs));
     ASSERT_TRUE (cells[picked]->isSelected());
     if (showsEdited)
     {
@@ -328,13 +332,13 @@ TEST (ConnectionReadOutSilence, ADeviceThatStopsAnsweringEndsTheReadOutWithOneWa
     ASSERT_TRUE (shell.bus.waitForText (NotificationText::waitDataTimeout, readOutMs));
     ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 3 * timing.giveUpMs));
     ASSERT_TRUE (sim::pumpUntil ([&] { return ! alerts().empty(); }, 5000));
-    sim::pumpFor (3 * timing.giveUpMs);
+    sim::pumpFor (3 * timing.giveUpMs);   // longer than the give-up time after which a second warning would come
     EXPECT_EQ (shell.bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
     ASSERT_EQ (alerts().size(), 1u);
     EXPECT_EQ (alerts().front()->getName(), juce::translate ("connectFailWarningTitle"));
     EXPECT_FALSE (shell.sawConnectionState (1));
     alerts().front()->exitModalState (0);
-    sim::pumpFor (50);
+    ASSERT_TRUE (pumpDeferred());   // the warning's callback runs from the message loop
 
     // Re-plugged, the device is read out in full and shown connected.
     device->answerEverything();

@@ -14,6 +14,9 @@
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/ShellHarness.h"
+#include "ui/CabinetTestSupport.h"
+
+using cabinettest::pumpDeferred;
 
 namespace
 {
@@ -24,8 +27,9 @@ struct DemoShell
     {
         device = shell.ports().addDevice (sim::makeKrProfile (modelName));
         shell.open();
-        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 30000);
-        sim::pumpFor (20);
+        // Requests queued after the current preset may still be answered: the last of them too.
+        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 30000)
+                    && sim::pumpUntil ([this] { return shell.engine().getQueueLength() == 0; }, 30000) && pumpDeferred();
     }
 
     ShellHarness shell;
@@ -52,7 +56,7 @@ TEST (SimulatedDemoDevice, Kr58FamilyMidiPageRowsShowTheirOwnRanges)
         ASSERT_TRUE (demo.connected);
 
         CommonCode::getInstance()->showMidiSettingPanelKR58();
-        sim::pumpFor (10);
+        ASSERT_TRUE (pumpDeferred());   // the list's placement once its viewport holds it
         auto* page = dynamic_cast<MidiAssignPage*> (CommonCode::getInstance()->getOverlay());
         ASSERT_NE (page, nullptr);
         auto* root = page->getCellRoot();
@@ -104,13 +108,13 @@ TEST (SimulatedDemoDevice, PresetsWithACollectionResponseOpenTheCollectionPageOn
 
             // Opened as a user opens it: the cabinet picture of the preset, clicked.
             krstate::post (NOTIFY_PRESET_REFRESH);
-            sim::pumpFor (5);
+            ASSERT_TRUE (pumpDeferred());
             if (editor->getChildByMember ("editorShade")->isVisible())
                 testsupport::click (*editor, { 20, 700 });
             auto* cabinet = editor->getChildByMember ("cabinetImage");
             ASSERT_TRUE (cabinet->isVisible());
             testsupport::click (*editor, cabinet->getBounds().getCentre());
-            sim::pumpFor (5);
+            ASSERT_TRUE (pumpDeferred());
             auto* page = dynamic_cast<CollectionPage*> (editor->getCabinetPage (collectionType));
             ASSERT_NE (page, nullptr);
             ASSERT_TRUE (page->isVisible());

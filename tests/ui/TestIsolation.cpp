@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
+#include "support/sim/MessagePump.h"
+
 namespace
 {
 class ModalWindowsClose : public ::testing::EmptyTestEventListener
@@ -15,8 +19,10 @@ class ModalWindowsClose : public ::testing::EmptyTestEventListener
             return;
 
         modal->cancelAllModalComponents();
-        constexpr int settleMs = 20;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
+        // The closed windows' callbacks are posted messages: run until one posted after them has run.
+        auto done = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([done] { *done = true; });
+        sim::pumpUntil ([done] { return *done; }, 5000);
     }
 };
 

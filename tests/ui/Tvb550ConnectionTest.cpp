@@ -53,7 +53,9 @@ TEST (Tvb550Connection, ToolbarVolumeStoresTheMasterVolumeAndSendsItsController)
     auto device = shell.ports().addDevice (profile);
     shell.open();
     ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 20000));
-    sim::pumpFor (100);
+    // The read-out's last requests and what their answers hand over end before the logs are cleared.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 5000));
+    ASSERT_TRUE (sim::pumpHandOvers());
 
     auto* volume = dynamic_cast<PelVolumeComponent*> (shell.top().getWidget (StandaloneFilterWindow::Widget::volume));
     ASSERT_NE (volume, nullptr);

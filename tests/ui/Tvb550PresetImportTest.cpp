@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/FileChoosers.h"
@@ -39,8 +40,7 @@ struct ImportShell
         device = shell.ports().addDevice (profile);
         shell.open();
         connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
-                    && queueEmpty (5000);
-        sim::pumpFor (50);
+                    && queueEmpty (5000) && sim::pumpHandOvers();
         folder.getFile().createDirectory();
     }
 
@@ -58,9 +58,16 @@ struct ImportShell
     /** The toolbar's import, the file chooser answering with file. */
     void importThroughToolbar (const juce::File& file)
     {
-        FileChoosers::setHandler ([file] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (file); });
+        auto answered = std::make_shared<bool> (false);
+        FileChoosers::setHandler ([file, answered] (const FileChoosers::Request&, FileChoosers::Answer answer) {
+            answer (file);
+            *answered = true;
+        });
+        // The click reaches the button as a posted message; what the answer starts, the
+        // hand-overs after it finish.
         static_cast<juce::Button*> (shell.top().getWidget (Widget::importButton))->triggerClick();
-        sim::pumpFor (10);
+        EXPECT_TRUE (sim::pumpUntil ([answered] { return *answered; }, 5000)) << "the file chooser was never asked";
+        EXPECT_TRUE (sim::pumpHandOvers());
     }
 
     /** The import panel the window shows, or null. */
@@ -190,10 +197,10 @@ TEST (Tvb550PresetImport, ASinglePresetChangesTheCurrentPresetOnlyWhenImportedIn
         const auto before = s.sent().size();
         auto& importButton = panel->getImportButton();
         testsupport::click (importButton, importButton.getLocalBounds().getCentre());
-        ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 2000));
+        ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 15000));
         ASSERT_TRUE (sim::pumpUntil ([&] { return s.banner().isNotEmpty(); }, 15000));
         ASSERT_TRUE (s.queueEmpty (3000));
-        sim::pumpFor (50);
+        ASSERT_TRUE (sim::pumpHandOvers());
         EXPECT_EQ (s.banner(), "Preset Loaded Successfully!");
 
         // The device is sent the response's packets, then the preset into the slot.
@@ -258,7 +265,7 @@ TEST (Tvb550PresetImport, AnAllPresetFileLeavesTheCurrentPresetAsItsOwnSlotsReco
     ASSERT_NE (progress, nullptr);
     ASSERT_TRUE (sim::pumpUntil ([&] { return progress->isFinished(); }, 60000)) << progress->getCountText();
     ASSERT_TRUE (s.queueEmpty (3000));
-    sim::pumpFor (400);
+    ASSERT_TRUE (sim::pumpHandOvers());
 
     // Every record into its slot, in slot order, and nothing else.
     const auto all = s.sent();

@@ -46,13 +46,14 @@ void pickZoomFromTheMenu (StandaloneFilterWindow& w, int index)
 {
     const auto zoom = w.getWidget (Widget::zoomLabel)->getBounds().getCentre();
     clickAt (w, zoom, zoom);
-    sim::pumpFor (50);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return openMenuWindow (w) != nullptr; }, 5000)) << "no zoom menu";
     auto* menu = openMenuWindow (w);
-    ASSERT_NE (menu, nullptr) << "no zoom menu";
     for (int i = 0; i < index; ++i)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    sim::pumpFor (50);
+    ASSERT_TRUE (sim::pumpUntil ([&] { return openMenuWindow (w) == nullptr; }, 5000)) << "the menu stays open";
+    // The choice reaches the window as a message posted when the menu closed.
+    ASSERT_TRUE (sim::pumpHandOvers());
 }
 } // namespace
 
@@ -144,7 +145,8 @@ TEST (WindowLayout, ZoomingInRepaintsTheToolbarTheGrownWindowUncovers)
     ASSERT_NE (w.getPeer(), nullptr);
     auto* requests = new NativeRepaintRequests (w);
     w.setCachedComponentImage (requests); // the window owns it from here
-    sim::pumpFor (100);
+    // The paint the probe's arrival asked for comes first.
+    ASSERT_TRUE (sim::pumpUntil ([&] { return probe.painted; }, 5000));
     probe.painted = false;
     requests->asked.clear();
 
@@ -309,9 +311,9 @@ TEST (WindowLayout, ZoomMenuOpensOnlyWhenReleasedOnTheZoomLabel)
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
     clickAt (w, zoom, zoom);
-    sim::pumpFor (50);
+    EXPECT_TRUE (sim::pumpUntil ([&] { return openMenuWindow (w) != nullptr; }, 5000));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    sim::pumpFor (20);
+    sim::pumpHandOvers();   // the dismissed menu goes with a posted message
 }
 
 TEST (WindowLayout, KeyPressesArePostedToTheBus)
@@ -367,7 +369,7 @@ TEST (WindowLayout, ZoomingInKeepsTheWindowAndItsCloseButtonInsideTheWorkArea)
     ShellHarness shell;
     auto& w = shell.open();
     postConnected (DEVICE_TYPE_KR916);
-    sim::pumpFor (20);
+    ASSERT_TRUE (sim::pumpHandOvers());   // what the connection posted has run
 
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (w.getScreenBounds());
     ASSERT_NE (display, nullptr);

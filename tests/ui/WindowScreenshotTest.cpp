@@ -12,7 +12,8 @@ const juce::File snapshotDir { MAROVISTA_SNAPSHOT_DIR };
 /** Renders the whole top window (title bar included) into a PNG; returns the file. */
 juce::File snapshot (StandaloneFilterWindow& w, const juce::String& name)
 {
-    sim::pumpFor (50);
+    // What a zoom, a connection or an overlay posted or handed over is shown first.
+    EXPECT_TRUE (sim::pumpHandOvers());
     snapshotDir.createDirectory();
     const auto file = snapshotDir.getChildFile (name + ".png");
     const auto image = w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f);

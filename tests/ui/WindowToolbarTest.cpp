@@ -202,7 +202,7 @@ TEST (WindowToolbar, AnAllPresetFileThatCannotBeReadIsReported)
     auto* alert = alerts().front();
     EXPECT_EQ (alert->getName(), juce::translate ("File Error"));
     alert->exitModalState (0);
-    sim::pumpFor (50);
+    sim::pumpHandOvers();   // the warning's callback runs from a posted message
 }
 
 TEST (WindowToolbar, Tvb550ImportSizesAreRanges)
