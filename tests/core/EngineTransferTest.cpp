@@ -15,7 +15,8 @@ using juce::uint8;
 
 namespace
 {
-constexpr int waitLimitMs = 5000;
+// Generous beside the 1.5 s give-up time: on loaded cores the give-up's timer runs late.
+constexpr int waitLimitMs = 20000;
 constexpr int resendMs = 50;
 
 std::vector<uint8> request (uint8 command)

@@ -366,7 +366,7 @@ TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImpor
                               sysex::CMD_COLLECTION_ENTRY, sysex::CMD_COLLECTION_CURVE };
 
     auto refusesEveryFile = [&] (juce::Button& import) {
-        harness->flush();
+        ASSERT_TRUE (settle (*harness));
         const auto before = harness->received().size();
         for (const auto& picked : hostile::lyingWavFilesIn (temp.folder))
         {
@@ -376,7 +376,7 @@ TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImpor
             EXPECT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs)) << "the user is told why";
             EXPECT_EQ (dismissAlerts(), 1);
         }
-        harness->flush();
+        ASSERT_TRUE (settle (*harness));
         auto received = harness->received();
         received.erase (received.begin(), received.begin() + (long) before);
         EXPECT_TRUE (sysexWith (received, irCommands, sysex::SUB_SET).empty());
@@ -400,7 +400,7 @@ TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImpor
         click (userPage.getButton (UserIRPage::importIndex));
         const auto shown = picked.getFileNameWithoutExtension();
         ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == shown; }, waitMs)) << name;
-        harness->flush();
+        ASSERT_TRUE (settle (*harness));
         auto received = harness->received();
         received.erase (received.begin(), received.begin() + (long) before);
         uploads[name] = sysexWith (received, { sysex::CMD_IR_SAMPLES }, sysex::SUB_SET);

@@ -136,10 +136,9 @@ TEST_F (Tvb550Popup, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedAndTruthfulO
         EXPECT_TRUE (sim::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1; }, waitMs))
             << "the user is told why";
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        sim::pumpFor (5);
+        pumpDeferred();
     }
-    h.engine.waitQueueEmpty (3000);
-    sim::pumpFor (20);
+    ASSERT_TRUE (settle (h.engine, *h.device));
     EXPECT_EQ (h.device->receivedCount(), 0);
     EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
 
