@@ -107,7 +107,7 @@ bool formatIsSound (InputStream& in, const Walk& walk, int64 end)
     chunks, the view keeps the last of each. The readers themselves differ on such files (one
     stops at an unknown chunk, one counts the shorter of two samples chunks, one keeps a float
     flag from an earlier format), so the view does not follow any of them: it shows one format,
-    checked by the rules below, and one samples chunk bounded by the source, which every reader
+    checked by formatIsSound, and one samples chunk bounded by the source, which every reader
     reads as a plain file. */
 Walk walkChunks (InputStream& source)
 {
