@@ -549,18 +549,39 @@ constexpr const char* pastTheEnd = "claims more than the file holds";
 constexpr const char* moreAudio = "claims more audio than it holds";
 constexpr const char* noAudio = "holds no audio";
 
-/** The whole import of the bytes, and both readers of a converted copy fed them directly: true
-    when each step ended. */
-bool importAndReadDirectly (const File& input, const File& output, const MemoryBlock& bytes, String& why,
-                            std::optional<std::vector<float>>& samples, int& krRead, int& tvbRead)
+/** What the whole import of a file made of it, and what both readers of a converted copy made
+    of its bytes fed to them directly. */
+struct ImportAndDirectReads
 {
-    samples = importWhole (input, output, why);
+    bool ended = false;
+    String why;
+    std::optional<std::vector<float>> samples;
+    int krRead = 0, tvbRead = 0;
+};
+
+ImportAndDirectReads importAndReadDirectly (const File& input, const File& output, const MemoryBlock& bytes)
+{
+    ImportAndDirectReads done;
+    done.samples = importWhole (input, output, done.why);
     AudioFormatManager formats;
     formats.registerBasicFormats();
     std::vector<float> kr ((size_t) hostile::responseLength), tvb ((size_t) irwav::sampleCount);
-    krRead = PelMidiTransmissionBase::readIRWav (bytes.getData(), bytes.getSize(), formats, kr.data());
-    tvbRead = irwav::readIRWav (bytes.getData(), bytes.getSize(), tvb.data());
-    return true;
+    done.krRead = PelMidiTransmissionBase::readIRWav (bytes.getData(), bytes.getSize(), formats, kr.data());
+    done.tvbRead = irwav::readIRWav (bytes.getData(), bytes.getSize(), tvb.data());
+    done.ended = true;
+    return done;
+}
+
+/** The same, first in a forked copy stopped after a bound far beyond the work, which must end
+    within a second of processor time and 100 MB; then, once known to end, here for the results. */
+ImportAndDirectReads importAndReadDirectlyAtOnce (const File& input, const File& output, const MemoryBlock& bytes)
+{
+    EXPECT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto child = testsupport::runInChild ([&] { return importAndReadDirectly (input, output, bytes).ended; }, 20000);
+    EXPECT_TRUE (child.ended) << child.howItEnded();
+    EXPECT_LT (child.processorSeconds, 1.0);
+    EXPECT_LT (child.grownKilobytes, 100 * 1024);
+    return child.ended ? importAndReadDirectly (input, output, bytes) : ImportAndDirectReads {};
 }
 } // namespace
 
@@ -606,9 +627,6 @@ TEST_F (WavConverterTest, EverySizeFieldAtItsExtremesEndsAtOnceAsTheTableSays)
         { "AIFF metadata after the samples", SizedContainer::aiff, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P } },
     };
 
-    constexpr int stopAfterMs = 20000;
-    constexpr double mostProcessorSeconds = 1.0;
-    constexpr long mostGrowthKilobytes = 100 * 1024;
     const auto output = folder.getChildFile ("out.wav");
     std::map<SizedContainer, std::vector<float>> plain;
     for (const auto& row : rows)
@@ -622,40 +640,27 @@ TEST_F (WavConverterTest, EverySizeFieldAtItsExtremesEndsAtOnceAsTheTableSays)
             const auto value = hostile::extremeSizes()[v];
             const std::string expected = row.outcomes[v];
             SCOPED_TRACE (std::string (row.name) + " = " + std::to_string (value) + ", expected " + expected);
-            const auto bytes = hostile::withSize (row.container, row.field, value);
             const auto input = folder.getChildFile (aiffFile ? "sized.aiff" : "sized.wav");
-            ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
-
-            String why;
-            std::optional<std::vector<float>> samples;
-            int krRead = 0, tvbRead = 0;
-            const auto child = testsupport::runInChild ([&] {
-                return importAndReadDirectly (input, output, bytes, why, samples, krRead, tvbRead);
-            }, stopAfterMs);
-            ASSERT_TRUE (child.ended) << child.howItEnded();
-            EXPECT_LT (child.processorSeconds, mostProcessorSeconds);
-            EXPECT_LT (child.grownKilobytes, mostGrowthKilobytes);
-
-            // Known to end: its results, here.
-            importAndReadDirectly (input, output, bytes, why, samples, krRead, tvbRead);
+            const auto done = importAndReadDirectlyAtOnce (input, output, hostile::withSize (row.container, row.field, value));
+            ASSERT_TRUE (done.ended);
             if (expected == asPlain || expected == asOther)
             {
-                EXPECT_TRUE (samples.has_value()) << why;
-                if (samples.has_value())
+                EXPECT_TRUE (done.samples.has_value()) << done.why;
+                if (done.samples.has_value())
                 {
-                    EXPECT_EQ (differingSamples (*samples, plain[row.container]) == 0, expected == asPlain);
+                    EXPECT_EQ (differingSamples (*done.samples, plain[row.container]) == 0, expected == asPlain);
                 }
             }
             else
             {
-                EXPECT_FALSE (samples.has_value());
-                EXPECT_TRUE (why.contains (expected)) << why;
+                EXPECT_FALSE (done.samples.has_value());
+                EXPECT_TRUE (done.why.contains (expected)) << done.why;
             }
             // What the view refuses, the readers of a copy refuse too.
             if (expected == badFormat || expected == pastTheEnd || expected == noChunks)
             {
-                EXPECT_EQ (krRead, -2);
-                EXPECT_EQ (tvbRead, irwav::readNoReader);
+                EXPECT_EQ (done.krRead, -2);
+                EXPECT_EQ (done.tvbRead, irwav::readNoReader);
             }
             input.deleteFile();
         }
@@ -681,24 +686,13 @@ TEST_F (WavConverterTest, FramesWiderThanTheReadersBlockAreRefusedAtOnce)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (std::string (aiffFile ? "AIFF, " : "WAV, ") + c.name);
-            const auto bytes = hostile::withFormat (aiffFile, c.channels, c.bits);
             const auto input = folder.getChildFile (aiffFile ? "wide.aiff" : "wide.wav");
-            ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
-
-            String why;
-            std::optional<std::vector<float>> samples;
-            int krRead = 0, tvbRead = 0;
-            const auto child = testsupport::runInChild ([&] {
-                return importAndReadDirectly (input, output, bytes, why, samples, krRead, tvbRead);
-            }, 20000);
-            ASSERT_TRUE (child.ended) << child.howItEnded();
-            EXPECT_LT (child.processorSeconds, 1.0);
-
-            importAndReadDirectly (input, output, bytes, why, samples, krRead, tvbRead);
-            EXPECT_FALSE (samples.has_value());
-            EXPECT_TRUE (why.contains (badFormat)) << why;
-            EXPECT_EQ (krRead, -2);
-            EXPECT_EQ (tvbRead, irwav::readNoReader);
+            const auto done = importAndReadDirectlyAtOnce (input, output, hostile::withFormat (aiffFile, c.channels, c.bits));
+            ASSERT_TRUE (done.ended);
+            EXPECT_FALSE (done.samples.has_value());
+            EXPECT_TRUE (done.why.contains (badFormat)) << done.why;
+            EXPECT_EQ (done.krRead, -2);
+            EXPECT_EQ (done.tvbRead, irwav::readNoReader);
             input.deleteFile();
         }
 
