@@ -57,11 +57,12 @@ struct Walk
     int64 rf64DataBytes = 0, rf64SampleCount = 0;
 };
 
-/** An RF64 size as a reader is given it: as the file says, but no larger than any source. The
-    reader takes a negative size as none, so that passes as it is. */
+/** An RF64 size as a reader is given it: as the file says, but no larger than any source, and
+    none for a size past 2^63. The reader counts its frames from a negative size too, and a
+    count far below zero wraps to a large one when it reads. */
 int64 shown (int64 size)
 {
-    return size <= 0 ? size : (int64) jmin ((uint64) size, mostClaimShown);
+    return size <= 0 ? 0 : (int64) jmin ((uint64) size, mostClaimShown);
 }
 
 /** A size read from the file, bounded before any sum: at most `room + 1`, so that a claim past

@@ -434,7 +434,7 @@ enum class SizedContainer
 inline const std::vector<juce::uint64>& extremeSizes()
 {
     static const std::vector<juce::uint64> sizes { 0, 1, 3, 0x7fffffffull, 0x80000000ull, 0xffffffffull,
-                                                   1ull << 62, 0x7fffffffffffffffull, 0xffffffffffffffffull };
+                                                   1ull << 62, 0x7fffffffffffffffull, 1ull << 63, 0xffffffffffffffffull };
     return sizes;
 }
 

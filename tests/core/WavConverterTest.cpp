@@ -589,7 +589,7 @@ TEST_F (WavConverterTest, EverySizeFieldAtItsExtremesEndsAtOnceAsTheTableSays)
 {
     // Each size a file states, from nothing to 2^64 - 1: the whole import and both readers of a
     // copy end at once with little memory. An RF64 data size near 2^63 overflowed the walk's
-    // sums and kept it stepping for good.
+    // sums and kept it stepping for good; one of -2^63 took the readers past their buffers.
     using hostile::SizeField;
     using hostile::SizedContainer;
     struct Row
@@ -598,33 +598,34 @@ TEST_F (WavConverterTest, EverySizeFieldAtItsExtremesEndsAtOnceAsTheTableSays)
         SizedContainer container;
         SizeField field;
         // One outcome for each of hostile::extremeSizes(): 0, 1, 3, 2^31 - 1, 2^31, 2^32 - 1,
-        // 2^62, 2^63 - 1, 2^64 - 1.
-        std::array<const char*, 9> outcomes;
+        // 2^62, 2^63 - 1, 2^63, 2^64 - 1.
+        std::array<const char*, 10> outcomes;
     };
     const auto P = asPlain, O = asOther, N = noChunks, M = badFormat, C = pastTheEnd, A = moreAudio, H = noAudio;
     const Row rows[] = {
         // A container that ends before its chunks holds none; a larger one than the file is read to the file's end.
-        { "RIFF size", SizedContainer::riff, SizeField::container, { N, N, N, P, P, P, P, P, P } },
-        { "RIFF format length", SizedContainer::riff, SizeField::format, { M, M, M, M, M, M, M, M, M } },
-        { "RIFF samples length", SizedContainer::riff, SizeField::samples, { H, H, O, A, A, A, A, A, A } },
-        { "RIFF metadata before the samples", SizedContainer::riff, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C } },
-        { "RIFF metadata after the samples", SizedContainer::riff, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P } },
+        { "RIFF size", SizedContainer::riff, SizeField::container, { N, N, N, P, P, P, P, P, P, P } },
+        { "RIFF format length", SizedContainer::riff, SizeField::format, { M, M, M, M, M, M, M, M, M, M } },
+        { "RIFF samples length", SizedContainer::riff, SizeField::samples, { H, H, O, A, A, A, A, A, A, A } },
+        { "RIFF metadata before the samples", SizedContainer::riff, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C, C } },
+        { "RIFF metadata after the samples", SizedContainer::riff, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P, P } },
         // The RF64 header's own size is never read; the ds64 sizes are.
-        { "RF64 header size", SizedContainer::rf64, SizeField::container, { P, P, P, P, P, P, P, P, P } },
-        { "RF64 ds64 container size", SizedContainer::rf64, SizeField::ds64Container, { N, N, N, P, P, P, P, P, P } },
-        // The reader takes a size past 2^63 as negative: no samples, as with zero.
-        { "RF64 ds64 samples size", SizedContainer::rf64, SizeField::ds64Samples, { H, H, O, A, A, A, A, A, H } },
-        { "RF64 ds64 frame count", SizedContainer::rf64, SizeField::ds64Frames, { P, P, P, P, P, P, P, P, P } },
-        { "RF64 format length", SizedContainer::rf64, SizeField::format, { M, M, M, M, M, M, M, M, M } },
-        { "RF64 samples length", SizedContainer::rf64, SizeField::samples, { P, P, P, P, P, P, P, P, P } },
-        { "RF64 metadata before the samples", SizedContainer::rf64, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C } },
-        { "RF64 metadata after the samples", SizedContainer::rf64, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P } },
-        { "FORM size", SizedContainer::aiff, SizeField::container, { N, N, N, P, P, P, P, P, P } },
-        { "AIFF format length", SizedContainer::aiff, SizeField::format, { M, M, M, M, M, M, M, M, M } },
+        { "RF64 header size", SizedContainer::rf64, SizeField::container, { P, P, P, P, P, P, P, P, P, P } },
+        { "RF64 ds64 container size", SizedContainer::rf64, SizeField::ds64Container, { N, N, N, P, P, P, P, P, P, P } },
+        // A size past 2^63 reads as negative: no samples, as with zero. The readers counted
+        // their frames from -2^63 and wrote far past their buffer.
+        { "RF64 ds64 samples size", SizedContainer::rf64, SizeField::ds64Samples, { H, H, O, A, A, A, A, A, H, H } },
+        { "RF64 ds64 frame count", SizedContainer::rf64, SizeField::ds64Frames, { P, P, P, P, P, P, P, P, P, P } },
+        { "RF64 format length", SizedContainer::rf64, SizeField::format, { M, M, M, M, M, M, M, M, M, M } },
+        { "RF64 samples length", SizedContainer::rf64, SizeField::samples, { P, P, P, P, P, P, P, P, P, P } },
+        { "RF64 metadata before the samples", SizedContainer::rf64, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C, C } },
+        { "RF64 metadata after the samples", SizedContainer::rf64, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P, P } },
+        { "FORM size", SizedContainer::aiff, SizeField::container, { N, N, N, P, P, P, P, P, P, P } },
+        { "AIFF format length", SizedContainer::aiff, SizeField::format, { M, M, M, M, M, M, M, M, M, M } },
         // The frame count of the format chunk bounds what a longer samples chunk gives.
-        { "AIFF samples length", SizedContainer::aiff, SizeField::samples, { H, H, O, P, P, P, P, P, P } },
-        { "AIFF metadata before the samples", SizedContainer::aiff, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C } },
-        { "AIFF metadata after the samples", SizedContainer::aiff, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P } },
+        { "AIFF samples length", SizedContainer::aiff, SizeField::samples, { H, H, O, P, P, P, P, P, P, P } },
+        { "AIFF metadata before the samples", SizedContainer::aiff, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C, C } },
+        { "AIFF metadata after the samples", SizedContainer::aiff, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P, P } },
     };
 
     const auto output = folder.getChildFile ("out.wav");
