@@ -207,6 +207,8 @@ struct Recipe
     uint64_t container = wav;
     Field magic, formType; ///< ids: natural, one of magics() / formTypes(), any
     Field containerSize, cut;
+    uint64_t ds64Left = 0; ///< RF64: 0 `ds64` leads the chunks, as the readers look for it, 1 it is left out
+    Chunk ds64 { ds64Chunk };
     std::vector<Chunk> chunks;
 };
 
@@ -234,6 +236,28 @@ void transferId (Io& io, Field& f, const std::vector<uint64_t>& table)
         f.raw = 0;
 }
 
+/** A chunk after its kind. */
+template <typename Io>
+void transferChunk (Io& io, Chunk& c, bool big)
+{
+    if (c.kind == otherChunk)
+        transferId (io, c.id, chunkIds());
+    transferField (io, c.length, lengthSpec);
+    io.number (c.pad, 2);
+    const auto& specs = fieldSpecs (c.kind, big);
+    c.fields.resize (specs.size());
+    for (size_t i = 0; i < specs.size(); ++i)
+        transferField (io, c.fields[i], specs[i]);
+    if (! specs.empty())
+        transferField (io, c.shape, shapeSpec);
+    io.number (c.fill, 2);
+    io.number (c.bodyBytes, mostBodyBytes);
+    if (c.fill == 2)
+        io.bytes (c.bytes, c.bodyBytes);
+    else
+        c.bytes.clear();
+}
+
 template <typename Io>
 void transfer (Io& io, Recipe& r)
 {
@@ -243,28 +267,19 @@ void transfer (Io& io, Recipe& r)
     transferId (io, r.formType, formTypes());
     transferField (io, r.containerSize, containerSizeSpec);
     transferField (io, r.cut, cutSpec);
+    if (r.container == rf64)
+    {
+        io.number (r.ds64Left, 1);
+        if (r.ds64Left == 0)
+            transferChunk (io, r.ds64, big);
+    }
     auto count = (uint64_t) r.chunks.size();
     io.number (count, mostChunks);
     r.chunks.resize ((size_t) count);
     for (auto& c : r.chunks)
     {
         io.number (c.kind, kindCount - 1);
-        if (c.kind == otherChunk)
-            transferId (io, c.id, chunkIds());
-        transferField (io, c.length, lengthSpec);
-        io.number (c.pad, 2);
-        const auto& specs = fieldSpecs (c.kind, big);
-        c.fields.resize (specs.size());
-        for (size_t i = 0; i < specs.size(); ++i)
-            transferField (io, c.fields[i], specs[i]);
-        if (! specs.empty())
-            transferField (io, c.shape, shapeSpec);
-        io.number (c.fill, 2);
-        io.number (c.bodyBytes, mostBodyBytes);
-        if (c.fill == 2)
-            io.bytes (c.bytes, c.bodyBytes);
-        else
-            c.bytes.clear();
+        transferChunk (io, c, big);
     }
 }
 
@@ -480,8 +495,14 @@ inline Bytes assemble (const Recipe& r, uint64_t total)
     put (out, valueOf (r.containerSize, containerSizeSpec, r.container == rf64 ? 0xffffffff : total - 8), 4, big);
     put (out, idOf (r.formType, formTypes(), naturalForm[r.container]), 4, true);
 
+    std::vector<const Chunk*> chunks;
+    if (r.container == rf64 && r.ds64Left == 0)
+        chunks.push_back (&r.ds64);
     for (const auto& c : r.chunks)
+        chunks.push_back (&c);
+    for (const auto* chunk : chunks)
     {
+        const auto& c = *chunk;
         static const char* const ids[][2] = { { "fmt ", "COMM" }, { "data", "SSND" }, { "ds64", "ds64" }, { "FVER", "FVER" } };
         uint64_t id = 0;
         if (c.kind == otherChunk)

@@ -147,12 +147,11 @@ Chunk& set (Chunk& c, int field, bool big, uint64_t value)
 std::string le32 (uint32_t v) { return { (char) v, (char) (v >> 8), (char) (v >> 16), (char) (v >> 24) }; }
 
 /** Writes the input that builds `r`, once it reads back as the same file. */
-void write (const juce::String& name, uint64_t container, std::vector<Chunk> chunks, bool rf64Size = false)
+void write (const juce::String& name, uint64_t container, std::vector<Chunk> chunks, Chunk ds64 = part (ds64Chunk, false))
 {
     Recipe r;
     r.container = container;
-    if (rf64Size)
-        r.containerSize = exactly (containerSizeSpec, 0xffffffff);
+    r.ds64 = std::move (ds64);
     r.chunks = std::move (chunks);
     const auto input = encode (r);
     if (input.empty() || build (read (input.data(), input.size())) != build (r))
@@ -182,11 +181,11 @@ void write()
     set (set (floats, tag, false, 3), wavBits, false, 32);
     write ("wav-float", wav, { floats, zeros ("fact", 4), tone (false, 8192), zeros ("PAD ", 3) });
 
-    write ("rf64-plain", rf64, { part (ds64Chunk, false), part (formatChunk, false), tone (false, 6144) }, true);
+    write ("rf64-plain", rf64, { part (formatChunk, false), tone (false, 6144) });
     auto unsized = tone (false, 6144);
     unsized.length = exactly (lengthSpec, 0xffffffff);
     write ("rf64-metadata", rf64,
-           { part (ds64Chunk, false), part (formatChunk, false), meta ("LIST", info), unsized, meta ("iXML", xml) }, true);
+           { part (formatChunk, false), meta ("LIST", info), unsized, meta ("iXML", xml) });
 
     const std::string marker = std::string ("\0\1\0\1", 4) + le32 (0) + std::string ("\2m1\0", 4);
     write ("aiff-plain", aiff, { part (formatChunk, true), tone (true, 6144) });
