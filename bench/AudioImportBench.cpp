@@ -33,6 +33,8 @@ const juce::File& fileFor (const std::string& what)
         juce::MemoryBlock bytes;
         if (what == "every chunk stated truthfully.wav")
             bytes = hostile::wavWith (hostile::truthfulChunks(), hostile::truthfulChunks());
+        if (what == "RF64 claiming 2^63 - 1 bytes of samples.wav")
+            bytes = hostile::withSize (hostile::SizedContainer::rf64, hostile::SizeField::ds64Samples, 0x7fffffffffffffffull);
         for (const auto& f : hostile::lyingChunkFiles())
             if (f.name == what)
                 bytes = f.bytes;
@@ -111,6 +113,61 @@ AUDIO_IMPORT (ixml_nested_30000_deep_after_a_quote, "iXML nested 30,000 deep aft
 AUDIO_IMPORT (labels_reading_the_rest_4000, "4,000 labels that read the rest of the file.wav");
 AUDIO_IMPORT (aiff_400KB_of_categories, "400 KB of categories.aiff");
 AUDIO_IMPORT (aiff_category_chunk_ending_inside_a_tag, "category chunk ending inside a tag.aiff");
+AUDIO_IMPORT (rf64_claiming_2_63_bytes_of_samples, "RF64 claiming 2^63 - 1 bytes of samples.wav");
+AUDIO_IMPORT (aiff_two_channels_of_23048_bits, "two channels of 23,048 bits.aiff");
+AUDIO_IMPORT (wav_two_channels_of_23048_bits, "two channels of 23,048 bits.wav");
+AUDIO_IMPORT (aiff_65532_channels, "65,532 channels.aiff");
+
+namespace
+{
+/** Both readers of a converted response fed a file's bytes directly, in a forked copy. */
+void audioReadCopy (benchmark::State& state, const char* what)
+{
+    juce::MemoryBlock bytes;
+    fileFor (what).loadFileAsData (bytes);
+    testsupport::InChild child;
+    for (auto _ : state)
+    {
+        child = testsupport::runInChild ([&bytes] {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            std::vector<float> samples ((size_t) hostile::responseLength);
+            return PelMidiTransmissionBase::readIRWav (bytes.getData(), bytes.getSize(), formats, samples.data()) > 0
+                   || irwav::readIRWav (bytes.getData(), bytes.getSize(), samples.data()) > 0;
+        }, 30000);
+        state.SetIterationTime (child.seconds);
+    }
+    state.counters["read"] = child.answer ? 1.0 : 0.0;
+    state.counters["ended"] = child.ended ? 1.0 : 0.0;
+    state.counters["crash_signal"] = child.crashSignal;
+    state.counters["processor_ms"] = child.processorSeconds * 1000.0;
+}
+
+/** The whole import of the response behind a sparse padding chunk of `paddingBytes`. */
+void audioImportPadded (benchmark::State& state, juce::int64 paddingBytes)
+{
+    const auto file = folder().getChildFile ("padded.wav");
+    hostile::writeSparselyPadded (file, paddingBytes);
+    testsupport::InChild child;
+    for (auto _ : state)
+    {
+        child = testsupport::runInChild ([&file] { return imports (file); }, 30000);
+        state.SetIterationTime (child.seconds);
+    }
+    state.counters["file_MB"] = (double) file.getSize() / (1024.0 * 1024.0);
+    state.counters["imported"] = child.answer ? 1.0 : 0.0;
+    state.counters["processor_ms"] = child.processorSeconds * 1000.0;
+    state.counters["peak_MB"] = (double) std::max (0L, child.grownKilobytes) / 1024.0;
+    file.deleteFile();
+}
+} // namespace
+
+BENCHMARK_CAPTURE (audioReadCopy, aiff_65532_channels, "65,532 channels.aiff")
+    ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (audioImportPadded, sparse_300MB, (juce::int64) 300 << 20)
+    ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (audioImportPadded, sparse_3GB, (juce::int64) 3 << 30)
+    ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 
 namespace
 {

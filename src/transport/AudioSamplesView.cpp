@@ -20,6 +20,16 @@ constexpr uint32 knownSpeakerBits = 0x3ffff; // the speaker positions a channel 
 constexpr int64 commBytes = 18;              // channels, frames, bits, rate
 constexpr int64 commCompressionBytes = 22;   // and AIFF-C's compression type
 
+// The formats every reader reads in bounded steps: a frame of up to 64 channels of 32 bits is
+// far below the block the readers read at a time (a wider frame makes their loops stand still),
+// and the WAV reader takes no more than 32 bits anyway.
+constexpr uint32 mostChannels = 64;
+constexpr uint32 mostBitsPerSample = 32;
+
+// The largest size a view passes on to a reader: beyond any source, and far enough from the
+// end of a 64-bit position that the readers' own sums cannot overflow.
+constexpr uint64 mostClaimShown = uint64 { 1 } << 62;
+
 bool is (const char* id, const char* name) { return std::memcmp (id, name, 4) == 0; }
 
 enum class Container
@@ -47,17 +57,44 @@ struct Walk
     int64 rf64DataBytes = 0, rf64SampleCount = 0;
 };
 
+/** An RF64 size as a reader is given it: as the file says, but no larger than any source. The
+    reader takes a negative size as none, so that passes as it is. */
+int64 shown (int64 size)
+{
+    return size <= 0 ? size : (int64) jmin ((uint64) size, mostClaimShown);
+}
+
+/** A size read from the file, bounded before any sum: at most `room + 1`, so that a claim past
+    the source still reads as one, and no position plus it can overflow. */
+int64 within (uint64 claim, int64 room)
+{
+    return (int64) jmin (claim, (uint64) jmax ((int64) 0, room) + 1);
+}
+
 bool formatIsSound (InputStream& in, const Walk& walk, int64 end)
 {
     const auto& f = walk.format;
-    if (f.body() + f.claimed > end)
-        return false;
-    if (walk.container == Container::aiff)
-        return f.claimed == commBytes || f.claimed >= commCompressionBytes;
-    if (f.claimed < pcmFmtBytes)
+    if (f.claimed > end - f.body())
         return false;
     in.setPosition (f.body());
-    if ((uint16) in.readShort() != extensibleFormatTag)
+    if (walk.container == Container::aiff)
+    {
+        if (f.claimed != commBytes && f.claimed < commCompressionBytes)
+            return false;
+        const auto channels = (uint32) (uint16) in.readShortBigEndian();
+        in.skipNextBytes (4); // frames
+        const auto bits = (uint32) (uint16) in.readShortBigEndian();
+        return channels >= 1 && channels <= mostChannels && bits >= 1 && bits <= mostBitsPerSample;
+    }
+    if (f.claimed < pcmFmtBytes)
+        return false;
+    const auto tag = (uint16) in.readShort();
+    const auto channels = (uint32) (uint16) in.readShort();
+    in.skipNextBytes (10); // rate, bytes per second, block align
+    const auto bits = (uint32) (uint16) in.readShort();
+    if (channels < 1 || channels > mostChannels || bits < 1 || bits > mostBitsPerSample)
+        return false;
+    if (tag != extensibleFormatTag)
         return true;
     if (f.claimed < extensibleFmtBytes)
         return false;
@@ -65,10 +102,13 @@ bool formatIsSound (InputStream& in, const Walk& walk, int64 end)
     return ((uint32) in.readInt() & ~knownSpeakerBits) == 0;
 }
 
-/** One walk over the top-level chunk headers, from the source's position. Where a file holds
-    several format or samples chunks the readers take the last: their loops go on to the end of
-    the container and each later chunk of a kind overwrites what an earlier one set. Like them,
-    the walk looks only at chunks that start inside the container's stated size. */
+/** One walk over the top-level chunk headers, from the source's position, looking only at chunks
+    that start inside the container's stated size. Where a file holds several format or samples
+    chunks, the view keeps the last of each. The readers themselves differ on such files (one
+    stops at an unknown chunk, one counts the shorter of two samples chunks, one keeps a float
+    flag from an earlier format), so the view does not follow any of them: it shows one format,
+    checked by formatIsSound, and one samples chunk bounded by the source, which every reader
+    reads as a plain file. */
 Walk walkChunks (InputStream& source)
 {
     Walk walk;
@@ -97,7 +137,10 @@ Walk walkChunks (InputStream& source)
     if (walk.found == AudioSamplesView::Found::otherFormat)
         return walk;
 
-    auto containerEnd = start + chunkHeaderBytes + (int64) containerSize;
+    // Every size read below is bounded by what the source holds before it is added to anything:
+    // a claim past the end stays one, and no sum can overflow. Each step then moves at least a
+    // header forward, so the walk ends within the source's length over eight steps.
+    auto containerEnd = start + chunkHeaderBytes + within (containerSize, end - start - chunkHeaderBytes);
     auto pos = start + containerHeaderBytes;
     if (walk.container == Container::rf64)
     {
@@ -108,7 +151,7 @@ Walk walkChunks (InputStream& source)
         const auto length = (uint32) in.readInt();
         if (length < ds64Bytes || pos + chunkHeaderBytes + length > end)
             return walk;
-        containerEnd = start + chunkHeaderBytes + (int64) jmin ((uint64) in.readInt64(), (uint64) end);
+        containerEnd = start + chunkHeaderBytes + within ((uint64) in.readInt64(), end - start - chunkHeaderBytes);
         walk.rf64DataBytes = in.readInt64();
         walk.rf64SampleCount = in.readInt64();
         pos += chunkHeaderBytes + length + (length & 1);
@@ -119,12 +162,14 @@ Walk walkChunks (InputStream& source)
     {
         in.setPosition (pos);
         in.read (id, 4);
-        const auto claimed = (int64) (uint32) (big ? in.readIntBigEndian() : in.readInt());
-        Located chunk { pos, claimed };
+        const auto length = (uint32) (big ? in.readIntBigEndian() : in.readInt());
+        const auto room = end - (pos + chunkHeaderBytes);
+        Located chunk { pos, within (length, room) };
         const bool format = is (id, big ? "COMM" : "fmt ");
         const bool samples = is (id, big ? "SSND" : "data");
+        // What the reader takes, whatever the header says (it reads the size as signed).
         if (samples && walk.container == Container::rf64 && walk.rf64DataBytes > 0)
-            chunk.claimed = walk.rf64DataBytes; // what the reader takes, whatever the header says
+            chunk.claimed = within ((uint64) walk.rf64DataBytes, room);
         if (format)
             walk.format = chunk;
         if (samples)
@@ -196,8 +241,8 @@ AudioSamplesView::ForReader AudioSamplesView::open (std::unique_ptr<InputStream>
         made.write ("ds64", 4);
         made.writeInt ((int) ds64Bytes);
         made.writeInt64 (total - chunkHeaderBytes);
-        made.writeInt64 (walk.rf64DataBytes);
-        made.writeInt64 (walk.rf64SampleCount);
+        made.writeInt64 (shown (walk.rf64DataBytes));
+        made.writeInt64 (shown (walk.rf64SampleCount));
         made.writeInt (0); // no table of other chunks' sizes
     }
     jassert ((int64) made.getDataSize() == madeBytes);

@@ -12,8 +12,10 @@
     samples, so the rest of the file is kept out of their sight.
 
     The chunks are found by one walk over the top-level chunk headers, bounded by the source's
-    length, every step moving forward. Chunk bodies stay in the source and are read from it in
-    place when the reader asks for them.
+    length, every step moving forward; every size it reads is bounded by the source before it
+    is added to anything. Only a format every reader reads in bounded steps is shown: 1 to 64
+    channels of 1 to 32 bits. Chunk bodies stay in the source and are read from it in place
+    when the reader asks for them.
 
     Anything that is neither WAV nor AIFF (FLAC, Ogg) is handed on unchanged.
 */
@@ -25,7 +27,8 @@ public:
     {
         otherFormat,     ///< neither WAV nor AIFF: the source itself goes to the readers
         formatAndSamples, ///< a view was made
-        malformedFormat, ///< the format chunk lies past the end or lacks the fields it announces
+        malformedFormat, ///< the format chunk lies past the end, lacks the fields it announces,
+                         ///< or has a channel count or sample size outside what is shown
         claimPastEnd,    ///< a chunk before the format or the samples runs past the end
         noFormatOrSamples ///< the walk reached the end without both
     };

@@ -40,6 +40,21 @@ String refusal (AudioSamplesView::Found found, const File& input)
     return {};
 }
 
+/** Writes what a reader is shown of `input` to `target`; false unless all of it was written. */
+bool writeViewOf (const File& input, const File& target)
+{
+    auto view = AudioSamplesView::open (input.createInputStream());
+    if (view.found != AudioSamplesView::Found::formatAndSamples || view.stream == nullptr)
+        return false;
+    const auto length = view.stream->getTotalLength();
+    FileOutputStream out (target, outputBufferBytes);
+    if (! out.openedOk() || ! out.setPosition (0) || ! out.truncate().wasOk())
+        return false;
+    const auto written = out.writeFromInputStream (*view.stream, -1);
+    out.flush();
+    return written == length && out.getStatus().wasOk();
+}
+
 } // namespace
 
 WavConverter::WavConverter()
@@ -119,7 +134,9 @@ bool WavConverter::convert (String inputPath, String outputPath, float sampleRat
     {
         reader.reset();
 
-        if (! inputFile.copyFileTo (temp.getFile()) || ! temp.overwriteTargetFileWithTemporary())
+        // Copied as the reader saw it: header, format and samples, none of the file's metadata,
+        // so that whoever loads the copy holds no more than that.
+        if (! writeViewOf (inputFile, temp.getFile()) || ! temp.overwriteTargetFileWithTemporary())
         {
             outputFile.deleteFile();
             return fail ("Cannot write " + outputPath.quoted() + ".");

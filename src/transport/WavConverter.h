@@ -6,8 +6,9 @@
     impulse-response import reads: a WAV file of the given rate, depth and channel count
     (the program always asks for 48 kHz, 24 bits, mono).
 
-    A file already in that form is copied unchanged; anything else is resampled and
-    rewritten, the first channel only when one channel is asked for. The output is written
+    A WAV file already in that form is copied as its reader sees it (its header, format and
+    samples, without its metadata); anything else is resampled and rewritten, the first
+    channel only when one channel is asked for. The output is written
     to a temporary sibling and moved into place only when complete, so a failed conversion
     leaves nothing at the output path. Any thread; one converter per thread.
 */

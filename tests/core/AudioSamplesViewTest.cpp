@@ -112,7 +112,16 @@ TEST (AudioSamplesView, KeepsWhatTheReadersTakeFromTheFormatAndSamples)
     using namespace hostile;
     // Each case: the file, and the view's bytes (empty when there is no view).
     const auto plain = wavWith ({}, {});
-    const auto odd = wavWith ({ chunk ("fmt ", MemoryBlock (17, true)) }, {}); // a second format chunk, of odd length: the last counts
+    // A second format chunk, of odd length and of two channels: the last counts.
+    MemoryOutputStream stereo;
+    for (const int field : { 1, 2 })
+        le16 (stereo, field);
+    le32 (stereo, 48000);
+    le32 (stereo, 48000 * 4);
+    le16 (stereo, 4);
+    le16 (stereo, 16);
+    stereo.writeByte (0);
+    const auto odd = wavWith ({ chunk ("fmt ", stereo.getMemoryBlock()) }, {});
     struct Case
     {
         const char* name;
@@ -148,12 +157,12 @@ TEST (AudioSamplesView, KeepsWhatTheReadersTakeFromTheFormatAndSamples)
     }
 
     // The last format chunk is the one shown, its pad byte kept, so the reader steps onto the
-    // samples: here a format of zero channels, which no reader takes.
+    // samples.
     auto view = viewOf (odd);
     ASSERT_NE (view.stream, nullptr);
     const auto shown = everything (*view.stream);
     EXPECT_EQ (shown.getSize(), 12u + 8 + 17 + 1 + 8 + (size_t) responseLength * 3);
-    EXPECT_EQ (shown[12 + 8 + 2], 0);
+    EXPECT_EQ (shown[12 + 8 + 2], 2);
     EXPECT_EQ (String::fromUTF8 (static_cast<const char*> (shown.getData()) + 12 + 8 + 18, 4), "data");
 }
 

@@ -389,6 +389,123 @@ inline juce::MemoryBlock unpaddedFirstLabel()
     return bytes ({ unpadded ("labl", label (1, "Tail")), subChunk ("labl", label (2, "Intro")) });
 }
 
+/** The same response as an RF64 WAV: "RF64", a size of -1, and the true sizes in a `ds64`
+    chunk (the container's, the samples', the frame count) with no table. */
+inline juce::MemoryBlock rf64With (const std::vector<Chunk>& before, const std::vector<Chunk>& after)
+{
+    const auto riff = wavWith (before, after);
+    const auto* bytes = static_cast<const char*> (riff.getData());
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    le32 (out, 0xffffffffu);
+    out.write ("WAVE", 4);
+    out.write ("ds64", 4);
+    le32 (out, 28);
+    out.writeInt64 ((juce::int64) riff.getSize() + 36 - 8);
+    out.writeInt64 (responseLength * 3);
+    out.writeInt64 (responseLength);
+    le32 (out, 0);
+    out.write (bytes + 12, riff.getSize() - 12);
+    return out.getMemoryBlock();
+}
+
+/** The size fields of a file, each of which the table of extreme sizes sets in turn. */
+enum class SizeField
+{
+    container,       ///< RIFF or FORM size; an RF64's -1 in its header
+    ds64Container,   ///< the three sizes of an RF64's `ds64` chunk
+    ds64Samples,
+    ds64Frames,
+    format,          ///< the lengths of the format and samples chunks
+    samples,
+    metadataBefore,  ///< the length of a metadata chunk before the samples, and after them
+    metadataAfter
+};
+
+enum class SizedContainer
+{
+    riff,
+    rf64,
+    aiff
+};
+
+/** The values each size field takes: none, one, odd, around 2^31, 2^32, 2^62, 2^63 and 2^64.
+    A 32-bit field gets the largest it holds for those it cannot. */
+inline const std::vector<juce::uint64>& extremeSizes()
+{
+    static const std::vector<juce::uint64> sizes { 0, 1, 3, 0x7fffffffull, 0x80000000ull, 0xffffffffull,
+                                                   1ull << 62, 0x7fffffffffffffffull, 0xffffffffffffffffull };
+    return sizes;
+}
+
+/** The response in the container, with a metadata chunk of zeros before the samples and one
+    after them, and `field` set to `value`. */
+inline juce::MemoryBlock withSize (SizedContainer container, SizeField field, juce::uint64 value)
+{
+    const bool big = container == SizedContainer::aiff;
+    const char* metaBefore = big ? "APPL" : "JUNK";
+    const char* metaAfter = big ? "ANNO" : "LIST";
+    const std::vector<Chunk> before { chunk (metaBefore, juce::MemoryBlock (16, true)) };
+    const std::vector<Chunk> after { chunk (metaAfter, juce::MemoryBlock (16, true)) };
+    auto bytes = big ? aiffWith (before, after) : container == SizedContainer::rf64 ? rf64With (before, after) : wavWith (before, after);
+    auto* at = static_cast<juce::uint8*> (bytes.getData());
+
+    auto offsetOf = [&bytes, at] (const char* id) {
+        for (size_t i = 12; i + 8 <= bytes.getSize(); ++i)
+            if (std::memcmp (at + i, id, 4) == 0)
+                return i + 4;
+        return (size_t) 0;
+    };
+    size_t offset = 4;
+    bool wide = false;
+    switch (field)
+    {
+        case SizeField::container: break;
+        case SizeField::ds64Container: offset = 20; wide = true; break;
+        case SizeField::ds64Samples: offset = 28; wide = true; break;
+        case SizeField::ds64Frames: offset = 36; wide = true; break;
+        case SizeField::format: offset = offsetOf (big ? "COMM" : "fmt "); break;
+        case SizeField::samples: offset = offsetOf (big ? "SSND" : "data"); break;
+        case SizeField::metadataBefore: offset = offsetOf (metaBefore); break;
+        case SizeField::metadataAfter: offset = offsetOf (metaAfter); break;
+    }
+    jassert (offset > 0);
+    if (wide)
+    {
+        for (int b = 0; b < 8; ++b)
+            at[offset + (size_t) b] = (juce::uint8) (value >> (8 * b));
+        return bytes;
+    }
+    const auto narrow = (juce::uint32) std::min<juce::uint64> (value, 0xffffffffull);
+    for (int b = 0; b < 4; ++b)
+        at[offset + (size_t) (big ? 3 - b : b)] = (juce::uint8) (narrow >> (8 * b));
+    return bytes;
+}
+
+/** A format chunk of `channels` channels of `bits` bits in a WAV or AIFF of the response,
+    whatever frames the samples then make. */
+inline juce::MemoryBlock withFormat (bool aiff, juce::uint32 channels, juce::uint32 bits)
+{
+    auto bytes = aiff ? aiffWith ({}, {}) : wavWith ({}, {});
+    auto* at = static_cast<juce::uint8*> (bytes.getData());
+    const size_t body = 20; // the format chunk comes first
+    if (aiff)
+    {
+        at[body] = (juce::uint8) (channels >> 8);
+        at[body + 1] = (juce::uint8) channels;
+        at[body + 6] = (juce::uint8) (bits >> 8);
+        at[body + 7] = (juce::uint8) bits;
+    }
+    else
+    {
+        at[body + 2] = (juce::uint8) channels;
+        at[body + 3] = (juce::uint8) (channels >> 8);
+        at[body + 14] = (juce::uint8) bits;
+        at[body + 15] = (juce::uint8) (bits >> 8);
+    }
+    return bytes;
+}
+
 /** A file and what it is: in what form its samples come, and whether the import refuses it
     (otherwise it imports as the plain file of its form), with part of the converter's reason. */
 struct NamedFile
@@ -559,6 +676,15 @@ inline std::vector<NamedFile> lyingChunkFiles()
     add ("categories that run on.aiff", aiffWith ({}, { chunk ("cate", runOnCategories (200000)) }));
     add ("400 KB of categories.aiff", aiffWith ({}, { chunk ("cate", categoriesEvery50Bytes (400000)) }));
     add ("category chunk ending inside a tag.aiff", aiffWith ({}, { chunk ("cate", bytes ({ words ({ 0 }, true), text ("Ab", false) })) }));
+
+    // Frames wider than the block the readers read at a time stood their loops still; a channel
+    // count misread as 0xfffc took a reader past its buffer.
+    for (const bool aiff : { false, true })
+    {
+        const std::string extension = aiff ? ".aiff" : ".wav";
+        add ("two channels of 23,048 bits" + extension, withFormat (aiff, 2, 23048), "malformed header");
+        add ("65,532 channels" + extension, withFormat (aiff, 0xfffc, 24), "malformed header");
+    }
     return files;
 }
 
@@ -650,4 +776,28 @@ inline std::vector<std::pair<std::string, juce::MemoryBlock>> filesThatImportAsT
 
 /** The plain file among those whose samples the named one must give. */
 inline std::string plainFileNameFor (const std::string& name) { return name.find ("CD") != std::string::npos ? "Plain CD.wav" : "Plain.wav"; }
+
+/** Writes the plain response with a padding chunk of `padding` bytes before its samples, the
+    padding left as a hole in the file so that it takes no room on the disk. */
+inline bool writeSparselyPadded (const juce::File& target, juce::int64 padding)
+{
+    const auto plain = wavWith ({}, {});
+    const auto* bytes = static_cast<const char*> (plain.getData());
+    constexpr size_t headerAndFormat = 36;
+    juce::MemoryOutputStream head;
+    head.write ("RIFF", 4);
+    le32 (head, (juce::uint32) ((juce::int64) plain.getSize() - 8 + 8 + padding));
+    head.write (bytes + 8, headerAndFormat - 8);
+    head.write ("JUNK", 4);
+    le32 (head, (juce::uint32) padding);
+
+    target.deleteFile();
+    juce::FileOutputStream out (target);
+    if (! out.openedOk() || ! out.write (head.getData(), head.getDataSize()))
+        return false;
+    // Past the end: the bytes between stay a hole.
+    if (! out.setPosition ((juce::int64) head.getDataSize() + padding))
+        return false;
+    return out.write (bytes + headerAndFormat, plain.getSize() - headerAndFormat) && (out.flush(), out.getStatus().wasOk());
+}
 } // namespace hostile

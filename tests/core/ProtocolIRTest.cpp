@@ -316,6 +316,27 @@ TEST_F (ProtocolIR, SilentTruncatedAndNonAudioFilesGiveTheFormatErrorAndChangeNo
     EXPECT_EQ (temporaryConversions().size(), conversionsBefore);
 }
 
+TEST_F (ProtocolIR, AResponseBehindAHugePaddingChunkSendsThePlainFilesSamples)
+{
+    // The import copies a file already in the device's form; the copy it loads is now the
+    // header, format and samples alone, and the device gets what the plain file gives it.
+    auto h = krfiles::startDevice (sim::krKr58());
+    const auto plain = audioFile ("plain.wav");
+    const auto plainBytes = hostile::wavWith ({}, {});
+    ASSERT_TRUE (plain.replaceWithData (plainBytes.getData(), plainBytes.getSize()));
+    const auto padded = audioFile ("padded.wav");
+    ASSERT_TRUE (hostile::writeSparselyPadded (padded, (juce::int64) 300 << 20));
+
+    ASSERT_EQ (h->protocol().importIR (3, plain), "");
+    ASSERT_EQ (h->protocol().importIR (4, padded), "");
+    ASSERT_TRUE (h->engine.waitSettled (5000));
+    const auto sent = deviceSamples (*h, false, 3);
+    ASSERT_EQ (sent.size(), 2048u);
+    EXPECT_EQ (deviceSamples (*h, false, 4), sent);
+    padded.deleteFile();
+    plain.deleteFile();
+}
+
 TEST_F (ProtocolIR, ReadingAWavImageKeepsBufferOrderAndTellsWhatIsWrong)
 {
     juce::AudioFormatManager formats;

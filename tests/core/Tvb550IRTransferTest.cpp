@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "HostileAudio.h"
@@ -241,6 +242,35 @@ TEST_F (Tvb550IRTransfers, WavFileIsUploadedInPacketsAndStoredOnce)
         else
             ASSERT_NEAR (stored[(size_t) i], expected[(size_t) i], 1e-4f * std::abs (expected[(size_t) i]) + 1e-6f) << i;
     }
+}
+
+TEST_F (Tvb550IRTransfers, AResponseBehindAHugePaddingChunkStoresThePlainFilesSamples)
+{
+    // The copy the import loads holds the file's header, format and samples, not its 300 MB of
+    // padding; the device stores what the plain file gives it.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto plain = folder.getNonexistentChildFile ("tvb550-plain", ".wav");
+    const auto plainBytes = hostile::wavWith ({}, {});
+    ASSERT_TRUE (plain.replaceWithData (plainBytes.getData(), plainBytes.getSize()));
+    const auto padded = folder.getNonexistentChildFile ("tvb550-padded", ".wav");
+    ASSERT_TRUE (hostile::writeSparselyPadded (padded, (juce::int64) 300 << 20));
+
+    juce::String result = "unset";
+    h.protocol().importIR (result, {}, 4, plain);
+    ASSERT_EQ (result, "");
+    ASSERT_TRUE (h.bus.waitForId (NOTIFY_IR_UPLOADED, 10000));
+    ASSERT_TRUE (h.engine.waitSettled (3000));
+    const auto fromPlain = deviceBlock (4);
+
+    result = "unset";
+    h.protocol().importIR (result, {}, 5, padded);
+    ASSERT_EQ (result, "");
+    ASSERT_TRUE (h.bus.waitForId (NOTIFY_IR_UPLOADED, 10000, 2));
+    ASSERT_TRUE (h.engine.waitSettled (3000));
+    EXPECT_EQ (deviceBlock (5), fromPlain);
+    EXPECT_GT (*std::max_element (fromPlain.begin(), fromPlain.end()), 0.0f);
+    padded.deleteFile();
+    plain.deleteFile();
 }
 
 TEST_F (Tvb550IRTransfers, FilesThatAreNoAudioSendNothing)

@@ -6,12 +6,15 @@
 
 #include "protocol/IRWavFile.h"
 #include "protocol/PelMidiTransmissionBase.h"
+#include "transport/AudioSamplesView.h"
 #include "transport/WavConverter.h"
 
 #include "HostileAudio.h"
 #include "support/ChildRun.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cmath>
 #include <optional>
 
@@ -182,16 +185,25 @@ TEST_F (WavConverterTest, EveryRateDepthAndChannelCountBecomes48kHz24BitMonoOfTh
                 }
 }
 
-TEST_F (WavConverterTest, FileAlreadyInTheTargetFormIsCopiedByteForByte)
+TEST_F (WavConverterTest, FileAlreadyInTheTargetFormIsCopiedAsItsReaderSeesIt)
 {
+    // The framework's writer adds a padding chunk; the copy is the header, format and samples
+    // alone, byte for byte as the reader was shown them.
     const auto input = writeTone (wav, 48000.0, 24, 1);
     const auto output = folder.getChildFile ("out");
     ASSERT_TRUE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1));
 
-    MemoryBlock a, b;
-    input.loadFileAsData (a);
-    output.loadFileAsData (b);
-    EXPECT_EQ (a, b);
+    MemoryBlock shown, copied;
+    auto view = AudioSamplesView::open (input.createInputStream());
+    ASSERT_NE (view.stream, nullptr);
+    view.stream->readIntoMemoryBlock (shown);
+    output.loadFileAsData (copied);
+    EXPECT_EQ (copied, shown);
+    EXPECT_LT (copied.getSize(), (size_t) input.getSize());
+    const auto got = readOutput (output), sent = readOutput (input);
+    ASSERT_EQ (got.getNumSamples(), sent.getNumSamples());
+    for (int i = 0; i < got.getNumSamples(); ++i)
+        ASSERT_EQ (got.getSample (0, i), sent.getSample (0, i)) << i;
 }
 
 TEST_F (WavConverterTest, AiffInTheTargetFormIsRewrittenAsWav)
@@ -522,5 +534,204 @@ TEST_F (WavConverterTest, EachReaderOfACopyRefusesWhatTheConverterRefuses)
         }, 20000);
         EXPECT_TRUE (child.ended) << child.howItEnded();
         EXPECT_TRUE (child.answer) << "both readers refuse it";
+    }
+}
+
+namespace
+{
+/** What the import makes of a file in the table of extreme sizes: the plain file's samples,
+    other samples (a file that now holds fewer frames), or a refusal for the reason given. */
+constexpr const char* asPlain = "plain";
+constexpr const char* asOther = "other";
+constexpr const char* noChunks = "no format or no samples";
+constexpr const char* badFormat = "malformed header";
+constexpr const char* pastTheEnd = "claims more than the file holds";
+constexpr const char* moreAudio = "claims more audio than it holds";
+constexpr const char* noAudio = "holds no audio";
+
+/** The whole import of the bytes, and both readers of a converted copy fed them directly: true
+    when each step ended. */
+bool importAndReadDirectly (const File& input, const File& output, const MemoryBlock& bytes, String& why,
+                            std::optional<std::vector<float>>& samples, int& krRead, int& tvbRead)
+{
+    samples = importWhole (input, output, why);
+    AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::vector<float> kr ((size_t) hostile::responseLength), tvb ((size_t) irwav::sampleCount);
+    krRead = PelMidiTransmissionBase::readIRWav (bytes.getData(), bytes.getSize(), formats, kr.data());
+    tvbRead = irwav::readIRWav (bytes.getData(), bytes.getSize(), tvb.data());
+    return true;
+}
+} // namespace
+
+TEST_F (WavConverterTest, EverySizeFieldAtItsExtremesEndsAtOnceAsTheTableSays)
+{
+    // Each size a file states, from nothing to 2^64 - 1: the whole import and both readers of a
+    // copy end at once with little memory. An RF64 data size near 2^63 overflowed the walk's
+    // sums and kept it stepping for good.
+    using hostile::SizeField;
+    using hostile::SizedContainer;
+    struct Row
+    {
+        const char* name;
+        SizedContainer container;
+        SizeField field;
+        // One outcome for each of hostile::extremeSizes(): 0, 1, 3, 2^31 - 1, 2^31, 2^32 - 1,
+        // 2^62, 2^63 - 1, 2^64 - 1.
+        std::array<const char*, 9> outcomes;
+    };
+    const auto P = asPlain, O = asOther, N = noChunks, M = badFormat, C = pastTheEnd, A = moreAudio, H = noAudio;
+    const Row rows[] = {
+        // A container that ends before its chunks holds none; a larger one than the file is read to the file's end.
+        { "RIFF size", SizedContainer::riff, SizeField::container, { N, N, N, P, P, P, P, P, P } },
+        { "RIFF format length", SizedContainer::riff, SizeField::format, { M, M, M, M, M, M, M, M, M } },
+        { "RIFF samples length", SizedContainer::riff, SizeField::samples, { H, H, O, A, A, A, A, A, A } },
+        { "RIFF metadata before the samples", SizedContainer::riff, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C } },
+        { "RIFF metadata after the samples", SizedContainer::riff, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P } },
+        // The RF64 header's own size is never read; the ds64 sizes are.
+        { "RF64 header size", SizedContainer::rf64, SizeField::container, { P, P, P, P, P, P, P, P, P } },
+        { "RF64 ds64 container size", SizedContainer::rf64, SizeField::ds64Container, { N, N, N, P, P, P, P, P, P } },
+        // The reader takes a size past 2^63 as negative: no samples, as with zero.
+        { "RF64 ds64 samples size", SizedContainer::rf64, SizeField::ds64Samples, { H, H, O, A, A, A, A, A, H } },
+        { "RF64 ds64 frame count", SizedContainer::rf64, SizeField::ds64Frames, { P, P, P, P, P, P, P, P, P } },
+        { "RF64 format length", SizedContainer::rf64, SizeField::format, { M, M, M, M, M, M, M, M, M } },
+        { "RF64 samples length", SizedContainer::rf64, SizeField::samples, { P, P, P, P, P, P, P, P, P } },
+        { "RF64 metadata before the samples", SizedContainer::rf64, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C } },
+        { "RF64 metadata after the samples", SizedContainer::rf64, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P } },
+        { "FORM size", SizedContainer::aiff, SizeField::container, { N, N, N, P, P, P, P, P, P } },
+        { "AIFF format length", SizedContainer::aiff, SizeField::format, { M, M, M, M, M, M, M, M, M } },
+        // The frame count of the format chunk bounds what a longer samples chunk gives.
+        { "AIFF samples length", SizedContainer::aiff, SizeField::samples, { H, H, O, P, P, P, P, P, P } },
+        { "AIFF metadata before the samples", SizedContainer::aiff, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C } },
+        { "AIFF metadata after the samples", SizedContainer::aiff, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P } },
+    };
+
+    constexpr int stopAfterMs = 20000;
+    constexpr double mostProcessorSeconds = 1.0;
+    constexpr long mostGrowthKilobytes = 100 * 1024;
+    const auto output = folder.getChildFile ("out.wav");
+    std::map<SizedContainer, std::vector<float>> plain;
+    for (const auto& row : rows)
+    {
+        const bool aiffFile = row.container == SizedContainer::aiff;
+        if (plain.count (row.container) == 0)
+            plain[row.container] = plainSamples (folder, { aiffFile ? "plain.aiff" : "plain.wav", {} });
+
+        for (size_t v = 0; v < hostile::extremeSizes().size(); ++v)
+        {
+            const auto value = hostile::extremeSizes()[v];
+            const std::string expected = row.outcomes[v];
+            SCOPED_TRACE (std::string (row.name) + " = " + std::to_string (value) + ", expected " + expected);
+            const auto bytes = hostile::withSize (row.container, row.field, value);
+            const auto input = folder.getChildFile (aiffFile ? "sized.aiff" : "sized.wav");
+            ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            String why;
+            std::optional<std::vector<float>> samples;
+            int krRead = 0, tvbRead = 0;
+            const auto child = testsupport::runInChild ([&] {
+                return importAndReadDirectly (input, output, bytes, why, samples, krRead, tvbRead);
+            }, stopAfterMs);
+            ASSERT_TRUE (child.ended) << child.howItEnded();
+            EXPECT_LT (child.processorSeconds, mostProcessorSeconds);
+            EXPECT_LT (child.grownKilobytes, mostGrowthKilobytes);
+
+            // Known to end: its results, here.
+            importAndReadDirectly (input, output, bytes, why, samples, krRead, tvbRead);
+            if (expected == asPlain || expected == asOther)
+            {
+                EXPECT_TRUE (samples.has_value()) << why;
+                if (samples.has_value())
+                {
+                    EXPECT_EQ (differingSamples (*samples, plain[row.container]) == 0, expected == asPlain);
+                }
+            }
+            else
+            {
+                EXPECT_FALSE (samples.has_value());
+                EXPECT_TRUE (why.contains (expected)) << why;
+            }
+            // What the view refuses, the readers of a copy refuse too.
+            if (expected == badFormat || expected == pastTheEnd || expected == noChunks)
+            {
+                EXPECT_EQ (krRead, -2);
+                EXPECT_EQ (tvbRead, irwav::readNoReader);
+            }
+            input.deleteFile();
+        }
+    }
+}
+
+TEST_F (WavConverterTest, FramesWiderThanTheReadersBlockAreRefusedAtOnce)
+{
+    // Two channels of 23,048 bits make a frame larger than the block the readers read at a
+    // time, and their loops stood still; 0xfffc channels made a reader of a copy write past a
+    // buffer. The view shows 1 to 64 channels of 1 to 32 bits, for WAV and AIFF alike.
+    struct Case
+    {
+        const char* name;
+        uint32 channels, bits;
+    };
+    const Case cases[] = {
+        { "65 channels", 65, 24 }, { "33 bits", 1, 33 }, { "2 channels of 23,048 bits", 2, 23048 },
+        { "0xfffc channels", 0xfffc, 24 }, { "no channels", 0, 24 }, { "no bits", 1, 0 },
+    };
+    const auto output = folder.getChildFile ("out.wav");
+    for (const bool aiffFile : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (aiffFile ? "AIFF, " : "WAV, ") + c.name);
+            const auto bytes = hostile::withFormat (aiffFile, c.channels, c.bits);
+            const auto input = folder.getChildFile (aiffFile ? "wide.aiff" : "wide.wav");
+            ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            String why;
+            std::optional<std::vector<float>> samples;
+            int krRead = 0, tvbRead = 0;
+            const auto child = testsupport::runInChild ([&] {
+                return importAndReadDirectly (input, output, bytes, why, samples, krRead, tvbRead);
+            }, 20000);
+            ASSERT_TRUE (child.ended) << child.howItEnded();
+            EXPECT_LT (child.processorSeconds, 1.0);
+
+            importAndReadDirectly (input, output, bytes, why, samples, krRead, tvbRead);
+            EXPECT_FALSE (samples.has_value());
+            EXPECT_TRUE (why.contains (badFormat)) << why;
+            EXPECT_EQ (krRead, -2);
+            EXPECT_EQ (tvbRead, irwav::readNoReader);
+            input.deleteFile();
+        }
+
+    // The widest the view shows still imports: 64 channels of 32 bits.
+    const auto widest = writeTone (wav, 48000.0, 32, 64, "widest", 2048);
+    String why;
+    EXPECT_TRUE (importWhole (widest, output, why).has_value()) << why;
+}
+
+TEST_F (WavConverterTest, TheImportHoldsNoMoreThanTheFilesFormatAndSamples)
+{
+    // A response in the device's form behind a padding chunk of 300 MB or 3 GB (sparse files, so
+    // the disk holds little): the copy the import loads was as large as the file.
+    for (const int64 padding : { (int64) 300 << 20, (int64) 3 << 30 })
+    {
+        SCOPED_TRACE (padding);
+        const auto input = folder.getChildFile ("padded.wav");
+        ASSERT_TRUE (hostile::writeSparselyPadded (input, padding));
+        ASSERT_GT (input.getSize(), padding);
+
+        const auto output = folder.getChildFile ("out.wav");
+        const auto child = testsupport::runInChild ([&] {
+            String why;
+            return importWhole (input, output, why).has_value();
+        }, 20000);
+        ASSERT_TRUE (child.ended) << child.howItEnded();
+        EXPECT_TRUE (child.answer);
+        EXPECT_LT (child.grownKilobytes, 100 * 1024);
+
+        String why;
+        const auto samples = importWhole (input, output, why);
+        ASSERT_TRUE (samples.has_value()) << why;
+        EXPECT_EQ (differingSamples (*samples, plainSamples (folder, { "plain.wav", {} })), 0);
+        input.deleteFile();
     }
 }

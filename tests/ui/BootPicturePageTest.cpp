@@ -26,8 +26,13 @@ using testsupport::jpegWithoutEndMarker;
 using testsupport::JpegWriting;
 using testsupport::jpegWrittenByLibjpeg;
 using testsupport::pngClaiming;
+using testsupport::pngFileOf;
+using testsupport::PngHeader;
 using testsupport::pngOf;
 using testsupport::pngWithBadFilter;
+using testsupport::pngWrittenByLibpng;
+using testsupport::randomBytes;
+using testsupport::zlibOf;
 
 namespace
 {
@@ -841,6 +846,238 @@ TEST (BootPictureRules, SizesAFileOnlyClaimsAreRefusedBeforeAnythingIsAllocated)
         const auto result = decodeInChild (file.bytes);
         EXPECT_FALSE (result.answer);
         EXPECT_LT (result.grownKilobytes, mostGrowthKilobytes);
+    }
+}
+
+TEST (BootPictureRules, PngDataThatDoesNotInflateToItsRowsIsRefusedBeforeTheyAreTaken)
+{
+    // Each file's image data is long enough for its pixels at deflate's largest ratio (1032),
+    // but does not inflate to them; the rows, at four bytes a pixel, would take a gigabyte.
+    PngHeader greyBits, rgba, interlacedGreyBits;
+    greyBits.width = greyBits.height = rgba.width = rgba.height = 16384;
+    greyBits.bitDepth = 1;
+    greyBits.colourType = PNG_COLOR_TYPE_GRAY;
+    rgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    interlacedGreyBits = greyBits;
+    interlacedGreyBits.interlaced = true;
+    const auto afterZlibHeader = [] (const juce::MemoryBlock& data) {
+        juce::MemoryBlock stream ("\x78\x9c", 2);
+        stream.append (data.getData(), data.getSize());
+        return stream;
+    };
+    const struct
+    {
+        const char* name;
+        PngHeader header;
+        juce::MemoryBlock imageData;
+    } files[] = {
+        { "1-bit grey, 33 KB of random bytes", greyBits, randomBytes (33 * 1024, 1) },
+        { "8-bit RGBA, 1 MB of random bytes", rgba, randomBytes (1024 * 1024, 2) },
+        { "interlaced 1-bit grey, 33 KB of random bytes", interlacedGreyBits, randomBytes (33 * 1024, 3) },
+        { "1-bit grey, a zlib header and 33 KB of random bytes", greyBits, afterZlibHeader (randomBytes (33 * 1024, 4)) },
+        { "8-bit RGBA, a zlib header and 1 MB of random bytes", rgba, afterZlibHeader (randomBytes (1024 * 1024, 5)) },
+        // Sound deflate data that ends far too early: random bytes do not shrink.
+        { "1-bit grey, its data inflating to 40 KB", greyBits, zlibOf (randomBytes (40 * 1024, 6)) },
+        { "8-bit RGBA, its data inflating to 1.1 MB", rgba, zlibOf (randomBytes (1100 * 1024, 7)) },
+    };
+    constexpr int stopAfterMs = 20000;
+    constexpr double mostProcessorSeconds = 0.1;
+    constexpr long mostGrowthKilobytes = 50 * 1024;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        const uint64_t bitsPerPixel = (uint64_t) file.header.bitDepth * (file.header.colourType == PNG_COLOR_TYPE_GRAY ? 1 : 4);
+        ASSERT_GE ((uint64_t) file.imageData.getSize() * 1032,
+                   (uint64_t) file.header.width * (uint64_t) file.header.height * bitsPerPixel / 8);
+        const auto bytes = pngFileOf (file.header, file.imageData);
+        const auto result = testsupport::runInChild ([&bytes] {
+            return bootpicture::decodePicture (bytes.getData(), bytes.getSize()).width > 0;
+        }, stopAfterMs);
+        EXPECT_TRUE (result.ended) << "the decoding process " << result.howItEnded();
+        EXPECT_FALSE (result.answer);
+        EXPECT_LT (result.processorSeconds, mostProcessorSeconds);
+        EXPECT_LT (result.grownKilobytes, mostGrowthKilobytes);
+    }
+}
+
+TEST (BootPictureRules, PngDataOfExactlyItsRowsDecodesAndOneByteLessDoesNot)
+{
+    // Zeros are rows of black, each with the filter type "none". An interlaced picture holds a
+    // filter byte for each row of each of its seven passes that has a pixel; small ones leave
+    // passes empty.
+    const struct
+    {
+        int width, height, bitDepth, colourType;
+        bool interlaced;
+        size_t rowBytes; ///< what the rows take inflated
+    } cases[] = {
+        { 5, 3, 8, PNG_COLOR_TYPE_GRAY, false, 18 },
+        { 5, 3, 8, PNG_COLOR_TYPE_GRAY, true, 22 },
+        { 37, 21, 1, PNG_COLOR_TYPE_GRAY, true, 163 },
+        { 1, 1, 8, PNG_COLOR_TYPE_RGB, true, 4 },
+        { 2, 7, 16, PNG_COLOR_TYPE_RGB, true, 95 },
+        { 13, 9, 4, PNG_COLOR_TYPE_GRAY, true, 82 },
+        { 64, 48, 8, PNG_COLOR_TYPE_RGB, false, 9264 },
+        { 64, 48, 8, PNG_COLOR_TYPE_RGB, true, 9306 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + ", " + juce::String (c.bitDepth)
+                      + " bits" + (c.interlaced ? ", interlaced" : ""));
+        PngHeader header;
+        header.width = c.width;
+        header.height = c.height;
+        header.bitDepth = c.bitDepth;
+        header.colourType = c.colourType;
+        header.interlaced = c.interlaced;
+        const auto wholeFile = pngFileOf (header, zlibOf (juce::MemoryBlock (c.rowBytes, true)));
+        const auto whole = bootpicture::decodePicture (wholeFile.getData(), wholeFile.getSize());
+        EXPECT_EQ (whole.width, c.width);
+        EXPECT_EQ (whole.height, c.height);
+        int pixelsNotBlack = 0;
+        for (const auto& row : whole.rows)
+            for (size_t i = 0; i < row.size(); i += 4)
+                pixelsNotBlack += row[i] != 0 || row[i + 1] != 0 || row[i + 2] != 0 || row[i + 3] != 0xff ? 1 : 0;
+        EXPECT_EQ (pixelsNotBlack, 0);
+
+        const auto oneByteShort = pngFileOf (header, zlibOf (juce::MemoryBlock (c.rowBytes - 1, true)));
+        EXPECT_EQ (bootpicture::decodePicture (oneByteShort.getData(), oneByteShort.getSize()).width, 0);
+    }
+}
+
+namespace
+{
+/** A PNG format libpng writes and the 8-bit RGBA it decodes to. */
+struct SoundPng
+{
+    const char* name;
+    int width, height, bitDepth, colourType;
+    bool interlaced;
+    bool oneColour = false;
+};
+
+int channelsOf (int colourType)
+{
+    switch (colourType)
+    {
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+        case PNG_COLOR_TYPE_RGB: return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+        default: return 1; // grey, or an index into the palette
+    }
+}
+
+/** A different sample in most pixels and channels, across the whole range of the depth. */
+unsigned sampleAt (const SoundPng& c, int x, int y, int channel)
+{
+    const unsigned most = (1u << c.bitDepth) - 1;
+    if (c.oneColour)
+        return (most / 3) * (unsigned) (channel + 1) & most;
+    return ((unsigned) (x * 977 + y * 131 + channel * 4099 + x * y) * 37u) & most;
+}
+
+png_color paletteColour (unsigned index)
+{
+    return { (png_byte) (index * 3), (png_byte) (255 - index), (png_byte) (index * 11) };
+}
+} // namespace
+
+TEST (BootPictureRules, SoundInterlacedAndSixteenBitPngsDecodeToTheirPixels)
+{
+    const SoundPng files[] = {
+        { "interlaced 1-bit grey", 37, 21, 1, PNG_COLOR_TYPE_GRAY, true },
+        { "interlaced 2-bit grey of 5 x 3, some passes empty", 5, 3, 2, PNG_COLOR_TYPE_GRAY, true },
+        { "interlaced 4-bit palette", 13, 9, 4, PNG_COLOR_TYPE_PALETTE, true },
+        { "interlaced 8-bit RGB of 1 x 1", 1, 1, 8, PNG_COLOR_TYPE_RGB, true },
+        { "interlaced 8-bit RGB of 2 x 7", 2, 7, 8, PNG_COLOR_TYPE_RGB, true },
+        { "interlaced 8-bit RGBA", 64, 48, 8, PNG_COLOR_TYPE_RGB_ALPHA, true },
+        { "interlaced 16-bit RGB", 37, 21, 16, PNG_COLOR_TYPE_RGB, true },
+        { "interlaced 16-bit grey and alpha", 37, 21, 16, PNG_COLOR_TYPE_GRAY_ALPHA, true },
+        { "interlaced 16-bit RGBA of 640 x 480", 640, 480, 16, PNG_COLOR_TYPE_RGB_ALPHA, true },
+        { "interlaced 8-bit RGB of 1600 x 1200 of one colour", 1600, 1200, 8, PNG_COLOR_TYPE_RGB, true, true },
+        { "16-bit grey", 37, 21, 16, PNG_COLOR_TYPE_GRAY, false },
+        { "16-bit RGB", 37, 21, 16, PNG_COLOR_TYPE_RGB, false },
+        { "16-bit RGBA", 37, 21, 16, PNG_COLOR_TYPE_RGB_ALPHA, false },
+        { "16-bit RGB of 1600 x 1200 of one colour", 1600, 1200, 16, PNG_COLOR_TYPE_RGB, false, true },
+    };
+    for (const auto& c : files)
+    {
+        SCOPED_TRACE (c.name);
+        const int channels = channelsOf (c.colourType);
+        const size_t rowBytes = ((size_t) c.width * (size_t) channels * (size_t) c.bitDepth + 7) / 8;
+        std::vector<std::vector<uint8_t>> rows ((size_t) c.height, std::vector<uint8_t> (rowBytes));
+        std::vector<std::vector<uint8_t>> expected ((size_t) c.height, std::vector<uint8_t> ((size_t) c.width * 4));
+        std::vector<png_color> palette;
+        if (c.colourType == PNG_COLOR_TYPE_PALETTE)
+            for (unsigned i = 0; i < (1u << c.bitDepth); ++i)
+                palette.push_back (paletteColour (i));
+        const unsigned most = (1u << c.bitDepth) - 1;
+        // libpng widens grey below 8 bits to the whole range and keeps the high byte of 16.
+        const auto eightBits = [&c, most] (unsigned v) {
+            return (uint8_t) (c.bitDepth == 16 ? v >> 8 : v * 255 / most);
+        };
+        for (int y = 0; y < c.height; ++y)
+        {
+            auto& row = rows[(size_t) y];
+            for (int x = 0; x < c.width; ++x)
+            {
+                unsigned samples[4] {};
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const unsigned v = samples[ch] = sampleAt (c, x, y, ch);
+                    const size_t bit = ((size_t) x * (size_t) channels + (size_t) ch) * (size_t) c.bitDepth;
+                    if (c.bitDepth == 16)
+                    {
+                        row[bit / 8] = (uint8_t) (v >> 8);
+                        row[bit / 8 + 1] = (uint8_t) v;
+                    }
+                    else
+                    {
+                        row[bit / 8] |= (uint8_t) (v << (8 - c.bitDepth - (int) (bit % 8)));
+                    }
+                }
+                auto* rgba = &expected[(size_t) y][(size_t) x * 4];
+                if (c.colourType == PNG_COLOR_TYPE_PALETTE)
+                {
+                    const auto colour = paletteColour (samples[0]);
+                    rgba[0] = colour.red;
+                    rgba[1] = colour.green;
+                    rgba[2] = colour.blue;
+                    rgba[3] = 0xff;
+                }
+                else if (channels <= 2)
+                {
+                    rgba[0] = rgba[1] = rgba[2] = eightBits (samples[0]);
+                    rgba[3] = channels == 2 ? eightBits (samples[1]) : 0xff;
+                }
+                else
+                {
+                    for (int ch = 0; ch < 3; ++ch)
+                        rgba[ch] = eightBits (samples[ch]);
+                    rgba[3] = channels == 4 ? eightBits (samples[3]) : 0xff;
+                }
+            }
+        }
+        PngHeader header;
+        header.width = c.width;
+        header.height = c.height;
+        header.bitDepth = c.bitDepth;
+        header.colourType = c.colourType;
+        header.interlaced = c.interlaced;
+        const auto file = pngWrittenByLibpng (header, rows, palette);
+        ASSERT_GT (file.getSize(), 0u);
+
+        const auto decoded = bootpicture::decodePicture (file.getData(), file.getSize());
+        EXPECT_EQ (decoded.width, c.width);
+        EXPECT_EQ (decoded.height, c.height);
+        if (decoded.rows.size() != expected.size())
+            continue;
+        EXPECT_EQ (decoded.hasAlpha, (c.colourType & PNG_COLOR_MASK_ALPHA) != 0);
+        int differingRows = 0;
+        for (size_t y = 0; y < expected.size(); ++y)
+            differingRows += decoded.rows[y] != expected[y] ? 1 : 0;
+        EXPECT_EQ (differingRows, 0);
+        EXPECT_EQ (loadPicture (file).getBounds(), juce::Rectangle<int> (c.width, c.height));
     }
 }
 

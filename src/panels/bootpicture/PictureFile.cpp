@@ -10,14 +10,16 @@
 // jpeglib.h first: jerror.h needs its types.
 #include <jerror.h>
 #include <png.h>
+#include <zlib.h>
 
 // Both libraries report a fatal error by calling a handler that must not return; each handler
 // here jumps back to the setjmp of the function that called the library. Those functions hold
 // only plain locals, so the jump skips no destructor; buffers are owned outside them.
 //
 // Nothing is allocated for a size the file only claims: the size must be one a picture can
-// have, and the file must be long enough to hold that many pixels. A JPEG's rows are taken as
-// they are read.
+// have, and the file must be long enough to hold that many pixels. A PNG's image data is
+// inflated once through a small buffer, and its rows are taken only when it gives every byte
+// they need. A JPEG's rows are taken as they are read.
 
 namespace bootpicture
 {
@@ -26,9 +28,6 @@ namespace
 /** The largest sides and pixel count taken: beyond a 200-megapixel photo or a long panorama. */
 constexpr uint64_t largestSide = 65535;
 constexpr uint64_t largestPixelCount = uint64_t { 1 } << 28;
-
-/** Deflate writes at least two bits for a run of 258 bytes, so no data inflates more. */
-constexpr uint64_t deflateMostRatio = 1032;
 
 bool sizeCanBeReal (uint64_t width, uint64_t height)
 {
@@ -41,22 +40,64 @@ uint32_t bigEndian32 (const uint8_t* at)
     return (uint32_t (at[0]) << 24) | (uint32_t (at[1]) << 16) | (uint32_t (at[2]) << 8) | uint32_t (at[3]);
 }
 
-/** Bytes the file's image data chunks hold, as far as the file goes. */
-uint64_t pngImageDataBytes (const uint8_t* data, size_t size)
+/** Bytes the rows take in the inflated image data: a filter byte and the packed pixels per
+    row, for each pass of an interlaced picture that holds any pixel. */
+uint64_t pngRowDataBytes (uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced)
 {
-    constexpr size_t signatureBytes = 8, chunkFrameBytes = 12;
+    const auto rowsBytes = [bitsPerPixel] (uint64_t columns, uint64_t rows) {
+        return columns == 0 || rows == 0 ? 0 : rows * (1 + (columns * bitsPerPixel + 7) / 8);
+    };
+    if (! interlaced)
+        return rowsBytes (width, height);
     uint64_t total = 0;
-    for (size_t at = signatureBytes; at + 8 <= size;)
+    for (int pass = 0; pass < 7; ++pass)
+        total += rowsBytes (PNG_PASS_COLS (width, pass), PNG_PASS_ROWS (height, pass));
+    return total;
+}
+
+/** Whether the file's image data inflates to at least needed bytes. The data is the first run
+    of IDAT chunks, as far as the file goes, as libpng reads it; the bytes are counted through
+    a small buffer and the count stops at needed, so this takes no memory for the rows and
+    costs one inflation of their bytes. Bytes that came out before a fault in the data count:
+    libpng has them too. */
+bool pngDataInflatesTo (const uint8_t* data, size_t size, uint64_t needed)
+{
+    z_stream zlib {};
+    if (inflateInit (&zlib) != Z_OK)
+        return false;
+
+    constexpr size_t signatureBytes = 8, chunkFrameBytes = 12;
+    uint8_t out[16384];
+    uint64_t inflated = 0;
+    bool inData = false, going = true;
+    for (size_t at = signatureBytes; going && inflated < needed && at + 8 <= size;)
     {
         const uint64_t length = bigEndian32 (data + at);
-        const auto* type = data + at + 4;
-        if (std::memcmp (type, "IDAT", 4) == 0)
-            total += std::min<uint64_t> (length, size - at - 8);
-        if (std::memcmp (type, "IEND", 4) == 0 || length > size - at - 8)
+        const bool imageData = std::memcmp (data + at + 4, "IDAT", 4) == 0;
+        if (! imageData && inData)
+            break;
+        inData = imageData;
+        const uint64_t present = std::min<uint64_t> (length, size - at - 8);
+        if (imageData)
+        {
+            zlib.next_in = const_cast<Bytef*> (data + at + 8);
+            zlib.avail_in = static_cast<uInt> (present);
+            // A full buffer may leave output behind in the inflater, so it is asked again.
+            do
+            {
+                zlib.next_out = out;
+                zlib.avail_out = sizeof (out);
+                const int result = inflate (&zlib, Z_NO_FLUSH);
+                inflated += sizeof (out) - zlib.avail_out;
+                going = result == Z_OK || result == Z_BUF_ERROR; // the latter: it needs the next chunk
+            } while (going && inflated < needed && (zlib.avail_in > 0 || zlib.avail_out == 0));
+        }
+        if (present < length)
             break;
         at += chunkFrameBytes + static_cast<size_t> (length);
     }
-    return total;
+    inflateEnd (&zlib);
+    return inflated >= needed;
 }
 
 //==============================================================================
@@ -80,7 +121,7 @@ void pngFailed (png_structp png, png_const_charp) { png_longjmp (png, 1); }
 void pngWarning (png_structp, png_const_charp) {}
 
 /** Reads the header and asks for 8-bit RGBA rows, whatever the file holds; false for a size no
-    picture has, or more pixels than the file's image data can hold. */
+    picture has, or image data that does not inflate to every row. */
 bool readPngHeader (png_structp png, png_infop info, PngSource* source, png_uint_32* width, png_uint_32* height,
                     bool* hasAlpha)
 {
@@ -92,9 +133,10 @@ bool readPngHeader (png_structp png, png_infop info, PngSource* source, png_uint
     int bitDepth = 0, colourType = 0;
     png_get_IHDR (png, info, width, height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
     const uint64_t bitsPerPixel = static_cast<uint64_t> (bitDepth) * png_get_channels (png, info);
-    const uint64_t pixelBytes = uint64_t { *width } * *height * bitsPerPixel / 8;
     if (! sizeCanBeReal (*width, *height)
-        || pngImageDataBytes (source->data, source->size) * deflateMostRatio < pixelBytes)
+        || ! pngDataInflatesTo (source->data, source->size,
+                                pngRowDataBytes (*width, *height, bitsPerPixel,
+                                                 png_get_interlace_type (png, info) != PNG_INTERLACE_NONE)))
         return false;
     *hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid (png, info, PNG_INFO_tRNS) != 0;
 

@@ -8,6 +8,7 @@
 #include "support/ChildRun.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,28 +80,19 @@ inline uint32_t crcOf (const juce::MemoryBlock& bytes)
     return ~crc;
 }
 
-/** An 8-bit RGB PNG of w x h made by hand, its data holding the first rowsGiven rows; the row
-    badRow carries the filter type 7, which does not exist. Everything else (signature, header,
-    checksums, compression) is sound. */
-inline juce::MemoryBlock handMadePng (int w, int h, int rowsGiven, int badRow)
+/** How a PNG made by hand describes its pixels. */
+struct PngHeader
 {
-    juce::MemoryOutputStream packed;
-    {
-        juce::GZIPCompressorOutputStream zlib (packed);
-        std::vector<char> row ((size_t) w * 3 + 1);
-        for (int y = 0; y < rowsGiven; ++y)
-        {
-            row[0] = (char) (y == badRow ? 7 : 0);
-            for (int x = 0; x < w; ++x)
-            {
-                row[(size_t) x * 3 + 1] = (char) (x % 256);
-                row[(size_t) x * 3 + 2] = (char) (y % 256);
-                row[(size_t) x * 3 + 3] = (char) 128;
-            }
-            zlib.write (row.data(), row.size());
-        }
-    }
+    int width = 0, height = 0;
+    int bitDepth = 8;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    bool interlaced = false; ///< Adam7
+};
 
+/** A PNG made by hand: signature, header, the image data as given in one IDAT chunk, end;
+    every checksum right, whatever the data holds. */
+inline juce::MemoryBlock pngFileOf (const PngHeader& header, const juce::MemoryBlock& imageData)
+{
     juce::MemoryOutputStream file;
     const uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
     file.write (signature, sizeof (signature));
@@ -111,15 +103,104 @@ inline juce::MemoryBlock handMadePng (int w, int h, int rowsGiven, int badRow)
         file.write (typed.getData(), typed.getSize());
         file.writeIntBigEndian ((int) crcOf (typed));
     };
-    juce::MemoryOutputStream header;
-    header.writeIntBigEndian (w);
-    header.writeIntBigEndian (h);
-    for (auto v : { 8, 2, 0, 0, 0 }) // 8 bits, RGB, deflate, adaptive filters, no interlace
-        header.writeByte ((char) v);
-    chunk ("IHDR", bytesOf (header));
-    chunk ("IDAT", bytesOf (packed));
+    juce::MemoryOutputStream fields;
+    fields.writeIntBigEndian (header.width);
+    fields.writeIntBigEndian (header.height);
+    // Deflate, adaptive filters.
+    for (auto v : { header.bitDepth, header.colourType, 0, 0, header.interlaced ? 1 : 0 })
+        fields.writeByte ((char) v);
+    chunk ("IHDR", bytesOf (fields));
+    chunk ("IDAT", imageData);
     chunk ("IEND", {});
     return bytesOf (file);
+}
+
+/** The bytes as one zlib stream, as a PNG holds its image data. */
+inline juce::MemoryBlock zlibOf (const juce::MemoryBlock& bytes)
+{
+    juce::MemoryOutputStream packed;
+    {
+        juce::GZIPCompressorOutputStream zlib (packed);
+        zlib.write (bytes.getData(), bytes.getSize());
+    }
+    return bytesOf (packed);
+}
+
+/** count bytes that follow no pattern, the same for the same seed. */
+inline juce::MemoryBlock randomBytes (size_t count, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::MemoryBlock bytes (count);
+    random.fillBitsRandomly (bytes.getData(), count);
+    return bytes;
+}
+
+/** An 8-bit RGB PNG of w x h made by hand, its data holding the first rowsGiven rows; the row
+    badRow carries the filter type 7, which does not exist. Everything else (signature, header,
+    checksums, compression) is sound. */
+inline juce::MemoryBlock handMadePng (int w, int h, int rowsGiven, int badRow)
+{
+    juce::MemoryOutputStream rows;
+    std::vector<char> row ((size_t) w * 3 + 1);
+    for (int y = 0; y < rowsGiven; ++y)
+    {
+        row[0] = (char) (y == badRow ? 7 : 0);
+        for (int x = 0; x < w; ++x)
+        {
+            row[(size_t) x * 3 + 1] = (char) (x % 256);
+            row[(size_t) x * 3 + 2] = (char) (y % 256);
+            row[(size_t) x * 3 + 3] = (char) 128;
+        }
+        rows.write (row.data(), row.size());
+    }
+    PngHeader header;
+    header.width = w;
+    header.height = h;
+    return pngFileOf (header, zlibOf (bytesOf (rows)));
+}
+
+inline void appendPngBytes (png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<juce::MemoryOutputStream*> (png_get_io_ptr (png))->write (data, length);
+}
+
+/** Plain locals only: libpng's error handler jumps back to the setjmp here. */
+inline bool writePngWithLibpng (png_structp png, png_infop info, const PngHeader& header, png_bytepp rows,
+                                const png_color* palette, int paletteEntries, juce::MemoryOutputStream* out)
+{
+    if (setjmp (png_jmpbuf (png)) != 0)
+        return false;
+    png_set_write_fn (png, out, appendPngBytes, nullptr);
+    // Small chunks, so the image data runs over many of them.
+    png_set_compression_buffer_size (png, 1000);
+    png_set_IHDR (png, info, (png_uint_32) header.width, (png_uint_32) header.height, header.bitDepth,
+                  header.colourType, header.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (paletteEntries > 0)
+        png_set_PLTE (png, info, palette, paletteEntries);
+    png_write_info (png, info);
+    png_write_image (png, rows); // every pass of an interlaced picture
+    png_write_end (png, info);
+    return true;
+}
+
+/** The picture as libpng's full writer writes it, interlaced when asked, from rows as the
+    file holds them (samples of fewer than 8 bits packed from the high bit, 16-bit samples
+    big-endian); empty when libpng refuses. */
+inline juce::MemoryBlock pngWrittenByLibpng (const PngHeader& header, std::vector<std::vector<uint8_t>> rows,
+                                             const std::vector<png_color>& palette = {})
+{
+    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct (png) : nullptr;
+    std::vector<png_bytep> rowPointers;
+    for (auto& row : rows)
+        rowPointers.push_back (row.data());
+    juce::MemoryOutputStream out;
+    const bool written = info != nullptr
+                         && writePngWithLibpng (png, info, header, rowPointers.data(), palette.data(),
+                                                (int) palette.size(), &out);
+    png_destroy_write_struct (&png, &info);
+    return written ? bytesOf (out) : juce::MemoryBlock();
 }
 
 inline juce::MemoryBlock pngWithBadFilter (int w, int h, int badRow) { return handMadePng (w, h, h, badRow); }
