@@ -202,6 +202,29 @@ void write()
     auto floatComm = part (formatChunk, true);
     set (set (floatComm, compression, true, fourcc ("fl32")), commBits, true, 32);
     write ("aifc-float", aifc, { part (versionChunk, true), floatComm, meta ("COMT", std::string (2, '\0')), tone (true, 8192) });
+
+    // Files that once made the view's walk or a reader run without end, or tripped a reader.
+    for (const uint64_t size : { 0x7fffffffffffffffull, 0x7ffffffffffffff8ull })
+    {
+        auto ds64 = part (ds64Chunk, false);
+        set (ds64, dataSize, false, size);
+        write ("rf64-data-size-" + juce::String::toHexString ((juce::int64) size), rf64, { part (formatChunk, false), tone (false, 6144) }, ds64);
+    }
+    auto wide = part (formatChunk, true);
+    set (set (wide, commChannels, true, 2), commBits, true, 23048);
+    write ("aiff-wide-frames", aiff, { wide, tone (true, 23048) });
+    auto manyComm = part (formatChunk, true);
+    set (set (manyComm, commChannels, true, 0xfffc), commBits, true, 16);
+    write ("aiff-fffc-channels", aiff, { manyComm, tone (true, 6144) });
+    auto many = part (formatChunk, false);
+    set (many, wavChannels, false, 0xfffc);
+    write ("wav-fffc-channels", wav, { many, tone (false, 6144) });
+    auto unmasked = part (formatChunk, false);
+    set (set (set (unmasked, tag, false, 0xfffe), wavChannels, false, 6655), channelMask, false, 0);
+    write ("wav-unmasked-channels", wav, { unmasked, tone (false, 6144) });
+    auto negativeRate = part (formatChunk, false);
+    set (set (set (negativeRate, wavBits, false, 0x7fff), wavRate, false, 0xffffffff), byteRate, false, 0x80000000);
+    write ("wav-negative-rate", wav, { negativeRate, tone (false, 6144) });
 }
 } // namespace chunkseeds
 
