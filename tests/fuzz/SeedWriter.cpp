@@ -1,6 +1,9 @@
 // Writes the seed corpus of every fuzz target into the folder given, one subfolder per target,
 // from the project's own writers, so the seeds stay valid as the formats do. The first byte
-// of a seed picks the model or the file kind where the target reads one.
+// of a seed picks the model or the file kind where the target reads one. AudioChunksFuzz's seeds
+// are recipes of sound files (AudioChunks.h), written only once they read back as themselves.
+
+#include "AudioChunks.h"
 
 #include "core/HostileAudio.h"
 #include "core/ModelFileTestSupport.h"
@@ -102,6 +105,129 @@ void audioSeeds (const juce::File& scratch, const juce::File& fixtures)
         seed ("AudioImportFuzz", file.getFileName(), fileBytes (file), file.hasFileExtension ("wav") ? 0 : 1);
 }
 
+namespace chunkseeds
+{
+using namespace audiochunks;
+
+bool allRead = true;
+
+Chunk part (uint64_t kind, bool big, uint64_t fill = 0, uint64_t bodyBytes = 0)
+{
+    Chunk c;
+    c.kind = kind;
+    c.fields.resize (fieldSpecs (kind, big).size());
+    c.fill = fill;
+    c.bodyBytes = bodyBytes;
+    return c;
+}
+
+Chunk tone (bool big, uint64_t bytes) { return part (samplesChunk, big, 1, bytes); }
+
+Chunk meta (const char (&id)[5], const std::string& body)
+{
+    auto c = part (otherChunk, false, 2, body.size());
+    c.id = chunkId (id);
+    c.bytes.assign (body.begin(), body.end());
+    return c;
+}
+
+Chunk zeros (const char (&id)[5], uint64_t bytes)
+{
+    auto c = part (otherChunk, false, 0, bytes);
+    c.id = chunkId (id);
+    return c;
+}
+
+Chunk& set (Chunk& c, int field, bool big, uint64_t value)
+{
+    c.fields[(size_t) field] = exactly (fieldSpecs (c.kind, big)[(size_t) field], value);
+    return c;
+}
+
+std::string le32 (uint32_t v) { return { (char) v, (char) (v >> 8), (char) (v >> 16), (char) (v >> 24) }; }
+
+/** Writes the input that builds `r`, once it reads back as the same file. */
+void write (const juce::String& name, uint64_t container, std::vector<Chunk> chunks, Chunk ds64 = part (ds64Chunk, false))
+{
+    Recipe r;
+    r.container = container;
+    r.ds64 = std::move (ds64);
+    r.chunks = std::move (chunks);
+    const auto input = encode (r);
+    if (input.empty() || build (read (input.data(), input.size())) != build (r))
+    {
+        std::cerr << "the chunk recipe " << name << " does not read back as itself\n";
+        allRead = false;
+        return;
+    }
+    seed ("AudioChunksFuzz", name, input.data(), input.size());
+}
+
+// Sound files of each container, with and without metadata on both sides of the samples.
+void write()
+{
+    const std::string info = "INFO" + std::string ("ISFT") + le32 (10) + std::string ("Marovista", 10);
+    const std::string cue = le32 (1) + le32 (1) + le32 (0) + "data" + le32 (0) + le32 (0) + le32 (100);
+    const std::string xml = "<BWFXML></BWFXML>"; // odd: a pad byte follows
+
+    write ("wav-plain", wav, { part (formatChunk, false), tone (false, 6144) });
+    write ("wav-metadata", wav,
+           { zeros ("JUNK", 28), part (formatChunk, false), meta ("LIST", info), zeros ("bext", 602), tone (false, 6144),
+             meta ("cue ", cue), zeros ("smpl", 36), meta ("iXML", xml) });
+    auto extensible = part (formatChunk, false);
+    set (set (set (set (extensible, tag, false, 0xfffe), wavChannels, false, 2), wavRate, false, 44100), wavBits, false, 16);
+    write ("wav-extensible-stereo", wav, { extensible, zeros ("fact", 4), tone (false, 8192) });
+    auto floats = part (formatChunk, false);
+    set (set (floats, tag, false, 3), wavBits, false, 32);
+    write ("wav-float", wav, { floats, zeros ("fact", 4), tone (false, 8192), zeros ("PAD ", 3) });
+
+    write ("rf64-plain", rf64, { part (formatChunk, false), tone (false, 6144) });
+    auto unsized = tone (false, 6144);
+    unsized.length = exactly (lengthSpec, 0xffffffff);
+    write ("rf64-metadata", rf64,
+           { part (formatChunk, false), meta ("LIST", info), unsized, meta ("iXML", xml) });
+
+    const std::string marker = std::string ("\0\1\0\1", 4) + le32 (0) + std::string ("\2m1\0", 4);
+    write ("aiff-plain", aiff, { part (formatChunk, true), tone (true, 6144) });
+    write ("aiff-metadata", aiff,
+           { part (formatChunk, true), meta ("MARK", marker), meta ("COMT", std::string (2, '\0')), zeros ("INST", 20),
+             meta ("APPL", "pdosseed"), meta ("NAME", "seed"), tone (true, 6144), meta ("ANNO", "notes") });
+
+    auto comm = part (formatChunk, true, 2, 16);
+    comm.bytes = { 14, 'n', 'o', 't', ' ', 'c', 'o', 'm', 'p', 'r', 'e', 's', 's', 'e', 'd', 0 };
+    write ("aifc-plain", aifc, { part (versionChunk, true), comm, tone (true, 6144) });
+    auto swapped = part (formatChunk, true);
+    set (set (set (set (swapped, compression, true, fourcc ("sowt")), commChannels, true, 2), commBits, true, 16), commRate, true, 44100);
+    write ("aifc-sowt-stereo", aifc, { part (versionChunk, true), swapped, tone (true, 8192) });
+    auto floatComm = part (formatChunk, true);
+    set (set (floatComm, compression, true, fourcc ("fl32")), commBits, true, 32);
+    write ("aifc-float", aifc, { part (versionChunk, true), floatComm, meta ("COMT", std::string (2, '\0')), tone (true, 8192) });
+
+    // Files that once made the view's walk or a reader run without end, or tripped a reader.
+    for (const uint64_t size : { 0x7fffffffffffffffull, 0x7ffffffffffffff8ull })
+    {
+        auto ds64 = part (ds64Chunk, false);
+        set (ds64, dataSize, false, size);
+        write ("rf64-data-size-" + juce::String::toHexString ((juce::int64) size), rf64, { part (formatChunk, false), tone (false, 6144) }, ds64);
+    }
+    auto wide = part (formatChunk, true);
+    set (set (wide, commChannels, true, 2), commBits, true, 23048);
+    write ("aiff-wide-frames", aiff, { wide, tone (true, 23048) });
+    auto manyComm = part (formatChunk, true);
+    set (set (manyComm, commChannels, true, 0xfffc), commBits, true, 16);
+    write ("aiff-fffc-channels", aiff, { manyComm, tone (true, 6144) });
+    auto many = part (formatChunk, false);
+    set (many, wavChannels, false, 0xfffc);
+    write ("wav-fffc-channels", wav, { many, tone (false, 6144) });
+    auto unmasked = part (formatChunk, false);
+    set (set (set (unmasked, tag, false, 0xfffe), wavChannels, false, 6655), channelMask, false, 0);
+    write ("wav-unmasked-channels", wav, { unmasked, tone (false, 6144) });
+    auto negativeRate = part (formatChunk, false);
+    set (set (set (negativeRate, wavBits, false, 0x7fff), wavRate, false, 0xffffffff), byteRate, false, 0x80000000);
+    write ("wav-negative-rate", wav, { negativeRate, tone (false, 6144) });
+}
+} // namespace chunkseeds
+
 void modelSeeds (const juce::File& namFolder)
 {
     for (const auto& file : namFolder.findChildFiles (juce::File::findFiles, false, "*.nam"))
@@ -162,10 +288,11 @@ int main (int argc, char** argv)
 
     presetSeeds (scratch);
     audioSeeds (scratch, juce::File (juce::String (argv[2])).getSiblingFile ("audio")); // the audio fixtures lie beside the models
+    chunkseeds::write();
     modelSeeds (juce::File (juce::String (argv[2])));
     dataSeeds (scratch, juce::File (juce::String (argv[3])));
     replySeeds();
 
     scratch.deleteRecursively();
-    return 0;
+    return chunkseeds::allRead ? 0 : 1;
 }
