@@ -204,7 +204,7 @@ void write()
     write ("aifc-float", aifc, { part (versionChunk, true), floatComm, meta ("COMT", std::string (2, '\0')), tone (true, 8192) });
 
     // Files that once made the view's walk or a reader run without end, or tripped a reader.
-    for (const uint64_t size : { 0x7fffffffffffffffull, 0x7ffffffffffffff8ull })
+    for (const uint64_t size : { 0x7fffffffffffffffull, 0x7ffffffffffffff8ull, 0x8000000000000000ull })
     {
         auto ds64 = part (ds64Chunk, false);
         set (ds64, dataSize, false, size);
