@@ -13,9 +13,11 @@
                                      or a step the program takes a named period later.
     waits::timersRan (periodMs)      the framework timers due within periodMs from now ran: a
                                      page's gathering timer, an editor's deferred refresh.
-    waits::sentAndAnswered (engine)  the engine's queue drained and what the replies handed
-                                     over ran, twice in a row with nothing sent in between.
-    waits::gatheredSentAndAnswered (engine, periodMs)
+    waits::sentAndAnswered (engine, ports)
+                                     the engine's queue drained and what the replies handed
+                                     over ran, twice in a row with nothing sent in between
+                                     (the simulated ports tell what was sent).
+    waits::gatheredSentAndAnswered (engine, ports, periodMs)
                                      what a page gathers for periodMs went out, then as above.
     waits::runFor (ms)               a span a scenario lets pass (polls, a hold), never a wait
                                      for an effect.
@@ -130,24 +132,19 @@ namespace detail
     return detail::settle (engine, {}, 0, timeoutMs);
 }
 
-/** As above, also counting what reached `device`, so a message sent and done within a round
-    is not missed. */
-[[nodiscard]] inline bool sentAndAnswered (juce::PEL_MIDI_IO& engine, const sim::SimDevice& device, int timeoutMs = deadlineMs)
+/** As above, also counting what reached the simulated devices, so a message sent and done
+    within one round is not missed. */
+[[nodiscard]] inline bool sentAndAnswered (juce::PEL_MIDI_IO& engine, sim::SimPortLayer& ports, int timeoutMs = deadlineMs)
 {
-    return detail::settle (engine, [&device] { return device.receivedCount(); }, 0, timeoutMs);
+    return detail::settle (engine, [&ports] { return ports.receivedCount(); }, 0, timeoutMs);
 }
 
 /** What a page gathers for `periodMs` (the program's period, such as
     KrSettingsPage::pendingTimerMs) went out, then everything was sent and answered. */
-[[nodiscard]] inline bool gatheredSentAndAnswered (juce::PEL_MIDI_IO& engine, int periodMs, int timeoutMs = deadlineMs)
-{
-    return detail::settle (engine, {}, periodMs, timeoutMs);
-}
-
-[[nodiscard]] inline bool gatheredSentAndAnswered (juce::PEL_MIDI_IO& engine, const sim::SimDevice& device, int periodMs,
+[[nodiscard]] inline bool gatheredSentAndAnswered (juce::PEL_MIDI_IO& engine, sim::SimPortLayer& ports, int periodMs,
                                                    int timeoutMs = deadlineMs)
 {
-    return detail::settle (engine, [&device] { return device.receivedCount(); }, periodMs, timeoutMs);
+    return detail::settle (engine, [&ports] { return ports.receivedCount(); }, periodMs, timeoutMs);
 }
 
 /** What a wait that ran out does where its caller cannot return the result: the test

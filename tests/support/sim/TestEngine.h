@@ -113,11 +113,12 @@ inline std::vector<juce::MidiMessage> requestsWithoutResends (const SimDevice& d
     return result;
 }
 
-/** Waits until the device has delivered `count` messages to the program. The program's
-    own handling of the last one may still be running. Message thread only. */
+/** Waits until the device has delivered `count` messages to the program and the program's
+    input has returned from each: what it handed on from them is queued. Counts from the
+    last clearLogs. Message thread only. */
 inline bool waitDelivered (const SimDevice& device, size_t count, int timeoutMs = waits::deadlineMs)
 {
-    return waits::until ([&device, count] { return device.delivered().size() >= count; }, timeoutMs);
+    return waits::until ([&device, count] { return (size_t) device.handledCount() >= count; }, timeoutMs);
 }
 
 /** Owns a test engine over a SimPortLayer and installs it process-wide. */
@@ -182,10 +183,10 @@ public:
         return waits::until ([this] { return engineObject->getQueueLength() == 0; }, timeoutMs);
     }
 
-    /** waits::sentAndAnswered on this engine. */
+    /** waits::sentAndAnswered on this engine and its simulated devices. */
     [[nodiscard]] bool sentAndAnswered (int timeoutMs = waits::deadlineMs)
     {
-        return waits::sentAndAnswered (*engineObject, timeoutMs);
+        return waits::sentAndAnswered (*engineObject, *simLayer, timeoutMs);
     }
 
     /** The former name of sentAndAnswered. */
