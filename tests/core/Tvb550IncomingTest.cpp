@@ -98,10 +98,16 @@ TEST_F (Tvb550Incoming, PresetMessagesChangeTheCurrentAndStoredPresets)
     EXPECT_EQ (state.getCurrentPresetName(), "Stored");
     EXPECT_EQ (state.getCurrentPresetIndex(), 17);
 
-    // A stored-preset reply nobody asked for is ignored.
+    // A stored-preset reply nobody asked for is ignored: once the program took it in and its
+    // hand-over ran, nothing was posted.
     auto reply = sim::Tvb550Profile::currentPresetMessage (21, preset);
     reply[7] = 0x06;
-    EXPECT_FALSE (deviceSends (reply));
+    h.bus.clear();
+    const auto delivered = h.device->delivered().size();
+    h.device->sendUnsolicited (sim::makeMessage (reply));
+    ASSERT_TRUE (sim::waitDelivered (*h.device, delivered + 1));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
+    EXPECT_EQ (h.bus.count (NOTIFY_PRESET_REFRESH), 0);
     EXPECT_EQ (state.getPresetName (21), "Crunch Rhythm 2");
 
     // A preset number beyond the store changes only the current preset.
