@@ -104,7 +104,7 @@ TEST_F (ProtocolIncoming, KR212IgnoresPedalAndModuleLinkReports)
     auto h = start (sim::krKr212());
     send (*h, sim::KrFamilyProfile::notification (CMD_PEDAL, SUB_GET, {}));
     send (*h, sim::KrFamilyProfile::notification (CMD_MODULE_LINK, SUB_GET, {}));
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 2));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 2));
     ASSERT_TRUE (h->engine.sentAndAnswered());   // their hand-overs ran; a request would have gone out
     EXPECT_EQ (h->device->receivedCount(), 0);
     EXPECT_TRUE (h->bus.ids().empty());
@@ -188,7 +188,7 @@ TEST_F (ProtocolIncoming, ProgramChangeSelectsThePresetOnChannelOneOnly)
     const uint8_t target = h->state().getCurrentPresetIndex() == 5 ? 6 : 5;
 
     send (*h, bytes ({ 0xC1, target }));
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 1));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 1));
     ASSERT_TRUE (h->engine.sentAndAnswered());   // its hand-over ran
     EXPECT_TRUE (h->bus.ids().empty());
 
@@ -205,7 +205,7 @@ TEST_F (ProtocolIncoming, ProgramChangeSelectsThePresetOnChannelOneOnly)
     // The same program again changes nothing and posts nothing.
     h->bus.clear();
     send (*h, bytes ({ 0xC0, target }));
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 3));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 3));
     ASSERT_TRUE (h->engine.sentAndAnswered());   // its hand-over ran; a request would have gone out
     EXPECT_TRUE (h->bus.ids().empty());
     EXPECT_EQ (h->device->receivedCount(), 0);

@@ -303,7 +303,7 @@ TEST_F (ProtocolSecondGen, DeviceReportsReadWhatChangedPerModel)
         auto h = connect (c.model);
         const auto before = h->device->delivered().size();
         notify (*h, c.command, c.sub, {});
-        ASSERT_TRUE (sim::waitDelivered (*h->device, before + 1));
+        ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, before + 1));
         ASSERT_TRUE (h->engine.sentAndAnswered());   // the report's hand-over ran, what it asked for was answered
         const auto messages = sent (*h, c.asks);
         ASSERT_EQ (messages.size(), c.requests) << c.model.name << " " << int (c.command) << " " << int (c.sub);
@@ -412,13 +412,13 @@ TEST_F (ProtocolSecondGen, ProgramChangeSelectsOnChannelOneWithinThePresets)
     h->bus.clear();
     send (*h, { 0xC0, target }); // already current
     send (*h, { 0xC1, 9 });      // channel 2
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 2));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 2));
     ASSERT_TRUE (h->engine.sentAndAnswered());   // their hand-overs ran
 
     h->state().setPresetFlag (1);
     const auto entry71 = h->state().getPresetIREntryCopy (71);
     send (*h, { 0xC0, 72 }); // beyond the 72 presets: no selection, no entry clean-up
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 3));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 3));
     ASSERT_TRUE (h->engine.sentAndAnswered());   // its hand-over ran
     EXPECT_TRUE (h->bus.ids().empty());
     EXPECT_EQ (h->state().getCurrentPresetIndex(), target);
@@ -433,7 +433,7 @@ TEST_F (ProtocolSecondGen, AppliedCollectionReportWithinTheSlotsOnly)
     const auto before = h->state().getPresetIREntryCopy (current);
 
     notify (*h, CMD_COLLECTION_ENTRY, SUB_GET, { 12 }); // KR916 has 12 slots: ignored
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 1));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 1));
     ASSERT_TRUE (h->engine.sentAndAnswered());   // the report's hand-over ran
     EXPECT_EQ (h->state().getPresetIREntryCopy (current), before);
 

@@ -165,5 +165,5 @@ TEST_F (TransportHubTest, RemovedListenerIsNeverCalledAfterRemovalReturns)
     protocol.reset();
 
     device->sendUnsolicited (cc (2));
-    ASSERT_TRUE (sim::waitDelivered (*device, 2));   // the hub handed it on (to nobody) and returned
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*device, 2));   // the hub handed it on (to nobody) and returned
 }

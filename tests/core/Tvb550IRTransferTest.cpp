@@ -441,7 +441,7 @@ TEST_F (Tvb550IRTransfers, EndPacketWithoutDataExportsSilence)
 TEST_F (Tvb550IRTransfers, EndPacketWithNothingPendingDoesNothing)
 {
     h.device->sendUnsolicited (sim::makeMessage (sim::Tvb550Profile::endPacket()));
-    ASSERT_TRUE (sim::waitDelivered (*h.device, 1));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h.device, 1));
     ASSERT_TRUE (h.engine.sentAndAnswered());   // the packet's hand-over ran
     EXPECT_EQ (h.bus.count (NOTIFY_CABINET_REFRESH), 0);
     EXPECT_FALSE (h.protocol().hasPendingStep());

@@ -105,7 +105,7 @@ TEST_F (Tvb550Incoming, PresetMessagesChangeTheCurrentAndStoredPresets)
     h.bus.clear();
     const auto delivered = h.device->delivered().size();
     h.device->sendUnsolicited (sim::makeMessage (reply));
-    ASSERT_TRUE (sim::waitDelivered (*h.device, delivered + 1));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h.device, delivered + 1));
     ASSERT_TRUE (h.engine.sentAndAnswered());
     EXPECT_EQ (h.bus.count (NOTIFY_PRESET_REFRESH), 0);
     EXPECT_EQ (state.getPresetName (21), "Crunch Rhythm 2");
@@ -212,7 +212,7 @@ TEST_F (Tvb550Incoming, MessagesOfAnyOtherLengthOrShapeAreIgnored)
         return ! d.empty() && d.back().message.isProgramChange();
     }));
     // The program took in all of them, and what it handed over from them ran.
-    ASSERT_TRUE (sim::waitDelivered (*h.device, h.device->delivered().size()));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h.device, h.device->delivered().size()));
     ASSERT_TRUE (h.engine.sentAndAnswered());
 
     EXPECT_EQ (state.getCurrentPresetCopy(), before);

@@ -565,7 +565,7 @@ TEST_F (Tvb550PresetFiles, ALateAcknowledgementAfterTheImportDoesNothing)
     EXPECT_EQ (h.protocol().sendLoadPresetCheck (sim::makeMessage ({ 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x0E, 0x00, 0xF7 }),
                                                  nullptr),
                0);
-    ASSERT_TRUE (sim::waitDelivered (*h.device, 1));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h.device, 1));
     ASSERT_TRUE (waitProgress (steps + 1));   // the acknowledgement's step, an acknowledgement step on
     // The end packet's hand-over, and any step either would take an acknowledgement step later, ran.
     ASSERT_TRUE (waits::handOversRan (PelMidiTransmission::loadAckStepDelayMs));

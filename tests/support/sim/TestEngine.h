@@ -113,14 +113,6 @@ inline std::vector<juce::MidiMessage> requestsWithoutResends (const SimDevice& d
     return result;
 }
 
-/** Waits until the device has delivered `count` messages to the program and the program's
-    input has returned from each: what it handed on from them is queued. Counts from the
-    last clearLogs. Message thread only. */
-inline bool waitDelivered (const SimDevice& device, size_t count, int timeoutMs = waits::deadlineMs)
-{
-    return waits::until ([&device, count] { return (size_t) device.handledCount() >= count; }, timeoutMs);
-}
-
 /** Owns a test engine over a SimPortLayer and installs it process-wide. */
 class TestEngine
 {
