@@ -94,7 +94,9 @@ TEST_F (SimDeviceTest, DroppedRepliesAreRecoveredByResending)
     get (50);
 
     ASSERT_TRUE (waits::until ([&] { return got.load() == 9; }));
-    EXPECT_EQ (device->receivedCount(), 3);
+    // Two requests went unanswered and a third was answered; on a loaded machine that answer can
+    // come after the 50 ms resend too, so more may have been sent.
+    EXPECT_GE (device->receivedCount(), 3);
 }
 
 TEST_F (SimDeviceTest, ShortOrWrongRepliesGoToTheListenersInstead)
