@@ -122,6 +122,9 @@ public:
     static constexpr int editorWidth = 734;
     static constexpr int editorHeight = 735;
 
+    /** How long a block is held before it swaps its list. */
+    static constexpr int holdDelayMs = 1000;
+
     //==============================================================================
     // Construction, layout and refresh
 
