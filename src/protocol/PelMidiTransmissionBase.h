@@ -70,6 +70,9 @@ public:
     /** Every request wakes the send thread when it goes into an empty queue. */
     static constexpr bool wakeSendThread = true;
 
+    /** Time between two export steps and between the progress steps of an all-preset export. */
+    static constexpr int exportStepMs = 5;
+
     /** Whether a device is connected: without one every request is dropped unanswered. Any thread. */
     static bool deviceConnected();
 

@@ -13,9 +13,6 @@
 
 namespace
 {
-/** Time between two export steps and between the progress steps of an all-preset export. */
-constexpr int exportStepMs = 5;
-
 /** Progress overlay mode of an import. */
 constexpr int progressModeImport = 1;
 

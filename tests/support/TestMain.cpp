@@ -7,7 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include "app/core/ModelerConfig.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -119,6 +119,7 @@ int main (int argc, char** argv)
     }
 
     ::testing::InitGoogleTest (&argc, argv);
+    waits::failureReport() = [] (const char* what) { ADD_FAILURE() << "This did not happen in time: " << what; };
 
     int result = 0;
     {
@@ -131,7 +132,8 @@ int main (int argc, char** argv)
 
         result = RUN_ALL_TESTS();
         // Work a test handed to the message thread and no later test waited for runs now.
-        sim::pumpHandOvers();
+        if (! waits::handOversRan())
+            std::fprintf (stderr, "Hand-overs left after the tests did not run\n");
 
         // Tests that played a device leave its model lists behind, as the program does until
         // its window closes; the debug build's leak detector would count them at exit.

@@ -23,7 +23,6 @@ constexpr int labelWidth = 86, labelHeight = 26;
 const int columnX[] = { 664, 768, 872 };
 const int rowY[] = { 16, 56, 96, 136 };
 constexpr int tipLeft = 4;
-constexpr int valueSendMs = 100;
 
 std::unique_ptr<juce::Label> makeLabel (const juce::String& text)
 {

@@ -58,6 +58,9 @@ class PedalValuePanel : public juce::Component,
                         private juce::Timer
 {
 public:
+    /** How long thumb moves are gathered before the latest values go out. */
+    static constexpr int valueSendMs = 100;
+
     explicit PedalValuePanel (KrPedalPage& owner);
     ~PedalValuePanel() override;
 

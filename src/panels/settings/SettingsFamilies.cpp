@@ -18,7 +18,6 @@ using namespace settingsrules;
 namespace
 {
 constexpr int midiChannel = 1;
-constexpr int krPendingTimerMs = 100;
 constexpr int cpuPollMs = 1000;
 constexpr int defaultLevel = 50;
 constexpr int defaultKnob = 50;
@@ -171,7 +170,7 @@ void KrSettingsPage::schedulePending()
     // Moves are gathered for one timer period; the page keeps no timer while nothing waits.
     ++pendingSends;
     if (! isTimerRunning())
-        startTimer (krPendingTimerMs);
+        startTimer (pendingTimerMs);
 }
 
 void KrSettingsPage::sendPending()

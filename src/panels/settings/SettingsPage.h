@@ -132,6 +132,10 @@ private:
     faders and the Dry/Wet knob within 100 ms (and before OK closes). */
 class KrSettingsPage : public SettingsPage
 {
+public:
+    /** How long the faders' and the knob's moves are gathered before the block goes out. */
+    static constexpr int pendingTimerMs = 100;
+
 protected:
     KrSettingsPage (const settingslayout::Profile&, PelMidiTransmissionBase&);
     ~KrSettingsPage() override;

@@ -101,7 +101,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        sim::pumpHandOvers();
+        EXPECT_TRUE (waits::handOversRan());
         reset();
     }
 

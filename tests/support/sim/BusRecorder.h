@@ -128,9 +128,9 @@ public:
     }
 
     /** Pumps the message loop until the predicate holds; message thread. */
-    bool waitFor (const std::function<bool (const BusRecorder&)>& done, int timeoutMs) const
+    bool waitFor (const std::function<bool (const BusRecorder&)>& done, int timeoutMs = waits::deadlineMs) const
     {
-        return pumpUntil ([&] { return done (*this); }, timeoutMs);
+        return waits::until ([&] { return done (*this); }, timeoutMs);
     }
 
     /** Pumps until an integer id has been posted `times` times in all. */

@@ -80,7 +80,7 @@ public:
     {
         modelCase.deleteObjects();
         UiServices::setConnectError (false);
-        pumpHandOvers();
+        waits::check (waits::handOversRan(), "the hand-overs left by the deleted objects ran");
     }
 
     /** The model's protocol object (created on first use). */

@@ -14,12 +14,10 @@ namespace sim
     the bus record and the device's logs cleared. Message thread. */
 inline std::unique_ptr<KrHarness> startedDevice (const KrModelCase& c)
 {
-    constexpr int readOutWaitMs = 20000;
-
     auto h = std::make_unique<KrHarness> (c);
     EXPECT_TRUE (h->connected);
     EXPECT_TRUE (h->runStartUp());
-    EXPECT_TRUE (h->engine.waitSettled (readOutWaitMs));
+    EXPECT_TRUE (h->engine.sentAndAnswered());
     h->bus.clear();
     h->device->clearLogs();
     return h;

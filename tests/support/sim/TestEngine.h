@@ -115,9 +115,9 @@ inline std::vector<juce::MidiMessage> requestsWithoutResends (const SimDevice& d
 
 /** Waits until the device has delivered `count` messages to the program. The program's
     own handling of the last one may still be running. Message thread only. */
-inline bool waitDelivered (const SimDevice& device, size_t count, int timeoutMs = 5000)
+inline bool waitDelivered (const SimDevice& device, size_t count, int timeoutMs = waits::deadlineMs)
 {
-    return pumpUntil ([&device, count] { return device.delivered().size() >= count; }, timeoutMs);
+    return waits::until ([&device, count] { return device.delivered().size() >= count; }, timeoutMs);
 }
 
 /** Owns a test engine over a SimPortLayer and installs it process-wide. */
@@ -168,37 +168,28 @@ public:
             engineObject->start();
     }
 
-    /** Pumps the message loop until both ports are open and announced ("MIDI Device
-        Change" {1, 1} posted). That takes three timer rounds, which a loaded machine can
-        stretch to seconds. */
-    bool waitConnected (int timeoutMs = 20000)
+    /** Waits until both ports are open and announced ("MIDI Device Change" {1, 1} posted):
+        three timer rounds, which a loaded machine can stretch to seconds. */
+    bool waitConnected (int timeoutMs = waits::deadlineMs)
     {
-        return pumpUntil ([this] { return engineObject->isConnected() && ! engineObject->isAnnouncementPending(); },
-                          timeoutMs);
+        return waits::until ([this] { return engineObject->isConnected() && ! engineObject->isAnnouncementPending(); },
+                             timeoutMs);
     }
 
-    /** Pumps the message loop until the queue is empty. */
-    bool waitQueueEmpty (int timeoutMs = 3000)
+    /** Waits until the queue is empty (what the replies hand over may still be waiting). */
+    bool waitQueueEmpty (int timeoutMs = waits::deadlineMs)
     {
-        return pumpUntil ([this] { return engineObject->getQueueLength() == 0; }, timeoutMs);
+        return waits::until ([this] { return engineObject->getQueueLength() == 0; }, timeoutMs);
     }
 
-    /** Pumps the message loop until the queue is empty and the work handed to the message
-        thread so far has run without queueing more: what a reply's hand-overs send counts
-        too. Returns false if that did not happen within `timeoutMs`. */
-    bool waitSettled (int timeoutMs = 5000)
+    /** waits::sentAndAnswered on this engine. */
+    [[nodiscard]] bool sentAndAnswered (int timeoutMs = waits::deadlineMs)
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        const auto left = [end] { return juce::jmax (0, (int) (end - juce::Time::getMillisecondCounterHiRes())); };
-
-        for (;;)
-        {
-            if (! waitQueueEmpty (left()) || ! pumpHandOvers (left()))
-                return false;
-            if (engineObject->getQueueLength() == 0)
-                return true;
-        }
+        return waits::sentAndAnswered (*engineObject, timeoutMs);
     }
+
+    /** The former name of sentAndAnswered. */
+    bool waitSettled (int timeoutMs = waits::deadlineMs) { return sentAndAnswered (timeoutMs); }
 
 private:
     SimPortLayer* simLayer = nullptr;

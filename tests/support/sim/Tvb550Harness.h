@@ -85,7 +85,7 @@ public:
         UiServices::setConnectError (false);
         // No model is connected after this device, as after a disconnection.
         ModelerConfig::getInstance()->setDeviceType (DEVICE_TYPE_NONE);
-        pumpHandOvers();
+        waits::check (waits::handOversRan(), "the hand-overs left by the deleted objects ran");
     }
 
     static void deleteObjects()
@@ -111,7 +111,7 @@ public:
     {
         if (! connected || ! runStartUp())
             return false;
-        const bool drained = engine.waitSettled (5000);
+        const bool drained = engine.sentAndAnswered();
         bus.clear();
         device->clearLogs();
         return drained;

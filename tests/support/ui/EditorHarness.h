@@ -22,6 +22,8 @@
 #include "app/LanguageManager.h"
 #include "app/ModelPanels.h"
 #include "panels/editor/KrChainEditor.h"
+#include "panels/pedal/KrPedalPage.h"
+#include "panels/settings/SettingsPage.h"
 #include "app/core/ModelerConfig.h"
 #include "support/sim/KrHarness.h"
 #include "support/sim/MessagePump.h"
@@ -29,19 +31,9 @@
 
 namespace editortest
 {
-/** Longer than the longest period a page gathers moves for before it sends them (the settings
-    and pedal pages' 100 ms). */
-constexpr int gatheringBarrierMs = 120;
-
-/** Runs the message loop until every framework timer that falls due within `periodMs` from now
-    has run: timers run in the order they fall due, so one started now with that period runs
-    after them however late the loop gets to them. Returns whether that happened in time. */
-inline bool pumpPastTimers (int periodMs, int timeoutMs = 10000)
-{
-    auto ran = std::make_shared<bool> (false);
-    juce::Timer::callAfterDelay (periodMs, [ran] { *ran = true; });
-    return sim::pumpUntil ([ran] { return *ran; }, timeoutMs);
-}
+/** The longest period a page gathers moves for before it sends them (the settings page's
+    faders, the pedal page's thumbs). */
+constexpr int pageGatheringMs = juce::jmax (KrSettingsPage::pendingTimerMs, PedalValuePanel::valueSendMs);
 
 // Offsets of a KR58/KR58MK2 scene part.
 constexpr int partSize = 142;
@@ -142,9 +134,6 @@ inline std::vector<uint8_t> laterModelPart (int size, int orderByte, int nameByt
 class EditorHarness
 {
 public:
-    /** How long the read-out's follow-ups may take on a loaded machine. */
-    static constexpr int readOutWaitMs = 20000;
-
     explicit EditorHarness (const sim::KrModelCase& c, int seed = 7, bool allModules = true,
                             const juce::PEL_MIDI_IO::Timing& timing = sim::shortTiming())
         : kr (c, seed, true, timing)
@@ -159,15 +148,14 @@ public:
         // Requests queued after the current preset (the neural slots' names, the impulse
         // responses a fresh cache lacks) may still be answered once the connection is
         // announced: wait for the last of them.
-        connected = kr.connected && kr.runStartUp() && kr.engine.waitQueueEmpty (readOutWaitMs)
-                    && sim::pumpHandOvers (readOutWaitMs);
+        connected = kr.connected && kr.runStartUp() && kr.engine.sentAndAnswered();
     }
 
     ~EditorHarness()
     {
         sideList.reset();
         editor.reset();
-        sim::pumpHandOvers();
+        waits::check (waits::handOversRan(), "the hand-overs left by the deleted panels ran");
         CommonCode::deleteInstance();
         ModelerConfig::getInstance()->setDeviceType (DEVICE_TYPE_NONE);
         LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
@@ -224,7 +212,7 @@ public:
         auto& ref = *e;
         editor = std::move (e);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpHandOvers(); // the editor's refresh runs a timer period later
+        waits::check (waits::handOversRan(), "the new editor's refresh ran");
         return ref;
     }
 
@@ -262,16 +250,16 @@ public:
         return result;
     }
 
-    /** Waits until everything is sent and answered: the moves a page still gathers (its timer
-        runs first), then the engine's queue, then the work the replies handed to the message
-        thread, and what that work queued in turn. */
-    bool flush (int timeoutMs = 3000)
+    /** waits::gatheredSentAndAnswered: the moves a page still gathers went out, everything
+        was sent and answered. */
+    [[nodiscard]] bool gatheredSentAndAnswered (int timeoutMs = waits::deadlineMs)
     {
-        bool done = pumpPastTimers (gatheringBarrierMs, timeoutMs);
-        for (int round = 0; round < 2; ++round)
-            done = kr.engine.waitQueueEmpty (timeoutMs) && sim::pumpHandOvers (timeoutMs) && done;
-        return done && kr.engine.engine().getQueueLength() == 0;
+        return waits::gatheredSentAndAnswered (kr.engine.engine(), *kr.device, pageGatheringMs, timeoutMs);
     }
+
+    /** The former names of gatheredSentAndAnswered and of the common deadline. */
+    bool flush (int timeoutMs = waits::deadlineMs) { return gatheredSentAndAnswered (timeoutMs); }
+    static constexpr int readOutWaitMs = waits::deadlineMs;
 
     sim::KrHarness kr;
     bool connected = false;
@@ -308,7 +296,7 @@ inline KrChainEditor* makeRegisteredEditor (EditorHarness& h, int deviceType)
     {
         h.editor = std::move (made);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpHandOvers(); // the editor's refresh runs a timer period later
+        waits::check (waits::handOversRan(), "the new editor's refresh ran");
     }
     return editor;
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <initializer_list>
 #include <memory>
 
@@ -33,16 +32,13 @@ inline void click (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mo
     c.mouseUp (mouse (c, p, p, false, mods));
 }
 
-/** Clicks a button as a shortcut key would: the click is a posted message, so this waits until a
-    message posted after it has been handled (a few milliseconds of pumping may not reach it on a
-    busy machine), then until the work the click handed to the message thread has run. */
+/** Clicks a button as a shortcut key would: the click is a posted message, so this waits until
+    it has been handled, then until the work the click handed to the message thread has run. */
 inline void triggerClickAndWait (juce::Button& b)
 {
     b.triggerClick();
-    auto handled = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([handled] { *handled = true; });
-    EXPECT_TRUE (sim::pumpUntil ([handled] { return handled->load(); }, 10000)) << "the click was not handled";
-    EXPECT_TRUE (sim::pumpHandOvers());
+    EXPECT_TRUE (waits::postedMessagesRan()) << "the click was not handled";
+    EXPECT_TRUE (waits::handOversRan()) << "what the click handed over did not run";
 }
 
 /** A press at from, drags through the points, a release at the last. */

@@ -77,7 +77,7 @@ public:
         window.reset();
         simLayer = nullptr;
         engineObject = nullptr;
-        sim::pumpHandOvers();
+        waits::check (waits::handOversRan(), "the hand-overs left by the closed window ran");
     }
 
     /** The simulated ports (valid until close). */

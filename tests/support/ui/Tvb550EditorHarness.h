@@ -46,13 +46,13 @@ struct TvbEditorHarness
         p.deviceState[0] = tvbCurrentPreset;
         p.deviceState[3] = 7;
 
-        connected = tvb.startAndSettle() && sim::pumpHandOvers();
+        connected = tvb.startAndSettle();
     }
 
     ~TvbEditorHarness()
     {
         editor.reset();
-        sim::pumpHandOvers();
+        waits::check (waits::handOversRan(), "the hand-overs left by the deleted editor ran");
         CommonCode::deleteInstance();
     }
 
@@ -60,7 +60,7 @@ struct TvbEditorHarness
     {
         editor = std::make_unique<PelInstrumentPanel>();
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-        sim::pumpHandOvers(); // the editor's refresh runs a timer period later
+        waits::check (waits::handOversRan(), "the new editor's refresh ran");
         return *editor;
     }
 
@@ -74,15 +74,11 @@ struct TvbEditorHarness
         return result;
     }
 
-    /** Waits until everything is sent and answered: the engine's queue, then the work the
-        replies handed to the message thread, and what that work queued in turn. */
-    bool flush()
-    {
-        bool done = true;
-        for (int round = 0; round < 2; ++round)
-            done = tvb.engine.waitQueueEmpty (3000) && sim::pumpHandOvers() && done;
-        return done && tvb.engine.engine().getQueueLength() == 0;
-    }
+    /** waits::sentAndAnswered on the engine and the device. */
+    [[nodiscard]] bool sentAndAnswered() { return waits::sentAndAnswered (tvb.engine.engine(), *tvb.device); }
+
+    /** The former name of sentAndAnswered. */
+    bool flush() { return sentAndAnswered(); }
 
     sim::Tvb550Harness tvb;
     bool connected = false;
