@@ -125,6 +125,9 @@ public:
     /** How long a block is held before it swaps its list. */
     static constexpr int holdDelayMs = 1000;
 
+    /** How long after a change the parameter editor of the selected block is refreshed. */
+    static constexpr int refreshDelayMs = 1;
+
     //==============================================================================
     // Construction, layout and refresh
 
