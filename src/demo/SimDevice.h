@@ -360,12 +360,17 @@ public:
         return deliveredLog;
     }
 
+    /** Number of delivered messages the program's input has returned from: what it handed
+        on from them is queued by then. */
+    int handledCount() const { return handled.load(); }
+
     /** Forgets both logs. */
     void clearLogs()
     {
         const std::lock_guard<std::mutex> guard (mutex);
         receivedLog.clear();
         deliveredLog.clear();
+        handled = 0;
     }
 
     //==============================================================================
@@ -542,6 +547,7 @@ private:
         for (auto& i : inputs)
             if (listening (i))
                 i.callback->handleIncomingMidiMessage (nullptr, message);
+        ++handled;
     }
 
     std::shared_ptr<SimDeviceProfile> profilePtr;
@@ -567,6 +573,7 @@ private:
     std::atomic<bool> plugged { true }, ignoring { false }, refusingOpen { false };
     std::atomic<bool> inputHidden { false }, outputHidden { false };
     std::atomic<int> generation { 1 };
+    std::atomic<int> handled { 0 };
 
     std::thread worker;
 };
@@ -662,6 +669,16 @@ public:
         if (auto d = find (identifier, true, gen))
             return std::make_unique<Input> (d, callback, gen, identifier);
         return nullptr;
+    }
+
+    /** Messages the program sent to the layer's devices, all together. */
+    int receivedCount()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        int n = 0;
+        for (const auto& d : devices)
+            n += d->receivedCount();
+        return n;
     }
 
     std::unique_ptr<OutputPort> openOutput (const juce::String& identifier) override

@@ -14,7 +14,10 @@ using juce::uint8;
 namespace
 {
 constexpr int requestTimeoutMs = 1000;
-constexpr int waitLimitMs = 5000;
+
+/** A resend interval far beyond any stall of a loaded machine: a request that waited for it
+    shows in the elapsed time even with half of it allowed. */
+constexpr int longRequestTimeoutMs = 10000;
 
 std::vector<uint8> bytesOf (const juce::MidiMessage& m)
 {
@@ -59,7 +62,7 @@ protected:
         device = t.ports().addDevice (std::move (profile));
         t.expectPorts ({ "PEL KR-58" });
         ASSERT_TRUE (t.waitConnected());
-        ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
+        ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
     }
 
     void send (uint8 command, PEL_MIDI_IO::Checker checker, PEL_MIDI_IO::Completion completion = {},
@@ -84,7 +87,7 @@ TEST_F (EngineQueueTest, SysExIsSentAsGivenOrWrappedInF0F7)
     t.engine().sendSysEx (framed, 4, {}, {}, true, 1);
     t.engine().sendSysEx (bare, 2, {}, {}, true, 1);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == 2; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == 2; }));
     const auto got = device->received();
     EXPECT_EQ (bytesOf (got[0].message), (std::vector<uint8> { 0xF0, 0x01, 0x02, 0xF7 }));
     EXPECT_EQ (bytesOf (got[1].message), (std::vector<uint8> { 0xF0, 0x01, 0x02, 0xF7 }));
@@ -97,14 +100,13 @@ TEST_F (EngineQueueTest, AcceptedReplyReleasesTheNextRequestAtOnce)
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     for (uint8 cmd = 0x10; cmd < 0x15; ++cmd)
-        send (cmd, acceptCommand (cmd, &accepted));
+        send (cmd, acceptCommand (cmd, &accepted), {}, longRequestTimeoutMs);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 5; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return accepted.load() == 5; }));
     // A request left waiting for its time-out would have been sent again, so five
-    // sends prove each reply released the next; the clock only bounds it loosely,
-    // since a loaded machine can stall the threads for a while.
+    // sends prove each reply released the next; the clock bounds it well below one time-out.
     EXPECT_EQ (device->receivedCount(), 5);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5.0 * requestTimeoutMs);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, longRequestTimeoutMs / 2.0);
     EXPECT_TRUE (t.listener().messages().empty());
 }
 
@@ -117,7 +119,7 @@ TEST_F (EngineQueueTest, ControlChangesForOneControllerCollapseToTheNewestAtTheH
     {
         if (m.isSysEx() && m.getRawDataSize() >= 7 && m.getRawData()[5] == 0x00)
         {
-            changesQueued->wait (waitLimitMs);
+            changesQueued->wait (waits::deadlineMs);
             d.reply ({ 0xF0, 0x43, 0x58, 0x70, m.getRawData()[4], 0x02, 0x00, 0xF7 });
         }
     }));
@@ -128,8 +130,8 @@ TEST_F (EngineQueueTest, ControlChangesForOneControllerCollapseToTheNewestAtTheH
         t.engine().sendControlChange (1, 20, value, false, 5, true);
     changesQueued->signal();
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1 && t.engine().getQueueLength() == 0; }, waitLimitMs));
-    sim::pumpFor (20);   // no other change goes out: longer than the 5 ms hold of the one sent
+    // A change stays queued until its hold ends: with the queue empty, no other can go out.
+    ASSERT_TRUE (waits::until ([&] { return accepted.load() == 1 && t.engine().getQueueLength() == 0; }));
 
     const auto got = device->received();
     ASSERT_EQ (got.size(), 2u);
@@ -144,7 +146,7 @@ TEST_F (EngineQueueTest, ChangesOfDifferentControllersKeepTheirOrderAndTheirHold
     for (const int controller : { 20, 21, 20 })
         t.engine().sendControlChange (1, controller, 64, true, holdMs, true);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == 3; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == 3; }));
     const auto got = device->received();
 
     EXPECT_EQ (got[0].message.getControllerNumber(), 20);
@@ -176,7 +178,7 @@ TEST_F (EngineQueueTest, ChannelMessagesAreClampedAndMasked)
     for (const auto& c : cases)
         c.send();
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == (int) cases.size(); }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == (int) cases.size(); }));
     const auto got = device->received();
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ (bytesOf (got[i].message), cases[i].expected) << "case " << i;
@@ -193,7 +195,7 @@ TEST_F (EngineQueueTest, UnansweredRequestIsResentEveryTimeoutAndOtherMessagesRe
     send (0x14, [] (const juce::MidiMessage&, const PEL_MIDI_IO::SendData*) { return (int) PEL_MIDI_IO::replyNotMine; },
           {}, timeoutMs);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() >= 4; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() >= 4; }));
     const auto got = device->received();
 
     for (size_t i = 1; i < got.size(); ++i)
@@ -202,7 +204,7 @@ TEST_F (EngineQueueTest, UnansweredRequestIsResentEveryTimeoutAndOtherMessagesRe
         EXPECT_GE (got[i].timeMs - got[i - 1].timeMs, timeoutMs - 1.0);
     }
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return t.listener().messages().size() >= 3; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return t.listener().messages().size() >= 3; }));
     EXPECT_EQ (t.engine().getQueueLength(), 1);
 }
 
@@ -224,7 +226,7 @@ TEST_F (EngineQueueTest, ReplyToAnotherRequestIsOfferedOnlyToTheHeadAndThenToLis
               return (int) PEL_MIDI_IO::replyAccepted;
           });
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return t.listener().messages().size() >= 2; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return t.listener().messages().size() >= 2; }));
     EXPECT_EQ (offeredToSecond.load(), 0);
     EXPECT_EQ (t.listener().messages()[0].getRawData()[4], 0x15);
 }
@@ -238,7 +240,7 @@ TEST_F (EngineQueueTest, RequestWithoutReplyHoldsTheQueueForItsTimeout)
     t.engine().sendSysEx (b.data(), (int) b.size(), {}, {}, true, holdMs);
     send (0x14, acceptCommand (0x14));
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == 2; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == 2; }));
     const auto got = device->received();
     EXPECT_GE (got[1].timeMs - got[0].timeMs, holdMs - 1.0);
     EXPECT_EQ (got[0].message.getRawData()[4], 0x03);
@@ -263,7 +265,7 @@ TEST_F (EngineQueueTest, CheckerRunsOnTheInputThreadAndMayQueueMore)
               return (int) PEL_MIDI_IO::replyAccepted;
           });
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return accepted.load() == 1; }));
     EXPECT_FALSE (onMessageThread.load());
 }
 
@@ -280,11 +282,11 @@ TEST_F (EngineQueueTest, CheckerResultOneResendsAtOnceAndTwoClearsTheQueue)
     std::atomic<int> calls { 0 };
     send (0x20, [&] (const juce::MidiMessage&, const PEL_MIDI_IO::SendData*)
           { return ++calls < 3 ? (int) PEL_MIDI_IO::replyWakeSender : (int) PEL_MIDI_IO::replyAccepted; },
-          {}, 5000);
+          {}, longRequestTimeoutMs);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return calls.load() == 3; }, waitLimitMs));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    ASSERT_TRUE (waits::until ([&] { return calls.load() == 3; }));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, longRequestTimeoutMs / 2.0);
     EXPECT_EQ (device->receivedCount(), 3);
     EXPECT_TRUE (t.listener().messages().empty());
 
@@ -296,8 +298,7 @@ TEST_F (EngineQueueTest, CheckerResultOneResendsAtOnceAndTwoClearsTheQueue)
     send (0x22, acceptCommand (0x22), [&] (int, void*, unsigned int) { completed = true; });
     send (0x23, acceptCommand (0x23));
 
-    ASSERT_TRUE (t.waitSettled());
-    sim::pumpFor (30);   // no late completion: longer than the 1 ms hand-over of completions
+    ASSERT_TRUE (t.sentAndAnswered());   // what the answers handed over ran too
     EXPECT_EQ (device->receivedCount(), 4);
     EXPECT_FALSE (completed.load());
 }
@@ -353,7 +354,7 @@ TEST_F (EngineGiveUpTest, UnansweredRequestEndsWithAFailureStatusAndAWarning)
                           },
                           true, timeoutMs);
 
-    ASSERT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
+    ASSERT_TRUE (bus.waitPosted (NotificationText::waitDataTimeout));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
     EXPECT_EQ (completions.load(), 1);
@@ -366,7 +367,7 @@ TEST_F (EngineGiveUpTest, UnansweredRequestEndsWithAFailureStatusAndAWarning)
     device->setIgnoreRequests (false);
     const auto next = request (0x14);
     t.engine().sendSysEx (next.data(), (int) next.size(), acceptCommand (0x14, &accepted), {}, true, timeoutMs);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return accepted.load() == 1; }));
 }
 
 TEST_F (EngineGiveUpTest, RequestWithACompletionButNoCheckerAlsoEnds)
@@ -379,7 +380,7 @@ TEST_F (EngineGiveUpTest, RequestWithACompletionButNoCheckerAlsoEnds)
     const auto b = request (0x0C);
     t.engine().sendSysEx (b.data(), (int) b.size(), {}, [&] (int s, void*, unsigned int) { status = s; }, true, 100);
 
-    ASSERT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
+    ASSERT_TRUE (bus.waitPosted (NotificationText::waitDataTimeout));
     EXPECT_EQ (status.load(), PEL_MIDI_IO::completionTimedOut);
 }
 
@@ -406,12 +407,12 @@ TEST_F (EngineGiveUpTest, ClearingTheQueueWaitsForATimedOutCompletionThatIsRunni
                           },
                           true, 100);
 
-    ASSERT_TRUE (entered.wait (waitLimitMs));
+    ASSERT_TRUE (entered.wait (waits::deadlineMs));
     t.engine().clearQueue();
     EXPECT_TRUE (finished.load());
 
     // The warning that follows must not reach the next test.
-    EXPECT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
+    EXPECT_TRUE (bus.waitPosted (NotificationText::waitDataTimeout));
 }
 
 TEST_F (EngineQueueTest, UnplugEmptiesTheQueueWithoutCallingCompletions)
@@ -422,12 +423,12 @@ TEST_F (EngineQueueTest, UnplugEmptiesTheQueueWithoutCallingCompletions)
 
     for (uint8 cmd = 0x10; cmd < 0x14; ++cmd)
         send (cmd, acceptCommand (cmd), [&] (int, void*, unsigned int) { completed = true; });
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() >= 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() >= 1; }));
 
     bus.clear();
     device->unplug();
 
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }));
     EXPECT_EQ (bus.deviceChanges()[0], (std::vector<uint8> { 0, 0 }));
     EXPECT_EQ (bus.deviceChanges()[1], (std::vector<uint8> { 0, 1 }));
     EXPECT_EQ (t.engine().getQueueLength(), 0);
@@ -452,13 +453,13 @@ TEST_F (EngineQueueTest, UnplugEndsEveryTransferItDropsOnceWithoutTheirCompletio
         send (cmd, acceptCommand (cmd), count);
     }
     send (0x16, acceptCommand (0x16), count);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() >= 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() >= 1; }));
 
     bus.clear();
     device->unplug();
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, waitLimitMs));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return failuresOfA.load() >= 1 && failuresOfB.load() >= 1; }, waitLimitMs));
-    ASSERT_TRUE (t.waitSettled (waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }));
+    ASSERT_TRUE (waits::until ([&] { return failuresOfA.load() >= 1 && failuresOfB.load() >= 1; }));
+    ASSERT_TRUE (t.sentAndAnswered());
 
     EXPECT_EQ (failuresOfA.load(), 1);
     EXPECT_EQ (failuresOfB.load(), 1);
@@ -479,7 +480,7 @@ TEST_F (EngineQueueTest, UnplugEndsEveryTransferItDropsOnceWithoutTheirCompletio
         send (0x10, acceptCommand (0x10, &acceptedOfA));
     }
     send (0x11, acceptCommand (0x11, &acceptedNew));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return acceptedNew.load() == 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return acceptedNew.load() == 1; }));
     // Queued first, the failed transfer's request would have been sent and answered first.
     EXPECT_EQ (acceptedOfA.load(), 0);
     const auto sent = device->received();
@@ -502,7 +503,7 @@ TEST_F (EngineQueueTest, EachRequestIsSentOnceWhenAnsweredInTime)
     for (int i = 0; i < requests; ++i)
     {
         send (0x14, acceptCommand (0x14, &accepted));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == i + 1; }, waitLimitMs));
+        ASSERT_TRUE (waits::until ([&] { return accepted.load() == i + 1; }));
         juce::Thread::sleep (random.nextInt (3));
     }
 

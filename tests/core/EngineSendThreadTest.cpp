@@ -13,9 +13,12 @@ using juce::uint8;
 
 namespace
 {
-constexpr int waitLimitMs = 5000;
 constexpr int idleMs = 150;
 constexpr int shortGiveUpMs = 400;
+
+/** How late a loaded machine may run the send thread: seconds, seen under the sanitizers. A
+    lost wake-up never sends at all, and the waits catch that. */
+constexpr double stallMs = 3000.0;
 
 std::vector<uint8> bytesOf (const juce::MidiMessage& m)
 {
@@ -111,18 +114,17 @@ TEST_F (EngineSendThreadTest, ItemsQueuedAfterIdlingGoOutAtOnceWhateverTheirWake
     for (size_t i = 0; i < cases.size(); ++i)
     {
         ASSERT_TRUE (t.waitQueueEmpty());
-        sim::pumpFor (idleMs);
+        waits::runFor (idleMs);
 
         const auto queued = juce::Time::getMillisecondCounterHiRes();
         cases[i].queue();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == (int) i + 1; }, waitLimitMs)) << cases[i].name;
+        ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == (int) i + 1; })) << cases[i].name;
 
         EXPECT_EQ (bytesOf (device->received()[i].message), cases[i].expected) << cases[i].name;
-        // Loose: a machine under load may stall the threads; a lost wake-up never sends.
-        EXPECT_LT (sentAt ((int) i) - queued, 1000.0) << cases[i].name;
+        EXPECT_LT (sentAt ((int) i) - queued, stallMs) << cases[i].name;
     }
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return accepted.load() == 1; }));
 }
 
 // After sleeping: a hold lasts its time, an unanswered request is resent every time-out
@@ -132,25 +134,25 @@ TEST_F (EngineSendThreadTest, HoldResendAndGiveUpKeepTheirTimesAfterIdling)
     constexpr int holdMs = 150;
     constexpr int timeoutMs = 100;
     device->setIgnoreRequests (true);
-    sim::pumpFor (idleMs);
+    waits::runFor (idleMs);
 
     sendSysEx (0x03, holdMs);
     sendSysEx (0x0C, timeoutMs, acceptCommand (0x0C));
 
-    ASSERT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
+    ASSERT_TRUE (bus.waitPosted (NotificationText::waitDataTimeout));
     const auto got = device->received();
     ASSERT_GE (got.size(), 4u);
     EXPECT_EQ (bytesOf (got[0].message), request (0x03));
 
     const double hold = got[1].timeMs - got[0].timeMs;
     EXPECT_GE (hold, holdMs - 1.0);
-    EXPECT_LT (hold, holdMs + 1000.0);
+    EXPECT_LT (hold, holdMs + stallMs);
 
     for (size_t i = 2; i < got.size(); ++i)
     {
         EXPECT_EQ (bytesOf (got[i].message), request (0x0C));
         EXPECT_GE (got[i].timeMs - got[i - 1].timeMs, timeoutMs - 1.0) << "resend " << i;
-        EXPECT_LT (got[i].timeMs - got[i - 1].timeMs, timeoutMs + 1000.0) << "resend " << i;
+        EXPECT_LT (got[i].timeMs - got[i - 1].timeMs, timeoutMs + stallMs) << "resend " << i;
     }
 
     // Given up at the first resend due after the give-up time.
@@ -161,7 +163,7 @@ TEST_F (EngineSendThreadTest, HoldResendAndGiveUpKeepTheirTimesAfterIdling)
 
     const auto count = device->receivedCount();
     t.engine().sendControlChange (1, 20, 1, false, 5, true);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == count + 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == count + 1; }));
 }
 
 // The first change wakes the thread and goes out; those queued during its hold merge at
@@ -169,13 +171,13 @@ TEST_F (EngineSendThreadTest, HoldResendAndGiveUpKeepTheirTimesAfterIdling)
 TEST_F (EngineSendThreadTest, ChangesQueuedDuringAHoldStillCollapseToTheNewest)
 {
     constexpr int holdMs = 50;
-    sim::pumpFor (idleMs);
+    waits::runFor (idleMs);
 
     for (const int value : { 1, 2, 3 })
         t.engine().sendControlChange (1, 20, value, false, holdMs, true);
     t.engine().sendControlChange (1, 21, 5, false, holdMs, true);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return t.engine().getQueueLength() == 0; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return t.engine().getQueueLength() == 0; }));
     const auto got = device->received();
 
     // The first one may already have merged if the thread woke late.
@@ -196,12 +198,12 @@ TEST_F (EngineSendThreadTest, ItemQueuedAfterClearingALongHoldGoesOutAtOnce)
     constexpr int longHoldMs = 60000;
 
     sendSysEx (0x03, longHoldMs);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == 1; }));
 
     t.engine().clearQueue();
     t.engine().sendControlChange (1, 20, 1, false, 5, true);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == 2; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == 2; }));
     EXPECT_EQ (bytesOf (device->received()[1].message), (std::vector<uint8> { 0xB0, 20, 1 }));
 }
 
@@ -220,21 +222,20 @@ TEST_F (EngineSendThreadReopenTest, RequestLeftWithoutAnOutputGoesOutWhenTheOutp
                    accepted += verdict == PEL_MIDI_IO::replyAccepted ? 1 : 0;
                    return verdict;
                });
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == 1; }));
 
     device->setPortHidden (true, true);
     device->setPortHidden (false, true);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.engine().isPortOpen (false); }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! t.engine().isPortOpen (false); }));
     ASSERT_EQ (t.engine().getQueueLength(), 2);
 
     // The hold ends; the request finds no output.
-    sim::pumpFor (holdMs + 50);   // longer than the hold
+    ASSERT_TRUE (waits::until ([&] { return t.engine().getQueueLength() == 1; })) << "the hold did not end";
     EXPECT_EQ (device->receivedCount(), 1);
-    EXPECT_EQ (t.engine().getQueueLength(), 1);
 
     device->setPortHidden (true, false);
     device->setPortHidden (false, false);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return accepted.load() == 1; }));
     EXPECT_EQ (bytesOf (device->received().back().message), request (0x14));
     EXPECT_EQ (bus.count (NotificationText::waitDataTimeout), 0);
 }

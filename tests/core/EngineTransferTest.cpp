@@ -16,7 +16,6 @@ using juce::uint8;
 namespace
 {
 // Generous beside the 1.5 s give-up time: on loaded cores the give-up's timer runs late.
-constexpr int waitLimitMs = 20000;
 constexpr int resendMs = 50;
 
 std::vector<uint8> request (uint8 command)
@@ -95,9 +94,9 @@ TEST_F (EngineTransferTest, GiveUpDropsTheRestOfItsTransferAndNothingElse)
     }
     send (0x20);   // not part of it
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return accepted.load() == 3; }, waitLimitMs));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return failures.load() >= 1 && timedOut.load() >= 1; }, waitLimitMs));
-    ASSERT_TRUE (t.waitSettled (waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return accepted.load() == 3; }));
+    ASSERT_TRUE (waits::until ([&] { return failures.load() >= 1 && timedOut.load() >= 1; }));
+    ASSERT_TRUE (t.sentAndAnswered());
 
     EXPECT_EQ (commandsReceived(), (std::vector<int> { 0x10, 0x11, 0x12, 0x20 }));
     EXPECT_EQ (failures.load(), 1);
@@ -138,8 +137,8 @@ TEST_F (EngineTransferTest, FollowUpsQueuedByACheckerBelongToItsTransferAndAsked
     }
     send (0x20);
 
-    ASSERT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
-    ASSERT_TRUE (t.waitSettled (waitLimitMs));
+    ASSERT_TRUE (bus.waitPosted (NotificationText::waitDataTimeout));
+    ASSERT_TRUE (t.sentAndAnswered());
 
     // 0x20 (outside the transfer) goes out; 0x12 went with its transfer. Whether the
     // follow-ups were queued before or after 0x20 depends on when the reply to 0x10 arrived.
@@ -160,7 +159,7 @@ TEST_F (EngineTransferTest, ResendIntervalLongerThanTheGiveUpTimeDoesNotDelayThe
     const auto b = request (0x10);
     t.engine().sendSysEx (b.data(), (int) b.size(), {}, [&] (int s, void*, unsigned int) { status = s; }, true, 600000);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return status.load() == PEL_MIDI_IO::completionTimedOut; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return status.load() == PEL_MIDI_IO::completionTimedOut; }));
     EXPECT_EQ (device->receivedCount(), 1);   // sent once, never again
-    EXPECT_TRUE (bus.waitForText (NotificationText::waitDataTimeout, waitLimitMs));
+    EXPECT_TRUE (bus.waitPosted (NotificationText::waitDataTimeout));
 }

@@ -46,7 +46,7 @@ TEST (BusHandOver, ALongBurstFromADeviceThreadRunsInOrder)
     });
     device.join();
 
-    ASSERT_TRUE (sim::pumpUntil ([s] { return s->ran == count; }, 20000)) << s->ran;
+    ASSERT_TRUE (waits::until ([s] { return s->ran == count; })) << s->ran;
     for (int i = 0; i < count; ++i)
         ASSERT_EQ (s->order[(size_t) i], i);
 }
@@ -92,5 +92,5 @@ TEST (BusHandOver, AStreamFasterThanTheMessageThreadLeavesTheLoopTurning)
     device.join();
 
     EXPECT_FALSE (s->cappedOut) << "the loop came back only when the stream stopped, after " << during << " tasks";
-    EXPECT_TRUE (sim::pumpUntil ([s] { return s->ran == s->handed; }, 20000));
+    EXPECT_TRUE (waits::until ([s] { return s->ran == s->handed; }));
 }

@@ -178,7 +178,7 @@ inline std::unique_ptr<sim::KrHarness> startDevice (const sim::KrModelCase& c, b
         prepare (h->profile());
     }
     EXPECT_TRUE (h->runStartUp());
-    EXPECT_TRUE (h->engine.waitSettled (20000));
+    EXPECT_TRUE (h->engine.sentAndAnswered());
     h->bus.clear();
     h->device->clearLogs();
     return h;

@@ -8,6 +8,7 @@
 #include "models/capture/CaptureEngineState.h"
 #include "models/capture/WorkMemory.h"
 #include "models/nam/Nam.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,7 @@ TEST_F (ModelLoading, RenderDeliversInfoThenEndOnceFromTheWorkerThread)
     EXPECT_TRUE (CallbackLog::get().snapshot().empty());
 
     // The message thread stays free meanwhile.
-    std::atomic<bool> messageRan { false };
-    juce::MessageManager::callAsync ([&messageRan] { messageRan = true; });
-    for (int i = 0; i < 1000 && ! messageRan; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    EXPECT_TRUE (messageRan.load());
+    EXPECT_TRUE (waits::postedMessagesRan());
 
     finish();
     const auto events = CallbackLog::get().snapshot();

@@ -123,7 +123,7 @@ TEST_F (ProtocolBadReplies, StrayAndMalformedDeviceMessagesChangeNothing)
     for (const auto& m : messages)
         protocol.handleIncomingMidiMessage (nullptr, message (m));
 
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_EQ (snapshot (state), before);
     EXPECT_TRUE (bus.ids().empty());
 }
@@ -174,7 +174,7 @@ TEST_F (ProtocolBadReplies, PartNumberOutOfRangeIsRefusedAndTheRequestSentAgain)
         h.profile().replyFaultCount = 1;
     }
     h.protocol().getPreset (3);
-    ASSERT_TRUE (h.engine.waitQueueEmpty (5000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
 
     const auto received = h.device->received();
     ASSERT_GE (received.size(), 4u); // part 0 twice, then parts 1 and 2
@@ -201,7 +201,7 @@ TEST_F (ProtocolBadReplies, ShortReplyIsRefusedAndTheRequestSentAgain)
         h.profile().replyFaultCount = 1;
     }
     h.protocol().getSystemSet();
-    ASSERT_TRUE (h.engine.waitQueueEmpty (5000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
     EXPECT_GE (h.device->receivedCount(), 2);
     EXPECT_EQ (sim::requestsWithoutResends (*h.device).size(), 1u);
 

@@ -94,7 +94,7 @@ TEST_F (ProtocolIR, StartUpCachesEveryResponseOnceAndKeepsTheCacheWhileNamesAgre
 
         std::unique_ptr<sim::KrHarness> h = std::make_unique<sim::KrHarness> (model);
         ASSERT_TRUE (h->runStartUp()) << model.name;
-        ASSERT_TRUE (h->engine.waitQueueEmpty (20000));
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
 
         const bool curves = h->state().getModel().hasIRCurveDownload;
         const bool collectionCurves = h->state().getModel().hasCollectionCurveDownload;
@@ -138,7 +138,7 @@ TEST_F (ProtocolIR, StartUpCachesEveryResponseOnceAndKeepsTheCacheWhileNamesAgre
             std::memcpy (h->profile().irEntries[6].data() + 4, "Renamed", 8);
         }
         ASSERT_TRUE (h->runStartUp());
-        ASSERT_TRUE (h->engine.waitQueueEmpty (20000));
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
 
         const auto downloads = sentWith (*h, CMD_IR_SAMPLES, SUB_GET);
         ASSERT_EQ (downloads.size(), 64u) << model.name;
@@ -154,7 +154,7 @@ TEST_F (ProtocolIR, DownloadRequestsCarryTheSlotAndTheOffset)
 
     h->protocol().getIR (5, false);
     h->protocol().getCollectionIRCurve (3);
-    ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
 
     const auto samples = sentWith (*h, CMD_IR_SAMPLES, SUB_GET);
     ASSERT_EQ (samples.size(), 64u);
@@ -226,8 +226,8 @@ TEST_F (ProtocolIR, ImportedFilesAreConvertedLevelledUploadedCachedAndExportedAg
         h->state().setPresetIRName (slot, "Imported");
         h->protocol().setIRCrcAndName (slot, "Imported");
         h->protocol().loadIRCurve (slot, curve.data(), false);
-        ASSERT_TRUE (h->bus.waitForId (NOTIFY_IR_UPLOADED, 5000)) << label;
-        ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+        ASSERT_TRUE (h->bus.waitPosted (NOTIFY_IR_UPLOADED)) << label;
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
 
         EXPECT_EQ (sentWith (*h, CMD_IR_SAMPLES, SUB_SET).size(), 64u) << label;
         EXPECT_EQ (sentWith (*h, CMD_IR_CURVE, SUB_SET).size(), 10u) << label;
@@ -243,7 +243,7 @@ TEST_F (ProtocolIR, ImportedFilesAreConvertedLevelledUploadedCachedAndExportedAg
         ASSERT_TRUE (h->state().writePresetIRFile (&record));
         h->device->clearLogs();
         h->protocol().getIRCrcAndName (slot);
-        ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
         EXPECT_TRUE (sentWith (*h, CMD_IR_SAMPLES, SUB_GET).empty()) << label;
 
         // Exported again: the file's samples are the levelled response in time order.
@@ -252,7 +252,7 @@ TEST_F (ProtocolIR, ImportedFilesAreConvertedLevelledUploadedCachedAndExportedAg
         ui.saveAs = exported;
         FileStatus result = FileStatus::missing;
         h->protocol().getIR (slot, true, [&result] (FileStatus s) { result = s; });
-        ASSERT_TRUE (sim::pumpUntil ([&] { return result != FileStatus::missing; }, 5000)) << label;
+        ASSERT_TRUE (waits::until ([&] { return result != FileStatus::missing; })) << label;
         EXPECT_EQ (result, FileStatus::ok);
         EXPECT_EQ (ui.dialogTitle, "Save As IR File");
         EXPECT_EQ (ui.dialogPatterns, "*.wav");
@@ -308,7 +308,7 @@ TEST_F (ProtocolIR, SilentTruncatedAndNonAudioFilesGiveTheFormatErrorAndChangeNo
         EXPECT_EQ (h->protocol().importCollectionIR (2, file), "file format error") << file.getFileName();
     }
 
-    ASSERT_TRUE (h->engine.waitSettled (2000));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
     EXPECT_TRUE (h->device->received().empty());
     EXPECT_EQ (h->bus.count (NOTIFY_IR_IMPORTED), 0);
     EXPECT_EQ (h->bus.count (NOTIFY_COLLECTION_IR_IMPORTED), 0);
@@ -369,8 +369,8 @@ TEST_F (ProtocolIR, ExportReportsACancelledDialogAndAFailedWrite)
         ui.saveAs = c.chosen;
         FileStatus result = FileStatus::missing;
         h->protocol().getIR (3, true, [&result] (FileStatus s) { result = s; });
-        ASSERT_TRUE (sim::pumpUntil ([&] { return result != FileStatus::missing; }, 5000));
-        ASSERT_TRUE (h->engine.waitSettled());
+        ASSERT_TRUE (waits::until ([&] { return result != FileStatus::missing; }));
+        ASSERT_TRUE (h->engine.sentAndAnswered());
 
         EXPECT_EQ (result, c.result) << c.chosen.getFullPathName();
         EXPECT_EQ (h->bus.count (NOTIFY_CABINET_REFRESH), c.refreshes) << c.chosen.getFullPathName();
@@ -401,7 +401,7 @@ TEST_F (ProtocolIR, ExportTakesWavInAnyCaseAndAddsItWhenMissing)
         ui.saveAs = typed;
         FileStatus result = FileStatus::missing;
         h->protocol().getIR (3, true, [&result] (FileStatus s) { result = s; });
-        ASSERT_TRUE (sim::pumpUntil ([&] { return result != FileStatus::missing; }, 5000));
+        ASSERT_TRUE (waits::until ([&] { return result != FileStatus::missing; }));
 
         EXPECT_EQ (result, FileStatus::ok) << c.typed;
         ASSERT_TRUE (written.existsAsFile()) << c.typed;
@@ -423,8 +423,8 @@ TEST_F (ProtocolIR, EveryExportAskedForRunsWhateverDownloadsFollowIt)
     FileStatus result = FileStatus::missing;
     h->protocol().getIR (3, true, [&result] (FileStatus s) { result = s; });
     h->protocol().getIR (6, false);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return result != FileStatus::missing; }, 5000));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+    ASSERT_TRUE (waits::until ([&] { return result != FileStatus::missing; }));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
 
     EXPECT_EQ (result, FileStatus::ok);
     EXPECT_EQ (ui.dialogs, 1);
@@ -448,7 +448,7 @@ TEST_F (ProtocolIR, DeleteEmptiesTheSlotEverywhere)
         ASSERT_TRUE (h->state().getPresetIRFilePath (6).existsAsFile());
 
         h->protocol().deleteIR (6);
-        ASSERT_TRUE (h->bus.waitForId (NOTIFY_CABINET_REFRESH, 3000)) << model.name;
+        ASSERT_TRUE (h->bus.waitPosted (NOTIFY_CABINET_REFRESH)) << model.name;
 
         EXPECT_EQ (h->state().getPresetIRName (6), "--------");
         EXPECT_FALSE (h->state().hasPresetIR (6));
@@ -476,8 +476,8 @@ TEST_F (ProtocolIR, AnEntryReadOfANumberThatIsNoPresetOfTheModelTellsItsCallerAn
     h->protocol().getIRCrcAndName (static_cast<uint8_t> (count), [&] (int status, void*, unsigned int) {
         ++(status == PelMidiTransmissionBase::statusDone ? done : failed);
     });
-    ASSERT_TRUE (sim::pumpUntil ([&] { return failed.load() + done.load() > 0; }, 5000)) << "the caller is never told";
-    ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+    ASSERT_TRUE (waits::until ([&] { return failed.load() + done.load() > 0; })) << "the caller is never told";
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     EXPECT_EQ (failed.load(), 1);
     EXPECT_EQ (done.load(), 0);
     EXPECT_TRUE (h->state().getPresetIREntryCopy (static_cast<uint8_t> (count - 1)) == lastEntry);
@@ -490,7 +490,7 @@ TEST_F (ProtocolIR, PasteCopiesTheEntryAndTheCachedRecord)
     const auto source = h->state().readPresetIRFile (3);
 
     h->protocol().pasteToIR (3, 10);
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_IR_PASTED, 3000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_IR_PASTED));
 
     EXPECT_EQ (h->state().getPresetIREntryCopy (10), h->state().getPresetIREntryCopy (3));
     const auto pasted = h->state().readPresetIRFile (10);
@@ -502,8 +502,8 @@ TEST_F (ProtocolIR, PasteCopiesTheEntryAndTheCachedRecord)
     // device reports for it (here the source's emptiness).
     ASSERT_FALSE (h->state().getPresetIRFilePath (4).existsAsFile());
     h->protocol().pasteToIR (4, 11);
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_IR_PASTED, 3000, 2));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_IR_PASTED, 2));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     EXPECT_FALSE (h->state().getPresetIRFilePath (11).existsAsFile());
     const auto lock = h->device->lockState();
     IREntry reported;
@@ -535,7 +535,7 @@ TEST_F (ProtocolIR, CollectionImportDeleteAndApply)
         h->state().setCollectionIRName (slot, "Room");
         h->protocol().setCollectionIRCrcAndName (slot, "Room");
         h->protocol().loadCollectionIRCurve (slot, curve.data());
-        ASSERT_TRUE (h->engine.waitSettled (5000));
+        ASSERT_TRUE (h->engine.sentAndAnswered());
 
         EXPECT_EQ (sentWith (*h, CMD_COLLECTION_SAMPLES, SUB_SET).size(), 64u);
         EXPECT_EQ (sentWith (*h, CMD_COLLECTION_ENTRY, SUB_SET).size(), 1u);
@@ -550,7 +550,7 @@ TEST_F (ProtocolIR, CollectionImportDeleteAndApply)
         const auto current = h->state().getCurrentPresetIndex();
         h->protocol().applyCollectionIR (slot);
         h->state().copyCollectionIRToCurrentPreset (slot);
-        ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
 
         EXPECT_EQ (h->state().getPresetIRName (current), "Room") << model.name;
         const auto applied = h->state().readPresetIRFile (current);
@@ -562,7 +562,7 @@ TEST_F (ProtocolIR, CollectionImportDeleteAndApply)
         h->bus.clear();
         ASSERT_TRUE (h->state().getCollectionIRFilePath (3).existsAsFile()) << model.name;
         h->protocol().deleteCollectionIR (3);
-        ASSERT_TRUE (h->bus.waitForId (NOTIFY_COLLECTION_IR_DELETED, 3000));
+        ASSERT_TRUE (h->bus.waitPosted (NOTIFY_COLLECTION_IR_DELETED));
         const auto deleted = h->state().getCollectionIREntryCopy (3);
         EXPECT_EQ (deleted.getCrc(), 0u);
         EXPECT_EQ (deleted.getName(), "--------");
@@ -583,8 +583,8 @@ TEST_F (ProtocolIR, DeviceReportOfAnAppliedCollectionCopiesEntryAndRecord)
     ASSERT_TRUE (collection.getEntry().hasResponse());
 
     h->device->sendUnsolicited (sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { 5 }));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h->state().getPresetIRName (current) == "Collection 6"; }, 3000));
-    ASSERT_TRUE (h->engine.waitSettled());
+    ASSERT_TRUE (waits::until ([&] { return h->state().getPresetIRName (current) == "Collection 6"; }));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
 
     const auto record = h->state().readPresetIRFile (current);
     EXPECT_EQ (record.getSlot(), current);
@@ -614,8 +614,8 @@ TEST_F (ProtocolIR, DeviceReportOfAnAppliedEmptyCollectionSlotKeepsThePresetsRes
 
         const auto report = sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { (uint8_t) empty });
         h->device->sendUnsolicited (report);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ! sentWith (*h, CMD_IR_ENTRY, SUB_GET).empty(); }, 3000));
-        ASSERT_TRUE (h->engine.waitSettled (3000));
+        ASSERT_TRUE (waits::until ([&] { return ! sentWith (*h, CMD_IR_ENTRY, SUB_GET).empty(); }));
+        ASSERT_TRUE (h->engine.sentAndAnswered());
 
         // The device's answer about the preset is what the preset keeps: here its response.
         const auto reads = sentWith (*h, CMD_IR_ENTRY, SUB_GET);
@@ -648,8 +648,8 @@ TEST_F (ProtocolIR, DeviceReportOfAnAppliedSlotWhoseSamplesTheProgramLacksFetche
             p.irSamples[current] = p.collectionSamples[slot];
         }
         h->device->sendUnsolicited (sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { slot }));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ! sentWith (*h, CMD_IR_ENTRY, SUB_GET).empty(); }, 3000));
-        ASSERT_TRUE (h->engine.waitSettled (3000));
+        ASSERT_TRUE (waits::until ([&] { return ! sentWith (*h, CMD_IR_ENTRY, SUB_GET).empty(); }));
+        ASSERT_TRUE (h->engine.sentAndAnswered());
 
         // The preset's record holds what the device holds, never an empty response.
         EXPECT_EQ (h->state().getPresetIRName (current), name);
@@ -675,8 +675,8 @@ TEST_F (ProtocolIR, SavedPresetNotificationGivesTheTargetACopyOfTheRecord)
     h->state().deletePresetIRFile (20);
 
     h->device->sendUnsolicited (sim::KrFamilyProfile::notification (CMD_PRESET, SUB_GET, { 20 }));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h->state().getPresetIRFilePath (20).existsAsFile(); }, 3000));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (waits::until ([&] { return h->state().getPresetIRFilePath (20).existsAsFile(); }));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
 
     const auto copy = h->state().readPresetIRFile (20);
     EXPECT_EQ (copy.getSlot(), 20);

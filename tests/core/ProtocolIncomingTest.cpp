@@ -44,11 +44,11 @@ TEST_F (ProtocolIncoming, LooperAndDrumReportsWriteTheirBlocks)
     const auto drumBefore = h->state().getDrumBlockCopy();
 
     send (*h, sim::KrFamilyProfile::notification (CMD_LOOPER, SUB_ACK, { 9, 8, 7, 6 }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_DRUM_LOOP_CHANGED, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_DRUM_LOOP_CHANGED));
     EXPECT_EQ (h->state().getLooperBlockCopy(), (std::vector<uint8_t> { 9, 8, 7, 6 }));
 
     send (*h, sim::KrFamilyProfile::notification (CMD_DRUM, SUB_ACK, { 1, 2, 3, 4, 5 }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_DRUM_LOOP_CHANGED, 2000, 2));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_DRUM_LOOP_CHANGED, 2));
     const auto drum = h->state().getDrumBlockCopy();
     EXPECT_EQ (std::vector<uint8_t> (drum.begin(), drum.begin() + 3), std::vector<uint8_t> (drumBefore.begin(), drumBefore.begin() + 3));
     EXPECT_EQ (std::vector<uint8_t> (drum.begin() + 3, drum.end()), (std::vector<uint8_t> { 1, 2, 3, 4, 5 }));
@@ -72,15 +72,15 @@ TEST_F (ProtocolIncoming, TempoSystemPedalAndLinkReportsReadTheBlocksAgain)
     }
 
     send (*h, sim::KrFamilyProfile::notification (CMD_TEMPO, SUB_GET, {}));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_TEMPO_CHANGED, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_TEMPO_CHANGED));
     EXPECT_EQ (h->state().getCurrentPresetBpm(), 136);
 
     send (*h, sim::KrFamilyProfile::notification (CMD_SYSTEM, SUB_GET, {}));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_SYSTEM_SETTINGS_CHANGED, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_SYSTEM_SETTINGS_CHANGED));
     EXPECT_EQ (h->state().getSystemByte (5), 0x77);
 
     send (*h, sim::KrFamilyProfile::notification (CMD_PEDAL, SUB_GET, {}));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PEDAL_TYPE, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PEDAL_TYPE));
     const auto entries = h->bus.entries();
     const auto pedalType = std::find_if (entries.begin(), entries.end(), [] (const sim::BusEntry& e) { return e.id == NOTIFY_PEDAL_TYPE; });
     EXPECT_EQ (pedalType->payload, std::vector<juce::uint8> { 2 });
@@ -93,7 +93,7 @@ TEST_F (ProtocolIncoming, TempoSystemPedalAndLinkReportsReadTheBlocksAgain)
         EXPECT_EQ (preset[static_cast<size_t> (part * 142 + 122)], 0x0A);
 
     send (*h, sim::KrFamilyProfile::notification (CMD_MODULE_LINK, SUB_GET, {}));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_REFRESH, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_REFRESH));
     const auto linked = h->state().getCurrentPresetCopy();
     for (int part = 0; part < 3; ++part)
         EXPECT_EQ (linked[static_cast<size_t> (part * 142 + 94)], 0x0B);
@@ -104,8 +104,8 @@ TEST_F (ProtocolIncoming, KR212IgnoresPedalAndModuleLinkReports)
     auto h = start (sim::krKr212());
     send (*h, sim::KrFamilyProfile::notification (CMD_PEDAL, SUB_GET, {}));
     send (*h, sim::KrFamilyProfile::notification (CMD_MODULE_LINK, SUB_GET, {}));
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 2));
-    sim::pumpFor (50);   // longer than the 1 ms hand-over of a report
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 2));
+    ASSERT_TRUE (h->engine.sentAndAnswered());   // their hand-overs ran; a request would have gone out
     EXPECT_EQ (h->device->receivedCount(), 0);
     EXPECT_TRUE (h->bus.ids().empty());
 }
@@ -119,7 +119,7 @@ TEST_F (ProtocolIncoming, CurrentPresetReportStoresTheNumberAndFlagsAndReadsTheP
     }
 
     send (*h, sim::KrFamilyProfile::notification (CMD_CURRENT_PRESET, SUB_GET, { 17, 0, 1 }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_REFRESH, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_REFRESH));
     EXPECT_EQ (h->state().getCurrentPresetNumber(), 17);
     EXPECT_EQ (h->state().getPresetFlag(), 0);
     EXPECT_EQ (h->state().isCurrentPresetEdited(), 1);
@@ -144,8 +144,8 @@ TEST_F (ProtocolIncoming, SavedPresetReportStoresTheEditBufferInTheSlotAndSelect
     }
 
     send (*h, sim::KrFamilyProfile::notification (CMD_PRESET, SUB_GET, { target }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_REFRESH, 2000));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_REFRESH));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
 
     EXPECT_EQ (h->state().getCurrentPresetIndex(), target);
     EXPECT_EQ (h->state().isCurrentPresetEdited(), 0);
@@ -162,12 +162,12 @@ TEST_F (ProtocolIncoming, RestoreReportsOpenAndFinishTheRestorePanel)
     auto h = start (sim::krKr212());
 
     send (*h, sim::KrFamilyProfile::notification (CMD_FACTORY_RESTORE, SUB_ACK, { 0, 0 }));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("showRestorePanel"); }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return ui.calls.contains ("showRestorePanel"); }));
     EXPECT_EQ (ui.calls, juce::StringArray ("closeOpenPanel", "showRestorePanel"));
 
     send (*h, sim::KrFamilyProfile::notification (CMD_FACTORY_RESTORE, SUB_ACK, { 0, 2 }));
     send (*h, sim::KrFamilyProfile::notification (CMD_FACTORY_RESTORE, SUB_ACK, { 0, 1 }));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("finishRestorePanel"); }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return ui.calls.contains ("finishRestorePanel"); }));
     EXPECT_EQ (ui.calls.size(), 3);
 }
 
@@ -177,7 +177,7 @@ TEST_F (ProtocolIncoming, AppliedCollectionReportCopiesTheEntryToTheCurrentPrese
     const auto current = h->state().getCurrentPresetIndex();
 
     send (*h, sim::KrFamilyProfile::notification (CMD_COLLECTION_ENTRY, SUB_GET, { 3 }));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h->state().getPresetIREntryCopy (current) == h->state().getCollectionIREntryCopy (3); }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return h->state().getPresetIREntryCopy (current) == h->state().getCollectionIREntryCopy (3); }));
     EXPECT_EQ (h->state().getPresetIRName (current), "Collection 4");
 }
 
@@ -188,25 +188,25 @@ TEST_F (ProtocolIncoming, ProgramChangeSelectsThePresetOnChannelOneOnly)
     const uint8_t target = h->state().getCurrentPresetIndex() == 5 ? 6 : 5;
 
     send (*h, bytes ({ 0xC1, target }));
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 1));
-    sim::pumpFor (30);   // longer than the 1 ms hand-over of a program change
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 1));
+    ASSERT_TRUE (h->engine.sentAndAnswered());   // its hand-over ran
     EXPECT_TRUE (h->bus.ids().empty());
 
     send (*h, bytes ({ 0xC0, target }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_REFRESH, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_REFRESH));
     auto ids = h->bus.ids();
     ids.erase (std::remove (ids.begin(), ids.end(), NOTIFY_PRESET_VALUES_CHANGED), ids.end()); // selectPreset's own, 1 ms later
     EXPECT_EQ (ids, (std::vector<int> { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_LIST_REFRESH, NOTIFY_CURRENT_PRESET_CHANGED,
                                         NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH }));
     EXPECT_EQ (h->state().getCurrentPresetIndex(), target);
     EXPECT_EQ (h->state().getCurrentPresetCopy(), h->state().getPresetCopy (target));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 1000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED));
 
     // The same program again changes nothing and posts nothing.
     h->bus.clear();
     send (*h, bytes ({ 0xC0, target }));
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 3));
-    sim::pumpFor (30);   // longer than the 1 ms hand-over of a program change
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 3));
+    ASSERT_TRUE (h->engine.sentAndAnswered());   // its hand-over ran; a request would have gone out
     EXPECT_TRUE (h->bus.ids().empty());
     EXPECT_EQ (h->device->receivedCount(), 0);
 }
@@ -224,8 +224,8 @@ TEST_F (ProtocolIncoming, ProgramChangeWithThePresetFlagReadsTheIREntryAgain)
     }
 
     send (*h, bytes ({ 0xC0, target }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_LIST_CHANGED, 2000));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_LIST_CHANGED));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     EXPECT_EQ (requestsFor (*h, CMD_IR_ENTRY), 1);
     EXPECT_EQ (h->state().getPresetIRName (target), "N");
 }
@@ -238,7 +238,7 @@ TEST_F (ProtocolIncoming, ControlChangesEditThePresetAndAnnounceThemselves)
 
     // An AMP parameter (entry 24) on channel 16.
     send (*h, bytes ({ 0xBF, table[24], 9 }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_MIDI_CC_RECEIVED));
     EXPECT_EQ (h->state().getCurrentPresetValueByMidiCC (table[24], false), 9);
     std::vector<std::pair<int, int>> announced; // (id, payload) of 31 and 32, in order
     for (const auto& e : h->bus.entries())
@@ -253,25 +253,25 @@ TEST_F (ProtocolIncoming, ControlChangesEditThePresetAndAnnounceThemselves)
 
     // A module switch hides the value bubbles.
     send (*h, bytes ({ 0xB0, table[0], 0x41 }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 2000, 2));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_MIDI_CC_RECEIVED, 2));
     EXPECT_TRUE (ui.calls.contains ("suppressTips"));
     EXPECT_FALSE (h->state().isModuleOn (0));
 
     // Scene, drum and looper entries.
     send (*h, bytes ({ 0xB0, table[80], 2 }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_SCENE_CHANGED, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_SCENE_CHANGED));
     EXPECT_EQ (h->state().getCurrentSceneIndex(), 2);
 
     send (*h, bytes ({ 0xB0, table[81], 1 }));
     send (*h, bytes ({ 0xB0, table[85], 4 }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_DRUM_LOOP_CHANGED, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_DRUM_LOOP_CHANGED));
     EXPECT_EQ (h->state().getDrumBlockCopy()[0], 1);
     EXPECT_EQ (h->state().getLooperBlockCopy()[1], 4);
 
     // Controllers 1, 2, 6 and 8 make the program read the module link.
     send (*h, bytes ({ 0xB0, 2, 0 }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 2000, 6));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_MIDI_CC_RECEIVED, 6));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     EXPECT_EQ (requestsFor (*h, CMD_MODULE_LINK), 1);
 }
 
@@ -283,7 +283,7 @@ TEST_F (ProtocolIncoming, KR212ControlChangesReachTheMicrophoneAndPedalEntries)
     send (*h, bytes ({ 0xB0, table[86], 33 }));
     send (*h, bytes ({ 0xB0, table[79], 4 }));
     send (*h, bytes ({ 0xB0, 2, 0 }));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 2000, 3));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_MIDI_CC_RECEIVED, 3));
 
     auto& kr212 = static_cast<UserDataKR212&> (h->state());
     EXPECT_EQ (kr212.getSystemMicVolume(), 33);

@@ -14,11 +14,10 @@ using krfiles::sentWith;
 
 namespace
 {
-/** When the last of an all-preset export's progress steps, handed over 5 ms apart, is due. */
+/** When the last of an all-preset export's progress steps, handed over an export step apart, is due. */
 int allExportStepsMs (const DeviceModel& model)
 {
-    constexpr int exportStepMs = 5;
-    return exportStepMs * model.presetFiles.presets;
+    return PelMidiTransmissionBase::exportStepMs * model.presetFiles.presets;
 }
 
 /** Everything the device keeps per preset slot that a preset file carries. */
@@ -117,20 +116,20 @@ TEST_F (ProtocolPresetFiles, AllPresetExportThenImportBringsTheDeviceBack)
         EXPECT_EQ (h->protocol().exportAllPreset (folder), FileStatus::ok) << model.name;
         const auto file = folder.getChildFile (files.allFileName);
         EXPECT_EQ (file.getSize(), presetfiles::allFileSize (h->state().getModel())) << model.name;
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ui.progress == files.presets; }, 3000)) << model.name;
+        ASSERT_TRUE (waits::until ([&] { return ui.progress == files.presets; })) << model.name;
 
         scramble (*h, {}, files.presets);
         ui.progress = 0;
         EXPECT_EQ (h->protocol().importAllPreset (file), FileStatus::ok);
         EXPECT_TRUE (ui.calls.contains ("progress " + juce::String (files.presets) + " 1"));
-        if (! sim::pumpUntil ([&] { return ui.progress == files.presets; }, 20000))
+        if (! waits::until ([&] { return ui.progress == files.presets; }))
         {
             const auto r = h->device->received();
             for (size_t i = r.size() > 12 ? r.size() - 12 : 0; i < r.size(); ++i)
                 std::cerr << r[i].timeMs << " " << juce::String::toHexString (r[i].message.getRawData(), std::min (12, r[i].message.getRawDataSize())) << "\n";
             FAIL() << model.name << " progress " << ui.progress;
         }
-        ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
 
         const auto after = deviceSlots (*h, files.presets);
         EXPECT_EQ (after.presets, before.presets) << model.name;
@@ -172,7 +171,7 @@ TEST_F (ProtocolPresetFiles, SinglePresetExportThenImportBringsTheSlotsBack)
         ASSERT_EQ (firstWritten.size(), 1);
         EXPECT_TRUE (firstWritten[0].getFileName().startsWith (h->state().getPresetNumberText (9) + " ")) << model.name;
 
-        ASSERT_TRUE (sim::pumpUntil ([&] { return finished != FileStatus::missing; }, 3000));
+        ASSERT_TRUE (waits::until ([&] { return finished != FileStatus::missing; }));
         EXPECT_EQ (finished, FileStatus::ok);
         EXPECT_EQ (ui.progress, 3);
 
@@ -195,8 +194,8 @@ TEST_F (ProtocolPresetFiles, SinglePresetExportThenImportBringsTheSlotsBack)
                 n += call == "hint 1" ? 1 : 0;
             return n;
         };
-        ASSERT_TRUE (sim::pumpUntil ([&] { return loaded() == 3; }, 5000)) << model.name;
-        ASSERT_TRUE (h->engine.waitSettled (5000));
+        ASSERT_TRUE (waits::until ([&] { return loaded() == 3; })) << model.name;
+        ASSERT_TRUE (h->engine.sentAndAnswered());
 
         const auto after = deviceSlots (*h, 10);
         EXPECT_EQ (after.presets, before.presets) << model.name;
@@ -234,8 +233,8 @@ TEST_F (ProtocolPresetFiles, AllPresetImportSkipsRecordsOfSlotsTheFilesDoNotCove
 
     const auto before = deviceSlots (*h, 72);
     ASSERT_EQ (h->protocol().importAllPreset (file), FileStatus::ok);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.progress == 36; }, 20000));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+    ASSERT_TRUE (waits::until ([&] { return ui.progress == 36; }));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
 
     const auto after = deviceSlots (*h, 72);
     for (int n = 0; n < 72; ++n)
@@ -263,8 +262,8 @@ TEST_F (ProtocolPresetFiles, ARecordWithoutResponseSendsOnlyThePreset)
     h->state().deletePresetIRFile (4);
 
     ASSERT_EQ (h->protocol().importPreset (4, file), FileStatus::ok);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("hint 1"); }, 3000));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (waits::until ([&] { return ui.calls.contains ("hint 1"); }));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
 
     EXPECT_EQ (sentWith (*h, CMD_PRESET, SUB_SET).size(), 3u);
     EXPECT_TRUE (sentWith (*h, CMD_IR_ENTRY).empty());
@@ -287,7 +286,7 @@ TEST_F (ProtocolPresetFiles, ImportsOfUnusableFilesSendNothingAndSaySo)
     EXPECT_EQ (h->protocol().importPreset (200, odd), FileStatus::nothingToDo);
     EXPECT_EQ (h->protocol().classifyPresetFile (odd), presetfiles::Kind::none);
 
-    ASSERT_TRUE (h->engine.waitSettled (1000));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
     EXPECT_TRUE (h->device->received().empty());
 }
 
@@ -304,7 +303,7 @@ TEST_F (ProtocolPresetFiles, AllPresetExportStepsEndWithTheirDevice)
         ASSERT_LT (ui.progress, 100);
     }
     krfiles::RecordingUi next;
-    ASSERT_TRUE (sim::pumpHandOversDueWithin (stepsMs));
+    ASSERT_TRUE (waits::handOversRan (stepsMs));
     EXPECT_EQ (next.progress, 0);
 }
 
@@ -345,7 +344,7 @@ TEST_F (ProtocolPresetFiles, ExportsThatCannotBeWrittenSaySoAndKeepThePreviousFi
     EXPECT_EQ (h->protocol().exportAllPreset (inTheWay.getChildFile ("sub")), FileStatus::badFolder);
     EXPECT_EQ (h->protocol().exportPreset (inTheWay.getChildFile ("sub"), { 1 }), FileStatus::badFolder);
     EXPECT_EQ (h->protocol().exportPreset (folder, {}), FileStatus::nothingToDo);
-    EXPECT_TRUE (sim::pumpHandOversDueWithin (allExportStepsMs (h->protocol().getModel())));
+    EXPECT_TRUE (waits::handOversRan (allExportStepsMs (h->protocol().getModel())));
 }
 
 TEST_F (ProtocolPresetFiles, ExportedNamesFromTheDeviceStayInTheChosenFolder)
@@ -362,7 +361,7 @@ TEST_F (ProtocolPresetFiles, ExportedNamesFromTheDeviceStayInTheChosenFolder)
 
     FileStatus finished = FileStatus::missing;
     ASSERT_EQ (h->protocol().exportPreset (folder, { 5 }, [&finished] (FileStatus s) { finished = s; }), FileStatus::ok);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return finished != FileStatus::missing; }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return finished != FileStatus::missing; }));
     EXPECT_EQ (finished, FileStatus::ok);
 
     const auto written = folder.findChildFiles (juce::File::findFiles, true);
@@ -407,7 +406,7 @@ TEST_F (ProtocolPresetFiles, ExportOfAPresetWhoseResponseTheProgramLacksReadsItF
         const auto single = exportFolder();
         FileStatus finished = FileStatus::missing;
         ASSERT_EQ (h->protocol().exportPreset (single, { n }, [&finished] (FileStatus s) { finished = s; }), FileStatus::ok);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return finished != FileStatus::missing; }, 10000));
+        ASSERT_TRUE (waits::until ([&] { return finished != FileStatus::missing; }));
         EXPECT_EQ (finished, FileStatus::ok);
         const auto written = single.findChildFiles (juce::File::findFiles, false);
         ASSERT_EQ (written.size(), 1);
@@ -421,19 +420,19 @@ TEST_F (ProtocolPresetFiles, ExportOfAPresetWhoseResponseTheProgramLacksReadsItF
         all.deleteRecursively();
         finished = FileStatus::missing;
         EXPECT_EQ (h->protocol().exportAllPreset (all, [&finished] (FileStatus s) { finished = s; }), FileStatus::ok);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return finished != FileStatus::missing; }, 10000));
+        ASSERT_TRUE (waits::until ([&] { return finished != FileStatus::missing; }));
         EXPECT_EQ (finished, FileStatus::ok);
         juce::MemoryBlock image;
         ASSERT_TRUE (all.getChildFile (files.allFileName).loadFileAsData (image));
         const auto size = static_cast<size_t> (presetfiles::recordSize (state.getModel()));
         ASSERT_GE (image.getSize(), static_cast<size_t> (n + 1) * size);
         expectDevicesResponse (PresetFileRecord (state.getModel(), static_cast<const uint8_t*> (image.getData()) + static_cast<size_t> (n) * size));
-        ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
 
         // Without a device nothing can be read: nothing is written, and the user is told which.
         state.deletePresetIRFile (static_cast<uint8_t> (n));
         h->device->unplug();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ! h->engine.engine().isConnected(); }, 5000));
+        ASSERT_TRUE (waits::until ([&] { return ! h->engine.engine().isConnected(); }));
         ui.calls.clear();
         const auto offline = krfiles::documents().getChildFile ("Offline");
         offline.deleteRecursively();
@@ -442,7 +441,7 @@ TEST_F (ProtocolPresetFiles, ExportOfAPresetWhoseResponseTheProgramLacksReadsItF
         EXPECT_EQ (h->protocol().exportPreset (offline, { 1, n }), FileStatus::responseMissing);
         EXPECT_EQ (h->protocol().exportAllPreset (offline, [&finished] (FileStatus s) { finished = s; }), FileStatus::responseMissing);
         EXPECT_EQ (finished, FileStatus::responseMissing);
-        ASSERT_TRUE (h->engine.waitSettled());
+        ASSERT_TRUE (h->engine.sentAndAnswered());
         EXPECT_EQ (offline.getNumberOfChildFiles (juce::File::findFiles), 0);
         const auto told = "responsesMissing " + state.getPresetNumberText (n);
         EXPECT_EQ (ui.calls.joinIntoString ("|"), told + "|" + told);
@@ -469,8 +468,8 @@ TEST_F (ProtocolPresetFiles, AnExportThatReplacesOneStillReadingReadsWhatItsOwnL
     std::vector<FileStatus> second;
     ASSERT_EQ (h->protocol().exportPreset (folder, { lost[0] }), FileStatus::ok);
     ASSERT_EQ (h->protocol().exportPreset (folder, { lost[1] }, [&second] (FileStatus s) { second.push_back (s); }), FileStatus::ok);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! second.empty(); }, 10000));
-    ASSERT_TRUE (h->engine.waitSettled());
+    ASSERT_TRUE (waits::until ([&] { return ! second.empty(); }));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
 
     EXPECT_EQ (second, std::vector<FileStatus> { FileStatus::ok });
     EXPECT_FALSE (ui.calls.joinIntoString ("|").contains ("responsesMissing")) << ui.calls.joinIntoString ("|");

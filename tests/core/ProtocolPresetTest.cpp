@@ -45,8 +45,8 @@ TEST_F (ProtocolPresets, SaveWritesEveryPartAndAnnouncesOnce)
         h->state().setCurrentPresetEdited (1);
 
         h->protocol().sendSavePreset (preset.data(), 9);
-        ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_LIST_SCROLL, 2000)) << model.name;
-        ASSERT_TRUE (h->engine.waitSettled()) << model.name;
+        ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_LIST_SCROLL)) << model.name;
+        ASSERT_TRUE (h->engine.sentAndAnswered()) << model.name;
 
         EXPECT_EQ (deviceSlot (*h, 9), preset) << model.name;
         EXPECT_EQ (h->bus.ids(), (std::vector<int> { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_REFRESH,
@@ -75,8 +75,8 @@ TEST_F (ProtocolPresets, LoadSelectsOnTheDeviceOnlyWhereTheModelAsks)
 
         h->protocol().setSingleImport (true);
         h->protocol().sendLoadPreset (preset.data(), c.slot);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("hint 1"); }, 3000)) << c.model.name << int (c.slot);
-        ASSERT_TRUE (h->engine.waitQueueEmpty (2000));
+        ASSERT_TRUE (waits::until ([&] { return ui.calls.contains ("hint 1"); })) << c.model.name << int (c.slot);
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
 
         EXPECT_EQ (sent (*h, CMD_DEVICE_STATE).size(), c.selects ? 1u : 0u) << c.model.name << int (c.slot);
         if (c.slot < h->profile().getModel().presetCount)
@@ -99,7 +99,7 @@ TEST_F (ProtocolPresets, AllPresetImportRunsOneStepPerAcknowledgedPreset)
     h->protocol().setSingleImport (false);
     h->protocol().setImportStep ([&steps] { ++steps; });
     h->protocol().sendLoadPreset (preset.data(), 3);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("progressAdd"); }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return ui.calls.contains ("progressAdd"); }));
 
     EXPECT_EQ (steps, 1);
     EXPECT_EQ (ui.calls, juce::StringArray ("progressAdd"));
@@ -115,7 +115,7 @@ TEST_F (ProtocolPresets, SwapCopyAndRenameReachTheDevice)
 
     const uint8_t name[] = { 'C', 'l', 'e', 'a', 'n' };
     h->protocol().setPresetName (name, 5);
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     {
         const auto lock = h->device->lockState();
         EXPECT_EQ (std::string (reinterpret_cast<const char*> (h->profile().currentPreset.data() + 106), 5), "Clean");
@@ -124,7 +124,7 @@ TEST_F (ProtocolPresets, SwapCopyAndRenameReachTheDevice)
 
     h->protocol().swapPreset (2, 6);
     h->protocol().copyPreset (6, 8);
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
 
     EXPECT_EQ (deviceSlot (*h, 2), b);
     EXPECT_EQ (deviceSlot (*h, 6), a);
@@ -145,8 +145,8 @@ TEST_F (ProtocolPresets, SceneCopySendsTheWholeCurrentPresetAndRefreshReadsItBac
     std::copy (preset.begin(), preset.begin() + 142, preset.begin() + 284); // scene 0 copied to scene 2
 
     h->protocol().setCurrentPreset (preset.data());
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_REFRESH, 2000));
-    ASSERT_TRUE (h->engine.waitSettled());
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_REFRESH));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
     EXPECT_EQ (h->bus.count (NOTIFY_PRESET_REFRESH), 1); // the done flag comes with the last part only
     {
         const auto lock = h->device->lockState();
@@ -156,7 +156,7 @@ TEST_F (ProtocolPresets, SceneCopySendsTheWholeCurrentPresetAndRefreshReadsItBac
 
     h->bus.clear();
     h->protocol().refreshCurrentPreset();
-    ASSERT_TRUE (h->bus.waitFor (sim::connectedNotification, 2000));
+    ASSERT_TRUE (h->bus.waitFor (sim::connectedNotification));
     EXPECT_TRUE (ui.calls.contains ("closeOverlay"));
     const auto lock = h->device->lockState();
     EXPECT_EQ (h->state().getCurrentPresetCopy(), h->profile().currentPreset);
@@ -184,7 +184,7 @@ TEST_F (ProtocolPresets, SettingsBlocksReachTheDevice)
     h->protocol().setDrumSet();
     const uint8_t order[12] = { 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
     h->protocol().setModuleLink (0x12, order);
-    ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
 
     const auto lock = h->device->lockState();
     auto& d = h->profile();
@@ -204,7 +204,7 @@ TEST_F (ProtocolPresets, UserFactorySwitchAndTempo)
         h->state().setCurrentPresetEdited (1);
         h->protocol().setUserFactory();
         h->protocol().setBPM (3, 0x60, 3);
-        ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
 
         const auto lock = h->device->lockState();
         EXPECT_EQ (h->profile().userFactory, 0);
@@ -216,7 +216,7 @@ TEST_F (ProtocolPresets, UserFactorySwitchAndTempo)
     auto kr212 = start (sim::krKr212());
     kr212->protocol().setUserFactory();
     kr212->protocol().getCPU();
-    ASSERT_TRUE (kr212->engine.waitQueueEmpty (2000));
+    ASSERT_TRUE (kr212->engine.waitQueueEmpty());
     EXPECT_EQ (kr212->device->receivedCount(), 0);
 }
 } // namespace

@@ -129,7 +129,7 @@ TEST_F (ProtocolSecondGenBadReplies, StrayAndOutOfRangeDeviceMessagesChangeNothi
         for (const auto& m : messages)
             protocol->handleIncomingMidiMessage (nullptr, message (m));
 
-        ASSERT_TRUE (sim::pumpHandOvers());
+        ASSERT_TRUE (waits::handOversRan());
         EXPECT_EQ (snapshot (state), before) << protocol->getModel().name;
         EXPECT_TRUE (bus.ids().empty()) << protocol->getModel().name;
     }
@@ -157,7 +157,7 @@ TEST_F (ProtocolSecondGenBadReplies, RefusedRepliesAreAskedForAgainAndTheGoodOne
             h.profile().replyFaultCount = 1;
         }
         h.protocol().getPreset (3);
-        ASSERT_TRUE (h.engine.waitQueueEmpty (5000));
+        ASSERT_TRUE (h.engine.waitQueueEmpty());
         EXPECT_GE (h.device->receivedCount(), 4) << c.model.name;
         EXPECT_EQ (sim::requestsWithoutResends (*h.device).size(), 3u) << c.model.name;
 

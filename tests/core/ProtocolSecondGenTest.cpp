@@ -32,11 +32,6 @@ protected:
     /** A connected and read-out device, logs cleared. */
     static std::unique_ptr<sim::KrHarness> start (const sim::KrModelCase& c) { return sim::startedDevice (c); }
 
-    static void settle (sim::KrHarness& h)
-    {
-        EXPECT_TRUE (h.engine.waitSettled (5000));
-    }
-
     static std::vector<Bytes> sent (sim::KrHarness& h, uint8_t command)
     {
         std::vector<Bytes> result;
@@ -81,10 +76,10 @@ TEST_F (ProtocolSecondGen, DeviceStateReplyTakesPresetModuleAndSceneButNotByteEi
             h->profile().deviceState = { 5, 2, 0x7F, 1 };
         }
         // What the start-up read-out posts may still arrive on a loaded machine.
-        settle (*h);
+        ASSERT_TRUE (h->engine.sentAndAnswered());
         h->bus.clear();
         h->protocol().getDeviceState();
-        settle (*h);
+        ASSERT_TRUE (h->engine.sentAndAnswered());
 
         EXPECT_EQ (h->state().getDeviceStateBlock(), (std::vector<uint8_t> { 5, 2, 1 })) << model.name;
         EXPECT_EQ (h->state().getCurrentSceneIndex(), 1);
@@ -97,11 +92,11 @@ TEST_F (ProtocolSecondGen, SetDeviceStateSelectsTheAnsweredPresetAndPosts28Then2
 {
     auto h = connect (sim::krKr916());
     h->protocol().getPreset (3);
-    settle (*h);
+    ASSERT_TRUE (h->engine.sentAndAnswered());
 
     h->protocol().setDeviceState (3, 4);
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_REFRESH, 2000));
-    settle (*h);
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_REFRESH));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
 
     EXPECT_EQ (sent (*h, CMD_DEVICE_STATE).back(), krmessages::setDeviceState (3, 4));
     EXPECT_EQ (h->state().getCurrentPresetIndex(), 3);
@@ -119,8 +114,8 @@ TEST_F (ProtocolSecondGen, SystemBlockAndControllerTableOfEachSize)
         auto h = connect (model);
         h->protocol().getSystemSet();
         h->protocol().getMidiSet();
-        ASSERT_TRUE (h->bus.waitForId (NOTIFY_SYSTEM_SETTINGS_CHANGED, 2000)) << model.name;
-        settle (*h);
+        ASSERT_TRUE (h->bus.waitPosted (NOTIFY_SYSTEM_SETTINGS_CHANGED)) << model.name;
+        ASSERT_TRUE (h->engine.sentAndAnswered());
         {
             const auto lock = h->device->lockState();
             EXPECT_EQ (h->state().getSystemSetCopy(), h->profile().systemBlock) << model.name;
@@ -129,7 +124,7 @@ TEST_F (ProtocolSecondGen, SystemBlockAndControllerTableOfEachSize)
 
         h->state().setUsbRecordingLevel (0x55);
         h->protocol().setSystemSet();
-        settle (*h);
+        ASSERT_TRUE (h->engine.sentAndAnswered());
         EXPECT_EQ (sent (*h, CMD_SYSTEM).back().size(), 43u);
         const auto lock = h->device->lockState();
         EXPECT_EQ (h->profile().systemBlock[15], 0x55);
@@ -148,8 +143,8 @@ TEST_F (ProtocolSecondGen, KR916PedalSettingsTravelAsSevenBytesAndKR580MK2HasNon
         h->profile().pedalType = 2;
     }
     h->protocol().getPedalSet();
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PEDAL_TYPE, 2000));
-    settle (*h);
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PEDAL_TYPE));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
 
     const auto part = h->state().getCurrentPartCopy();
     EXPECT_EQ (std::vector<uint8_t> (part.begin() + 121, part.begin() + 126), (std::vector<uint8_t> { 1, 2, 3, 0x15, 0x07 }));
@@ -164,7 +159,7 @@ TEST_F (ProtocolSecondGen, KR916PedalSettingsTravelAsSevenBytesAndKR580MK2HasNon
         h->state().getCurrentPresetPart()[124] = 0x1A;
     }
     h->protocol().setPedalSet();
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     const auto message = sent (*h, CMD_PEDAL).back();
     EXPECT_EQ (message, (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x13, 0x01, 1, 2, 3, 0x0A, 0x01, 0x07, 0x00, 0xF7 }));
     {
@@ -176,7 +171,7 @@ TEST_F (ProtocolSecondGen, KR916PedalSettingsTravelAsSevenBytesAndKR580MK2HasNon
     auto k = connect (sim::krKr580Mk2());
     k->protocol().getPedalSet();
     k->protocol().setPedalSet();
-    ASSERT_TRUE (k->engine.waitSettled());
+    ASSERT_TRUE (k->engine.sentAndAnswered());
     EXPECT_TRUE (sent (*k, CMD_PEDAL).empty());
 }
 
@@ -201,8 +196,8 @@ TEST_F (ProtocolSecondGen, ModuleLinkReplyStoresTheLinkByteOnKR916AndOnlyTheOrde
         }
         h->state().setCurrentSceneIndex (1);
         h->protocol().getModuleLink();
-        ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_REFRESH, 2000)) << c.model.name;
-        settle (*h);
+        ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_REFRESH)) << c.model.name;
+        ASSERT_TRUE (h->engine.sentAndAnswered());
 
         const auto preset = h->state().getCurrentPresetCopy();
         for (int p = 0; p < 3; ++p)
@@ -216,7 +211,7 @@ TEST_F (ProtocolSecondGen, ModuleLinkReplyStoresTheLinkByteOnKR916AndOnlyTheOrde
         const uint8_t order[12] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
         h->protocol().setModuleLink (0x01, order);
         h->protocol().setModuleLink (order);
-        ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
         const auto messages = sent (*h, CMD_MODULE_LINK);
         ASSERT_EQ (messages.back().size(), 19u) << c.model.name;
         EXPECT_EQ (messages.back()[5], SUB_SET);
@@ -228,14 +223,14 @@ TEST_F (ProtocolSecondGen, DspLoadIsAKR916Request)
 {
     auto h = connect (sim::krKr916());
     h->protocol().getCPU();
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_CPU_LOAD, 2000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_CPU_LOAD));
     EXPECT_EQ (h->state().getCpuLoad1(), 12);
     EXPECT_EQ (h->state().getCpuLoad2(), 34);
 
     h.reset(); // one engine at a time
     auto k = connect (sim::krKr580Mk2());
     k->protocol().getCPU();
-    ASSERT_TRUE (k->engine.waitSettled());
+    ASSERT_TRUE (k->engine.sentAndAnswered());
     EXPECT_TRUE (sent (*k, CMD_CPU_LOAD).empty());
 }
 
@@ -252,7 +247,7 @@ TEST_F (ProtocolSecondGen, TempoDrumLoopLevelAndImportStateReachTheDeviceAndTheL
     h->protocol().setDrumSet();
     h->protocol().setLoopSet();
     h->protocol().setImportState (1);
-    ASSERT_TRUE (h->engine.waitQueueEmpty (4000));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     const auto looperSets = sent (*h, CMD_LOOPER);
 
     const auto lock = h->device->lockState();
@@ -276,9 +271,9 @@ TEST_F (ProtocolSecondGen, PresetStoredReportWithSubTwoIsAKR580MK2Report)
         notify (*h, CMD_PRESET, SUB_DATA, { 5 });
         if (handles)
         {
-            ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_LIST_CHANGED, 3000));
+            ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_LIST_CHANGED));
         }
-        settle (*h);
+        ASSERT_TRUE (h->engine.sentAndAnswered());
 
         EXPECT_EQ (sent (*h, CMD_CURRENT_PRESET).size(), handles ? 3u : 0u) << model.name;
         EXPECT_EQ (sent (*h, CMD_IR_ENTRY).size(), handles ? 1u : 0u) << model.name;
@@ -308,13 +303,8 @@ TEST_F (ProtocolSecondGen, DeviceReportsReadWhatChangedPerModel)
         auto h = connect (c.model);
         const auto before = h->device->delivered().size();
         notify (*h, c.command, c.sub, {});
-        ASSERT_TRUE (sim::pumpUntil ([&] { return h->device->delivered().size() > before; }, 5000));
-        if (c.requests > 0)
-        {
-            EXPECT_TRUE (sim::pumpUntil ([&] { return sent (*h, c.asks).size() >= c.requests; }, 5000));
-        }
-        sim::pumpFor (60); // a report that asks for nothing: longer than its 1 ms hand-over
-        settle (*h);
+        ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, before + 1));
+        ASSERT_TRUE (h->engine.sentAndAnswered());   // the report's hand-over ran, what it asked for was answered
         const auto messages = sent (*h, c.asks);
         ASSERT_EQ (messages.size(), c.requests) << c.model.name << " " << int (c.command) << " " << int (c.sub);
         if (c.requests > 0)
@@ -336,7 +326,7 @@ struct ControlCase
 class ProtocolSecondGenControls : public ::testing::TestWithParam<ControlCase>
 {
 protected:
-    void TearDown() override { sim::pumpHandOvers(); }
+    void TearDown() override { EXPECT_TRUE (waits::handOversRan()); }
 };
 
 TEST_P (ProtocolSecondGenControls, ControlChangeDoesWhatItsEntryMeansOnTheModel)
@@ -355,8 +345,8 @@ TEST_P (ProtocolSecondGenControls, ControlChangeDoesWhatItsEntryMeansOnTheModel)
     }
 
     h.device->sendUnsolicited (juce::MidiMessage::controllerEvent (3, controller, c.value));
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_PARAMETER_CC_CHANGED, 2000));
-    ASSERT_TRUE (h.engine.waitSettled());
+    ASSERT_TRUE (h.bus.waitPosted (NOTIFY_PARAMETER_CC_CHANGED));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
 
     std::vector<int> ids;
     for (int id : h.bus.ids())
@@ -411,8 +401,8 @@ TEST_F (ProtocolSecondGen, ProgramChangeSelectsOnChannelOneWithinThePresets)
     const int target = current == 5 ? 6 : 5;
 
     send (*h, { 0xC0, target });
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_REFRESH, 2000));
-    ASSERT_TRUE (h->engine.waitSettled());
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_REFRESH));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
     EXPECT_EQ (idsOf (h->bus, { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_LIST_REFRESH, NOTIFY_CURRENT_PRESET_CHANGED,
                                  NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH }),
                (std::vector<int> { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_LIST_REFRESH, NOTIFY_CURRENT_PRESET_CHANGED,
@@ -422,16 +412,14 @@ TEST_F (ProtocolSecondGen, ProgramChangeSelectsOnChannelOneWithinThePresets)
     h->bus.clear();
     send (*h, { 0xC0, target }); // already current
     send (*h, { 0xC1, 9 });      // channel 2
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 2));
-    sim::pumpFor (60);           // longer than the 1 ms hand-over of a program change
-    settle (*h);
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 2));
+    ASSERT_TRUE (h->engine.sentAndAnswered());   // their hand-overs ran
 
     h->state().setPresetFlag (1);
     const auto entry71 = h->state().getPresetIREntryCopy (71);
     send (*h, { 0xC0, 72 }); // beyond the 72 presets: no selection, no entry clean-up
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 3));
-    sim::pumpFor (60);       // longer than the 1 ms hand-over of a program change
-    settle (*h);
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 3));
+    ASSERT_TRUE (h->engine.sentAndAnswered());   // its hand-over ran
     EXPECT_TRUE (h->bus.ids().empty());
     EXPECT_EQ (h->state().getCurrentPresetIndex(), target);
     EXPECT_TRUE (sent (*h, CMD_IR_ENTRY).empty());
@@ -445,12 +433,12 @@ TEST_F (ProtocolSecondGen, AppliedCollectionReportWithinTheSlotsOnly)
     const auto before = h->state().getPresetIREntryCopy (current);
 
     notify (*h, CMD_COLLECTION_ENTRY, SUB_GET, { 12 }); // KR916 has 12 slots: ignored
-    ASSERT_TRUE (sim::waitDelivered (*h->device, 1));
-    sim::pumpFor (50);   // longer than the 1 ms hand-over of the report
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h->device, 1));
+    ASSERT_TRUE (h->engine.sentAndAnswered());   // the report's hand-over ran
     EXPECT_EQ (h->state().getPresetIREntryCopy (current), before);
 
     notify (*h, CMD_COLLECTION_ENTRY, SUB_GET, { 3 });
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h->state().getPresetIREntryCopy (current) == h->state().getCollectionIREntryCopy (3); }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return h->state().getPresetIREntryCopy (current) == h->state().getCollectionIREntryCopy (3); }));
     EXPECT_EQ (h->state().getPresetIRName (current), "Collection 4");
 }
 
@@ -467,7 +455,7 @@ TEST_F (ProtocolSecondGen, EveryPresetIsReadInThreePartsAndStoredWhenPartTwoArri
     {
         auto h = connect (c.model);
         h->protocol().getAllPreset();
-        ASSERT_TRUE (h->engine.waitQueueEmpty (20000)) << c.model.name;
+        ASSERT_TRUE (h->engine.waitQueueEmpty()) << c.model.name;
         EXPECT_EQ (sent (*h, CMD_PRESET).size(), c.requests) << c.model.name;
 
         const auto lock = h->device->lockState();
@@ -484,9 +472,9 @@ TEST_F (ProtocolSecondGen, PresetNineIsStoredOnlyWithItsLastPart)
     auto h = connect (sim::krKr916());
     h->device->setReplyLatencyMs (30);
     h->protocol().getPreset (9);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h->device->receivedCount() >= 2; }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return h->device->receivedCount() >= 2; }));
     EXPECT_EQ (h->state().getPresetCopy (9), std::vector<uint8_t> (420, 0));
-    settle (*h);
+    ASSERT_TRUE (h->engine.sentAndAnswered());
     const auto lock = h->device->lockState();
     EXPECT_EQ (h->state().getPresetCopy (9), std::vector<uint8_t> (h->profile().preset (9), h->profile().preset (9) + 420));
 }
@@ -501,8 +489,8 @@ TEST_F (ProtocolSecondGen, SavingAnnouncesOnceAndLoadingSelectsEverySlot)
         std::vector<uint8_t> preset (size, 0x2B);
 
         h->protocol().sendSavePreset (preset.data(), 9);
-        ASSERT_TRUE (h->bus.waitForId (NOTIFY_PRESET_LIST_SCROLL, 2000)) << model.name;
-        settle (*h);
+        ASSERT_TRUE (h->bus.waitPosted (NOTIFY_PRESET_LIST_SCROLL)) << model.name;
+        ASSERT_TRUE (h->engine.sentAndAnswered());
         EXPECT_EQ (h->bus.ids(), (std::vector<int> { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_PRESET_REFRESH,
                                                       NOTIFY_CURRENT_PRESET_CHANGED, NOTIFY_PRESET_LIST_SCROLL }));
         const auto parts = sent (*h, CMD_PRESET);
@@ -511,8 +499,8 @@ TEST_F (ProtocolSecondGen, SavingAnnouncesOnceAndLoadingSelectsEverySlot)
 
         h->protocol().setSingleImport (true);
         h->protocol().sendLoadPreset (preset.data(), 4);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("hint 1"); }, 3000)) << model.name;
-        settle (*h);
+        ASSERT_TRUE (waits::until ([&] { return ui.calls.contains ("hint 1"); })) << model.name;
+        ASSERT_TRUE (h->engine.sentAndAnswered());
         ui.calls.clear();
         EXPECT_EQ (sent (*h, CMD_DEVICE_STATE).size(), 1u) << model.name;
         EXPECT_EQ (h->state().getCurrentPresetIndex(), 4);
@@ -526,15 +514,15 @@ TEST_F (ProtocolSecondGen, CopyIsAKR580MK2CommandAndSwapSelectsTheAnsweredPreset
     {
         auto h = connect (sim::krKr916());
         h->protocol().copyPreset (1, 2);
-        ASSERT_TRUE (h->engine.waitSettled());
+        ASSERT_TRUE (h->engine.sentAndAnswered());
         EXPECT_TRUE (sent (*h, CMD_COPY_PRESET).empty());
     }
 
     auto k = connect (sim::krKr580Mk2());
     k->protocol().copyPreset (1, 2);
     k->protocol().swapPreset (3, 7);
-    ASSERT_TRUE (k->bus.waitForId (NOTIFY_PRESET_REFRESH, 3000));
-    settle (*k);
+    ASSERT_TRUE (k->bus.waitPosted (NOTIFY_PRESET_REFRESH));
+    ASSERT_TRUE (k->engine.sentAndAnswered());
     EXPECT_EQ (sent (*k, CMD_SWAP_PRESET).front(), buildFixedRequest (CMD_SWAP_PRESET, SUB_SET, { 3, 7 }));
     EXPECT_EQ (sent (*k, CMD_DEVICE_STATE).front()[6], 7); // the acknowledgement's byte 7
     const auto lock = k->device->lockState();

@@ -11,7 +11,6 @@
 namespace
 {
 constexpr int parkLimitMs = 10000;
-constexpr int waitLimitMs = 5000;
 constexpr int rounds = 8;
 
 /** A hub listener that holds the MIDI input thread on the first unclaimed message until
@@ -82,11 +81,10 @@ TEST_P (ProtocolTeardown, ReplyArrivingWhileTheProtocolObjectIsDeletedFindsItWho
         // it but does not answer yet.
         h.device->setIgnoreRequests (true);
         h.protocol().getDeviceState();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return lastRequest (*h.device, sysex::CMD_DEVICE_STATE).getRawDataSize() > 0; },
-                                     waitLimitMs));
+        ASSERT_TRUE (waits::until ([&] { return lastRequest (*h.device, sysex::CMD_DEVICE_STATE).getRawDataSize() > 0; }));
 
         h.device->sendUnsolicited (unclaimedMessage());
-        ASSERT_TRUE (parking.parked.wait (waitLimitMs));
+        ASSERT_TRUE (parking.parked.wait (waits::deadlineMs));
 
         // Queued behind the parked delivery: the answer to the waiting request.
         {

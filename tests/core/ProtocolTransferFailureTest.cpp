@@ -16,7 +16,6 @@ using namespace sysex;
 namespace
 {
 constexpr int giveUpMs = sim::loadedCoresGiveUpMs;
-constexpr int waitMs = 10000;
 
 using Match = std::function<bool (const juce::MidiMessage&)>;
 
@@ -67,8 +66,8 @@ std::unique_ptr<sim::KrHarness> started (const sim::KrModelCase& c)
     as leaving the import state, may follow). */
 void expectFailedOnce (sim::KrHarness& h, FailureUi& ui, const juce::String& operation, const Match& silenced, int after = 0)
 {
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! ui.failures.isEmpty(); }, waitMs)) << operation;
-    ASSERT_TRUE (h.engine.waitSettled (waitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! ui.failures.isEmpty(); })) << operation;
+    ASSERT_TRUE (h.engine.sentAndAnswered());
 
     EXPECT_EQ (ui.failures, juce::StringArray (operation));
     EXPECT_EQ (h.bus.count (juce::String (NotificationText::waitDataTimeout)), 0) << operation;
@@ -114,7 +113,7 @@ TEST_F (ProtocolTransferFailure, PresetReadWithALostPartStoresNothingAndTheNextR
     ui.failures.clear();
     h->protocol().getPreset (6);
     h->protocol().getPreset (5);
-    ASSERT_TRUE (h->engine.waitQueueEmpty (waitMs));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     EXPECT_EQ (h->state().getPresetCopy (5), onDevice);
     EXPECT_TRUE (ui.failures.isEmpty());
 }
@@ -225,8 +224,8 @@ TEST_F (ProtocolTransferFailure, RefreshedResponseWithALostBlockLeavesNoRecordAn
 
         h->device->answerEverything();
         h->protocol().getIRCrcAndName (slot);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return h->state().getPresetIRFilePath (slot).existsAsFile(); }, waitMs));
-        ASSERT_TRUE (h->engine.waitQueueEmpty (waitMs));
+        ASSERT_TRUE (waits::until ([&] { return h->state().getPresetIRFilePath (slot).existsAsFile(); }));
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
         std::vector<float> cached (2048);
         h->state().readPresetIRFile (slot).getSamples (cached.data());
         EXPECT_EQ (cached, std::vector<float> (2048, 0.25f)) << model.name;
@@ -254,7 +253,7 @@ TEST_F (ProtocolTransferFailure, UploadWithALostBlockSendsNeitherTheRestNorTheCu
     h->device->answerEverything();
     h->protocol().loadIR (2, samples.data());
     h->protocol().loadIRCurve (2, curve.data(), false);
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_IR_UPLOADED, waitMs));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_IR_UPLOADED));
     EXPECT_EQ (ui.failures.size(), 1);
 }
 
@@ -300,7 +299,7 @@ TEST_F (ProtocolTransferFailure, SinglePresetImportWhoseAcknowledgementIsLostPut
     const auto folder = krfiles::documents().getChildFile ("single");
     bool finished = false;
     ASSERT_EQ (h->protocol().exportPreset (folder, { 4 }, [&] (FileStatus) { finished = true; }), FileStatus::ok);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return finished; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return finished; }));
     const auto exported = folder.findChildFiles (juce::File::findFiles, false);
     ASSERT_EQ (exported.size(), 1);
 
@@ -395,8 +394,8 @@ TEST_F (ProtocolTransferFailure, WritesAndUploadsWithALostPieceSendNoMoreAndPost
             // No closed overlay: the page hears the failure and says it once; with the page
             // gone (an unplug closes it), the user is told as of any other transfer.
             const juce::String failed (NotificationText::transferFailed);
-            ASSERT_TRUE (sim::pumpUntil ([&] { return h->bus.count (failed) == 1; }, waitMs)) << c.operation;
-            ASSERT_TRUE (h->engine.waitSettled (waitMs));
+            ASSERT_TRUE (waits::until ([&] { return h->bus.count (failed) == 1; })) << c.operation;
+            ASSERT_TRUE (h->engine.sentAndAnswered());
             EXPECT_EQ (ui.failures, c.pageShown ? juce::StringArray() : juce::StringArray (c.operation)) << c.operation;
             EXPECT_EQ (ui.overlaysClosed, 0) << c.operation;
             EXPECT_EQ (h->bus.count (juce::String (NotificationText::waitDataTimeout)), 0) << c.operation;
@@ -419,7 +418,7 @@ TEST_F (ProtocolTransferFailure, AllPresetImportWhoseFlaggedAcknowledgementIsLos
         ASSERT_EQ (h->protocol().exportAllPreset (folder), FileStatus::ok);
         const auto file = folder.getChildFile (h->state().getModel().presetFiles.allFileName);
         ASSERT_TRUE (file.existsAsFile());
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ui.progress == h->state().getModel().presetFiles.presets; }, waitMs));
+        ASSERT_TRUE (waits::until ([&] { return ui.progress == h->state().getModel().presetFiles.presets; }));
         ui.progress = 0;
 
         // The slot holds something other than the file's record when the import starts.
@@ -467,9 +466,12 @@ TEST_F (ProtocolTransferFailure, ReadOutThatStopsBeingAnsweredEndsAtTheFirstGive
     });
 
     // Hundreds of requests were left: they go at once, not one give-up after another.
-    ASSERT_TRUE (h->bus.waitForText (NotificationText::waitDataTimeout, waitMs));
+    ASSERT_TRUE (h->bus.waitPosted (NotificationText::waitDataTimeout));
     ASSERT_TRUE (h->engine.waitQueueEmpty (3 * giveUpMs));
-    sim::pumpFor (2 * giveUpMs);   // no second warning: longer than the give-up time of a request
+    // A request queued after the give-up would keep the queue busy until given up in turn,
+    // and the warning is posted to the message thread.
+    ASSERT_TRUE (h->engine.sentAndAnswered());
+    ASSERT_TRUE (waits::postedMessagesRan());
     EXPECT_EQ (h->bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
     EXPECT_EQ (failed.load(), 1);
     EXPECT_TRUE (ui.failures.isEmpty());
@@ -478,11 +480,11 @@ TEST_F (ProtocolTransferFailure, ReadOutThatStopsBeingAnsweredEndsAtTheFirstGive
     // Re-plugged, the device is read out in full.
     h->device->answerEverything();
     h->device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! h->engine.engine().isConnected(); }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! h->engine.engine().isConnected(); }));
     h->device->plug();
     ASSERT_TRUE (h->engine.waitConnected());
     ASSERT_TRUE (h->runStartUp());
-    ASSERT_TRUE (h->engine.waitQueueEmpty (20000));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     const auto lock = h->device->lockState();
     for (int n = 0; n < h->state().getModel().presetCount; ++n)
         ASSERT_EQ (h->state().getPresetCopy (static_cast<uint32_t> (n)),

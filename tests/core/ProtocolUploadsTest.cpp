@@ -55,7 +55,7 @@ TEST_F (ProtocolUploads, NeuralSlotsAreListedAtStartUp)
     {
         auto h = std::make_unique<sim::KrHarness> (model);
         ASSERT_TRUE (h->runStartUp());
-        ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, deviceSlots)) << model.name;
+        ASSERT_TRUE (h->bus.waitPosted (NOTIFY_BLACKBOX_INFO, deviceSlots)) << model.name;
         EXPECT_EQ (h->state().getBlackBoxNames(), slotNames ({ "Tweed", "Plexi", "Recto" }));
         EXPECT_EQ (h->bus.count (NOTIFY_BLACKBOX_GENERATION), 1);
     }
@@ -77,9 +77,9 @@ TEST_F (ProtocolUploads, ModelUploadIsAnInfoChunkAndSixtyOneDataChunks)
     h->protocol().setBlackBoxInfo (0, slot, infoRecord ("Brown Sound"), false);
     h->protocol().loadBlackBox (0, slot, 3, first.data(), second.data());
     h->protocol().getAllBlackBoxInfo();
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_LOADED, 5000));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, deviceSlots));
-    ASSERT_TRUE (h->engine.waitSettled (3000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_BLACKBOX_LOADED));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_BLACKBOX_INFO, deviceSlots));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
 
     const auto sets = sentWith (*h, CMD_NEURAL_SLOT, SUB_SET);
     ASSERT_EQ (sets.size(), 62u);
@@ -120,8 +120,8 @@ TEST_F (ProtocolUploads, DeleteEmptiesTheSlotAndReadsTheNamesAgain)
     auto h = krfiles::startDevice (sim::krKr58Mk2());
 
     h->protocol().deleteBlackBox (0, 2);
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_BLACKBOX_INFO, 5000, deviceSlots));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_BLACKBOX_INFO, deviceSlots));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
 
     const auto sets = sentWith (*h, CMD_NEURAL_SLOT, SUB_SET);
     ASSERT_EQ (sets.size(), 1u);
@@ -171,7 +171,7 @@ TEST_F (ProtocolUploads, Kr212SendsNoNeuralRequests)
     h->protocol().setBlackBoxInfo (0, 0, infoRecord ("X"), false);
     h->protocol().loadBlackBox (0, 0, 0, half.data(), half.data());
     h->protocol().deleteBlackBox (0, 0);
-    ASSERT_TRUE (h->engine.waitQueueEmpty (1000));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     EXPECT_TRUE (h->device->received().empty());
 }
 
@@ -187,8 +187,8 @@ TEST_F (ProtocolUploads, BootPictureTravelsInSixThousandPiecesWithTheirOffsets)
     picture[1] = 0xF8;
 
     h->protocol().loadBootUpPicture (picture.data(), static_cast<int> (picture.size()));
-    ASSERT_TRUE (h->bus.waitForId (NOTIFY_BOOT_PICTURE_UPLOAD_DONE, 60000));
-    ASSERT_TRUE (h->engine.waitSettled (3000));
+    ASSERT_TRUE (h->bus.waitPosted (NOTIFY_BOOT_PICTURE_UPLOAD_DONE));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
 
     const auto pieces = sentWith (*h, CMD_BOOT_PICTURE, SUB_SET);
     ASSERT_EQ (pieces.size(), 6000u);
@@ -224,7 +224,7 @@ TEST_F (ProtocolUploads, AShortPictureEndsInAZeroFilledPiece)
     std::vector<uint8_t> picture (300, 0xAB);
 
     h->protocol().loadBootUpPicture (picture.data(), static_cast<int> (picture.size()));
-    ASSERT_TRUE (h->engine.waitSettled (3000));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
 
     const auto pieces = sentWith (*h, CMD_BOOT_PICTURE, SUB_SET);
     ASSERT_EQ (pieces.size(), 3u);

@@ -44,7 +44,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        sim::pumpHandOvers();
+        EXPECT_TRUE (waits::handOversRan());
         reset();
         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("PEL").deleteRecursively();
     }
@@ -228,7 +228,7 @@ TEST_F (ProtocolSecondGenPresetFiles, KR916AllPresetFileHoldsTheUserPresetsAndEm
     auto h = start (sim::krKr916());
     const auto folder = folderFor ("All");
     ASSERT_EQ (h->protocol().exportAllPreset (folder), FileStatus::ok);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.progress == 64; }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return ui.progress == 64; }));
 
     juce::MemoryBlock data;
     ASSERT_TRUE (folder.getChildFile ("KR916AllPatch.kr916patch").loadFileAsData (data));
@@ -274,8 +274,8 @@ TEST_F (ProtocolSecondGenPresetFiles, SingleImportGoesToTheChosenSlotAndSendsThe
         ASSERT_TRUE (presetfiles::writePresetFile (record, file));
 
         ASSERT_EQ (h->protocol().importPreset (3, file), FileStatus::ok) << model.name;
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ui.hints.contains ("1"); }, 5000)) << model.name;
-        ASSERT_TRUE (h->engine.waitQueueEmpty (5000));
+        ASSERT_TRUE (waits::until ([&] { return ui.hints.contains ("1"); })) << model.name;
+        ASSERT_TRUE (h->engine.waitQueueEmpty());
 
         const auto entries = sent (*h, CMD_IR_ENTRY, SUB_SET);
         ASSERT_EQ (entries.size(), 1u);
@@ -298,12 +298,12 @@ TEST_F (ProtocolSecondGenPresetFiles, AllPresetImportEndsWithImportStateZeroAndN
     auto h = start (sim::krKr580Mk2());
     const auto folder = folderFor ("Round");
     ASSERT_EQ (h->protocol().exportAllPreset (folder), FileStatus::ok);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.progress == 36; }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return ui.progress == 36; }));
     ui.progress = 0;
 
     ASSERT_EQ (h->protocol().importAllPreset (folder.getChildFile ("KR580MK2AllPatch.kr580MK2patch")), FileStatus::ok);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.progress == 36; }, 30000)) << ui.progress;
-    ASSERT_TRUE (h->engine.waitSettled (5000));
+    ASSERT_TRUE (waits::until ([&] { return ui.progress == 36; })) << ui.progress;
+    ASSERT_TRUE (h->engine.sentAndAnswered());
 
     const auto states = sent (*h, CMD_IMPORT_STATE, SUB_SET);
     ASSERT_EQ (states.size(), 2u);
@@ -315,8 +315,8 @@ TEST_F (ProtocolSecondGenPresetFiles, AllPresetImportEndsWithImportStateZeroAndN
     h->device->clearLogs();
     std::vector<uint8_t> preset (378, 0x11);
     h->protocol().sendLoadPreset (preset.data(), 5);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.progress == 37; }, 3000));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (waits::until ([&] { return ui.progress == 37; }));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     EXPECT_TRUE (sent (*h, CMD_IMPORT_STATE, SUB_SET).empty());
     EXPECT_EQ (sent (*h, CMD_PRESET, SUB_SET).size(), 3u);
 }

@@ -11,8 +11,6 @@ using juce::uint8;
 
 namespace
 {
-constexpr int waitLimitMs = 5000;
-
 /** A profile with stored data: answers 14 00 with byte `value`, stores 14 01 v. */
 class StoringProfile final : public sim::SimDeviceProfile
 {
@@ -74,7 +72,7 @@ protected:
 TEST_F (SimDeviceTest, AnswersFromItsOwnThreadNotFromTheSendCall)
 {
     get();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return got.load() == 9; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return got.load() == 9; }));
     EXPECT_EQ (profile->handlerThread.load(), nullptr);   // not a JUCE thread: not "SendThread"
 }
 
@@ -84,7 +82,7 @@ TEST_F (SimDeviceTest, ReplyLatencyDelaysTheAnswer)
     device->setReplyLatencyMs (latencyMs);
     get();
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return got.load() == 9; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return got.load() == 9; }));
     const auto sent = device->received().back().timeMs;
     const auto answered = device->delivered().back().timeMs;
     EXPECT_GE (answered - sent, latencyMs - 1.0);
@@ -95,7 +93,7 @@ TEST_F (SimDeviceTest, DroppedRepliesAreRecoveredByResending)
     device->dropNextReplies (2);
     get (50);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return got.load() == 9; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return got.load() == 9; }));
     EXPECT_EQ (device->receivedCount(), 3);
 }
 
@@ -103,7 +101,7 @@ TEST_F (SimDeviceTest, ShortOrWrongRepliesGoToTheListenersInstead)
 {
     device->mangleNextReplies (1, sim::mangle::truncateTo (6));
     get (50);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return got.load() == 9; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return got.load() == 9; }));
 
     const auto unclaimed = t.listener().messages();
     ASSERT_EQ (unclaimed.size(), 1u);
@@ -113,14 +111,14 @@ TEST_F (SimDeviceTest, ShortOrWrongRepliesGoToTheListenersInstead)
     got = -1;
     device->mangleNextReplies (1, sim::mangle::setByte (5, 0x03));
     get (50);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return got.load() == 9; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return got.load() == 9; }));
     EXPECT_EQ (t.listener().messages().size(), 2u);
 }
 
 TEST_F (SimDeviceTest, UnsolicitedMessagesReachTheListeners)
 {
     device->sendUnsolicited (juce::MidiMessage::programChange (1, 12));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.listener().messages().empty(); }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! t.listener().messages().empty(); }));
     EXPECT_TRUE (t.listener().messages()[0].isProgramChange());
 }
 
@@ -135,7 +133,7 @@ TEST_F (SimDeviceTest, StoredDataIsReadableUnderTheStateLock)
                           },
                           {}, true, 1000);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return acked.load(); }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return acked.load(); }));
     const auto lock = device->lockState();
     EXPECT_EQ (device->profile<StoringProfile>().value, 0x33);
 }
@@ -144,7 +142,7 @@ TEST_F (SimDeviceTest, IgnoringDeviceReceivesButNeverAnswers)
 {
     device->setIgnoreRequests (true);
     get (40);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() >= 3; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() >= 3; }));
     EXPECT_EQ (got.load(), -1);
     EXPECT_TRUE (device->delivered().empty());
 }
@@ -154,11 +152,11 @@ TEST_F (SimDeviceTest, UnplugLosesPendingRepliesAndNewIdentifiersFollowAReplug)
     const auto before = t.engine().getAvailableDevices (true)[0].identifier;
     device->setReplyLatencyMs (200);
     get();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device->receivedCount() == 1; }, waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == 1; }));
 
     device->unplug();
     EXPECT_TRUE (t.engine().getAvailableDevices (true).isEmpty());
-    sim::pumpFor (300);   // longer than the 200 ms reply latency set above
+    waits::runFor (300);   // longer than the 200 ms reply latency set above
     EXPECT_TRUE (device->delivered().empty());
 
     device->plug();

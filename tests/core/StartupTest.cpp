@@ -165,14 +165,14 @@ TEST_P (StartupReadOut, NeuralSlotNamesFollowTheGenerationReply)
 
     if (! h.profile().getModel().neuralSlots)
     {
-        ASSERT_TRUE (h.engine.waitSettled (20000));
+        ASSERT_TRUE (h.engine.sentAndAnswered());
         EXPECT_EQ (h.bus.count (NOTIFY_BLACKBOX_GENERATION), 0);
         EXPECT_EQ (static_cast<int> (withoutIRDownloads (sim::requestsWithoutResends (*h.device)).size()), GetParam().startUpRequests);
         return;
     }
 
     constexpr int slots = sim::KrFamilyProfile::neuralSlotsOfADevice;
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_BLACKBOX_INFO, 20000, slots));
+    ASSERT_TRUE (h.bus.waitPosted (NOTIFY_BLACKBOX_INFO, slots));
     EXPECT_EQ (h.bus.count (NOTIFY_BLACKBOX_GENERATION), 1);
     EXPECT_EQ (h.state().getBlackBoxCount(), slots);
     EXPECT_EQ (h.state().getBlackBoxCount2(), 2);
@@ -182,7 +182,7 @@ TEST_P (StartupReadOut, NeuralSlotNamesFollowTheGenerationReply)
     EXPECT_EQ (h.state().getBlackBoxNames(), names);
 
     // The names are asked for after the current preset, one request per slot.
-    ASSERT_TRUE (h.engine.waitQueueEmpty (20000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
     const auto received = withoutIRDownloads (sim::requestsWithoutResends (*h.device));
     ASSERT_EQ (static_cast<int> (received.size()), GetParam().startUpRequests + slots);
     for (size_t i = static_cast<size_t> (GetParam().startUpRequests); i < received.size(); ++i)
@@ -199,8 +199,8 @@ TEST_P (StartupReadOut, RefusedVersionPostsTheConnectErrorAndNeverConnected)
     }
 
     h.protocol().startUpReadOut (h.portName(), sim::mainWindowCompletion());
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_CONNECT_ERROR, 5000));
-    ASSERT_TRUE (h.engine.waitSettled (20000));
+    ASSERT_TRUE (h.bus.waitPosted (NOTIFY_CONNECT_ERROR));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
 
     EXPECT_TRUE (UiServices::isConnectError());
     EXPECT_FALSE (sim::connectedNotification (h.bus));
@@ -225,7 +225,7 @@ TEST_P (StartupReadOut, IdentifyingAgainMidReadOutDropsTheFirstAndEndsWithTheDev
     });
     // Well before the first read-out's last request (KR212 has only 164).
     const int midway = std::min (150, GetParam().startUpRequests / 2);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h.device->receivedCount() > midway; }, 10000));
+    ASSERT_TRUE (waits::until ([&] { return h.device->receivedCount() > midway; }));
 
     // The device changed meanwhile; the second identification must see the change.
     {

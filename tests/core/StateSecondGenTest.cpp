@@ -20,7 +20,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        sim::pumpHandOvers(); // scheduled notifications run before the next test listens
+        EXPECT_TRUE (waits::handOversRan()); // scheduled notifications run before the next test listens
         reset();
     }
 
@@ -118,7 +118,7 @@ TEST_F (SecondGenState, ChangeFlagModulesReadTheirTypeWithoutBitFive)
 
 TEST_F (SecondGenState, ChangeSwitchesLiveInTheHeadBytesAndOnlyKR580MK2AnnouncesThem)
 {
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     sim::BusRecorder bus;
 
     poke (kr916(), 0, { 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41 }); // modules 0-8 off, type 1
@@ -135,7 +135,7 @@ TEST_F (SecondGenState, ChangeSwitchesLiveInTheHeadBytesAndOnlyKR580MK2Announces
     kr916().setCurrentPresetEFXChangeMOD (false);
     EXPECT_EQ (kr916().getCurrentPresetEFXChangeMOD(), 0);
     EXPECT_EQ (kr916().getCurrentPartByte (MODULE_EFX), 0x41);
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_EQ (count24 (bus), 0);
 
     kr580().setCurrentPresetRVBChangeDLY (true);
@@ -143,8 +143,8 @@ TEST_F (SecondGenState, ChangeSwitchesLiveInTheHeadBytesAndOnlyKR580MK2Announces
     EXPECT_EQ (kr580().getCurrentPresetRVBChangeDLY(), 1);
     EXPECT_EQ (kr580().getCurrentPresetMODChange(), 0);
     EXPECT_EQ (kr580().getCurrentPartByte (MODULE_MOD), 0);
-    EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
-    ASSERT_TRUE (sim::pumpHandOvers());
+    EXPECT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED));
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_EQ (count24 (bus), 1);
 }
 
@@ -204,10 +204,10 @@ TEST_F (SecondGenState, ControllerStoresFollowEachModelsTable)
     {
         sim::BusRecorder bus;
         kr916().setCurrentPresetMidiCCValue (20, 1);
-        ASSERT_TRUE (sim::pumpHandOvers());
+        ASSERT_TRUE (waits::handOversRan());
         EXPECT_EQ (count24 (bus), 0);
         kr580().setCurrentPresetMidiCCValue (20, 1);
-        EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 2000));
+        EXPECT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED));
     }
 
     // Defaults: entry k holds controller k.
@@ -313,7 +313,7 @@ class SecondGenGroups : public ::testing::TestWithParam<GroupCase>
 protected:
     void TearDown() override
     {
-        ASSERT_TRUE (sim::pumpHandOvers());
+        ASSERT_TRUE (waits::handOversRan());
         UserDataKR916::deleteInstance();
         UserDataKR580MK2::deleteInstance();
     }
@@ -336,8 +336,8 @@ TEST_P (SecondGenGroups, SyncCopiesTheGroupOfTheCurrentSceneToEveryScene)
             part[i] = static_cast<uint8_t> (i + 1);
     }
     // The scene change announces itself too; count only what the sync posts.
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 2000));
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED));
+    ASSERT_TRUE (waits::handOversRan());
     bus.clear();
 
     s.syncPresetGroup (c.type);
@@ -350,8 +350,8 @@ TEST_P (SecondGenGroups, SyncCopiesTheGroupOfTheCurrentSceneToEveryScene)
         }
 
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 0);
-    EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
-    ASSERT_TRUE (sim::pumpHandOvers());
+    EXPECT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED));
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 1);
 }
 
@@ -394,14 +394,14 @@ TEST_F (SecondGenState, SelectingAPresetGoesToSceneZeroAndPosts24Once)
     sim::BusRecorder bus;
     s.setPresetData (5, five.data());
     s.setCurrentSceneIndex (2);
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500)); // the scene change's own
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED)); // the scene change's own
+    ASSERT_TRUE (waits::handOversRan());
     bus.clear();
 
     EXPECT_FALSE (s.selectPreset (0)); // already current
     EXPECT_EQ (s.getCurrentSceneIndex(), 2);
     EXPECT_FALSE (s.selectPreset (128));
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_EQ (count24 (bus), 0);
 
     EXPECT_TRUE (s.selectPreset (5));
@@ -409,8 +409,8 @@ TEST_F (SecondGenState, SelectingAPresetGoesToSceneZeroAndPosts24Once)
     EXPECT_EQ (s.getCurrentSceneIndex(), 0);
     EXPECT_EQ (s.getDeviceStateBlock(), (std::vector<uint8_t> { 5, 0, 0 }));
     EXPECT_EQ (s.getCurrentPartCopy(), std::vector<uint8_t> (five.begin(), five.begin() + 140));
-    EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
-    ASSERT_TRUE (sim::pumpHandOvers());
+    EXPECT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED));
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_EQ (count24 (bus), 1);
 }
 
@@ -420,8 +420,8 @@ TEST_F (SecondGenState, SavingKeepsTheSceneAndPostsNothing)
     sim::BusRecorder bus;
     s.setCurrentSceneIndex (1);
     poke (s, 0, { 1, 2, 3 });
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 2000)); // the scene change's own
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED)); // the scene change's own
+    ASSERT_TRUE (waits::handOversRan());
     bus.clear();
 
     s.saveCurrentPreset (7);
@@ -431,7 +431,7 @@ TEST_F (SecondGenState, SavingKeepsTheSceneAndPostsNothing)
     EXPECT_EQ (s.getPresetCopy (7)[140], 1);
     s.saveCurrentPreset (128); // beyond the presets: nothing
     EXPECT_EQ (s.getCurrentPresetIndex(), 7);
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_TRUE (bus.ids().empty());
 }
 

@@ -19,7 +19,7 @@ protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
-        sim::pumpHandOvers(); // scheduled notifications run before the next test listens
+        EXPECT_TRUE (waits::handOversRan()); // scheduled notifications run before the next test listens
         reset();
     }
 
@@ -97,8 +97,8 @@ TEST_F (StateTest, SelectingAPresetGoesToSceneZeroClearsEditedAndPosts24Once)
     s.setPresetData (5, five.data());
     s.setCurrentSceneIndex (2);
     s.setCurrentPresetEdited (1);
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500)); // the scene change's own
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED)); // the scene change's own
+    ASSERT_TRUE (waits::handOversRan());
     bus.clear();
 
     EXPECT_TRUE (s.selectPreset (5));
@@ -109,8 +109,8 @@ TEST_F (StateTest, SelectingAPresetGoesToSceneZeroClearsEditedAndPosts24Once)
     EXPECT_EQ (s.getCurrentPartCopy(), std::vector<uint8_t> (five.begin(), five.begin() + 142));
 
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 0); // handed over, not posted at once
-    EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
-    ASSERT_TRUE (sim::pumpHandOvers());
+    EXPECT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED));
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 1);
 }
 
@@ -122,7 +122,7 @@ TEST_F (StateTest, KR212SelectSetsTheBankKindAndPostsNothing)
     EXPECT_EQ (s.getCurrentPresetBank(), 2);
     s.setCurrentPresetIndex (35);
     EXPECT_EQ (s.getCurrentPresetBank(), 1);
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_TRUE (bus.ids().empty());
 }
 
@@ -173,7 +173,7 @@ TEST_F (StateTest, AmpParameterStoresThePlainValueAndPosts32Then24)
 {
     auto& s = *UserDataKR58::getInstance();
     setHead (s, MODULE_AMP, 0x10);
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
 
     sim::BusRecorder bus;
     s.setCurrentPresetMidiCCValue (28, 40);
@@ -182,7 +182,7 @@ TEST_F (StateTest, AmpParameterStoresThePlainValueAndPosts32Then24)
     ASSERT_EQ (bus.count (NOTIFY_PARAMETER_CC_CHANGED), 1); // posted at once, on this thread
     EXPECT_EQ (bus.entries().front().intPayload(), 28 * 256 + 40);
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 0);
-    EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
+    EXPECT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED));
 }
 
 struct TagCase
@@ -201,7 +201,7 @@ class StateTags : public ::testing::TestWithParam<TagCase>
 protected:
     void TearDown() override
     {
-        sim::pumpHandOvers();
+        EXPECT_TRUE (waits::handOversRan());
         UserDataKR58::deleteInstance();
     }
 };
@@ -243,7 +243,7 @@ TEST_F (StateTest, ModuleSwitchSetsTheHeadByteOnlyAndPostsNo32)
 {
     auto& s = *UserDataKR58::getInstance();
     s.setCurrentSceneIndex (1);
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     const auto otherScenesBefore = s.getCurrentPresetCopy();
 
     sim::BusRecorder bus;
@@ -256,7 +256,7 @@ TEST_F (StateTest, ModuleSwitchSetsTheHeadByteOnlyAndPostsNo32)
     EXPECT_EQ (after[2], otherScenesBefore[2]);             // scene 0 untouched
     EXPECT_EQ (after[142 + 2], 0x45);                       // scene 1 is the current part
     EXPECT_EQ (after[284 + 2], otherScenesBefore[284 + 2]); // scene 2 untouched
-    EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
+    EXPECT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED));
 }
 
 TEST_F (StateTest, OneControllerOnTwoEntriesWritesBothAndPostsTwice)
@@ -287,7 +287,7 @@ TEST_F (StateTest, PedalEntryWritesTheDeviceStateAndControllerMatchingNothingSti
     const auto before = s.getCurrentPresetCopy();
     s.setCurrentPresetMidiCCValue (120, 1);
     EXPECT_EQ (s.getCurrentPresetCopy(), before);
-    EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500, 2));
+    EXPECT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED, 2));
 }
 
 TEST_F (StateTest, KR58MK2ExtraControllersAddressTheLastPartBytesSilently)
@@ -339,7 +339,7 @@ TEST_F (StateTest, KR212StoresPlainValuesWithItsOwnBlocksAndNo24)
     EXPECT_EQ (s.getCurrentPresetPedalModule(), 4);
 
     EXPECT_EQ (bus.count (NOTIFY_PARAMETER_CC_CHANGED), 3);
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_EQ (bus.count (NOTIFY_PRESET_VALUES_CHANGED), 0);
 }
 
@@ -421,7 +421,7 @@ TEST_F (StateTest, UnknownSyncGroupCopiesNothingButPosts24)
     sim::BusRecorder bus;
     s.syncPresetGroup (3);
     EXPECT_EQ (s.getCurrentPresetCopy(), before);
-    EXPECT_TRUE (bus.waitForId (NOTIFY_PRESET_VALUES_CHANGED, 500));
+    EXPECT_TRUE (bus.waitPosted (NOTIFY_PRESET_VALUES_CHANGED));
 }
 
 TEST_F (StateTest, SceneAboveTwoIsStoredButLeavesTheCurrentPart)

@@ -12,8 +12,6 @@ using juce::uint8;
 
 namespace
 {
-constexpr int waitLimitMs = 5000;
-
 const juce::StringArray programPortNames { "PEL TVB-550", "PEL KR-58", "PEL KR-916", "PEL KR-63", "PEL KR-212", "PEL KR-580V2" };
 
 std::shared_ptr<sim::LambdaProfile> silentProfile (const juce::String& in, const juce::String& out)
@@ -24,6 +22,12 @@ std::shared_ptr<sim::LambdaProfile> silentProfile (const juce::String& in, const
 std::shared_ptr<sim::LambdaProfile> silentProfile (const juce::String& name) { return silentProfile (name, name); }
 
 const std::vector<uint8> opened { 1, 1 }, closedOutput { 0, 0 }, closedInput { 0, 1 };
+
+/** The timers of a start ran: the start delay's, then the first poll's it starts. */
+bool firstPollRan (const PEL_MIDI_IO::Timing& timing)
+{
+    return waits::timersRan (timing.startDelayMs) && waits::timersRan (timing.pollPeriodMs);
+}
 
 class TransportConnectionTest : public ::testing::Test
 {
@@ -41,7 +45,7 @@ protected:
         };
         const int before = total();
         t.engine().sendControlChange (1, 7, 1, true, 1, false);
-        sim::pumpUntil ([&] { return total() > before; }, waitLimitMs);
+        EXPECT_TRUE (waits::until ([&] { return total() > before; })) << "no device received the probe";
     }
 
     sim::BusRecorder bus;
@@ -57,7 +61,7 @@ TEST_F (TransportConnectionTest, PortsAreFoundByNameContainmentAndAnnouncedOnceP
     t.expectPorts (programPortNames);
 
     ASSERT_TRUE (t.waitConnected());
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
 
     EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { opened }));
 
@@ -84,8 +88,8 @@ TEST_F (TransportConnectionTest, InputTakesTheFirstContainingNameAndOutputPrefer
 
     mk2->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 9, 9));
     kr58->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 8, 8));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.listener().messages().empty(); }, waitLimitMs));
-    sim::pumpFor (30);   // no second message: longer than a device message takes to the listener
+    ASSERT_TRUE (waits::until ([&] { return ! t.listener().messages().empty(); }));
+    waits::runFor (30);   // no second message: longer than a device message takes to the listener
 
     const auto got = t.listener().messages();
     ASSERT_EQ (got.size(), 1u);
@@ -96,7 +100,7 @@ TEST_F (TransportConnectionTest, NoMatchingPortMeansNoConnectionAndNothingPosted
 {
     t.ports().addDevice (silentProfile ("USB Keyboard"));
     t.expectPorts (programPortNames);
-    sim::pumpFor (200);   // ten of the 20 ms polls
+    ASSERT_TRUE (waits::until ([&] { return t.ports().inputListingTimes().size() >= 10; }));   // ten polls
 
     EXPECT_FALSE (t.engine().isConnected());
     EXPECT_TRUE (bus.deviceChanges().empty());
@@ -112,13 +116,12 @@ TEST (TransportPollingWindowTest, PollingEndsWithItsWindowAndAUsbChangeStartsANe
     // The window has looked at the ports and ended. Its start is not watched for: on a busy
     // machine the window can open and close between two looks of the test.
     auto& ports = shortWindow.ports();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! ports.inputListingTimes().empty() && ! shortWindow.engine().isPolling(); },
-                                 waitLimitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! ports.inputListingTimes().empty() && ! shortWindow.engine().isPolling(); }));
 
     // A device that arrives without a USB change is not found: polling has ended.
     const auto looks = ports.inputListingTimes().size();
     auto device = ports.addDevice (silentProfile ("PEL KR-58"));
-    sim::pumpFor (100);   // five of the 20 ms polls
+    ASSERT_TRUE (waits::timersRan (timing.pollPeriodMs));   // a poll, had polling gone on
     EXPECT_FALSE (shortWindow.engine().isConnected());
     EXPECT_EQ (ports.inputListingTimes().size(), looks);
 
@@ -147,8 +150,8 @@ TEST (TransportPollingWindowTest, AWindowTheTimersOverranStillLooksAtThePortsOnc
 
         if (usbChange)
         {
-            ASSERT_TRUE (t.waitConnected (waitLimitMs));
-            ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.engine().isPolling(); }, waitLimitMs));
+            ASSERT_TRUE (t.waitConnected());
+            ASSERT_TRUE (waits::until ([&] { return ! t.engine().isPolling(); }));
             bus.clear();
             t.engine().usbDeviceChanged (juce::MidiPortLayer::deviceNodesChanged);
         }
@@ -156,7 +159,7 @@ TEST (TransportPollingWindowTest, AWindowTheTimersOverranStillLooksAtThePortsOnc
         juce::Thread::sleep (heldUpMs);
         const auto expected = usbChange ? std::vector<std::vector<uint8>> { closedOutput, closedInput, opened }
                                         : std::vector<std::vector<uint8>> { opened };
-        EXPECT_TRUE (bus.waitFor ([&] (const sim::BusRecorder& r) { return r.deviceChanges() == expected; }, waitLimitMs));
+        EXPECT_TRUE (bus.waitFor ([&] (const sim::BusRecorder& r) { return r.deviceChanges() == expected; }));
         EXPECT_TRUE (t.engine().isConnected());
     }
 }
@@ -168,7 +171,7 @@ TEST_F (TransportConnectionTest, UsbEventsOutsideTheThreeAreIgnored)
     for (const int event : { -1, 3, 0x8000 })
         t.engine().usbDeviceChanged (event);
 
-    sim::pumpFor (100);   // five of the 20 ms polls
+    ASSERT_TRUE (firstPollRan (sim::shortTiming()));   // had one of them started polling
     EXPECT_FALSE (t.engine().isPolling());
 }
 
@@ -178,14 +181,15 @@ TEST_F (TransportConnectionTest, OutputThatAppearsAfterTheInputStillConnects)
     device->setPortHidden (false, true);
     t.expectPorts ({ "PEL KR-58" });
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return t.engine().isPortOpen (true); }, waitLimitMs));
-    sim::pumpFor (60);   // three of the 20 ms polls
+    ASSERT_TRUE (waits::until ([&] { return t.engine().isPortOpen (true); }));
+    const auto looks = t.ports().inputListingTimes().size();
+    ASSERT_TRUE (waits::until ([&] { return t.ports().inputListingTimes().size() >= looks + 3; }));   // three more polls
     EXPECT_FALSE (t.engine().isConnected());
     EXPECT_TRUE (bus.deviceChanges().empty());
 
     device->setPortHidden (false, false);
     ASSERT_TRUE (t.waitConnected());
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
     EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { opened }));
 }
 
@@ -194,21 +198,21 @@ TEST_F (TransportConnectionTest, UnplugWhileConnectedClosesBothSidesAndReplugRec
     auto device = t.ports().addDevice (silentProfile ("PEL KR-58"));
     t.expectPorts ({ "PEL KR-58" });
     ASSERT_TRUE (t.waitConnected());
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() == 1; }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() == 1; }));
     bus.clear();
 
     device->unplug();
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }));
     EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { closedOutput, closedInput }));
     EXPECT_FALSE (t.engine().isConnected());
 
     // Polling goes on for the reconnect window.
-    EXPECT_TRUE (sim::pumpUntil ([&] { return t.engine().isPolling(); }, waitLimitMs));
+    EXPECT_TRUE (waits::until ([&] { return t.engine().isPolling(); }));
 
     bus.clear();
     device->plug();
     ASSERT_TRUE (t.waitConnected());
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
     EXPECT_EQ (bus.deviceChanges().back(), opened);
 
     probeOutput ({ device.get() });
@@ -220,12 +224,12 @@ TEST_F (TransportConnectionTest, UsbChangeOfAnotherDeviceWhileConnectedReopensTh
     auto device = t.ports().addDevice (silentProfile ("PEL KR-58"));
     t.expectPorts ({ "PEL KR-58" });
     ASSERT_TRUE (t.waitConnected());
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() == 1; }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() == 1; }));
     bus.clear();
 
     t.engine().usbDeviceChanged (juce::MidiPortLayer::deviceNodesChanged);
 
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 3; }, waitLimitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 3; }));
     EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { closedOutput, closedInput, opened }));
     EXPECT_TRUE (t.engine().isConnected());
 }
@@ -246,7 +250,7 @@ TEST_F (TransportConnectionTest, DefaultPortNeedsANameAndAListener)
 
     t.ports().addDevice (silentProfile ("PEL KR-58"));
     t.engine().start();
-    sim::pumpFor (150);   // several of the 20 ms polls
+    ASSERT_TRUE (firstPollRan (sim::shortTiming()));
     EXPECT_FALSE (t.engine().isConnected());   // nothing was set
 
     EXPECT_TRUE (t.engine().setDefaultPort ("PEL KR-58", &other));
@@ -258,7 +262,7 @@ TEST_F (TransportConnectionTest, RefusedOpenKeepsPollingUntilThePortOpens)
     auto device = t.ports().addDevice (silentProfile ("PEL KR-58"));
     device->setRefuseOpen (true);
     t.expectPorts ({ "PEL KR-58" });
-    sim::pumpFor (100);   // five of the 20 ms polls
+    ASSERT_TRUE (waits::until ([&] { return t.ports().inputListingTimes().size() >= 5; }));   // five polls
     EXPECT_FALSE (t.engine().isConnected());
 
     device->setRefuseOpen (false);
@@ -294,10 +298,11 @@ TEST_F (TransportConnectionTest, ManualOpenMovesTheListenerToTheEndAndNotifies)
 // ends 12000 ms after it. This test takes about 12.5 seconds. The framework's timers may
 // fire early: a timer added while its timer thread is late counts that lateness as elapsed
 // (about 300 ms seen on two loaded cores under AddressSanitizer), and late by as much, hence
-// a second's tolerance each way: still far from a poll at once or polling that never ends.
+// a second's tolerance early and more late: still far from a poll at once, and polling ends
+// before a window counted from the first poll would (15 s).
 TEST (TransportRealTimingTest, FirstPollAfterThreeSecondsAndPollingEndsAfterTwelve)
 {
-    constexpr double earlyMs = 1000.0, lateMs = 1000.0;
+    constexpr double earlyMs = 1000.0, lateMs = 2500.0;
     sim::BusRecorder bus;
     sim::TestEngine t (PEL_MIDI_IO::programTiming());
     t.ports().addDevice (silentProfile ("PEL KR-58"));
@@ -305,13 +310,13 @@ TEST (TransportRealTimingTest, FirstPollAfterThreeSecondsAndPollingEndsAfterTwel
     const double start = juce::Time::getMillisecondCounterHiRes();
     t.expectPorts (programPortNames);
 
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, 5000));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
     const double announcedAfter = bus.entries().front().timeMs - start;
     EXPECT_GE (announcedAfter, 3000.0 - earlyMs);
     EXPECT_LT (announcedAfter, 3000.0 + lateMs);
     EXPECT_TRUE (t.engine().isConnected());
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! t.engine().isPolling(); }, 9000 + 2 * (int) lateMs));
+    ASSERT_TRUE (waits::until ([&] { return ! t.engine().isPolling(); }));
     const double endedAfter = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_GE (endedAfter, 12000.0 - earlyMs);
     EXPECT_LT (endedAfter, 12000.0 + lateMs);

@@ -12,8 +12,6 @@ using juce::PEL_MIDI_IO;
 
 namespace
 {
-constexpr int hubWaitMs = 5000;
-
 struct HubProbe : PelMidi::Listener
 {
     HubProbe (std::vector<int>* order = nullptr, int tag = 0) : order (order), tag (tag) {}
@@ -137,7 +135,7 @@ TEST_F (TransportHubTest, UnclaimedDeviceMessageReachesTheProtocolObjectOnTheInp
     hub->addListener (&protocol);
     device->sendUnsolicited (cc (42));
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return protocol.calls.load() == 1; }, hubWaitMs));
+    ASSERT_TRUE (waits::until ([&] { return protocol.calls.load() == 1; }));
     EXPECT_EQ (protocol.lastController.load(), 42);
     EXPECT_FALSE (protocol.onMessageThread.load());
 }
@@ -160,13 +158,12 @@ TEST_F (TransportHubTest, RemovedListenerIsNeverCalledAfterRemovalReturns)
     hub->addListener (protocol.get());
 
     device->sendUnsolicited (cc (1));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return inside.load(); }, hubWaitMs));
+    ASSERT_TRUE (waits::until ([&] { return inside.load(); }));
 
     hub->removeListener (protocol.get());
     EXPECT_FALSE (inside.load());
     protocol.reset();
 
     device->sendUnsolicited (cc (2));
-    ASSERT_TRUE (sim::waitDelivered (*device, 2, hubWaitMs));
-    sim::pumpFor (50);   // longer than the hub's hand-on of that message to its listeners
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*device, 2));   // the hub handed it on (to nobody) and returned
 }

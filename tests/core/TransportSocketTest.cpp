@@ -23,8 +23,6 @@ using juce::uint8;
 
 namespace
 {
-constexpr int socketWaitMs = 5000;
-
 std::vector<std::vector<uint8>> parse (const std::vector<uint8>& bytes, size_t chunk = 0)
 {
     SocketMidiPortLayer::ByteParser parser;
@@ -274,8 +272,8 @@ TEST (TransportSocketTest, DeviceScriptConnectsAnswersUnplugsAndReplugs)
     engine->setDefaultPort ("PEL KR-58", &portListener);
     engine->start();
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return engine->isConnected(); }, socketWaitMs));
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }, socketWaitMs));
+    ASSERT_TRUE (waits::until ([&] { return engine->isConnected(); }));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
     EXPECT_EQ (bus.deviceChanges().back(), (std::vector<uint8> { 1, 1 }));
 
     std::atomic<int> value { -1 };
@@ -290,21 +288,21 @@ TEST (TransportSocketTest, DeviceScriptConnectsAnswersUnplugsAndReplugs)
                        },
                        {}, true, 1000);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return value.load() == 5; }, socketWaitMs));
+    ASSERT_TRUE (waits::until ([&] { return value.load() == 5; }));
     // The script counts a reply after sending it: on a loaded machine the reply can arrive first.
-    EXPECT_TRUE (sim::pumpUntil ([&] { return script.requestsAnswered() >= 1; }, socketWaitMs));
+    EXPECT_TRUE (waits::until ([&] { return script.requestsAnswered() >= 1; }));
     EXPECT_EQ (script.requestsAnswered(), 1);
 
     // Unplug by closing: both ports close, as after a USB removal.
     bus.clear();
     script.unplug();
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }, socketWaitMs));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }));
     EXPECT_EQ (bus.deviceChanges()[0], (std::vector<uint8> { 0, 0 }));
     EXPECT_EQ (bus.deviceChanges()[1], (std::vector<uint8> { 0, 1 }));
 
     // The script accepts again: the next poll connects, a re-plug.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return engine->isConnected() && script.connections() >= 2; }, socketWaitMs));
-    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 3; }, socketWaitMs));
+    ASSERT_TRUE (waits::until ([&] { return engine->isConnected() && script.connections() >= 2; }));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 3; }));
     EXPECT_EQ (bus.deviceChanges().back(), (std::vector<uint8> { 1, 1 }));
 }
 

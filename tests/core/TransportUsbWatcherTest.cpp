@@ -5,7 +5,7 @@
 
 #include <libusb.h>
 
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "transport/PelLibUSBManager.h"
 
 #include <atomic>
@@ -16,16 +16,6 @@ using juce::PelLibUSBManager;
 
 namespace
 {
-constexpr int watcherWaitMs = 5000;
-
-/** Runs the message loop until the messages posted to it so far have run: they run in order. */
-bool pumpPostedMessages()
-{
-    auto ran = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([ran] { *ran = true; });
-    return sim::pumpUntil ([ran] { return ran->load(); }, watcherWaitMs);
-}
-
 struct UsbProbe : PelLibUSBManager::Listener
 {
     void usbDeviceChanged (int event) override
@@ -43,7 +33,7 @@ class TransportUsbWatcherTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (pumpPostedMessages());   // events still on their way from earlier tests
+        ASSERT_TRUE (waits::postedMessagesRan());   // events still on their way from earlier tests
         watcher = PelLibUSBManager::getInstance();
         watcher->addListener (&probe);
     }
@@ -95,8 +85,8 @@ TEST_F (TransportUsbWatcherTest, PostedEventsReachListenersOnTheMessageThreadAnd
                        });
     other.join();
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return probe.events.size() >= 3; }, watcherWaitMs));
-    ASSERT_TRUE (pumpPostedMessages());
+    ASSERT_TRUE (waits::until ([&] { return probe.events.size() >= 3; }));
+    ASSERT_TRUE (waits::postedMessagesRan());
     EXPECT_EQ (probe.events, (std::vector<int> { 0, 1, 2 }));
     EXPECT_TRUE (probe.onMessageThread);
 }
@@ -112,7 +102,7 @@ TEST_F (TransportUsbWatcherTest, EventPostedAfterTheWatcherIsGoneIsDropped)
     std::thread other ([] { PelLibUSBManager::postDeviceChange (1); });
     other.join();
     PelLibUSBManager::deleteInstance();
-    ASSERT_TRUE (pumpPostedMessages());
+    ASSERT_TRUE (waits::postedMessagesRan());
     EXPECT_TRUE (probe.events.empty());
 }
 
@@ -141,7 +131,7 @@ TEST_F (TransportUsbWatcherTest, DeviceListWatchReportsChangesWhereHotplugDoesNo
         list.add ("in b");
     }
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! probe.events.empty(); }, PelLibUSBManager::deviceListWatchPeriodMs * 3));
+    ASSERT_TRUE (waits::until ([&] { return ! probe.events.empty(); }, PelLibUSBManager::deviceListWatchPeriodMs * 3));
     EXPECT_EQ (probe.events, (std::vector<int> { 1 }));
 
     // Once hot-plug covers the recorded devices, the list watch stands down, so one

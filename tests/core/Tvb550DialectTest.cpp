@@ -71,7 +71,7 @@ protected:
     {
         h.device->clearLogs();
         action();
-        EXPECT_TRUE (sim::pumpUntil ([&] { return h.device->receivedCount() >= expectedCount; }, 3000));
+        EXPECT_TRUE (waits::until ([&] { return h.device->receivedCount() >= expectedCount; }));
         const auto sent = h.sentWithoutResends();
         return sent.empty() ? Bytes() : sent.front();
     }
@@ -118,14 +118,14 @@ TEST_F (Tvb550Requests, EveryRequestByteForByte)
     {
         EXPECT_EQ (firstSentAfter ([&] { c.call (h.protocol()); }), c.expected) << c.what;
         h.engine.engine().clearQueue();
-        ASSERT_TRUE (sim::pumpHandOvers());
+        ASSERT_TRUE (waits::handOversRan());
     }
 }
 
 TEST_F (Tvb550Requests, AllPresetsAreRequestedInOrder)
 {
     h.protocol().getAllPreset();
-    ASSERT_TRUE (h.engine.waitQueueEmpty (10000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
 
     const auto sent = h.sentWithoutResends();
     ASSERT_EQ (sent.size(), 72u);
@@ -142,7 +142,7 @@ TEST_F (Tvb550Requests, SavingToAnotherSlotNamesTheSlotForTheUserImpulseResponse
     state.setCurrentPresetIndex (8);
 
     h.protocol().sendSavePreset (preset.data(), 12, false, {});
-    ASSERT_TRUE (h.engine.waitQueueEmpty (5000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
     auto sent = h.sentWithoutResends();
     ASSERT_EQ (sent.size(), 2u);
     EXPECT_EQ (sent[0][7], 0x0E);
@@ -151,7 +151,7 @@ TEST_F (Tvb550Requests, SavingToAnotherSlotNamesTheSlotForTheUserImpulseResponse
     // Same slot: one message.
     h.device->clearLogs();
     h.protocol().sendSavePreset (preset.data(), 8, true, {});
-    ASSERT_TRUE (h.engine.waitQueueEmpty (5000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
     EXPECT_EQ (h.sentWithoutResends().size(), 1u);
 
     // No user impulse response: one message.
@@ -159,7 +159,7 @@ TEST_F (Tvb550Requests, SavingToAnotherSlotNamesTheSlotForTheUserImpulseResponse
     state.setCurrentPresetData (preset.data());
     h.device->clearLogs();
     h.protocol().sendSavePreset (preset.data(), 12, false, {});
-    ASSERT_TRUE (h.engine.waitQueueEmpty (5000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
     EXPECT_EQ (h.sentWithoutResends().size(), 1u);
 }
 
@@ -236,7 +236,7 @@ TEST (Tvb550Dialect, RepliesAreToldByExactLengthAndOneByte)
         EXPECT_EQ ((p.*c.checker) (message (c.reply), nullptr), c.expected) << c.what;
 
     UiServices::setConnectError (false);
-    ASSERT_TRUE (sim::pumpHandOversDueWithin (PelMidiTransmission::loadAckStepDelayMs));   // the accepted replies' steps
+    ASSERT_TRUE (waits::handOversRan (PelMidiTransmission::loadAckStepDelayMs));   // the accepted replies' steps
     sim::Tvb550Harness::deleteObjects();
 }
 
@@ -270,7 +270,7 @@ TEST (Tvb550Dialect, VersionRefusalSetsTheConnectErrorFlag)
     auto refused = framedOfLength (9, 0x00);
     EXPECT_EQ (p.setMarovistaVersionCheck (message (refused), nullptr), 0);
     EXPECT_TRUE (UiServices::isConnectError());
-    EXPECT_TRUE (bus.waitForId (NOTIFY_CONNECT_ERROR, 1000));
+    EXPECT_TRUE (bus.waitPosted (NOTIFY_CONNECT_ERROR));
 
     refused[7] = 1;
     EXPECT_EQ (p.setMarovistaVersionCheck (message (refused), nullptr), 0);

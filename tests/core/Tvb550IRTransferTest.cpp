@@ -185,7 +185,7 @@ protected:
         ui.answer = target;
         h.bus.clear();
         h.protocol().getIR ({}, slot);
-        return h.bus.waitForId (NOTIFY_CABINET_REFRESH, 5000);
+        return h.bus.waitPosted (NOTIFY_CABINET_REFRESH);
     }
 
     static juce::File outFile (const juce::String& name)
@@ -211,8 +211,8 @@ TEST_F (Tvb550IRTransfers, WavFileIsUploadedInPacketsAndStoredOnce)
     juce::String result = "unset";
     h.protocol().importIR (result, {}, 4, file);
     EXPECT_EQ (result, "");
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_IR_UPLOADED, 10000));
-    ASSERT_TRUE (h.engine.waitSettled (3000));
+    ASSERT_TRUE (h.bus.waitPosted (NOTIFY_IR_UPLOADED));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
 
     EXPECT_EQ (h.bus.count (NOTIFY_IR_UPLOADED), 1);
     const auto sent = h.sentWithoutResends();
@@ -266,7 +266,7 @@ TEST_F (Tvb550IRTransfers, FilesThatAreNoAudioSendNothing)
     h.protocol().importIR (result, {}, 200, writeWav ("tvb550-fine.wav", randomSamples (3)));
     EXPECT_TRUE (result.isNotEmpty());
 
-    ASSERT_TRUE (h.engine.waitSettled());
+    ASSERT_TRUE (h.engine.sentAndAnswered());
     EXPECT_EQ (h.device->receivedCount(), 0);
 }
 
@@ -319,8 +319,8 @@ TEST_F (Tvb550IRTransfers, UploadThenDownloadGivesTheFileBack)
     juce::String result;
     h.protocol().importIR (result, {}, 2, file);
     ASSERT_EQ (result, "");
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_IR_UPLOADED, 10000));
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h.bus.waitPosted (NOTIFY_IR_UPLOADED));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
 
     const auto target = outFile ("roundtrip.wav");
     ASSERT_TRUE (download (2, target));
@@ -370,7 +370,7 @@ TEST_F (Tvb550IRTransfers, AFailedWriteIsReportedAndLeavesTheOldFile)
 TEST_F (Tvb550IRTransfers, HostilePacketsNeverWriteOutsideTheBuffer)
 {
     h.protocol().getIR ({}, 60);   // a slot without a stored block: the device sends silence
-    ASSERT_TRUE (h.engine.waitSettled (3000));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
 
     // Arm a download by hand and feed packets as the device would send them.
     ui.answer = outFile ("hostile.wav");
@@ -411,7 +411,7 @@ TEST_F (Tvb550IRTransfers, HostilePacketsNeverWriteOutsideTheBuffer)
     h.protocol().handleIRPacket (juce::MidiMessage (noEnd.data(), (int) noEnd.size()));
 
     h.device->sendUnsolicited (sim::makeMessage (sim::Tvb550Profile::endPacket()));
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_CABINET_REFRESH, 3000));
+    ASSERT_TRUE (h.bus.waitPosted (NOTIFY_CABINET_REFRESH));
 
     const auto& block = h.protocol().getDownloadedBlock();
     for (int i = 0; i < 8192; ++i)
@@ -427,7 +427,7 @@ TEST_F (Tvb550IRTransfers, EndPacketWithoutDataExportsSilence)
     ui.answer = target;
     h.protocol().getIR ({}, 1);
     h.device->sendUnsolicited (sim::makeMessage (sim::Tvb550Profile::endPacket()));
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_CABINET_REFRESH, 3000));
+    ASSERT_TRUE (h.bus.waitPosted (NOTIFY_CABINET_REFRESH));
     h.device->setIgnoreRequests (false);
 
     juce::MemoryBlock file;
@@ -441,8 +441,8 @@ TEST_F (Tvb550IRTransfers, EndPacketWithoutDataExportsSilence)
 TEST_F (Tvb550IRTransfers, EndPacketWithNothingPendingDoesNothing)
 {
     h.device->sendUnsolicited (sim::makeMessage (sim::Tvb550Profile::endPacket()));
-    ASSERT_TRUE (sim::waitDelivered (*h.device, 1));
-    sim::pumpFor (100);   // longer than the 1 ms hand-over of the packet
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h.device, 1));
+    ASSERT_TRUE (h.engine.sentAndAnswered());   // the packet's hand-over ran
     EXPECT_EQ (h.bus.count (NOTIFY_CABINET_REFRESH), 0);
     EXPECT_FALSE (h.protocol().hasPendingStep());
 }

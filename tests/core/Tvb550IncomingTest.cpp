@@ -19,14 +19,14 @@ protected:
     {
         h.bus.clear();
         h.device->sendUnsolicited (sim::makeMessage (message));
-        return h.bus.waitForId (id, 2000);
+        return h.bus.waitPosted (id);
     }
 
     bool controlChange (int controller, int value, int channel = 1)
     {
         h.bus.clear();
         h.device->sendUnsolicited (juce::MidiMessage::controllerEvent (channel, controller, value));
-        return h.bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 2000);
+        return h.bus.waitPosted (NOTIFY_MIDI_CC_RECEIVED);
     }
 
     sim::Tvb550Harness h;
@@ -98,10 +98,16 @@ TEST_F (Tvb550Incoming, PresetMessagesChangeTheCurrentAndStoredPresets)
     EXPECT_EQ (state.getCurrentPresetName(), "Stored");
     EXPECT_EQ (state.getCurrentPresetIndex(), 17);
 
-    // A stored-preset reply nobody asked for is ignored.
+    // A stored-preset reply nobody asked for is ignored: once the program took it in and its
+    // hand-over ran, nothing was posted.
     auto reply = sim::Tvb550Profile::currentPresetMessage (21, preset);
     reply[7] = 0x06;
-    EXPECT_FALSE (deviceSends (reply));
+    h.bus.clear();
+    const auto delivered = h.device->delivered().size();
+    h.device->sendUnsolicited (sim::makeMessage (reply));
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h.device, delivered + 1));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
+    EXPECT_EQ (h.bus.count (NOTIFY_PRESET_REFRESH), 0);
     EXPECT_EQ (state.getPresetName (21), "Crunch Rhythm 2");
 
     // A preset number beyond the store changes only the current preset.
@@ -201,11 +207,13 @@ TEST_F (Tvb550Incoming, MessagesOfAnyOtherLengthOrShapeAreIgnored)
     // Program changes and note messages of three bytes are no control changes.
     h.device->sendUnsolicited (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     h.device->sendUnsolicited (juce::MidiMessage::programChange (1, 4));
-    ASSERT_TRUE (sim::pumpUntil ([&] {
+    ASSERT_TRUE (waits::until ([&] {
         const auto d = h.device->delivered();
         return ! d.empty() && d.back().message.isProgramChange();
-    }, 5000));
-    sim::pumpFor (50);   // longer than the 1 ms hand-over of what the device sent
+    }));
+    // The program took in all of them, and what it handed over from them ran.
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h.device, h.device->delivered().size()));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
 
     EXPECT_EQ (state.getCurrentPresetCopy(), before);
     EXPECT_EQ (state.getDeviceStateBlock(), beforeState);

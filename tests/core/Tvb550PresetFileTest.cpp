@@ -174,19 +174,19 @@ protected:
         return found != h.profile().irBlocks.end() ? found->second : Bytes();
     }
 
-    /** An all-preset import takes 36 acknowledgement steps of 300 ms: a deadline well beyond. */
-    static constexpr int importWaitMs = 60000;
+    /** An all-preset import takes 36 acknowledgement steps: the common deadline beyond them. */
+    static constexpr int importWaitMs = 36 * PelMidiTransmission::loadAckStepDelayMs + waits::deadlineMs;
 
-    bool waitProgress (int steps, int timeoutMs = 20000)
+    bool waitProgress (int steps, int timeoutMs = waits::deadlineMs)
     {
-        return sim::pumpUntil ([&] { return ui.progressSteps >= steps; }, timeoutMs);
+        return waits::until ([&] { return ui.progressSteps >= steps; }, timeoutMs);
     }
 
     /** Waits for an import's last step, 300 ms after the last acknowledgement, and what it sends. */
     bool waitImportEnded()
     {
-        return sim::pumpUntil ([&] { return h.protocol().getCurrentSlot() == -1 && ! h.protocol().hasPendingStep(); }, 5000)
-               && sim::pumpHandOversDueWithin (PelMidiTransmission::loadAckStepDelayMs) && h.engine.waitSettled();
+        return waits::until ([&] { return h.protocol().getCurrentSlot() == -1 && ! h.protocol().hasPendingStep(); })
+               && waits::handOversRan (PelMidiTransmission::loadAckStepDelayMs) && h.engine.sentAndAnswered();
     }
 
     /** Sets stored preset n in the program (not on the device). */
@@ -235,8 +235,8 @@ TEST_F (Tvb550PresetFiles, SinglePresetsAreWrittenLastChosenFirstWithTheirImpuls
 
     const auto five = folder.getChildFile ("Funk Wah.pelpreset");
     const auto three = folder.getChildFile ("Hi-Gain Chug.pelpreset");
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h.protocol().getCurrentSlot() == -1 && ! h.protocol().hasPendingStep(); }, 5000));
-    ASSERT_TRUE (h.engine.waitSettled());
+    ASSERT_TRUE (waits::until ([&] { return h.protocol().getCurrentSlot() == -1 && ! h.protocol().hasPendingStep(); }));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
     ASSERT_TRUE (five.existsAsFile());
     ASSERT_TRUE (three.existsAsFile());
     EXPECT_LE (five.getCreationTime(), three.getCreationTime());
@@ -325,7 +325,7 @@ TEST_F (Tvb550PresetFiles, AllPresetsRoundTripThroughTheDevice)
 
     h.protocol().exportAllPreset (pathOf (folder));
     const auto file = folder.getChildFile ("KR580AllPreset.pelpreset");
-    ASSERT_TRUE (sim::pumpUntil ([&] { return file.existsAsFile(); }, 20000));
+    ASSERT_TRUE (waits::until ([&] { return file.existsAsFile(); }));
     ASSERT_TRUE (waitProgress (36));
     EXPECT_EQ (file.getSize(), 300709);
     EXPECT_FALSE (ui.calls.contains ("choose Save As IR File")); // every download ran the export's step
@@ -375,12 +375,12 @@ TEST_F (Tvb550PresetFiles, SingleImportGoesToTheChosenSlotWithItsImpulseResponse
     h.protocol().exportPreset (pathOf (folder), { 5 });
     ASSERT_TRUE (waitProgress (1));
     const auto file = folder.getChildFile ("Funk Wah.pelpreset");
-    ASSERT_TRUE (sim::pumpUntil ([&] { return file.existsAsFile(); }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return file.existsAsFile(); }));
 
     const int currentBefore = h.state().getCurrentPresetIndex();
     h.bus.clear();
     h.protocol().importPreset (20, file);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("hint 1"); }, 10000));
+    ASSERT_TRUE (waits::until ([&] { return ui.calls.contains ("hint 1"); }));
 
     EXPECT_EQ (devicePreset (20), devicePreset (5));
     EXPECT_EQ (deviceBlock (20), deviceBlock (5));
@@ -405,7 +405,7 @@ TEST_F (Tvb550PresetFiles, RecordWithoutImpulseResponseSendsNoPacket)
     ASSERT_TRUE (pelpreset::writeSingleFile (file, pelpreset::makeRecord (30, devicePreset (3).data(), nullptr)));
 
     h.protocol().importPreset (7, file);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("hint 1"); }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return ui.calls.contains ("hint 1"); }));
 
     const auto sent = h.sentWithoutResends();
     ASSERT_EQ (sent.size(), 1u);
@@ -429,7 +429,7 @@ TEST_F (Tvb550PresetFiles, OlderFilesImportConverted)
     ASSERT_TRUE (DataFile::save ("MZ922 Qzuwda Hylw", older.data(), (int) older.size(), file));
 
     h.protocol().importPreset (12, file);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("hint 1"); }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return ui.calls.contains ("hint 1"); }));
     const auto stored = devicePreset (12);
     EXPECT_EQ (stored[9], 100);
     EXPECT_EQ (stored[102], 50);
@@ -462,7 +462,7 @@ TEST_F (Tvb550PresetFiles, OlderFilesImportConverted)
     ui.progressSteps = 0;
     h.protocol().importAllPreset (allFile);
     ASSERT_TRUE (waitProgress (36, importWaitMs));
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
 
     for (int i = 0; i < 36; ++i)
     {
@@ -510,7 +510,7 @@ TEST_F (Tvb550PresetFiles, WrongProductOrVersionIsShownAndNothingSent)
         EXPECT_EQ (ui.calls, juce::StringArray (c.banner));
     }
 
-    sim::pumpFor (100);   // nothing starts: longer than the 1 ms hand-over that would start an import
+    ASSERT_TRUE (h.engine.sentAndAnswered());   // the hand-over that would start an import ran
     EXPECT_EQ (h.device->receivedCount(), 0);
     EXPECT_EQ (*h.state().getPresetDataCopy (8), before);
 }
@@ -533,7 +533,7 @@ TEST_F (Tvb550PresetFiles, AllPresetRecordsNamingOtherThanUserSlotsAreSkipped)
     Bytes factory40 = devicePreset (40);
     h.protocol().importAllPreset (file);
     ASSERT_TRUE (waitProgress (36, importWaitMs));
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
 
     EXPECT_EQ (devicePreset (40), factory40);
     EXPECT_EQ (devicePreset (0), Bytes (103, 0));
@@ -565,9 +565,11 @@ TEST_F (Tvb550PresetFiles, ALateAcknowledgementAfterTheImportDoesNothing)
     EXPECT_EQ (h.protocol().sendLoadPresetCheck (sim::makeMessage ({ 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x0E, 0x00, 0xF7 }),
                                                  nullptr),
                0);
-    ASSERT_TRUE (sim::waitDelivered (*h.device, 1));
-    ASSERT_TRUE (waitProgress (steps + 1, 5000));   // the acknowledgement's step, 300 ms on
-    sim::pumpFor (50);   // longer than the 1 ms hand-over of the end packet
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*h.device, 1));
+    ASSERT_TRUE (waitProgress (steps + 1));   // the acknowledgement's step, an acknowledgement step on
+    // The end packet's hand-over, and any step either would take an acknowledgement step later, ran.
+    ASSERT_TRUE (waits::handOversRan (PelMidiTransmission::loadAckStepDelayMs));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
 
     EXPECT_EQ (h.device->receivedCount(), 0);
     EXPECT_EQ (ui.progressSteps, steps + 1);
@@ -624,7 +626,7 @@ TEST_F (Tvb550PresetFiles, HostileFilesAreIgnoredQuietly)
         h.protocol().importAllPreset (f);
     }
 
-    sim::pumpFor (100);   // nothing starts: longer than the 1 ms hand-over that would start an import
+    ASSERT_TRUE (h.engine.sentAndAnswered());   // the hand-over that would start an import ran
     EXPECT_TRUE (ui.calls.isEmpty()) << ui.calls.joinIntoString (", ");
     EXPECT_EQ (h.device->receivedCount(), 0);
 }

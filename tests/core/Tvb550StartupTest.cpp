@@ -54,7 +54,7 @@ TEST (Tvb550Startup, FourRequestsBringTheDeviceStateOver)
     sim::Tvb550Harness h;
     ASSERT_TRUE (h.connected);
     ASSERT_TRUE (h.runStartUp());
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
 
     const auto sent = h.sentWithoutResends();
     std::vector<Bytes> expected { { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x00, 0x00, 0x00, 0xF7 },
@@ -87,7 +87,7 @@ TEST (Tvb550Startup, AReplyOfTheWrongSizeIsNotTakenAndTheRequestIsSentAgain)
     });
 
     ASSERT_TRUE (h.runStartUp());
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
 
     int stateRequests = 0;
     for (const auto& r : h.device->received())
@@ -106,7 +106,7 @@ TEST (Tvb550Startup, ASecondIdentificationStartsAFreshReadOut)
 
     int firstCompletions = 0;
     h.protocol().startUpReadOut ("PEL TVB-550", [&] (int, void*, unsigned) { ++firstCompletions; });
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h.device->receivedCount() >= 3; }, 5000));   // under way
+    ASSERT_TRUE (waits::until ([&] { return h.device->receivedCount() >= 3; }));   // under way
 
     {
         const auto lock = h.device->lockState();
@@ -114,7 +114,7 @@ TEST (Tvb550Startup, ASecondIdentificationStartsAFreshReadOut)
     }
 
     ASSERT_TRUE (h.runStartUp());
-    ASSERT_TRUE (h.engine.waitSettled (3000));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
 
     EXPECT_EQ (firstCompletions, 0);
     expectStateEqualsDevice (h);

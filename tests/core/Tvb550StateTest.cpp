@@ -308,6 +308,6 @@ TEST_F (Tvb550State, CurrentPresetFromTheInputThreadRenamesTheCabinetOnTheMessag
     std::thread input ([&] { state->setCurrentPresetData (p.data()); });
     input.join();
 
-    EXPECT_TRUE (sim::pumpUntil ([&] { return config->cabNames[UserData::customCabinetValue] == "CT Britv 30"; }, 1000));
+    EXPECT_TRUE (waits::until ([&] { return config->cabNames[UserData::customCabinetValue] == "CT Britv 30"; }));
 }
 } // namespace

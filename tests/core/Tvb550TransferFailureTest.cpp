@@ -13,7 +13,6 @@ namespace
 using Bytes = std::vector<uint8_t>;
 
 constexpr int giveUpMs = sim::loadedCoresGiveUpMs;
-constexpr int waitMs = 10000;
 constexpr int slotsWithResponses[] = { 1, 5, 9 };
 
 class FailureUi : public sim::Tvb550RecordingUi
@@ -52,8 +51,8 @@ protected:
         operation, no generic warning, and `silenced` the last request sent. */
     void expectFailedOnce (const juce::String& operation, const std::function<bool (const juce::MidiMessage&)>& silenced)
     {
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ! ui.failures.isEmpty(); }, waitMs)) << operation;
-        ASSERT_TRUE (h.engine.waitSettled (waitMs));
+        ASSERT_TRUE (waits::until ([&] { return ! ui.failures.isEmpty(); })) << operation;
+        ASSERT_TRUE (h.engine.sentAndAnswered());
 
         EXPECT_EQ (ui.failures, juce::StringArray (operation));
         EXPECT_EQ (h.bus.count (juce::String (NotificationText::waitDataTimeout)), 0) << operation;
@@ -103,13 +102,13 @@ TEST_F (Tvb550TransferFailure, UploadAnUnplugCutsOffTellsItsCompletionOnceAndUpl
     };
     h.device->stopAnsweringNthRequest (10);
     h.protocol().loadImportedIR (count, 3, samples.data());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h.device->receivedCount() >= 10; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return h.device->receivedCount() >= 10; }));
     h.device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! h.engine.engine().isConnected(); }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! h.engine.engine().isConnected(); }));
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return failed.load() > 0; }, waitMs)) << "the completion never hears of the unplug";
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! ui.failures.isEmpty(); }, waitMs));
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::until ([&] { return failed.load() > 0; })) << "the completion never hears of the unplug";
+    ASSERT_TRUE (waits::until ([&] { return ! ui.failures.isEmpty(); }));
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_EQ (failed.load(), 1);
     EXPECT_EQ (other.load(), 0);
     EXPECT_EQ (ui.failures, juce::StringArray ("Impulse response upload"));
@@ -126,8 +125,8 @@ TEST_F (Tvb550TransferFailure, UploadAnUnplugCutsOffTellsItsCompletionOnceAndUpl
     ASSERT_TRUE (h.engine.waitConnected());
     ASSERT_TRUE (h.runStartUp());
     h.protocol().loadImportedIR (count, 3, samples.data());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h.bus.count (NOTIFY_IR_UPLOADED) == 1; }, waitMs));
-    ASSERT_TRUE (h.engine.waitSettled (waitMs));
+    ASSERT_TRUE (waits::until ([&] { return h.bus.count (NOTIFY_IR_UPLOADED) == 1; }));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
     EXPECT_EQ (failed.load(), 1);
     EXPECT_EQ (other.load(), 0);
     EXPECT_EQ (ui.failures.size(), 1);
@@ -156,7 +155,7 @@ TEST_F (Tvb550TransferFailure, DownloadThatStopsWritesNoFileAndDisarmsItsStep)
         h.profile().downloadPacketsBeforeSilence = -1;
     }
     h.protocol().getIR ({}, slotsWithResponses[0]);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.answer.existsAsFile(); }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return ui.answer.existsAsFile(); }));
     EXPECT_EQ (ui.failures.size(), 1);
 }
 
@@ -170,7 +169,7 @@ TEST_F (Tvb550TransferFailure, AllPresetExportWhoseDownloadStopsWritesNoFile)
 
     h.protocol().exportAllPreset (folder.getFullPathName());
     expectFailedOnce ("Preset export", [] (const juce::MidiMessage& m) { return commandOf (m) == tvb550::CMD_IR_DOWNLOAD; });
-    ASSERT_TRUE (sim::pumpHandOversDueWithin (PelMidiTransmission::exportStepDelayMs));
+    ASSERT_TRUE (waits::handOversRan (PelMidiTransmission::exportStepDelayMs));
     EXPECT_FALSE (folder.getChildFile ("KR580AllPreset.pelpreset").existsAsFile());
     EXPECT_EQ (h.protocol().getCurrentSlot(), -1);
     EXPECT_FALSE (h.protocol().hasPendingStep());
@@ -188,7 +187,7 @@ TEST_F (Tvb550TransferFailure, SinglePresetExportWhoseDownloadStopsKeepsTheFiles
     // Written from the end of the list: slot 0 (no response) first, then slot 5's download stops.
     h.protocol().exportPreset (folder.getFullPathName(), { 5, 0 });
     expectFailedOnce ("Preset export", [] (const juce::MidiMessage& m) { return commandOf (m) == tvb550::CMD_IR_DOWNLOAD; });
-    ASSERT_TRUE (sim::pumpHandOversDueWithin (PelMidiTransmission::exportStepDelayMs));
+    ASSERT_TRUE (waits::handOversRan (PelMidiTransmission::exportStepDelayMs));
     const auto written = folder.findChildFiles (juce::File::findFiles, false);
     EXPECT_EQ (written.size(), 1);   // slot 0's
     EXPECT_EQ (h.protocol().getCurrentSlot(), -1);
@@ -211,7 +210,7 @@ TEST_F (Tvb550TransferFailure, AllPresetImportWhoseAcknowledgementIsLostEndsAndP
     h.protocol().importAllPreset (file);
 
     expectFailedOnce ("Preset import", [] (const juce::MidiMessage& m) { return isPresetWrite (m, 3); });
-    ASSERT_TRUE (sim::pumpHandOversDueWithin (PelMidiTransmission::loadAckStepDelayMs));
+    ASSERT_TRUE (waits::handOversRan (PelMidiTransmission::loadAckStepDelayMs));
     EXPECT_EQ (programPreset (3), other);
     EXPECT_EQ (h.protocol().getCurrentSlot(), -1);
     EXPECT_FALSE (h.protocol().hasPendingStep());
@@ -253,9 +252,12 @@ TEST_F (Tvb550TransferFailure, ReadOutThatStopsBeingAnsweredEndsAtTheFirstGiveUp
             ++failed;
     });
 
-    ASSERT_TRUE (h.bus.waitForText (NotificationText::waitDataTimeout, waitMs));
+    ASSERT_TRUE (h.bus.waitPosted (NotificationText::waitDataTimeout));
     ASSERT_TRUE (h.engine.waitQueueEmpty (3 * giveUpMs));
-    sim::pumpFor (2 * giveUpMs);   // no second warning: longer than the give-up time of a request
+    // A request queued after the give-up would keep the queue busy until given up in turn,
+    // and the warning is posted to the message thread.
+    ASSERT_TRUE (h.engine.sentAndAnswered());
+    ASSERT_TRUE (waits::postedMessagesRan());
     EXPECT_EQ (h.bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
     EXPECT_EQ (failed.load(), 1);
     EXPECT_TRUE (ui.failures.isEmpty());
@@ -263,11 +265,11 @@ TEST_F (Tvb550TransferFailure, ReadOutThatStopsBeingAnsweredEndsAtTheFirstGiveUp
 
     h.device->answerEverything();
     h.device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! h.engine.engine().isConnected(); }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! h.engine.engine().isConnected(); }));
     h.device->plug();
     ASSERT_TRUE (h.engine.waitConnected());
     ASSERT_TRUE (h.runStartUp());
-    ASSERT_TRUE (h.engine.waitQueueEmpty (waitMs));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
     const auto lock = h.device->lockState();
     for (int n = 0; n < 72; ++n)
         ASSERT_EQ (programPreset (n), h.profile().presets[(size_t) n]) << n;

@@ -11,16 +11,25 @@
     waits::handOversRan (delayMs)    the program's hand-overs (protocolbus::later) due within
                                      delayMs from now ran: a reply's 1 ms hand-over by default,
                                      or a step the program takes a named period later.
+    waits::deviceMessagesTakenIn (device, n)
+                                     the program's input returned from n messages of a
+                                     simulated device (what it hands over is queued).
     waits::timersRan (periodMs)      the framework timers due within periodMs from now ran: a
                                      page's gathering timer, an editor's deferred refresh.
-    waits::sentAndAnswered (engine)  the engine's queue drained and what the replies handed
-                                     over ran, twice in a row with nothing sent in between.
-    waits::gatheredSentAndAnswered (engine, periodMs)
+    waits::sentAndAnswered (engine, ports)
+                                     the engine's queue drained and what the replies handed
+                                     over ran, twice in a row with nothing sent in between
+                                     (the simulated ports tell what was sent).
+    waits::gatheredSentAndAnswered (engine, ports, periodMs)
                                      what a page gathers for periodMs went out, then as above.
     waits::runFor (ms)               a span a scenario lets pass (polls, a hold), never a wait
                                      for an effect.
     waits::check (happened, what)    for harnesses that cannot return a wait's result (a
                                      destructor, a maker): a wait that ran out fails the test.
+
+    TestEngine::sentAndAnswered and the harnesses' sentAndAnswered / gatheredSentAndAnswered
+    pass their engine and ports on. support/sim/MessagePump.h keeps the former names
+    (sim::pumpUntil, pumpHandOvers, pumpHandOversDueWithin, pumpFor) until no test uses them.
 
     A check that nothing happens first waits until the period that would bring it has run
     (handOversRan or timersRan with the program's own period), then looks. Periods are read
@@ -72,6 +81,14 @@ inline constexpr int stepMs = 2;
     return until ([ran] { return *ran; }, timeoutMs);
 }
 
+/** The program's input returned from `count` messages `device` sent since its logs were last
+    cleared: what it handed on from them is queued (followed by sentAndAnswered, what they
+    bring has happened). */
+[[nodiscard]] inline bool deviceMessagesTakenIn (const sim::SimDevice& device, size_t count, int timeoutMs = deadlineMs)
+{
+    return until ([&device, count] { return (size_t) device.handledCount() >= count; }, timeoutMs);
+}
+
 /** Hand-overs run in the order they fall due, so once one due `delayMs` from now has run,
     everything due before it has. A hand-over left waiting when the process ends keeps its
     framework timer, which the sanitizer build reports as a leak: tests end with this. */
@@ -96,8 +113,8 @@ namespace detail
 /** Rounds of: the queue drains, the replies' hand-overs and the deferred refreshes they start
     run; done after two rounds in a row that left the queue empty and (when `sent` is given)
     sent nothing: an answer's hand-over may send, or hand over again. */
-[[nodiscard]] inline bool settle (juce::PEL_MIDI_IO& engine, const std::function<int()>& sent, int firstTimersMs,
-                                  int timeoutMs)
+[[nodiscard]] inline bool quietRounds (juce::PEL_MIDI_IO& engine, const std::function<int()>& sent, int firstTimersMs,
+                                       int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
     const auto left = [end] { return juce::jmax (1, (int) (end - juce::Time::getMillisecondCounterHiRes())); };
@@ -107,8 +124,8 @@ namespace detail
     for (int quiet = 0; quiet < 2;)
     {
         const int before = sent ? sent() : 0;
-        if ((timersMs > 0 && ! timersRan (timersMs, left())) || ! until (queueEmpty, left()) || ! handOversRan (protocolbus::handOverMs, left())
-            || ! timersRan (protocolbus::handOverMs, left()))
+        if ((timersMs > 0 && ! timersRan (timersMs, left())) || ! until (queueEmpty, left())
+            || ! handOversRan (protocolbus::handOverMs, left()) || ! timersRan (protocolbus::handOverMs, left()))
             return false;
         timersMs = 0;
 
@@ -127,34 +144,31 @@ namespace detail
     thread ran, with what that queued in turn. */
 [[nodiscard]] inline bool sentAndAnswered (juce::PEL_MIDI_IO& engine, int timeoutMs = deadlineMs)
 {
-    return detail::settle (engine, {}, 0, timeoutMs);
+    return detail::quietRounds (engine, {}, 0, timeoutMs);
 }
 
-/** As above, also counting what reached `device`, so a message sent and done within a round
-    is not missed. */
-[[nodiscard]] inline bool sentAndAnswered (juce::PEL_MIDI_IO& engine, const sim::SimDevice& device, int timeoutMs = deadlineMs)
+/** As above, also counting what reached the simulated devices, so a message sent and done
+    within one round is not missed. */
+[[nodiscard]] inline bool sentAndAnswered (juce::PEL_MIDI_IO& engine, sim::SimPortLayer& ports,
+                                           int timeoutMs = deadlineMs)
 {
-    return detail::settle (engine, [&device] { return device.receivedCount(); }, 0, timeoutMs);
+    return detail::quietRounds (engine, [&ports] { return ports.receivedCount(); }, 0, timeoutMs);
 }
 
 /** What a page gathers for `periodMs` (the program's period, such as
     KrSettingsPage::pendingTimerMs) went out, then everything was sent and answered. */
-[[nodiscard]] inline bool gatheredSentAndAnswered (juce::PEL_MIDI_IO& engine, int periodMs, int timeoutMs = deadlineMs)
-{
-    return detail::settle (engine, {}, periodMs, timeoutMs);
-}
-
-[[nodiscard]] inline bool gatheredSentAndAnswered (juce::PEL_MIDI_IO& engine, const sim::SimDevice& device, int periodMs,
+[[nodiscard]] inline bool gatheredSentAndAnswered (juce::PEL_MIDI_IO& engine, sim::SimPortLayer& ports, int periodMs,
                                                    int timeoutMs = deadlineMs)
 {
-    return detail::settle (engine, [&device] { return device.receivedCount(); }, periodMs, timeoutMs);
+    return detail::quietRounds (engine, [&ports] { return ports.receivedCount(); }, periodMs, timeoutMs);
 }
 
 /** What a wait that ran out does where its caller cannot return the result: the test
     programs' main makes it fail the running test; elsewhere (the benchmarks) it is printed. */
 inline std::function<void (const char*)>& failureReport()
 {
-    static std::function<void (const char*)> report = [] (const char* what) { std::fprintf (stderr, "Wait ran out: %s\n", what); };
+    static std::function<void (const char*)> report = [] (const char* what)
+    { std::fprintf (stderr, "Wait ran out: %s\n", what); };
     return report;
 }
 

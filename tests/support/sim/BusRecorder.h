@@ -127,19 +127,30 @@ public:
         log.clear();
     }
 
-    /** Pumps the message loop until the predicate holds; message thread. */
-    bool waitFor (const std::function<bool (const BusRecorder&)>& done, int timeoutMs = waits::deadlineMs) const
+    /** Waits until the predicate holds; message thread. */
+    [[nodiscard]] bool waitFor (const std::function<bool (const BusRecorder&)>& done, int timeoutMs = waits::deadlineMs) const
     {
         return waits::until ([&] { return done (*this); }, timeoutMs);
     }
 
-    /** Pumps until an integer id has been posted `times` times in all. */
+    /** Waits until an integer id has been posted `times` times in all. */
+    [[nodiscard]] bool waitPosted (int id, int times = 1) const
+    {
+        return waitFor ([=] (const BusRecorder& r) { return r.count (id) >= times; });
+    }
+
+    /** Waits until a text has been posted `times` times in all. */
+    [[nodiscard]] bool waitPosted (const juce::String& text, int times = 1) const
+    {
+        return waitFor ([=] (const BusRecorder& r) { return r.count (text) >= times; });
+    }
+
+    /** The former names of waitPosted, with a deadline of their own. */
     bool waitForId (int id, int timeoutMs, int times = 1) const
     {
         return waitFor ([=] (const BusRecorder& r) { return r.count (id) >= times; }, timeoutMs);
     }
 
-    /** Pumps until a text has been posted `times` times in all. */
     bool waitForText (const juce::String& text, int timeoutMs, int times = 1) const
     {
         return waitFor ([=] (const BusRecorder& r) { return r.count (text) >= times; }, timeoutMs);

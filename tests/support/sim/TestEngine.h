@@ -113,13 +113,6 @@ inline std::vector<juce::MidiMessage> requestsWithoutResends (const SimDevice& d
     return result;
 }
 
-/** Waits until the device has delivered `count` messages to the program. The program's
-    own handling of the last one may still be running. Message thread only. */
-inline bool waitDelivered (const SimDevice& device, size_t count, int timeoutMs = waits::deadlineMs)
-{
-    return waits::until ([&device, count] { return device.delivered().size() >= count; }, timeoutMs);
-}
-
 /** Owns a test engine over a SimPortLayer and installs it process-wide. */
 class TestEngine
 {
@@ -182,10 +175,10 @@ public:
         return waits::until ([this] { return engineObject->getQueueLength() == 0; }, timeoutMs);
     }
 
-    /** waits::sentAndAnswered on this engine. */
+    /** waits::sentAndAnswered on this engine and its simulated devices. */
     [[nodiscard]] bool sentAndAnswered (int timeoutMs = waits::deadlineMs)
     {
-        return waits::sentAndAnswered (*engineObject, timeoutMs);
+        return waits::sentAndAnswered (*engineObject, *simLayer, timeoutMs);
     }
 
     /** The former name of sentAndAnswered. */

@@ -254,7 +254,7 @@ public:
         was sent and answered. */
     [[nodiscard]] bool gatheredSentAndAnswered (int timeoutMs = waits::deadlineMs)
     {
-        return waits::gatheredSentAndAnswered (kr.engine.engine(), *kr.device, pageGatheringMs, timeoutMs);
+        return waits::gatheredSentAndAnswered (kr.engine.engine(), kr.engine.ports(), pageGatheringMs, timeoutMs);
     }
 
     /** The former names of gatheredSentAndAnswered and of the common deadline. */

@@ -75,7 +75,7 @@ struct TvbEditorHarness
     }
 
     /** waits::sentAndAnswered on the engine and the device. */
-    [[nodiscard]] bool sentAndAnswered() { return waits::sentAndAnswered (tvb.engine.engine(), *tvb.device); }
+    [[nodiscard]] bool sentAndAnswered() { return tvb.engine.sentAndAnswered(); }
 
     /** The former name of sentAndAnswered. */
     bool flush() { return sentAndAnswered(); }
