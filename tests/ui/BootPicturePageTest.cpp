@@ -127,7 +127,7 @@ public:
         device = shell.ports().addDevice (profile);
         shell.open();
         connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); })
-                    && waits::sentAndAnswered (shell.engine(), *device);
+                    && waits::sentAndAnswered (shell.engine(), shell.ports());
         openPage();
     }
 
@@ -311,7 +311,7 @@ TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAf
     const int connections = f.shell.countConnectionState (1);
     f.device->plug();
     ASSERT_TRUE (waits::until ([&] { return f.shell.countConnectionState (1) > connections; }));
-    ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), *f.device));
+    ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
     f.openPage();
     ASSERT_NE (f.page, nullptr);
     f.importPicture (file);
@@ -572,7 +572,7 @@ TEST (BootPicturePage, SelectorSitsInTheBoxAndSendsTheDeviceSetting)
     ASSERT_TRUE (waits::until ([&] { return toggle.getToggleState(); }));
     EXPECT_EQ (page.getUserPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::activeColour));
     EXPECT_EQ (page.getDefaultPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::inactiveColour));
-    ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), *f.device));
+    ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
     {
         auto lock = f.device->lockState();
         EXPECT_EQ (f.profile->systemBlock[5], 1);
@@ -585,7 +585,7 @@ TEST (BootPicturePage, SelectorSitsInTheBoxAndSendsTheDeviceSetting)
     EXPECT_FALSE (toggle.getToggleState());
     EXPECT_EQ (page.getDefaultPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::activeColour));
     // What the notification handed on has run and anything it queued has gone out.
-    ASSERT_TRUE (waits::handOversRan() && waits::sentAndAnswered (f.shell.engine(), *f.device));
+    ASSERT_TRUE (waits::handOversRan() && waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
     EXPECT_TRUE (f.device->received().empty());
 
     // Releases inside the box keep the page; outside it closes.

@@ -156,13 +156,13 @@ TEST (CabinetExportLevelTvb550, PopupExportOfALoudResponseIsScaledNotClipped)
     ASSERT_TRUE (waits::until ([&] {
         return h.state().isCurrentPresetShortNameValid() && popup->getButton (PelCabinetPopupMenu::exportIndex).isEnabled();
     }));
-    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
 
     const auto target = temp.folder.getChildFile ("out.wav");
     chooser.next = target;
     click (popup->getButton (PelCabinetPopupMenu::exportIndex));
     ASSERT_TRUE (waits::until ([&] { return target.existsAsFile(); }));
-    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
 
     std::vector<float> held (irdata::sampleCount, 0.0f);
     {

@@ -111,7 +111,7 @@ TEST (CabinetScreenshotsTvb550, PopupWithAResponse)
         popup.setVisible (true);
         popup.importFile (writeWav (temp.folder.getChildFile ("Big Room.wav"), roomResponse (3000), 48000.0, 24, 1));
         ASSERT_TRUE (waits::until ([&] { return h.state().isCurrentPresetShortNameValid() && popup.getFader().isEnabled(); }));
-        ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+        ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
         writePng (popup, "cabinet-TVB550-popup");
     }
     ASSERT_TRUE (cabinettest::handOversAndRefreshRan());

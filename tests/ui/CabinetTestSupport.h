@@ -51,10 +51,10 @@ inline constexpr int builtInCabinetType = 1;
     return waits::handOversRan() && waits::timersRan (KrChainEditor::refreshDelayMs) && waits::handOversRan();
 }
 
-/** waits::sentAndAnswered on the harness's engine and device. */
+/** waits::sentAndAnswered on the harness's engine and simulated ports. */
 [[nodiscard]] inline bool sentAndAnswered (editortest::EditorHarness& h)
 {
-    return waits::sentAndAnswered (h.kr.engine.engine(), *h.kr.device);
+    return waits::sentAndAnswered (h.kr.engine.engine(), h.kr.engine.ports());
 }
 
 /** The cabinet page the model's chain editor opens when the user clicks its cabinet picture

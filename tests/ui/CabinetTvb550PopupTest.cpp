@@ -77,7 +77,7 @@ TEST_F (Tvb550Popup, ImportNamesTheResponseAndSwitchesTheCabinetOnTheDevicesAnsw
     EXPECT_EQ (chooser.requests[0].title, "Choose a wav file to load.");
 
     ASSERT_TRUE (waits::until ([&] { return controlChanges().size() >= before + 3; }));
-    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     auto ccs = controlChanges();
     ccs.erase (ccs.begin(), ccs.begin() + (long) before);
     EXPECT_EQ (ccs, (std::vector<std::pair<int, int>> { { 71, 20 }, { 66, 9 }, { 9, 100 } }));
@@ -105,7 +105,7 @@ TEST_F (Tvb550Popup, FailedImportSendsNothingAndChangesNothing)
     {
         chooser.next = file;
         click (popup->getButton (PelCabinetPopupMenu::importIndex));
-        ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+        ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
         EXPECT_TRUE (h.device->received().empty()) << file.getFileName();
         EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << "told why: " << file.getFileName();
@@ -115,7 +115,7 @@ TEST_F (Tvb550Popup, FailedImportSendsNothingAndChangesNothing)
 
     // A stray upload answer afterwards names nothing.
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_UPLOADED, nullptr, 0);
-    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     EXPECT_TRUE (h.device->received().empty());
     EXPECT_TRUE (controlChanges().empty());
 }
@@ -136,7 +136,7 @@ TEST_F (Tvb550Popup, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedAndTruthfulO
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     }
-    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     EXPECT_EQ (h.device->receivedCount(), 0);
     EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
 
@@ -182,7 +182,7 @@ TEST_F (Tvb550Popup, FaderSendsTheLevelAndDeviceChangesOnlyShow)
     const auto sent = controlChanges().size();
     const int packed = 71 * 256 + 5;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, (void*) &packed, sizeof (packed));
-    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     EXPECT_EQ (fader.getValue(), 5);
     EXPECT_EQ (popup->getValueLabel().getText(), "-15dB");
     EXPECT_EQ (controlChanges().size(), sent);
@@ -258,13 +258,13 @@ TEST (Tvb550PopupInEditor, DeleteLeavesTheEmptyUserCabinetOnTheEditorAtOnce)
     ASSERT_NE (popup, nullptr);
     ASSERT_TRUE (popup->isVisible());
     ASSERT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
-    ASSERT_TRUE (waits::sentAndAnswered (h.tvb.engine.engine(), *h.tvb.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.tvb.engine.engine(), h.tvb.engine.ports()));
     h.tvb.device->clearLogs();
 
     click (popup->getButton (PelCabinetPopupMenu::deleteIndex));
 
     // What the device is told: delete, and nothing else.
-    ASSERT_TRUE (waits::sentAndAnswered (h.tvb.engine.engine(), *h.tvb.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.tvb.engine.engine(), h.tvb.engine.ports()));
     EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 70, 0 } }));
     EXPECT_EQ (h.tvb.device->received().size(), 1u);
 
@@ -296,13 +296,13 @@ TEST_F (Tvb550Popup, ExportWritesTheDevicesResponseAsWav)
     chooser.next = writeWav (temp.folder.getChildFile ("Room.wav"), roomResponse (3000), 48000.0, 24, 1);
     click (popup->getButton (PelCabinetPopupMenu::importIndex));
     ASSERT_TRUE (waits::until ([&] { return h.state().isCurrentPresetShortNameValid() && popup->getButton (PelCabinetPopupMenu::exportIndex).isEnabled(); }));
-    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
 
     const auto target = temp.folder.getChildFile ("out.wav");
     chooser.next = target;
     click (popup->getButton (PelCabinetPopupMenu::exportIndex));
     ASSERT_TRUE (waits::until ([&] { return target.existsAsFile(); }));
-    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     EXPECT_EQ (target.getSize(), 6188);
 }
 
@@ -336,7 +336,7 @@ TEST (Tvb550PopupUnconfirmed, UploadTheDeviceNeverFinishesLeavesThePresetAsItWas
     chooser.next = writeWav (temp.folder.getChildFile ("New Room.wav"), roomResponse (3000), 48000.0, 24, 1);
     click (popup->getButton (PelCabinetPopupMenu::importIndex));
     ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); }));
-    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     h.device->answerEverything();
 
     // Told once; the preset keeps its response's name, level and cabinet, and the device

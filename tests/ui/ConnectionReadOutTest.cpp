@@ -334,7 +334,7 @@ TEST (ConnectionReadOutSilence, ADeviceThatStopsAnsweringEndsTheReadOutWithOneWa
     ASSERT_TRUE (waits::until ([&] { return ! alerts().empty(); }));
     // A second warning would need a request the engine gives up on: whatever is still queued
     // has gone or been given up, and the warnings that brings have been posted and handled.
-    ASSERT_TRUE (waits::sentAndAnswered (shell.engine()) && waits::postedMessagesRan());
+    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports()) && waits::postedMessagesRan());
     EXPECT_EQ (shell.bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
     ASSERT_EQ (alerts().size(), 1u);
     EXPECT_EQ (alerts().front()->getName(), juce::translate ("connectFailWarningTitle"));

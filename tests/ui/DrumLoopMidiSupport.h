@@ -68,8 +68,8 @@ public:
         return state().getMidiCCTable()[entry];
     }
 
-    /** waits::sentAndAnswered on the engine and the device. */
-    [[nodiscard]] bool sentAndAnswered() { return waits::sentAndAnswered (kr.engine.engine(), *kr.device); }
+    /** waits::sentAndAnswered on the engine and its simulated ports. */
+    [[nodiscard]] bool sentAndAnswered() { return waits::sentAndAnswered (kr.engine.engine(), kr.engine.ports()); }
 
     /** Control changes the device received (controller, value). */
     std::vector<std::pair<int, int>> controlChanges()

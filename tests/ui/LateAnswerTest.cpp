@@ -99,7 +99,6 @@ public:
     {
         FileChoosers::setHandler ([this] (const FileChoosers::Request&, FileChoosers::Answer answer) { pending = std::move (answer); });
         first = shell.ports().addDevice (lateProfileOf (firstModel));
-        now = first;
         shell.open();
         top().setVisible (true);
         top().toFront (true);
@@ -175,7 +174,7 @@ private:
     bool readOut (int connections)
     {
         return waits::until ([&] { return shell.countConnectionState (1) >= connections; })
-               && waits::sentAndAnswered (shell.engine(), *now);
+               && waits::sentAndAnswered (shell.engine(), shell.ports());
     }
 };
 
@@ -371,7 +370,7 @@ TEST (LateAnswers, AnAnswerGivenAfterTheDeviceWasReplacedReachesNothingAndChange
             return;
         // The answer has run (a menu's is handed over like a reply), and whatever it sent has
         // been sent and answered.
-        ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), *s.now));
+        ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), s.shell.ports()));
 
         EXPECT_EQ (s.now->receivedCount(), received) << "the answer reached the device plugged in since";
         EXPECT_TRUE (lateStateBytes (s.firstName) == firstState) << "the program's copies of the " << s.firstName << " changed";

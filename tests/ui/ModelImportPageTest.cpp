@@ -91,7 +91,7 @@ public:
         device = shell.ports().addDevice (profile);
         auto& w = shell.open();
         connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); })
-                    && waits::sentAndAnswered (shell.engine(), *device);
+                    && waits::sentAndAnswered (shell.engine(), shell.ports());
         static_cast<juce::Button*> (w.getWidget (Widget::modelImportButton))->triggerClick();
         EXPECT_TRUE (waits::until ([&] { return w.getOpenPanel() != nullptr; })) << "the model import page did not open";
         page = dynamic_cast<ModelImportPage*> (w.getOpenPanel());
@@ -127,7 +127,7 @@ public:
     bool waitForModel (int slot, int uploadsBefore)
     {
         return waits::until ([&] { return uploadsFinished() > uploadsBefore; })
-               && waits::sentAndAnswered (shell.engine(), *device) && [&] {
+               && waits::sentAndAnswered (shell.engine(), shell.ports()) && [&] {
                       auto lock = device->lockState();
                       return profile->neuralModels.count (slot) == 1 && profile->neuralInfo.count (slot) == 1;
                   }();
@@ -328,7 +328,7 @@ TEST_P (ModelImportPageTest, EveryFailedImportReturnsToIdleSaysWhyAndSendsNothin
         ASSERT_TRUE (waits::until ([&] { return f.page->getState() == PageState::idle; }, renderMs));
         ASSERT_TRUE (PFileUtility::waitForRender (renderMs));
         ASSERT_TRUE (waits::postedMessagesRan());
-        ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), *f.device));
+        ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
 
         EXPECT_FALSE (f.page->isBusyShown());
         EXPECT_TRUE (f.page->getImportButton().isEnabled());
@@ -363,7 +363,7 @@ TEST_P (ModelImportPageTest, ClosingThePageDuringARenderSendsNothingLater)
     ASSERT_TRUE (PFileUtility::waitForRender (renderMs));
     // The render's result is handed to the message thread; anything it queued would be sent.
     ASSERT_TRUE (waits::postedMessagesRan());
-    ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), *f.device));
+    ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
     EXPECT_EQ (f.neuralRequests(), requestsBefore);
 
     // A page opened afterwards is idle and ignores the old render.
@@ -540,7 +540,7 @@ TEST (ModelImportPage, RowsPastTheDevicesSlotsAreUnavailableAndImportOrDeleteThe
         EXPECT_TRUE (waits::until ([&] { return page.getStatusLabel().getText() == c.reason; }));
         EXPECT_EQ (page.getState(), PageState::idle);
         EXPECT_EQ (page.getStatusLabel().getText(), c.reason);
-        ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), *f.device));
+        ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
         EXPECT_EQ (f.neuralRequests(), requestsBefore);
         EXPECT_TRUE (page.getImportButton().isEnabled());
     }

@@ -73,7 +73,7 @@ struct Connected
         device = shell.ports().addDevice (profile);
         shell.open().setVisible (true);
         connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); });
-        connected = connected && waits::sentAndAnswered (shell.engine(), *device);
+        connected = connected && waits::sentAndAnswered (shell.engine(), shell.ports());
     }
 
     ChooserAnswers chooser;
@@ -194,7 +194,7 @@ TEST (ModelPagesScreenshot, ImportOnTheSimulatedDeviceAndItsDrumPageInEnglishAnd
             auto& w = shell.open();
             w.setVisible (true);
             ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
-            ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), *device));
+            ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports()));
             LanguageManager::getInstance()->setLanguage (language);
 
             static_cast<juce::Button*> (w.getWidget (Widget::modelImportButton))->triggerClick();

@@ -90,7 +90,7 @@ struct Connected
         device = shell.ports().addDevice (model.make());
         shell.open().setVisible (true);
         connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); });
-        connected = connected && waits::sentAndAnswered (shell.engine(), *device);
+        connected = connected && waits::sentAndAnswered (shell.engine(), shell.ports());
     }
 
     ~Connected() { setLanguage (LANGUAGE_ENGLISH); }

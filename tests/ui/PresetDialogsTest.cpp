@@ -346,7 +346,7 @@ public:
         shell.open();
         // Connected, and the read-out's last requests answered and handed over.
         connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
-                    && waits::sentAndAnswered (shell.engine(), *device, readOutMs);
+                    && waits::sentAndAnswered (shell.engine(), shell.ports(), readOutMs);
     }
 
     ~DialogShell()
@@ -637,7 +637,7 @@ TEST_P (PresetDialogsOnDevice, ChoosingARowSelectsThatPresetOnTheDeviceAndCloses
     const auto before = s.requestCount();
     clickAt (*chooser, chooser->getRow (current).getBounds().getCentre());
     ASSERT_EQ (s.top().getOpenPanel(), chooser);
-    ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), *s.device)); // whatever the click sent has gone out
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), s.shell.ports())); // whatever the click sent has gone out
     for (const auto& msg : s.requestsSince (before))
         EXPECT_FALSE (isSelectMessage (m, msg, current));
 
@@ -691,7 +691,7 @@ TEST_P (PresetDialogsOnDevice, TheChooserSelectsOnlyWhenThePressWasOnARow)
         ASSERT_EQ (s.top().getOpenPanel(), chooser) << c.what;
         EXPECT_EQ (s.adapter().currentIndex(), current) << c.what;
     }
-    ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), *s.device)); // whatever the presses sent has gone out
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), s.shell.ports())); // whatever the presses sent has gone out
     for (const auto& msg : s.requestsSince (before))
         EXPECT_FALSE (isSelectMessage (m, msg, target)) << describe ({ msg });
 
@@ -1394,7 +1394,7 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
         const int connections = s.shell.countConnectionState (1);
         s.device->plug();
         ASSERT_TRUE (waits::until ([&] { return s.shell.countConnectionState (1) > connections; }, readOutMs));
-        ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), *s.device, readOutMs)); // the read-out's last replies handed over
+        ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), s.shell.ports(), readOutMs)); // the read-out's last replies handed over
         presetWithALostResponse (m);
 
         exportThroughTheDialog();
@@ -1519,7 +1519,7 @@ TEST_P (PresetDialogsOnDevice, SaveAsToASlotThatIsNoUserSlotIsRefusedBeforeAnyth
             EXPECT_EQ (s.adapter().presetName (slot), kept);
         }
     }
-    ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), *s.device)); // a refused save would call back by now
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), s.shell.ports())); // a refused save would call back by now
     EXPECT_FALSE (called);
     EXPECT_EQ (s.adapter().currentIndex(), current);
     EXPECT_EQ (s.adapter().presetName (current), currentName);

@@ -32,7 +32,7 @@ protected:
     std::vector<std::tuple<int, int, int>> takeControlChanges()
     {
         // The device logs a message as it is sent.
-        EXPECT_TRUE (waits::sentAndAnswered (h.engine.engine(), *h.device));
+        EXPECT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
         std::vector<std::tuple<int, int, int>> result;
         for (const auto& r : h.device->received())
             if (r.message.isController())

@@ -28,7 +28,7 @@ struct DemoShell
         shell.open();
         // Requests queued after the current preset may still be answered: the last of them too.
         connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 30000)
-                    && waits::sentAndAnswered (shell.engine(), *device, 30000);
+                    && waits::sentAndAnswered (shell.engine(), shell.ports(), 30000);
     }
 
     ShellHarness shell;

@@ -79,7 +79,7 @@ TEST_P (SimulatedDeviceSettings, SettingsAndPedalPagesShowTheDevicesChoicesTicke
     shell.ports().addDevice (device.profile);
     ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000)) << c.name;
     // The read-out's last requests answered and handed over.
-    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), 30000)) << c.name;
+    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports(), 30000)) << c.name;
 
     auto* settings = dynamic_cast<SettingsPage*> (openFromToolbar (w, Widget::settingsButton));
     ASSERT_NE (settings, nullptr) << c.name;

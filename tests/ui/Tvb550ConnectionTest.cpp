@@ -54,7 +54,7 @@ TEST (Tvb550Connection, ToolbarVolumeStoresTheMasterVolumeAndSendsItsController)
     shell.open();
     ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
     // The read-out's last requests and what their answers hand over end before the logs are cleared.
-    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), *device));
+    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports()));
 
     auto* volume = dynamic_cast<PelVolumeComponent*> (shell.top().getWidget (StandaloneFilterWindow::Widget::volume));
     ASSERT_NE (volume, nullptr);

@@ -39,7 +39,7 @@ struct ImportShell
         device = shell.ports().addDevice (profile);
         shell.open();
         connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); })
-                    && waits::sentAndAnswered (shell.engine(), *device);
+                    && waits::sentAndAnswered (shell.engine(), shell.ports());
         folder.getFile().createDirectory();
     }
 
@@ -193,7 +193,7 @@ TEST (Tvb550PresetImport, ASinglePresetChangesTheCurrentPresetOnlyWhenImportedIn
         testsupport::click (importButton, importButton.getLocalBounds().getCentre());
         ASSERT_TRUE (waits::until ([&] { return alive == nullptr; }));
         ASSERT_TRUE (waits::until ([&] { return s.banner().isNotEmpty(); }));
-        ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), *s.device));
+        ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), s.shell.ports()));
         EXPECT_EQ (s.banner(), "Preset Loaded Successfully!");
 
         // The device is sent the response's packets, then the preset into the slot.
@@ -257,7 +257,7 @@ TEST (Tvb550PresetImport, AnAllPresetFileLeavesTheCurrentPresetAsItsOwnSlotsReco
     auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
     ASSERT_NE (progress, nullptr);
     ASSERT_TRUE (waits::until ([&] { return progress->isFinished(); }, 60000)) << progress->getCountText();
-    ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), *s.device));
+    ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), s.shell.ports()));
 
     // Every record into its slot, in slot order, and nothing else.
     const auto all = s.sent();
