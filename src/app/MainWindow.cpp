@@ -13,7 +13,6 @@ namespace
 constexpr int windowWidth = 980;
 constexpr int windowHeight = 735;
 const juce::Colour backgroundColour { 0xff1f2932 };
-constexpr int handOverDelayMs = 1;
 constexpr int portNamePayloadSize = 4;
 
 juce::PEL_MIDI_IO* engine()
@@ -153,7 +152,7 @@ void MainWindow::afterMidiDataComming (int status, void*, int)
     if (UiServices::isConnectError())
         return;
 
-    juce::Timer::callAfterDelay (handOverDelayMs, [] {
+    juce::Timer::callAfterDelay (connectedStepMs, [] {
         for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED,
                         NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH })
             post (id);

@@ -38,6 +38,9 @@ public:
         the message thread 1 ms later. MIDI input thread. */
     void afterMidiDataComming (int status, void* data, int size);
 
+    /** How long after the read-out's current preset the connected notifications follow. */
+    static constexpr int connectedStepMs = 1;
+
     /** Replaces the editor and the side list by those of the connected model. */
     void createDevicePanels();
 

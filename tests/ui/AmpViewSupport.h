@@ -30,13 +30,10 @@ inline const ModelCase models[] = { { sim::krKr58, DEVICE_TYPE_KR58, false }, { 
 inline const juce::Point<int> closeEditorPoint { 20, 700 };
 inline constexpr int micPositionEntry = 67;
 
-/** How long a wait for the editor's deferred work may take on a loaded machine. */
-inline constexpr int settleMs = 10000;
-
-/** Runs the message loop until the block editor's controls had their deferred refresh. */
-inline bool refreshed (const KrChainEditor& editor)
+/** The block editor's controls had their deferred refresh. */
+[[nodiscard]] inline bool refreshed (const KrChainEditor& editor)
 {
-    return sim::pumpUntil ([&] { return ! editor.isElementRefreshPending(); }, settleMs);
+    return waits::until ([&] { return ! editor.isElementRefreshPending(); });
 }
 
 /** The IR and AMP types set through the device state, then the editor refreshed. */

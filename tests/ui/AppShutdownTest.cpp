@@ -2,15 +2,10 @@
 
 #include "app/LanguageManager.h"
 #include "support/ui/ShellHarness.h"
+#include "support/Waits.h"
 
 #include <atomic>
 #include <thread>
-
-namespace
-{
-// A bound for the device to be identified; the waits return as soon as it is.
-constexpr int identifyWaitMs = 20000;
-} // namespace
 
 TEST (AppShutdown, ClosingTheWindowLeavesNoProcessWideObject)
 {
@@ -18,7 +13,7 @@ TEST (AppShutdown, ClosingTheWindowLeavesNoProcessWideObject)
         ShellHarness shell;
         shell.addSilentDevice ("PEL KR-58", "PEL KR-58");
         shell.open();
-        ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, identifyWaitMs));
+        ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
         CommonCode::getInstance()->showHints (HINT_SAVED_PRESET);
         CommonCode::getInstance()->showPresetProgressPanel (4, 1);
         shell.close();
@@ -37,7 +32,7 @@ TEST (AppShutdown, ADeviceStillTalkingDuringShutdownReachesNothingDeleted)
     ShellHarness shell;
     auto device = shell.addSilentDevice ("PEL KR-58", "PEL KR-58");
     shell.open();
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, identifyWaitMs));
+    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
 
     std::atomic<bool> running { true };
     std::atomic<int> rounds { 0 };
@@ -52,7 +47,7 @@ TEST (AppShutdown, ADeviceStillTalkingDuringShutdownReachesNothingDeleted)
     });
 
     // The chatter is well under way before the shutdown.
-    EXPECT_TRUE (sim::pumpUntil ([&] { return rounds >= 50; }, 10000));
+    EXPECT_TRUE (waits::until ([&] { return rounds >= 50; }));
     shell.close();
     running = false;
     chatter.join();
@@ -67,6 +62,6 @@ TEST (AppShutdown, TheWindowCanBeOpenedAgainAfterAShutdown)
         ShellHarness shell;
         shell.addSilentDevice ("PEL KR-212", "PEL KR-212");
         shell.open();
-        EXPECT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, identifyWaitMs)) << round;
+        EXPECT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs)) << round;
     }
 }

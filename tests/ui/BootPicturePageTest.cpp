@@ -10,6 +10,8 @@
 #include "support/ui/ShellFakes.h"
 #include "support/ui/PictureFiles.h"
 #include "support/ui/ShellHarness.h"
+#include "support/Waits.h"
+#include "DelayedCallWaits.h"
 #include "widgets/PelToggle.h"
 
 
@@ -36,14 +38,17 @@ using testsupport::zlibOf;
 
 namespace
 {
-/** Waits until the engine has sent everything it queued. */
-bool queueEmpty (juce::PEL_MIDI_IO& engine, int timeoutMs)
-{
-    return sim::pumpUntil ([&] { return engine.getQueueLength() == 0; }, timeoutMs);
-}
-
-constexpr int readOutMs = 20000;
+/** Longer than the common deadline: 6,000 pieces, each acknowledged, on a loaded machine. */
 constexpr int uploadMs = 30000;
+
+/** The page's delayed steps due by now ran (the bar's repaint after an acknowledgement, the
+    end step after the last one) and what they handed on: a check that nothing follows them
+    looks after this. */
+[[nodiscard]] bool pageStepsRan()
+{
+    return uiwaits::delayedCallsRan (juce::jmax (BootPicturePage::repaintDelayMs, BootPicturePage::endStepDelayMs))
+           && waits::postedMessagesRan() && waits::handOversRan();
+}
 
 struct BootCase
 {
@@ -126,8 +131,8 @@ public:
         profile->systemBlock[5] = 0;
         device = shell.ports().addDevice (profile);
         shell.open();
-        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
-                    && queueEmpty (shell.engine(), readOutMs) && sim::pumpHandOvers (readOutMs);
+        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); })
+                    && waits::sentAndAnswered (shell.engine(), shell.ports());
         openPage();
     }
 
@@ -140,7 +145,7 @@ public:
         for (int i = desktop.getNumComponents(); --i >= 0;)
             if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
                 alert->exitModalState (0);
-        sim::pumpHandOvers();
+        waits::check (waits::postedMessagesRan() && waits::handOversRan(), "the closed warnings' callbacks ran");
     }
 
     void openPage()
@@ -154,7 +159,7 @@ public:
     {
         chooser.next = file;
         page->getImportButton().triggerClick();
-        sim::pumpUntil ([&] { return chooser.requests.size() > requestsSeen; }, 2000);
+        EXPECT_TRUE (waits::until ([&] { return chooser.requests.size() > requestsSeen; })) << "the file chooser was not asked";
         requestsSeen = chooser.requests.size();
     }
 
@@ -237,7 +242,7 @@ TEST_P (BootPicturePageTest, LargerPictureIsCroppedByDragAndUploadedInItsPieces)
     EXPECT_EQ (view, juce::Point<int> (maxX - (maxX / 2 + 1), maxY - (maxY / 2 + 1)));
 
     editor->getOkButton().triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->isUploading(); }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return f.page->isUploading(); }));
     EXPECT_TRUE (f.page->getPercentLabel().isVisible());
     EXPECT_FALSE (f.page->getNoteLabel().isVisible());
     EXPECT_FALSE (f.page->getPictureToggle().isVisible());
@@ -249,13 +254,12 @@ TEST_P (BootPicturePageTest, LargerPictureIsCroppedByDragAndUploadedInItsPieces)
     clickAt (*f.page, { 10, 10 }, { 10, 10 });
     EXPECT_EQ (CommonCode::getInstance()->getOverlay(), f.page);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, uploadMs));
+    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }, uploadMs));
     EXPECT_EQ (f.bannerText(), successText());
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
     EXPECT_FALSE (f.page->getPercentLabel().isVisible());
     EXPECT_TRUE (f.page->getNoteLabel().isVisible());
-    sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 1000);
-    EXPECT_EQ (f.page->getCropEditor(), nullptr);
+    EXPECT_TRUE (waits::until ([&] { return f.page->getCropEditor() == nullptr; })) << "the crop editor stays after the upload";
 
     // 6,000 pieces in order of offset, holding the converted window.
     ASSERT_EQ (f.pieces(), bootpicture::pieceCount);
@@ -290,14 +294,14 @@ TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAf
     f.device->stopAnsweringNthRequest (piecesTaken);
     f.importPicture (file);
     ASSERT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return f.device->receivedCount() >= before + piecesTaken; }, uploadMs));
+    ASSERT_TRUE (waits::until ([&] { return f.device->receivedCount() >= before + piecesTaken; }, uploadMs));
     f.device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.shell.engine().isConnected(); }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return ! f.shell.engine().isConnected(); }));
     f.page = nullptr;
 
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertTexts().isEmpty(); }, 5000)) << "the upload ends without a word";
-    // No second report and no success follow: longer than the page's 50 and 100 ms steps.
-    sim::pumpFor (250);
+    ASSERT_TRUE (waits::until ([] { return ! openAlertTexts().isEmpty(); })) << "the upload ends without a word";
+    // No second report and no success follow the page's steps.
+    ASSERT_TRUE (pageStepsRan());
     EXPECT_EQ (openAlertTexts(),
                juce::StringArray ("Transfer Failed. Boot picture upload: the device stopped answering, so it did not finish."));
     EXPECT_NE (f.bannerText(), successText());
@@ -305,20 +309,19 @@ TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAf
     EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
     EXPECT_LT (f.pieces(), bootpicture::pieceCount);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    ASSERT_TRUE (sim::pumpUntil ([] { return openAlertTexts().isEmpty(); }, 5000));
+    ASSERT_TRUE (waits::until ([] { return openAlertTexts().isEmpty(); }));
 
     // Plugged in again and read out, the same picture goes up whole.
     f.device->answerEverything();
     const int connections = f.shell.countConnectionState (1);
     f.device->plug();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return f.shell.countConnectionState (1) > connections; }, readOutMs));
-    ASSERT_TRUE (queueEmpty (f.shell.engine(), readOutMs));
-    ASSERT_TRUE (sim::pumpHandOvers (readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return f.shell.countConnectionState (1) > connections; }));
+    ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
     f.openPage();
     ASSERT_NE (f.page, nullptr);
     f.importPicture (file);
     ASSERT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, uploadMs));
+    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }, uploadMs));
     EXPECT_EQ (f.bannerText(), successText());
     EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
     EXPECT_TRUE (openAlertTexts().isEmpty()) << openAlertTexts().joinIntoString ("|");
@@ -354,7 +357,7 @@ TEST (BootPicturePage, PictureOfExactSizeIsSentAtOnceAndSmallOnesGiveTheErrorBan
     f.importPicture (file);
     EXPECT_EQ (f.page->getCropEditor(), nullptr);
     EXPECT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, uploadMs));
+    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }, uploadMs));
     EXPECT_EQ (f.bannerText(), successText());
     EXPECT_EQ (f.pieces(), bootpicture::pieceCount);
     EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
@@ -414,7 +417,7 @@ TEST (BootPicturePage, DamagedPictureFilesGiveTheErrorBannerAndTheNextGoodOneIsS
         SCOPED_TRACE (picture.name);
         const auto file = writeTestFile (picture.bytes, picture.name);
         f.importPicture (file);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, uploadMs));
+        ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }, uploadMs));
         EXPECT_EQ (f.bannerText(), successText());
         EXPECT_EQ (f.pieces(), bootpicture::pieceCount * ++sent);
         EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
@@ -435,13 +438,13 @@ TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuc
     ASSERT_TRUE (f.page->isUploading());
     EXPECT_FALSE (f.page->getImportButton().isEnabled());
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, 10000));
+    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
     EXPECT_EQ (f.bannerText(), errorText());
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
     EXPECT_TRUE (f.page->getCancelButton().isEnabled());
     EXPECT_TRUE (f.page->getPictureToggle().isVisible());
     EXPECT_FALSE (f.page->getPercentLabel().isVisible());
-    EXPECT_TRUE (queueEmpty (f.shell.engine(), 2000)); // the remaining pieces were dropped
+    EXPECT_TRUE (waits::until ([&] { return f.shell.engine().getQueueLength() == 0; })); // the remaining pieces were dropped
 
     // The first piece of the all-white picture as the device got it.
     std::vector<uint8_t> first;
@@ -465,7 +468,7 @@ TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuc
     const auto postLate = [&] {
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_BOOT_PICTURE_UPLOAD_PROGRESS, &count, 4);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_BOOT_PICTURE_UPLOAD_DONE, &count, 4);
-        sim::pumpFor (250); // nothing follows: longer than the page's 50 and 100 ms steps
+        ASSERT_TRUE (pageStepsRan()); // then nothing follows
     };
     postLate();
     EXPECT_NE (f.bannerText(), successText());
@@ -491,10 +494,10 @@ TEST (BootPicturePage, PieceTheEngineGivesUpOnEndsTheUpload)
 
     f.importPicture (writeTestPicture (solid (800, 480, juce::Colours::white), "white.jpg"));
     ASSERT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! f.page->isUploading(); }, 10000));
+    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
     EXPECT_EQ (f.bannerText(), errorText());
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
-    EXPECT_TRUE (queueEmpty (f.shell.engine(), 2000));
+    EXPECT_TRUE (waits::until ([&] { return f.shell.engine().getQueueLength() == 0; }));
 }
 
 TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLater)
@@ -541,13 +544,13 @@ TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLat
 
     f.importPicture (writeTestPicture (solid (800, 480, juce::Colours::orange), "orange.jpg"));
     ASSERT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return seen->closed; }, uploadMs));
+    ASSERT_TRUE (waits::until ([&] { return seen->closed; }, uploadMs));
     EXPECT_EQ (seen->state, UploadState::finishing);
     EXPECT_EQ (seen->percent, "100.00%");
     EXPECT_TRUE (seen->importEnabled);
 
-    // The end step 100 ms later finds no page: no banner, nothing touched (a span well past that step).
-    sim::pumpFor (300);
+    // The end step finds no page: no banner, nothing touched.
+    ASSERT_TRUE (pageStepsRan());
     EXPECT_NE (f.bannerText(), successText());
     EXPECT_EQ (f.shell.bus.count (NOTIFY_BOOT_PICTURE_UPLOAD_DONE), 1);
 }
@@ -571,10 +574,10 @@ TEST (BootPicturePage, SelectorSitsInTheBoxAndSendsTheDeviceSetting)
     // The toggle is what the mouse finds there.
     EXPECT_EQ (page.getComponentAt (toggle.getBounds().getCentre()), &toggle);
     toggle.triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return toggle.getToggleState(); }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return toggle.getToggleState(); }));
     EXPECT_EQ (page.getUserPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::activeColour));
     EXPECT_EQ (page.getDefaultPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::inactiveColour));
-    ASSERT_TRUE (queueEmpty (f.shell.engine(), 3000));
+    ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
     {
         auto lock = f.device->lockState();
         EXPECT_EQ (f.profile->systemBlock[5], 1);
@@ -587,8 +590,7 @@ TEST (BootPicturePage, SelectorSitsInTheBoxAndSendsTheDeviceSetting)
     EXPECT_FALSE (toggle.getToggleState());
     EXPECT_EQ (page.getDefaultPictureLabel().findColour (juce::Label::textColourId), juce::Colour (BootPicturePage::activeColour));
     // What the notification handed on has run and anything it queued has gone out.
-    ASSERT_TRUE (sim::pumpHandOvers());
-    ASSERT_TRUE (queueEmpty (f.shell.engine(), 3000));
+    ASSERT_TRUE (waits::handOversRan() && waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
     EXPECT_TRUE (f.device->received().empty());
 
     // Releases inside the box keep the page; outside it closes.
@@ -619,7 +621,7 @@ TEST (BootPicturePage, CropEditorFitsPicturesOneScrollBarWideAndClosesWithoutSen
     auto picture = f.page->getPicture();
     ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (801, 480));
     editor->getCancelButton().triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return f.page->getCropEditor() == nullptr; }));
     EXPECT_FALSE (f.page->getPicture().isValid());
     EXPECT_EQ (picture.getReferenceCount(), 1);
 
@@ -634,7 +636,7 @@ TEST (BootPicturePage, CropEditorFitsPicturesOneScrollBarWideAndClosesWithoutSen
     // A press on the editor's background closes it too, letting go of the picture as well;
     // nothing was sent.
     clickAt (*editor, { 20, 20 }, { 20, 20 });
-    ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getCropEditor() == nullptr; }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return f.page->getCropEditor() == nullptr; }));
     EXPECT_FALSE (f.page->getPicture().isValid());
     EXPECT_EQ (picture.getReferenceCount(), 1);
     EXPECT_FALSE (f.page->isUploading());

@@ -9,7 +9,7 @@
 #include "panels/cabinet/CabinetPages.h"
 #include "panels/cabinet/PelCabinetPopupMenu.h"
 #include "protocol/IRFileRecord.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "support/sim/Tvb550Harness.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/XErrors.h"
@@ -19,8 +19,6 @@ using namespace cabinettest;
 
 namespace
 {
-constexpr int exportLevelWaitMs = 10000;
-
 /** A response with an echo almost as strong as the direct sound 1 ms later: its spectrum
     swings between deep notches and peaks, so the import's level gain lifts it well above
     full scale. A short decaying tail gives it a shape worth keeping. */
@@ -69,7 +67,7 @@ protected:
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        pumpDeferred();
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
         harness.reset();
     }
 
@@ -102,16 +100,15 @@ TEST_P (CabinetExportLevel, UserPageExportOfALoudResponseIsScaledNotClipped)
     ChooserAnswers chooser;
     chooser.next = echoWav();
     click (page->getButton (UserIRPage::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return harness->state().readPresetIRFile (preset).getEntry().getName() == "Echo Room"; },
-                                 exportLevelWaitMs));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([&] { return harness->state().readPresetIRFile (preset).getEntry().getName() == "Echo Room"; }));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     page->setVisible (true);
 
     const auto target = temp.folder.getChildFile ("user").getChildFile ("Echo Room.wav");
     chooser.next = target;
     click (page->getButton (UserIRPage::exportIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, exportLevelWaitMs));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page->getButton (UserIRPage::exportIndex).isEnabled(); }, exportLevelWaitMs))
+    ASSERT_TRUE (waits::until ([&] { return target.existsAsFile(); }));
+    ASSERT_TRUE (waits::until ([&] { return page->getButton (UserIRPage::exportIndex).isEnabled(); }))
         << "the export ended";
     expectScaledCopy (target, heldSamples (false, preset), GetParam().name);
 }
@@ -125,9 +122,8 @@ TEST_P (CabinetExportLevel, CollectionExportOfALoudResponseIsScaledNotClipped)
     ChooserAnswers chooser;
     chooser.next = echoWav();
     click (page->getImportButton (slot));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return harness->state().readCollectionIRFile (slot).getEntry().getName() == "Echo Room"; },
-                                 exportLevelWaitMs));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([&] { return harness->state().readCollectionIRFile (slot).getEntry().getName() == "Echo Room"; }));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
     click (page->getExportButton());
     auto* exportPanel = page->getExportPanel();
@@ -139,7 +135,7 @@ TEST_P (CabinetExportLevel, CollectionExportOfALoudResponseIsScaledNotClipped)
     chooser.next = folder;
     click (exportPanel->getExportButton());
     const auto wav = folder.getChildFile ("Echo Room.wav");
-    ASSERT_TRUE (sim::pumpUntil ([&] { return wav.existsAsFile(); }, exportLevelWaitMs));
+    ASSERT_TRUE (waits::until ([&] { return wav.existsAsFile(); }));
     expectScaledCopy (wav, heldSamples (true, slot), GetParam().name);
 }
 
@@ -152,21 +148,21 @@ TEST (CabinetExportLevelTvb550, PopupExportOfALoudResponseIsScaledNotClipped)
     CommonCode::getInstance()->setText (temp.folder.getFullPathName());
     auto popup = std::make_unique<PelCabinetPopupMenu>();
     popup->setVisible (true);
-    pumpDeferred();
+    ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
 
     ChooserAnswers chooser;
     chooser.next = writeWav (temp.folder.getChildFile ("Echo Room.wav"), echoResponse(), 48000.0, 24, 1);
     click (popup->getButton (PelCabinetPopupMenu::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] {
+    ASSERT_TRUE (waits::until ([&] {
         return h.state().isCurrentPresetShortNameValid() && popup->getButton (PelCabinetPopupMenu::exportIndex).isEnabled();
-    }, exportLevelWaitMs));
-    ASSERT_TRUE (settle (h.engine, *h.device));
+    }));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
 
     const auto target = temp.folder.getChildFile ("out.wav");
     chooser.next = target;
     click (popup->getButton (PelCabinetPopupMenu::exportIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, exportLevelWaitMs));
-    ASSERT_TRUE (settle (h.engine, *h.device));
+    ASSERT_TRUE (waits::until ([&] { return target.existsAsFile(); }));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
 
     std::vector<float> held (irdata::sampleCount, 0.0f);
     {
@@ -179,6 +175,6 @@ TEST (CabinetExportLevelTvb550, PopupExportOfALoudResponseIsScaledNotClipped)
 
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     popup.reset();
-    pumpDeferred();
+    ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     CommonCode::deleteInstance();
 }

@@ -34,7 +34,7 @@
 #include "panels/cabinet/PelCustomCabinetPasteToPanelKR58MK2.h"
 #include "panels/cabinet/PelCustomCabinetPasteToPanelKR916.h"
 #include "protocol/IRFileRecord.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "support/ui/MouseEvents.h"
 #include "transport/PelMidi.h"
 #include "ui/CabinetTestSupport.h"
@@ -46,8 +46,6 @@ using editortest::EditorHarness;
 
 namespace
 {
-constexpr int waitMs = 5000;
-
 /** Whether c is of the class, among the five given, that belongs to the model. */
 template <typename KR58, typename KR58MK2, typename KR212, typename KR580MK2, typename KR916>
 bool isModelsOwn (const CabinetModel& m, juce::Component* c)
@@ -177,7 +175,7 @@ protected:
         chooser.next = roomWav (name + ".wav");
         const auto preset = state().getCurrentPresetIndex();
         click (page.getButton (UserIRPage::importIndex));
-        if (! sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; }, waitMs))
+        if (! waits::until ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; }))
             return nullptr;
         page.setVisible (true);
         return &page;
@@ -192,8 +190,8 @@ protected:
     {
         chooser.next = writeWav (temp.folder.getChildFile ("Lost.wav"), roomResponse (1500 + 500 * row), 48000.0, 24, 1);
         click (import);
-        const bool told = sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 4 * waitMs);
-        const bool settled = settle (*harness, 4 * waitMs);
+        const bool told = waits::until ([] { return ! openAlertWindows().empty(); });
+        const bool settled = cabinettest::sentAndAnswered (*harness);
         harness->kr.device->answerEverything();
         EXPECT_EQ (dismissAlerts(), 1);
         return told && settled;
@@ -214,19 +212,19 @@ TEST_P (CabinetPages, OpeningEveryPageSendsNothing)
     // The preset already uses collection slot 3.
     state().setCurrentPresetMidiCCValue (harness->controllerAt (9), (uint8_t) model().device().collectionIRType);
     state().setCurrentPresetMidiCCValue (harness->controllerAt (66), 3);
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     const auto before = receivedCount();
     open<CabinetParameterPanel>();
     open<UserIRPage>();
     auto& collection = open<CollectionPage>();
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (receivedCount(), before);
     EXPECT_EQ (collection.getSelectedSlot(), 3);
 
     // A preset past the slots shows none selected and still sends nothing.
     state().setCurrentPresetMidiCCValue (harness->controllerAt (66), 99);
     collection.setVisible (true);
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (receivedCount(), before);
     EXPECT_EQ (collection.getSelectedSlot(), -1);
 }
@@ -249,7 +247,7 @@ TEST_P (CabinetPages, UserImportUploadsInOrderAndStoresTheRecordOnTheDevicesAnsw
     {
         const auto name = "Room " + juce::String ((int) f.rate) + "-" + juce::String (f.bits);
         chooser.next = roomWav (name + ".wav", f.rate, f.bits, f.channels);
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         const auto before = harness->received().size();
         harness->kr.device->setReplyLatencyMs (5);
 
@@ -260,7 +258,7 @@ TEST_P (CabinetPages, UserImportUploadsInOrderAndStoresTheRecordOnTheDevicesAnsw
         const auto success = [] { PelHintPanel p; p.setHint (HINT_IR_UPDATE); return p.getMessage(); }();
         EXPECT_NE (state().readPresetIRFile (preset).getEntry().getName(), name);
         EXPECT_NE (banner(), success);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; }, waitMs)) << name;
+        ASSERT_TRUE (waits::until ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; })) << name;
         EXPECT_EQ (banner(), success) << "the success banner follows the device's answer";
         CommonCode::getInstance()->showHints (HINT_LOAD_PRESET);
         harness->kr.device->setReplyLatencyMs (0);
@@ -308,12 +306,12 @@ TEST_P (CabinetPages, UserRecordIsBoundToThePresetItWasSentFor)
     const auto other = (uint8_t) (preset == 0 ? 1 : 0);
     const auto otherBefore = state().readPresetIRFile (other);
 
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     harness->kr.device->setReplyLatencyMs (5);
     click (page.getButton (UserIRPage::importIndex));
     state().selectPreset (other);
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == "Bound"; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return state().readPresetIRFile (preset).getEntry().getName() == "Bound"; }));
     EXPECT_EQ (state().readPresetIRFile (preset).getSlot(), preset);
     EXPECT_TRUE (state().readPresetIRFile (other) == otherBefore);
 }
@@ -338,11 +336,11 @@ TEST_P (CabinetPages, UnusableFilesNeverReachTheDevice)
 
     for (const auto& f : files)
     {
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         const auto before = harness->received().size();
         chooser.next = f;
         click (page.getButton (UserIRPage::importIndex));
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         auto received = harness->received();
         received.erase (received.begin(), received.begin() + (long) before);
         EXPECT_TRUE (sysexWith (received, { sysex::CMD_IR_SAMPLES, sysex::CMD_IR_ENTRY, sysex::CMD_IR_CURVE }, sysex::SUB_SET).empty())
@@ -366,17 +364,17 @@ TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImpor
                               sysex::CMD_COLLECTION_ENTRY, sysex::CMD_COLLECTION_CURVE };
 
     auto refusesEveryFile = [&] (juce::Button& import) {
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         const auto before = harness->received().size();
         for (const auto& picked : hostile::lyingWavFilesIn (temp.folder))
         {
             SCOPED_TRACE (picked.getFileName());
             chooser.next = picked;
             click (import);
-            EXPECT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs)) << "the user is told why";
+            EXPECT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); })) << "the user is told why";
             EXPECT_EQ (dismissAlerts(), 1);
         }
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         auto received = harness->received();
         received.erase (received.begin(), received.begin() + (long) before);
         EXPECT_TRUE (sysexWith (received, irCommands, sysex::SUB_SET).empty());
@@ -399,8 +397,8 @@ TEST_P (CabinetPages, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedOnBothImpor
         chooser.next = picked;
         click (userPage.getButton (UserIRPage::importIndex));
         const auto shown = picked.getFileNameWithoutExtension();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == shown; }, waitMs)) << name;
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (waits::until ([&] { return state().readPresetIRFile (preset).getEntry().getName() == shown; })) << name;
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         auto received = harness->received();
         received.erase (received.begin(), received.begin() + (long) before);
         uploads[name] = sysexWith (received, { sysex::CMD_IR_SAMPLES }, sysex::SUB_SET);
@@ -431,8 +429,8 @@ TEST_P (CabinetPages, UserExportWritesTheWavOfTheDevicesResponse)
     const auto target = temp.folder.getChildFile ("out").getChildFile ("exported.wav");
     chooser.next = target;
     click (page.getButton (UserIRPage::exportIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, waitMs));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getButton (UserIRPage::exportIndex).isEnabled(); }, waitMs)) << "the export ended";
+    ASSERT_TRUE (waits::until ([&] { return target.existsAsFile(); }));
+    ASSERT_TRUE (waits::until ([&] { return page.getButton (UserIRPage::exportIndex).isEnabled(); })) << "the export ended";
 
     juce::MemoryBlock wav;
     target.loadFileAsData (wav);
@@ -468,23 +466,23 @@ TEST_P (CabinetPages, PasteSendsItsRequestsAndClosesOnlyOnItsOwnAnswer)
     ASSERT_NE (panel, nullptr);
     EXPECT_TRUE (isModelsPastePanel (model(), panel)) << model().name;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_PASTED, nullptr, 0);
-    pumpDeferred();   // the panel would close from a message posted by its close
+    ASSERT_TRUE (waits::postedMessagesRan());   // the panel would close from a message posted by its close
     ASSERT_NE (page.getPastePanel(), nullptr);
 
     // The current preset's row is grey and cannot be chosen.
     EXPECT_EQ (panel->getRow (preset).findColour (juce::Label::textColourId), juce::Colour (PasteToPanel::currentColour));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     const auto before = harness->received().size();
     const auto current = panel->getRow (preset).getBounds().getCentre();
     clickAt (*panel, current, current);
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (harness->received().size(), before);
     ASSERT_NE (page.getPastePanel(), nullptr);
 
     const int target = preset == 2 ? 3 : 2;
     const auto p = panel->getRow (target).getBounds().getCentre();
     clickAt (*panel, p, p);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getPastePanel() == nullptr; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return page.getPastePanel() == nullptr; }));
 
     auto received = harness->received();
     received.erase (received.begin(), received.begin() + (long) before);
@@ -515,7 +513,7 @@ TEST_P (CabinetPages, PasteTitleFollowsTheLanguageAndRowsReadNumberSpaceName)
         LanguageManager::getInstance()->setLanguage (language);
         LanguageManager::getInstance()->refresh();
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
-        pumpDeferred();
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
         if (english != nullptr)
             EXPECT_EQ (title->getText(), english);
         else
@@ -537,11 +535,11 @@ TEST_P (CabinetPages, UserDeleteEmptiesThePresetsResponse)
     const auto preset = state().getCurrentPresetIndex();
 
     click (page.getButton (UserIRPage::deleteIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! state().hasPresetIR (preset); }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! state().hasPresetIR (preset); }));
     // The page hears of it from the protocol object's hand-over a moment later.
-    EXPECT_TRUE (sim::pumpUntil ([&] {
+    EXPECT_TRUE (waits::until ([&] {
         return ! page.getButton (UserIRPage::deleteIndex).isEnabled() && ! page.getButton (UserIRPage::exportIndex).isEnabled();
-    }, waitMs));
+    }));
     EXPECT_FALSE (state().getPresetIRFilePath (preset).existsAsFile());
 }
 
@@ -553,7 +551,7 @@ TEST_P (CabinetPages, FaderMovesStoreAndSendAndDeviceMovesOnlyShow)
 
     // The level fader's thumb dragged to the right end: 100, stored and sent.
     auto& fader = *rows.faders[0];
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     const auto before = harness->controlChanges().size();
     ASSERT_GT (fader.getNumChildComponents(), 0);
     const auto thumb = fader.getChildComponent (0)->getBounds().getCentre();
@@ -561,7 +559,7 @@ TEST_P (CabinetPages, FaderMovesStoreAndSendAndDeviceMovesOnlyShow)
     fader.mouseDown (mouseAt (fader, thumb));
     fader.mouseDrag (mouseAt (fader, end));
     fader.mouseUp (mouseAt (fader, end, false));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (state().getCurrentPresetCabLevel(), 100);
     auto ccs = harness->controlChanges();
     ASSERT_GT (ccs.size(), before);
@@ -572,7 +570,7 @@ TEST_P (CabinetPages, FaderMovesStoreAndSendAndDeviceMovesOnlyShow)
     const auto lowCut = harness->controllerAt (69);
     const int packed = lowCut * 256 + 50;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, (void*) &packed, sizeof (packed));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (rows.faders[1]->getValue(), 50);
     EXPECT_EQ (rows.values[1]->getText(), "141Hz");
     EXPECT_EQ (harness->controlChanges().size(), ccs.size());
@@ -584,16 +582,16 @@ TEST_P (CabinetPages, CollectionImportExportAndDelete)
     ChooserAnswers chooser;
     const int slot = 1;
     chooser.next = roomWav ("Hall A.wav", 44100.0, 16, 2);
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     const auto before = harness->received().size();
     const auto ccBefore = harness->controlChanges().size();
     harness->kr.device->setReplyLatencyMs (5);
 
     click (page.getImportButton (slot));
     EXPECT_NE (state().readCollectionIRFile (slot).getEntry().getName(), "Hall A") << "nothing stored before the device answers";
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Hall A"; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Hall A"; }));
     harness->kr.device->setReplyLatencyMs (0);
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
     auto received = harness->received();
     received.erase (received.begin(), received.begin() + (long) before);
@@ -634,13 +632,13 @@ TEST_P (CabinetPages, CollectionImportExportAndDelete)
 
     // A release outside the box closes the export page.
     clickAt (*exportPanel, { 5, 5 }, { 5, 5 });
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getExportPanel() == nullptr; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return page.getExportPanel() == nullptr; }));
 
     // Delete: the device's answer empties the slot; the selection stays where it was.
     const int other = 0;
     page.selectSlot (other, true, false);
     click (page.getDeleteButton (slot));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getNameLabel (slot).getText() == "--------"; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return page.getNameLabel (slot).getText() == "--------"; }));
     EXPECT_FALSE (state().getCollectionIRFilePath (slot).existsAsFile());
     EXPECT_EQ (page.getSelectedSlot(), other);
     EXPECT_FALSE (usable (page.getDeleteButton (slot)));
@@ -650,7 +648,7 @@ TEST_P (CabinetPages, CollectionImportExportAndDelete)
 TEST_P (CabinetPages, CollectionDeviceSelectionIsShownNotEchoed)
 {
     auto& page = open<CollectionPage>();
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     const auto before = harness->controlChanges().size();
     const int controller = harness->controllerAt (66);
 
@@ -659,7 +657,7 @@ TEST_P (CabinetPages, CollectionDeviceSelectionIsShownNotEchoed)
         const int packed = controller * 256 + value;
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, (void*) &packed, sizeof (packed));
     }
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (page.getSelectedSlot(), 3);
     EXPECT_EQ (page.getNameLabel (3).findColour (juce::Label::textColourId), juce::Colour (CollectionPage::selectedColour));
     EXPECT_EQ (harness->controlChanges().size(), before);
@@ -686,7 +684,7 @@ TEST_P (CabinetPages, CollectionDropFillsEmptySlotsWhereTheModelTakesDrops)
     ASSERT_GE (empty.size(), 2u);
 
     page.filesDropped (files, 0, 0);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) empty[1]).getEntry().getName() == "Drop Two"; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return state().readCollectionIRFile ((uint8_t) empty[1]).getEntry().getName() == "Drop Two"; }));
     EXPECT_EQ (state().getCollectionIRName ((uint8_t) empty[0]), "Drop One");
 }
 
@@ -696,7 +694,7 @@ TEST_P (CabinetPages, CollectionExportKeepsAFileInTheWayOfTheFolder)
     ChooserAnswers chooser;
     chooser.next = roomWav ("Keep.wav");
     click (page.getImportButton (0));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (0).getEntry().getName() == "Keep"; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return state().readCollectionIRFile (0).getEntry().getName() == "Keep"; }));
 
     page.showExportPanel();
     auto* panel = page.getExportPanel();
@@ -725,11 +723,11 @@ TEST_P (CabinetPages, CollectionCurveOfKnownResponses)
     for (int i = 0; i < 2; ++i)
     {
         chooser.next = writeWav (temp.folder.getChildFile (files[i].first), *files[i].second, 48000.0, 24, 1);
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         const auto before = harness->received().size();
         click (page.getImportButton (i));
         const auto name = juce::String (files[i].first).upToLastOccurrenceOf (".", false, false);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) i).getEntry().getName() == name; }, waitMs));
+        ASSERT_TRUE (waits::until ([&] { return state().readCollectionIRFile ((uint8_t) i).getEntry().getName() == name; }));
         std::vector<int16_t> curve (600);
         state().readCollectionIRFile ((uint8_t) i).getCurve (curve.data());
         curves.push_back (curve);
@@ -778,7 +776,7 @@ TEST_P (CabinetPages, ResponseNamesShowInEveryLanguage)
     {
         LanguageManager::getInstance()->setLanguage (language);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
-        pumpDeferred();
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
         EXPECT_TRUE (user.getTitle().getText().contains ("My Room")) << language << " " << user.getTitle().getText();
         EXPECT_EQ (collection.getNameLabel (2).getText(), "My Hall") << language;
     }
@@ -791,14 +789,14 @@ TEST_P (CabinetPages, CollectionConfirmGivesThePresetTheSlotOnTheDevicesAnswer)
     const int slot = 2;
     chooser.next = roomWav ("Plate.wav");
     click (page.getImportButton (slot));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Plate"; }, waitMs));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Plate"; }));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     const auto preset = state().getCurrentPresetIndex();
     const auto before = harness->received().size();
 
     click (page.getConfirmButton (slot));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == "Plate"; }, waitMs));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([&] { return state().getPresetIRName (preset) == "Plate"; }));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
     auto received = harness->received();
     received.erase (received.begin(), received.begin() + (long) before);
@@ -848,9 +846,9 @@ TEST_P (CabinetPages, CollectionConfirmIsDoneOnTheDevicesAcknowledgementAlone)
     {
         chooser.next = roomWav (juce::String (d.name) + ".wav");
         click (page.getImportButton (d.slot));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) d.slot).getEntry().getName() == d.name; }, waitMs));
+        ASSERT_TRUE (waits::until ([&] { return state().readCollectionIRFile ((uint8_t) d.slot).getEntry().getName() == d.name; }));
     }
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
     for (const auto& d : devices)
     {
@@ -860,8 +858,8 @@ TEST_P (CabinetPages, CollectionConfirmIsDoneOnTheDevicesAcknowledgementAlone)
         const auto before = harness->received().size();
 
         click (page.getConfirmButton (d.slot));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == d.name; }, waitMs));
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (waits::until ([&] { return state().readPresetIRFile (preset).getEntry().getName() == d.name; }));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
         auto received = harness->received();
         received.erase (received.begin(), received.begin() + (long) before);
@@ -888,8 +886,8 @@ TEST_P (CabinetPages, CollectionConfirmTheDeviceNeverAcknowledgesSaysSoAndGivesT
     const int slot = 1;
     chooser.next = roomWav ("Unheard.wav");
     click (page.getImportButton (slot));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Unheard"; }, waitMs));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Unheard"; }));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
     const auto preset = state().getCurrentPresetIndex();
     const auto nameBefore = state().getPresetIRName (preset);
@@ -899,8 +897,8 @@ TEST_P (CabinetPages, CollectionConfirmTheDeviceNeverAcknowledgesSaysSoAndGivesT
     });
 
     click (page.getConfirmButton (slot));
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 3 * waitMs));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); }));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     ASSERT_EQ (openAlertWindows().size(), 1u);
     EXPECT_EQ (openAlertWindows().front()->getName(), juce::translate ("IR Error"));
     EXPECT_EQ (state().getPresetIRName (preset), nameBefore);
@@ -916,7 +914,7 @@ TEST_P (CabinetPages, CollectionExportOfTwoSlotsOfOneNameKeepsBoth)
         chooser.next = writeWav (temp.folder.getChildFile ("in" + juce::String (slot)).getChildFile ("Same.wav"), roomResponse (1000 + 500 * slot),
                                  48000.0, 24, 1);
         click (page.getImportButton (slot));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile ((uint8_t) slot).getEntry().getName() == "Same"; }, waitMs));
+        ASSERT_TRUE (waits::until ([&] { return state().readCollectionIRFile ((uint8_t) slot).getEntry().getName() == "Same"; }));
     }
 
     page.showExportPanel();
@@ -953,8 +951,8 @@ TEST_P (CabinetPages, UploadTheDeviceDoesNotReportLeavesThePresetAsTheDeviceRepo
 
     chooser.next = roomWav ("Lost.wav");
     click (page.getButton (UserIRPage::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, waitMs));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (dismissAlerts(), 1);
 
     // The response the device reports, with the samples it holds; nothing named after the file.
@@ -968,13 +966,13 @@ TEST_P (CabinetPages, UploadTheDeviceDoesNotReportLeavesThePresetAsTheDeviceRepo
 TEST_P (CabinetPages, CollectionNameClickSelectsTheSlotForThePreset)
 {
     auto& page = open<CollectionPage>();
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     const auto before = harness->controlChanges().size();
     const int slot = model().collectionSlots() - 1;
     const auto at = page.getNameLabel (slot).getBounds().getCentre();
     page.mouseDown (mouseAt (page, at));
     page.mouseUp (mouseAt (page, at, false));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
     EXPECT_EQ (page.getSelectedSlot(), slot);
     EXPECT_TRUE (page.isVisible());
@@ -1020,7 +1018,7 @@ TEST_P (CabinetPages, CollectionSlotsShowNamesCutTo20AndEmptySlotsLoseDeleteAndC
     auto unnamed = emptyEntry ({});
     state().setCollectionIREntry (unnamedSlot, &unnamed);
     page.setVisible (true);
-    pumpDeferred();
+    ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
 
     EXPECT_EQ (page.getNameLabel (longSlot).getText(), "A Very Long Impulse ");
     EXPECT_TRUE (usable (page.getDeleteButton (longSlot)));
@@ -1069,7 +1067,7 @@ TEST_P (CabinetPages, CollectionSlotHoldingNothingOffersNoConfirmOrDeleteAndLeav
         std::memcpy (entry.data() + 4, "Old Room", 8);
     }
     harness->protocol().getCollectionIRCrcAndName ((uint8_t) oldName);
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
     // The preset holds a response of its own, which nothing here may take.
     ChooserAnswers chooser;
@@ -1112,13 +1110,13 @@ TEST_P (CabinetPages, CollectionSlotHoldingNothingOffersNoConfirmOrDeleteAndLeav
 
         // A click where Confirm and Delete are, and a press that reaches Confirm without the
         // mouse, send nothing.
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         const auto before = receivedCount();
         for (auto* b : { &page.getConfirmButton (c.slot), &page.getDeleteButton (c.slot) })
             testsupport::peerClick (*editor, editor->getLocalPoint (b, b->getLocalBounds().getCentre()));
         page.getConfirmButton (c.slot).triggerClick();
         // The press reaches its button as a posted message.
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         EXPECT_EQ (receivedCount(), before);
         EXPECT_TRUE (page.isVisible());
     }
@@ -1137,7 +1135,7 @@ TEST_P (CabinetPages, CollectionExportSelectAllKeepsOtherTicksEnablesExportAndNa
     const int longSlot = 0;
     chooser.next = roomWav ("Long.wav");
     click (page.getImportButton (longSlot));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (longSlot).getEntry().getName() == "Long"; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return state().readCollectionIRFile (longSlot).getEntry().getName() == "Long"; }));
     state().setCollectionIRName (longSlot, "Twenty Characters And More");
 
     // A slot without a stored response.
@@ -1212,7 +1210,7 @@ TEST_P (CabinetPages, UserTitleWithoutAResponseNameIsThePageTitleAlone)
     {
         state().setPresetIREntry (preset, &entry);
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
-        pumpDeferred();
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
         EXPECT_EQ (page.getTitle().getText(), expected);
     }
 }
@@ -1292,7 +1290,7 @@ TEST_P (CabinetPages, CollectionImportTheDeviceDoesNotStoreLeavesSlotAndPresetAs
     auto* user = userPageWithResponse (chooser, "My Cab");
     ASSERT_NE (user, nullptr);
     user->setVisible (false);
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     const auto preset = state().getCurrentPresetIndex();
     {
         auto lock = harness->kr.device->lockState();
@@ -1344,8 +1342,8 @@ TEST_P (CabinetPages, CollectionImportTheDeviceDoesNotStoreLeavesSlotAndPresetAs
             continue;
         }
         click (page.getConfirmButton (slot));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == entryBefore.getName(); }, waitMs));
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (waits::until ([&] { return state().getPresetIRName (preset) == entryBefore.getName(); }));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         const auto devicePreset = deviceSlot (*harness, false, preset);
         EXPECT_TRUE (state().getPresetIREntryCopy (preset) == devicePreset.entry);
         const auto presetRecord = state().readPresetIRFile (preset);
@@ -1383,7 +1381,7 @@ TEST_P (CabinetPages, UserImportTheDeviceDoesNotStoreLeavesThePresetAsTheDeviceH
             }
         }
         harness->protocol().getIRCrcAndName (preset);
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         auto& page = open<UserIRPage>();
         const auto entryBefore = state().getPresetIREntryCopy ((uint8_t) preset);
         ASSERT_EQ (entryBefore.hasResponse(), c.filled);
@@ -1424,10 +1422,10 @@ TEST_P (CabinetPages, ImportOrDeleteWithoutADeviceKeepsSlotAndPresetAsTheyWereAn
         if (state().readCollectionIRFile ((uint8_t) s).getEntry().hasResponse())
             slot = s;
     ASSERT_GE (slot, 0);
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
     harness->kr.device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! PelMidi::getInstanceWithoutCreating()->engine->isConnected(); }, waitMs));
+    ASSERT_TRUE (waits::until ([] { return ! PelMidi::getInstanceWithoutCreating()->engine->isConnected(); }));
 
     // Each page's import, and what it must leave as it was: an entry and its record.
     struct Import
@@ -1452,8 +1450,8 @@ TEST_P (CabinetPages, ImportOrDeleteWithoutADeviceKeepsSlotAndPresetAsTheyWereAn
 
         chooser.next = roomWav ("Offline.wav");
         click (i.open());
-        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
-        pumpDeferred();
+        ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); }));
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
         EXPECT_EQ (dismissAlerts(), 1);
         EXPECT_TRUE (i.entry() == entryBefore);
         EXPECT_TRUE (i.record() == recordBefore);
@@ -1474,8 +1472,8 @@ TEST_P (CabinetPages, ImportOrDeleteWithoutADeviceKeepsSlotAndPresetAsTheyWereAn
         ASSERT_TRUE (openAlertWindows().empty());
 
         click (d.open());
-        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
-        pumpDeferred();
+        ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); }));
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
         const auto alerts = openAlertWindows();
         ASSERT_EQ (alerts.size(), 1u);
         EXPECT_EQ (alerts[0]->getDescription(), "IR Error. The device did not confirm the impulse response.");
@@ -1529,8 +1527,8 @@ TEST_P (CabinetPages, PasteAfterALostReadBackGivesTheTargetTheDevicesResponse)
     ASSERT_GE (target, 0);
     const auto at = panel->getRow (target).getBounds().getCentre();
     clickAt (*panel, at, at);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getPastePanel() == nullptr; }, waitMs)) << "closed on its own answer";
-    ASSERT_TRUE (settle (*harness, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return page.getPastePanel() == nullptr; })) << "closed on its own answer";
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
     const auto device = deviceSlot (*harness, false, target);
     EXPECT_TRUE (device.entry == deviceSlot (*harness, false, preset).entry) << "the device pasted";
@@ -1565,9 +1563,9 @@ TEST_P (CabinetPages, SecondUserImportIntoAnotherPresetLeavesTheFirstToItsOwnAns
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
         chooser.next = writeWav (temp.folder.getChildFile ("Second.wav"), roomResponse (2500), 48000.0, 24, 1);
         click (page.getButton (UserIRPage::importIndex));
-        ASSERT_TRUE (settle (*harness, 4 * waitMs));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         harness->kr.device->setReplyLatencyMs (0);
-        ASSERT_TRUE (settle (*harness, 4 * waitMs));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
         const uint8_t presets[] = { first, second };
         const char* const names[] = { "First", "Second" };
@@ -1626,9 +1624,9 @@ TEST_P (CabinetPages, UserCurveAfterARefusedImportIntoAnotherPresetIsTheShownPre
     ASSERT_NE (second, first);
     chooser.next = writeWav (temp.folder.getChildFile ("Second.wav"), roomResponse (2500), 48000.0, 24, 1);
     click (page.getButton (UserIRPage::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (second).getEntry().getName() == "Second"; }, 4 * waitMs));
+    ASSERT_TRUE (waits::until ([&] { return state().readPresetIRFile (second).getEntry().getName() == "Second"; }));
     harness->kr.device->setReplyLatencyMs (0);
-    ASSERT_TRUE (settle (*harness, 4 * waitMs));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
     EXPECT_FALSE (state().getPresetIREntryCopy (first).hasResponse()) << "the first as the device reports it";
     ASSERT_EQ (state().getCurrentPresetIndex(), second);
@@ -1646,7 +1644,7 @@ TEST_P (CabinetPages, UserCurveAfterARefusedImportIntoAnotherPresetIsTheShownPre
 TEST_P (CabinetPages, CollectionConfirmShowsTheSlotTheDeviceTookAndKeepsItForThePreset)
 {
     auto& page = open<CollectionPage>();
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     const int used = page.getSelectedSlot();
     const auto controller = harness->controllerAt (66);
 
@@ -1679,8 +1677,8 @@ TEST_P (CabinetPages, CollectionConfirmShowsTheSlotTheDeviceTookAndKeepsItForThe
             page.mouseUp (mouseAt (page, { 5, 5 }, false));
             ASSERT_FALSE (page.isVisible());
         }
-        ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == state().getCollectionIRName ((uint8_t) slot); }, waitMs));
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (waits::until ([&] { return state().getPresetIRName (preset) == state().getCollectionIRName ((uint8_t) slot); }));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         harness->kr.device->setReplyLatencyMs (0);
 
         // The apply alone reached the device: the slot is not selected a second time.
@@ -1699,7 +1697,7 @@ TEST_P (CabinetPages, CollectionConfirmShowsTheSlotTheDeviceTookAndKeepsItForThe
             {
                 page.setVisible (false);
                 ASSERT_EQ (&open<CollectionPage>(), &page);
-                ASSERT_TRUE (settle (*harness));
+                ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
             }
             else if (c.closedBeforeTheAnswer)
                 continue;

@@ -10,7 +10,7 @@
 #include "app/LanguageManager.h"
 #include "panels/cabinet/CabinetPages.h"
 #include "panels/cabinet/PelCabinetPopupMenu.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "support/sim/Tvb550Harness.h"
 #include "support/ui/LanguageForTest.h"
 #include "support/ui/XErrors.h"
@@ -59,7 +59,7 @@ TEST_P (CabinetScaleEnds, BuiltInAndUserPagesTranslateTheirCaptionsButNotTheirSc
 {
     editortest::EditorHarness h (GetParam().device(), 7, GetParam().firstGeneration);
     ASSERT_TRUE (h.connected);
-    ASSERT_TRUE (cabinettest::settle (h, editortest::EditorHarness::readOutWaitMs));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (h));
     auto* editor = editortest::makeRegisteredEditor (h, GetParam().deviceType);
     ASSERT_NE (editor, nullptr);
 
@@ -103,13 +103,13 @@ TEST (CabinetScaleEndsTvb550, PopupTranslatesItsCaptionsButNotItsScaleEnds)
         testsupport::LanguageForTest inLanguage (LANGUAGE_KOREAN);
         PelCabinetPopupMenu popup;
         popup.setVisible (true);
-        cabinettest::pumpDeferred();
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
 
         expectTranslatedCaption (popup, "levelLabel", "Level", LANGUAGE_KOREAN);
         for (const auto& [member, text] : { std::pair { "levelMinLabel", "-20dB" }, std::pair { "levelMidLabel", "0dB" },
                                             std::pair { "levelMaxLabel", "20dB" } })
             expectScaleEnd (popup, member, text);
     }
-    cabinettest::pumpDeferred();
+    ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     CommonCode::deleteInstance();
 }

@@ -9,7 +9,7 @@
 #include "support/sim/Tvb550Harness.h"
 #include "support/ui/SnapshotSheet.h"
 #include "support/ui/XErrors.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "ui/CabinetTestSupport.h"
 
 using namespace cabinettest;
@@ -39,7 +39,7 @@ TEST_P (CabinetScreenshots, PagesWithARoomResponse)
 {
     EditorHarness h (GetParam().device(), 7, GetParam().firstGeneration);
     ASSERT_TRUE (h.connected);
-    ASSERT_TRUE (settle (h, EditorHarness::readOutWaitMs));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (h));
     TempFolder temp;
     const juce::String name = GetParam().name;
     const auto& device = GetParam().model().device();
@@ -70,9 +70,9 @@ TEST_P (CabinetScreenshots, PagesWithARoomResponse)
         shoot (*page, "user-empty");
 
         page->importFile (room);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().readPresetIRFile (preset).getEntry().hasResponse(); }, 5000));
+        ASSERT_TRUE (waits::until ([&] { return h.state().readPresetIRFile (preset).getEntry().hasResponse(); }));
         page->setVisible (true);
-        ASSERT_TRUE (settle (h));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (h));
         shoot (*page, "user");
 
         cabinettest::click (page->getButton (UserIRPage::pasteIndex));
@@ -85,11 +85,11 @@ TEST_P (CabinetScreenshots, PagesWithARoomResponse)
         ASSERT_NE (page, nullptr);
         page->importWavToSlot (0, room);
         page->importWavToSlot (3, hall);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().readCollectionIRFile (3).getEntry().hasResponse(); }, 5000));
+        ASSERT_TRUE (waits::until ([&] { return h.state().readCollectionIRFile (3).getEntry().hasResponse(); }));
         h.protocol().deleteCollectionIR (1);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().getCollectionIRName (1) == "--------"; }, 5000));
+        ASSERT_TRUE (waits::until ([&] { return h.state().getCollectionIRName (1) == "--------"; }));
         page->setVisible (true);
-        ASSERT_TRUE (settle (h));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (h));
         shoot (*page, "collection");
 
         page->showExportPanel();
@@ -110,10 +110,10 @@ TEST (CabinetScreenshotsTvb550, PopupWithAResponse)
         PelCabinetPopupMenu popup;
         popup.setVisible (true);
         popup.importFile (writeWav (temp.folder.getChildFile ("Big Room.wav"), roomResponse (3000), 48000.0, 24, 1));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().isCurrentPresetShortNameValid() && popup.getFader().isEnabled(); }, 10000));
-        ASSERT_TRUE (settle (h.engine, *h.device));
+        ASSERT_TRUE (waits::until ([&] { return h.state().isCurrentPresetShortNameValid() && popup.getFader().isEnabled(); }));
+        ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
         writePng (popup, "cabinet-TVB550-popup");
     }
-    pumpDeferred();
+    ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     CommonCode::deleteInstance();
 }

@@ -19,6 +19,7 @@
 #include "protocol/SysexCodec.h"
 #include "support/ui/EditorHarness.h"
 #include "support/ui/ShellFakes.h"
+#include "support/Waits.h"
 
 namespace cabinettest
 {
@@ -43,43 +44,17 @@ inline const ModelCase allModels[] = {
 /** The IR type of a built-in cabinet on every model. */
 inline constexpr int builtInCabinetType = 1;
 
-/** Runs the message loop until the protocol's hand-overs queued so far, the framework
-    timers due a millisecond after them (the editors' deferred refreshes) and the hand-overs
-    those queued have run; false when that takes longer than timeoutMs. */
-inline bool pumpDeferred (int timeoutMs = 5000)
+/** The protocol's hand-overs queued so far ran, then the chain editor's deferred refresh
+    they started, then what that handed over. */
+[[nodiscard]] inline bool handOversAndRefreshRan()
 {
-    if (! sim::pumpHandOvers (timeoutMs))
-        return false;
-    auto fired = std::make_shared<bool> (false);
-    juce::Timer::callAfterDelay (1, [fired] { *fired = true; });   // fires after the timers due before it
-    return sim::pumpUntil ([fired] { return *fired; }, timeoutMs) && sim::pumpHandOvers (timeoutMs);
+    return waits::handOversRan() && waits::timersRan (KrChainEditor::refreshDelayMs) && waits::handOversRan();
 }
 
-/** Waits until the program has sent everything it queued and what the device's answers
-    handed to the message thread has run, twice in a row with nothing sent in between (an
-    answer's hand-over may send or hand over again); false after timeoutMs. */
-inline bool settle (sim::TestEngine& engine, const sim::SimDevice& device, int timeoutMs = 5000)
+/** waits::sentAndAnswered on the harness's engine and simulated ports. */
+[[nodiscard]] inline bool sentAndAnswered (editortest::EditorHarness& h)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    const auto left = [end] { return juce::jmax (1, (int) (end - juce::Time::getMillisecondCounterHiRes())); };
-    for (int quiet = 0; quiet < 2;)
-    {
-        const auto sent = device.receivedCount();
-        if (! engine.waitQueueEmpty (left()) || ! pumpDeferred (left()))
-            return false;
-        if (engine.engine().getQueueLength() == 0 && device.receivedCount() == sent)
-            ++quiet;
-        else if (juce::Time::getMillisecondCounterHiRes() >= end)
-            return false;
-        else
-            quiet = 0;
-    }
-    return true;
-}
-
-inline bool settle (editortest::EditorHarness& h, int timeoutMs = 5000)
-{
-    return settle (h.kr.engine, *h.kr.device, timeoutMs);
+    return waits::sentAndAnswered (h.kr.engine.engine(), h.kr.engine.ports());
 }
 
 /** The cabinet page the model's chain editor opens when the user clicks its cabinet picture
@@ -91,7 +66,8 @@ inline juce::Component* openCabinetPageThroughEditor (editortest::EditorHarness&
     h.state().setCurrentPresetMidiCCValue (h.controllerAt (irModuleEntry), (uint8_t) irType);
     h.state().setSelectedModule (iMODULE_AMP);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    pumpDeferred();
+    if (! handOversAndRefreshRan())
+        return nullptr;
 
     auto* cabinet = editor.getChildByMember ("cabinetImage");
     if (cabinet == nullptr || ! cabinet->isVisible())
@@ -99,7 +75,8 @@ inline juce::Component* openCabinetPageThroughEditor (editortest::EditorHarness&
     const auto at = cabinet->getBounds().getCentre();
     editor.mouseDown (mouseAt (editor, at));
     editor.mouseUp (mouseAt (editor, at, false));
-    pumpDeferred();
+    if (! handOversAndRefreshRan())
+        return nullptr;
     return editor.getCabinetPage (irType);
 }
 
@@ -187,7 +164,7 @@ protected:
         harness = std::make_unique<editortest::EditorHarness> (GetParam().device(), 7, GetParam().firstGeneration, timing);
         ASSERT_TRUE (harness->connected);
         // The read-out's downloads of stored responses finish first.
-        ASSERT_TRUE (settle (*harness, editortest::EditorHarness::readOutWaitMs));
+        ASSERT_TRUE (sentAndAnswered (*harness));
         CommonCode::getInstance()->setText (temp.folder.getFullPathName());
         editor = editortest::makeRegisteredEditor (*harness, GetParam().deviceType);
         ASSERT_NE (editor, nullptr);
@@ -217,11 +194,11 @@ inline std::vector<juce::MidiMessage> sysexWith (const std::vector<juce::MidiMes
 inline int dismissOpenAlerts()
 {
     // A warning the work handed over so far still brings counts too.
-    pumpDeferred();
+    EXPECT_TRUE (handOversAndRefreshRan());
     auto* modal = juce::ModalComponentManager::getInstance();
     const int open = modal->getNumModalComponents();
     modal->cancelAllModalComponents();
-    pumpDeferred();   // the closed windows' callbacks run from the message loop
+    EXPECT_TRUE (waits::postedMessagesRan() && waits::handOversRan()) << "the closed windows' callbacks";
     return open;
 }
 

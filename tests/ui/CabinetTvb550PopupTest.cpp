@@ -21,8 +21,6 @@ using namespace cabinettest;
 
 namespace
 {
-constexpr int waitMs = 10000;
-
 struct Tvb550Popup : testing::Test
 {
     void SetUp() override
@@ -32,14 +30,14 @@ struct Tvb550Popup : testing::Test
         CommonCode::getInstance()->setText (temp.folder.getFullPathName());
         popup = std::make_unique<PelCabinetPopupMenu>();
         popup->setVisible (true);
-        pumpDeferred();
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     }
 
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         popup.reset();
-        pumpDeferred();
+        EXPECT_TRUE (cabinettest::handOversAndRefreshRan());
         CommonCode::deleteInstance();
     }
 
@@ -78,8 +76,8 @@ TEST_F (Tvb550Popup, ImportNamesTheResponseAndSwitchesTheCabinetOnTheDevicesAnsw
     ASSERT_EQ (chooser.requests.size(), 1u);
     EXPECT_EQ (chooser.requests[0].title, "Choose a wav file to load.");
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return controlChanges().size() >= before + 3; }, waitMs));
-    ASSERT_TRUE (settle (h.engine, *h.device));
+    ASSERT_TRUE (waits::until ([&] { return controlChanges().size() >= before + 3; }));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     auto ccs = controlChanges();
     ccs.erase (ccs.begin(), ccs.begin() + (long) before);
     EXPECT_EQ (ccs, (std::vector<std::pair<int, int>> { { 71, 20 }, { 66, 9 }, { 9, 100 } }));
@@ -107,17 +105,17 @@ TEST_F (Tvb550Popup, FailedImportSendsNothingAndChangesNothing)
     {
         chooser.next = file;
         click (popup->getButton (PelCabinetPopupMenu::importIndex));
-        ASSERT_TRUE (settle (h.engine, *h.device));
+        ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
         EXPECT_TRUE (h.device->received().empty()) << file.getFileName();
         EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << "told why: " << file.getFileName();
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        pumpDeferred();
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     }
 
     // A stray upload answer afterwards names nothing.
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_IR_UPLOADED, nullptr, 0);
-    ASSERT_TRUE (settle (h.engine, *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     EXPECT_TRUE (h.device->received().empty());
     EXPECT_TRUE (controlChanges().empty());
 }
@@ -133,12 +131,12 @@ TEST_F (Tvb550Popup, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedAndTruthfulO
         SCOPED_TRACE (picked.getFileName());
         chooser.next = picked;
         click (popup->getButton (PelCabinetPopupMenu::importIndex));
-        EXPECT_TRUE (sim::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1; }, waitMs))
+        EXPECT_TRUE (waits::until ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1; }))
             << "the user is told why";
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        pumpDeferred();
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     }
-    ASSERT_TRUE (settle (h.engine, *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     EXPECT_EQ (h.device->receivedCount(), 0);
     EXPECT_EQ (h.state().getCurrentPresetCabLevel(), level);
 
@@ -152,7 +150,7 @@ TEST_F (Tvb550Popup, FilesWhoseChunksClaimMoreThanTheyHoldAreRefusedAndTruthfulO
         const int uploadsBefore = [this] { auto lock = h.device->lockState(); return h.profile().uploadsStored; }();
         chooser.next = picked;
         click (popup->getButton (PelCabinetPopupMenu::importIndex));
-        ASSERT_TRUE (sim::pumpUntil ([&] { auto lock = h.device->lockState(); return h.profile().uploadsStored > uploadsBefore; }, waitMs)) << name;
+        ASSERT_TRUE (waits::until ([&] { auto lock = h.device->lockState(); return h.profile().uploadsStored > uploadsBefore; })) << name;
         auto lock = h.device->lockState();
         stored[name] = h.profile().irBlocks[h.profile().lastUploadSlot];
     }
@@ -176,7 +174,7 @@ TEST_F (Tvb550Popup, FaderSendsTheLevelAndDeviceChangesOnlyShow)
     fader.mouseDown (mouseAt (fader, thumb));
     fader.mouseDrag (mouseAt (fader, right));
     fader.mouseUp (mouseAt (fader, right, false));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! controlChanges().empty(); }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! controlChanges().empty(); }));
     EXPECT_EQ (controlChanges().back(), std::make_pair (71, 40));
     EXPECT_EQ (h.state().getCurrentPresetCabLevel(), 40);
     EXPECT_EQ (popup->getValueLabel().getText(), "20dB");
@@ -184,7 +182,7 @@ TEST_F (Tvb550Popup, FaderSendsTheLevelAndDeviceChangesOnlyShow)
     const auto sent = controlChanges().size();
     const int packed = 71 * 256 + 5;
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, (void*) &packed, sizeof (packed));
-    ASSERT_TRUE (settle (h.engine, *h.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     EXPECT_EQ (fader.getValue(), 5);
     EXPECT_EQ (popup->getValueLabel().getText(), "-15dB");
     EXPECT_EQ (controlChanges().size(), sent);
@@ -198,7 +196,7 @@ TEST_F (Tvb550Popup, DeleteDropsTheResponseAndFixesTheFader)
     ASSERT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
 
     click (popup->getButton (PelCabinetPopupMenu::deleteIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! controlChanges().empty(); }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! controlChanges().empty(); }));
     EXPECT_EQ (controlChanges().back(), std::make_pair (70, 0));
     EXPECT_FALSE (h.state().isCurrentPresetShortNameValid());
     EXPECT_EQ (popup->getValueLabel().getText(), "0dB");
@@ -211,17 +209,17 @@ TEST_F (Tvb550Popup, DeleteWithoutADeviceIsRefusedAndSaysSo)
     h.state().setCurrentPresetShortName (name);
     h.state().setCurrentPresetCabLevel (27);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_CABINET_REFRESH, nullptr, 0);
-    pumpDeferred();
+    ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     ASSERT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
 
     h.device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! PelMidi::getInstanceWithoutCreating()->engine->isConnected(); }, waitMs));
+    ASSERT_TRUE (waits::until ([] { return ! PelMidi::getInstanceWithoutCreating()->engine->isConnected(); }));
     h.device->clearLogs();
     ASSERT_TRUE (openAlertWindows().empty());
 
     click (popup->getButton (PelCabinetPopupMenu::deleteIndex));
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
-    pumpDeferred();
+    ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); }));
+    ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
 
     // Told as every cabinet action refused without a device is; the preset keeps its response.
     const auto alerts = openAlertWindows();
@@ -254,19 +252,19 @@ TEST (Tvb550PopupInEditor, DeleteLeavesTheEmptyUserCabinetOnTheEditorAtOnce)
     {
         editor.mouseDown (mouseAt (editor, at));
         editor.mouseUp (mouseAt (editor, at, false));
-        pumpDeferred();
+        ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     }
     auto* popup = dynamic_cast<PelCabinetPopupMenu*> (editor.getCabinetPopup());
     ASSERT_NE (popup, nullptr);
     ASSERT_TRUE (popup->isVisible());
     ASSERT_TRUE (popup->getButton (PelCabinetPopupMenu::deleteIndex).isEnabled());
-    ASSERT_TRUE (settle (h.tvb.engine, *h.tvb.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.tvb.engine.engine(), h.tvb.engine.ports()));
     h.tvb.device->clearLogs();
 
     click (popup->getButton (PelCabinetPopupMenu::deleteIndex));
 
     // What the device is told: delete, and nothing else.
-    ASSERT_TRUE (settle (h.tvb.engine, *h.tvb.device));
+    ASSERT_TRUE (waits::sentAndAnswered (h.tvb.engine.engine(), h.tvb.engine.ports()));
     EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 70, 0 } }));
     EXPECT_EQ (h.tvb.device->received().size(), 1u);
 
@@ -288,7 +286,7 @@ TEST (Tvb550PopupInEditor, DeleteLeavesTheEmptyUserCabinetOnTheEditorAtOnce)
 
     // A later refresh of the whole page agrees.
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    pumpDeferred();
+    ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     EXPECT_FALSE (nameField.isVisible());
 }
 
@@ -297,14 +295,14 @@ TEST_F (Tvb550Popup, ExportWritesTheDevicesResponseAsWav)
     ChooserAnswers chooser;
     chooser.next = writeWav (temp.folder.getChildFile ("Room.wav"), roomResponse (3000), 48000.0, 24, 1);
     click (popup->getButton (PelCabinetPopupMenu::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h.state().isCurrentPresetShortNameValid() && popup->getButton (PelCabinetPopupMenu::exportIndex).isEnabled(); }, waitMs));
-    ASSERT_TRUE (settle (h.engine, *h.device));
+    ASSERT_TRUE (waits::until ([&] { return h.state().isCurrentPresetShortNameValid() && popup->getButton (PelCabinetPopupMenu::exportIndex).isEnabled(); }));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
 
     const auto target = temp.folder.getChildFile ("out.wav");
     chooser.next = target;
     click (popup->getButton (PelCabinetPopupMenu::exportIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, waitMs));
-    ASSERT_TRUE (settle (h.engine, *h.device));
+    ASSERT_TRUE (waits::until ([&] { return target.existsAsFile(); }));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     EXPECT_EQ (target.getSize(), 6188);
 }
 
@@ -325,7 +323,7 @@ TEST (Tvb550PopupUnconfirmed, UploadTheDeviceNeverFinishesLeavesThePresetAsItWas
     s.setCurrentPresetShortName (name);
     s.setCurrentPresetCabLevel (27);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_CABINET_REFRESH, nullptr, 0);
-    pumpDeferred();
+    ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     const int module = s.getModuleState (PelCabinetPopupMenu::cabinetModule);
     const auto nameBefore = s.getCurrentPresetShortName();
     ASSERT_TRUE (s.isCurrentPresetShortNameValid());
@@ -337,8 +335,8 @@ TEST (Tvb550PopupUnconfirmed, UploadTheDeviceNeverFinishesLeavesThePresetAsItWas
     ChooserAnswers chooser;
     chooser.next = writeWav (temp.folder.getChildFile ("New Room.wav"), roomResponse (3000), 48000.0, 24, 1);
     click (popup->getButton (PelCabinetPopupMenu::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, waitMs));
-    ASSERT_TRUE (settle (h.engine, *h.device));
+    ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); }));
+    ASSERT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
     h.device->answerEverything();
 
     // Told once; the preset keeps its response's name, level and cabinet, and the device
@@ -358,6 +356,6 @@ TEST (Tvb550PopupUnconfirmed, UploadTheDeviceNeverFinishesLeavesThePresetAsItWas
 
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     popup.reset();
-    pumpDeferred();
+    ASSERT_TRUE (cabinettest::handOversAndRefreshRan());
     CommonCode::deleteInstance();
 }

@@ -6,7 +6,7 @@
 #include "app/PelHintPanel.h"
 #include "panels/cabinet/CabinetPages.h"
 #include "protocol/IRFileRecord.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "support/ui/MouseEvents.h"
 #include "transport/PelMidi.h"
 #include "ui/CabinetTestSupport.h"
@@ -15,8 +15,6 @@ using namespace cabinettest;
 
 namespace
 {
-constexpr int unplugWaitMs = 5000;
-
 using Matcher = std::function<bool (const juce::MidiMessage&)>;
 
 /** The n-th message `sent` matches from now on (for a device that stops answering it). */
@@ -63,20 +61,20 @@ protected:
         `earlier` requests (resends counted once). */
     bool waitForRequest (const std::function<bool (const juce::MidiMessage&)>& sent, size_t earlier, int count = 1)
     {
-        return sim::pumpUntil ([&] {
+        return waits::until ([&] {
             const auto all = harness->received();
             int found = 0;
             for (size_t i = earlier; i < all.size(); ++i)
                 found += sent (all[i]) ? 1 : 0;
             return found >= count;
-        }, unplugWaitMs);
+        });
     }
 
     /** The device goes; true once the program has seen it go. */
     bool unplug()
     {
         harness->kr.device->unplug();
-        return sim::pumpUntil ([] { return ! PelMidi::getInstanceWithoutCreating()->engine->isConnected(); }, unplugWaitMs);
+        return waits::until ([] { return ! PelMidi::getInstanceWithoutCreating()->engine->isConnected(); });
     }
 
     /** The device comes back answering everything and is read out again. */
@@ -87,7 +85,7 @@ protected:
         if (! harness->kr.engine.waitConnected())
             return false;
         harness->kr.bus.clear();
-        return harness->kr.runStartUp() && settle (*harness, editortest::EditorHarness::readOutWaitMs);
+        return harness->kr.runStartUp() && cabinettest::sentAndAnswered (*harness);
     }
 
     /** The titles of the alerts now open. */
@@ -106,8 +104,8 @@ protected:
         const auto preset = state().getCurrentPresetIndex();
         chooser.next = writeWav (temp.folder.getChildFile (name + ".wav"), roomResponse (3000), 48000.0, 24, 1);
         click (page.getButton (UserIRPage::importIndex));
-        EXPECT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; }, unplugWaitMs));
-        EXPECT_TRUE (settle (*harness));
+        EXPECT_TRUE (waits::until ([&] { return state().readPresetIRFile (preset).getEntry().getName() == name; }));
+        EXPECT_TRUE (cabinettest::sentAndAnswered (*harness));
         page.setVisible (true);
         return page;
     }
@@ -134,8 +132,8 @@ TEST_P (CabinetUnplug, UserExportCutOffEndsWithItsButtonBackAndExportsAfterTheRe
     ASSERT_TRUE (waitForRequest (download, earlier));
     ASSERT_TRUE (unplug());
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return exportButton.isEnabled(); }, unplugWaitMs)) << "the export never ends";
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([&] { return exportButton.isEnabled(); })) << "the export never ends";
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (unplugAlertTitles(), juce::StringArray (juce::translate ("Transfer Failed")));
     EXPECT_FALSE (target.existsAsFile());
     dismissOpenAlerts();
@@ -144,9 +142,9 @@ TEST_P (CabinetUnplug, UserExportCutOffEndsWithItsButtonBackAndExportsAfterTheRe
     ASSERT_EQ (state().getCurrentPresetIndex(), preset);
     ASSERT_TRUE (exportButton.isEnabled());
     click (exportButton);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return target.existsAsFile(); }, unplugWaitMs));
+    ASSERT_TRUE (waits::until ([&] { return target.existsAsFile(); }));
     EXPECT_EQ (target.getSize(), 6188);
-    EXPECT_TRUE (sim::pumpUntil ([&] { return exportButton.isEnabled(); }, unplugWaitMs));
+    EXPECT_TRUE (waits::until ([&] { return exportButton.isEnabled(); }));
 }
 
 TEST_P (CabinetUnplug, UserImportWhoseReadBackIsCutOffShowsThePreviousResponseAndImportsAfterTheReplug)
@@ -160,15 +158,15 @@ TEST_P (CabinetUnplug, UserImportWhoseReadBackIsCutOffShowsThePreviousResponseAn
     const auto earlier = harness->received().size();
     chooser.next = writeWav (temp.folder.getChildFile ("After.wav"), roomResponse (2000), 48000.0, 24, 1);
     click (page.getButton (UserIRPage::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == "After"; }, unplugWaitMs));
+    ASSERT_TRUE (waits::until ([&] { return state().getPresetIRName (preset) == "After"; }));
     ASSERT_TRUE (waitForRequest (readBack, earlier));
     ASSERT_TRUE (unplug());
 
     // Unconfirmed: the slot shows what it held, and the user hears it.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == "Before"; }, unplugWaitMs))
+    ASSERT_TRUE (waits::until ([&] { return state().getPresetIRName (preset) == "Before"; }))
         << "the import is never answered";
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, unplugWaitMs));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); }));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (unplugAlertTitles(), juce::StringArray (juce::translate ("IR Error")));
     EXPECT_TRUE (page.getTitle().getText().contains ("Before")) << page.getTitle().getText();
     dismissOpenAlerts();
@@ -176,11 +174,11 @@ TEST_P (CabinetUnplug, UserImportWhoseReadBackIsCutOffShowsThePreviousResponseAn
     ASSERT_TRUE (replug());
     chooser.next = writeWav (temp.folder.getChildFile ("Again.wav"), roomResponse (2500), 48000.0, 24, 1);
     click (page.getButton (UserIRPage::importIndex));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readPresetIRFile (preset).getEntry().getName() == "Again"; }, unplugWaitMs));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([&] { return state().readPresetIRFile (preset).getEntry().getName() == "Again"; }));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (state().getPresetIRName (preset), "Again");
     // The page takes the name from a notification posted after a hand-over timer: wait for it.
-    EXPECT_TRUE (sim::pumpUntil ([&] { return page.getTitle().getText().contains ("Again"); }, unplugWaitMs))
+    EXPECT_TRUE (waits::until ([&] { return page.getTitle().getText().contains ("Again"); }))
         << page.getTitle().getText();
     EXPECT_TRUE (openAlertWindows().empty());
 }
@@ -192,8 +190,8 @@ TEST_P (CabinetUnplug, CollectionConfirmCutOffSaysSoAndConfirmsAfterTheReplug)
     const int slot = 2;
     chooser.next = writeWav (temp.folder.getChildFile ("Plate.wav"), roomResponse (3000), 48000.0, 24, 1);
     click (page.getImportButton (slot));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Plate"; }, unplugWaitMs));
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([&] { return state().readCollectionIRFile (slot).getEntry().getName() == "Plate"; }));
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     const auto preset = state().getCurrentPresetIndex();
     const auto nameBefore = state().getPresetIRName (preset);
     ASSERT_NE (nameBefore, "Plate");
@@ -205,8 +203,8 @@ TEST_P (CabinetUnplug, CollectionConfirmCutOffSaysSoAndConfirmsAfterTheReplug)
     ASSERT_TRUE (waitForRequest (apply, earlier));
     ASSERT_TRUE (unplug());
 
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, unplugWaitMs)) << "the confirm is never answered";
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); })) << "the confirm is never answered";
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (unplugAlertTitles(), juce::StringArray (juce::translate ("IR Error")));
     EXPECT_EQ (state().getPresetIRName (preset), nameBefore);
     dismissOpenAlerts();
@@ -214,7 +212,7 @@ TEST_P (CabinetUnplug, CollectionConfirmCutOffSaysSoAndConfirmsAfterTheReplug)
     ASSERT_TRUE (replug());
     ASSERT_EQ (state().getCurrentPresetIndex(), preset);
     click (page.getConfirmButton (slot));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return state().getPresetIRName (preset) == "Plate"; }, unplugWaitMs));
+    ASSERT_TRUE (waits::until ([&] { return state().getPresetIRName (preset) == "Plate"; }));
     auto expected = state().readCollectionIRFile (slot);
     expected.setSlot (preset);
     EXPECT_TRUE (state().readPresetIRFile (preset) == expected);
@@ -266,22 +264,22 @@ TEST_P (CabinetUnplug, ImportCutOffMidUploadSaysSoOnceAndShowsThePreviousRespons
         };
 
         importNamed ("Before", 3000);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return recordName() == "Before"; }, unplugWaitMs));
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (waits::until ([&] { return recordName() == "Before"; }));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
 
         const auto samples = requestFor (c.collection ? sysex::CMD_COLLECTION_SAMPLES : sysex::CMD_IR_SAMPLES, sysex::SUB_SET);
         harness->kr.device->stopAnsweringRequest (nthOf (samples, 10));
         const auto earlier = harness->received().size();
         importNamed ("After", 2000);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return nameOfSlot() == "After"; }, unplugWaitMs));
+        ASSERT_TRUE (waits::until ([&] { return nameOfSlot() == "After"; }));
         ASSERT_TRUE (waitForRequest (samples, earlier, 10));
         ASSERT_TRUE (unplug());
 
         // One message, and the slot shows what it held as soon as it is said.
-        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, unplugWaitMs)) << "the import is never answered";
+        ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); })) << "the import is never answered";
         EXPECT_EQ (nameOfSlot(), "Before");
         EXPECT_TRUE (shows ("Before"));
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         EXPECT_EQ (openAlertTexts(), juce::StringArray ("IR Error. The device did not confirm the impulse response."));
         EXPECT_EQ (nameOfSlot(), "Before");
         EXPECT_TRUE (shows ("Before"));
@@ -290,10 +288,10 @@ TEST_P (CabinetUnplug, ImportCutOffMidUploadSaysSoOnceAndShowsThePreviousRespons
         // Plugged in again, the same import goes through.
         ASSERT_TRUE (replug());
         importNamed ("Again", 2500);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return recordName() == "Again"; }, unplugWaitMs));
-        ASSERT_TRUE (settle (*harness));
+        ASSERT_TRUE (waits::until ([&] { return recordName() == "Again"; }));
+        ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
         EXPECT_EQ (nameOfSlot(), "Again");
-        EXPECT_TRUE (sim::pumpUntil ([&] { return shows ("Again"); }, unplugWaitMs));
+        EXPECT_TRUE (waits::until ([&] { return shows ("Again"); }));
         EXPECT_TRUE (openAlertWindows().empty()) << openAlertTexts().joinIntoString ("|");
     }
 }
@@ -330,8 +328,8 @@ TEST_P (CabinetUnplug, PasteToSeveralPresetsCutOffSaysSoOnceAndPastesAfterTheRep
     ASSERT_TRUE (unplug());
 
     // One message for the paste; no preset took the response, and no success is shown.
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, unplugWaitMs)) << "the paste is never answered";
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); })) << "the paste is never answered";
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (openAlertTexts(),
                juce::StringArray ("Transfer Failed. Impulse response paste: the device stopped answering, so it did not finish."));
     for (size_t i = 0; i < targets.size(); ++i)
@@ -349,8 +347,8 @@ TEST_P (CabinetUnplug, PasteToSeveralPresetsCutOffSaysSoOnceAndPastesAfterTheRep
     ASSERT_EQ (page.getPastePanel(), panel);
     const auto p = panel->getRow (targets[3]).getBounds().getCentre();
     clickAt (*panel, p, p);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getPastePanel() == nullptr; }, unplugWaitMs)) << "the paste never ends";
-    ASSERT_TRUE (settle (*harness));
+    ASSERT_TRUE (waits::until ([&] { return page.getPastePanel() == nullptr; })) << "the paste never ends";
+    ASSERT_TRUE (cabinettest::sentAndAnswered (*harness));
     EXPECT_EQ (state().getPresetIRName ((uint8_t) targets[3]), "Paste Me");
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ (state().getPresetIRName ((uint8_t) targets[i]), namesBefore[i]) << targets[i];

@@ -140,7 +140,7 @@ bool clickEveryModelOpenAndCloseOutside (const editortest::EditorCase& c)
     peerClick (editor, { 8, editor.getHeight() - 8 });
 
     EXPECT_GT (opened, 40);
-    EXPECT_TRUE (h.flush());
+    EXPECT_TRUE (h.gatheredSentAndAnswered());
     const auto changes = h.controlChanges();
     for (size_t i = sentBefore; i < changes.size(); ++i)
         EXPECT_EQ (changes[i].first, selectedController) << "controller " << changes[i].first << " value " << changes[i].second;

@@ -51,7 +51,7 @@ TEST (ChainEditorDevice, KnobTurnStoresSendsTheTableControllerCoalescedAndPostsT
     EXPECT_EQ (bus.count (NOTIFY_PARAMETER_CC_CHANGED), 51);
     EXPECT_EQ (bus.entries().back().intPayload(), controller * 256 + 60);
 
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     const auto changes = h.controlChanges();
     EXPECT_EQ (lastValueOf (changes, controller), 60);
     EXPECT_GE (countOf (changes, controller), 1);
@@ -82,7 +82,7 @@ TEST (ChainEditorDevice, EffectModelChoiceSwitchesTheBlockOnTheDevice)
     EXPECT_EQ (dly->getName(), "2. DIGITAL DELAY");
     EXPECT_NE (findControl<PelKnob> (editor.getElementControls(), "7 0"), nullptr);
 
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     const auto changes = h.controlChanges();
     ASSERT_GE (changes.size(), 2u);
     EXPECT_EQ (changes[changes.size() - 2], std::make_pair ((int) h.controllerAt (78), (int) iMODULE_DLY));
@@ -106,7 +106,7 @@ TEST (ChainEditorDevice, ModuleSwitchedOffAndOnByItsPedal)
     auto* light = findControl<PelToggle> (editor.getElementControls(), "101 7");
     ASSERT_NE (light, nullptr);
     EXPECT_FALSE (light->getToggleState());
-    ASSERT_TRUE (h.flush()); // queued changes of one controller coalesce: let the first go out
+    ASSERT_TRUE (h.gatheredSentAndAnswered()); // queued changes of one controller coalesce: let the first go out
 
     pedal = findControl<juce::ImageButton> (editor.getElementControls(), "101 7");
     ASSERT_NE (pedal, nullptr);
@@ -114,7 +114,7 @@ TEST (ChainEditorDevice, ModuleSwitchedOffAndOnByItsPedal)
     EXPECT_TRUE (h.state().isModuleOn (iMODULE_DLY));
     EXPECT_FLOAT_EQ (editor.getBlock (iMODULE_DLY)->getImageOpacity(), 1.0f);
 
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     const auto changes = h.controlChanges();
     ASSERT_GE (changes.size(), 2u);
     EXPECT_EQ (changes[changes.size() - 2], std::make_pair (controller, 0x41));
@@ -140,7 +140,7 @@ TEST (ChainEditorDevice, BlockDraggedToTheEndSendsTheNewOrder)
     EXPECT_EQ (h.state().getCurrentPresetModuleOrderCopy(), std::vector<uint8_t> (std::begin (expected), std::end (expected)));
     EXPECT_EQ (h.state().getCurrentPresetLinkFlags() & 0x03, 0x03) << "MOD, DLY, RVB are still neighbours";
 
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     std::vector<uint8_t> message { 0xF0, 0x43, 0x58, 0x70, 0x0D, 0x01 };
     message.insert (message.end(), std::begin (expected), std::end (expected));
     message.push_back (h.state().getCurrentPresetLinkFlags());
@@ -170,15 +170,15 @@ TEST (ChainEditorDevice, SceneButtonSwitchesTheSceneAndReadsThePresetBack)
     EXPECT_TRUE (scene2->getToggleState());
     EXPECT_FALSE (scene1->getToggleState());
     EXPECT_EQ (h.state().getCurrentSceneIndex(), 1);
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, 3000));
+    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, waits::deadlineMs));
 
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (80)), 1);
 
     // The scene that is on already: nothing.
     const auto before = h.controlChanges().size();
     click (editor, centreOf (scene2));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (h.controlChanges().size(), before);
 }
 
@@ -205,7 +205,7 @@ TEST (ChainEditorDevice, MicrophoneDraggedOneStepToTheEdge)
     const int controller = h.controllerAt (67);
     EXPECT_EQ (h.state().getCurrentPresetValueByMidiCC ((uint8_t) controller, false), 2);
     EXPECT_EQ (mic->getPosition(), stand + juce::Point<int> (150, 41));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (lastValueOf (h.controlChanges(), controller), 2);
 }
 
@@ -219,14 +219,14 @@ TEST (ChainEditorDevice, ChangesFromTheDeviceReachTheControls)
     // A knob turned on the device.
     const int controller = h.controllerAt (54 + 1);
     h.kr.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, controller, 77));
-    ASSERT_TRUE (bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 3000));
+    ASSERT_TRUE (bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, waits::deadlineMs));
     auto* knob = findControl<PelKnob> (editor.getElementControls(), "7 1");
     ASSERT_NE (knob, nullptr);
     EXPECT_FLOAT_EQ (knob->getValue(), 77.0f);
 
     // Another preset chosen on the device.
     h.kr.device->sendUnsolicited (juce::MidiMessage::programChange (1, 9));
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, 3000));
+    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, waits::deadlineMs));
     EXPECT_EQ (static_cast<juce::Label*> (editor.getChildByMember ("presetLabel"))->getText(),
                h.state().getPresetNumberText (9) + " " + h.state().getPresetName (9));
 
@@ -242,7 +242,7 @@ TEST (ChainEditorDevice, ChangesFromTheDeviceReachTheControls)
         }
     }
     h.kr.device->sendUnsolicited (sim::KrFamilyProfile::notification (sysex::CMD_CURRENT_PRESET, sysex::SUB_GET, { 9, 0, 1 }));
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, 3000));
+    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, waits::deadlineMs));
     EXPECT_EQ (editor.getBlock (iMODULE_AMP)->getName(), "1. JAZZ CLEAN");
     EXPECT_FALSE (editor.getChildByMember ("cabinetImage")->isVisible());
 }
@@ -260,6 +260,6 @@ TEST (ChainEditorDevice, Kr58EditorEditsTheKr58State)
     ASSERT_NE (knob, nullptr);
     knob->setValue (42.0f, true);
     EXPECT_EQ (h.state().getCurrentPresetValueByMidiCC (h.controllerAt (54), false), 42);
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (54)), 42);
 }

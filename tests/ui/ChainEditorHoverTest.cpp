@@ -147,17 +147,17 @@ TEST (ChainEditorHover, HoldingABlockOfTheKr212ChangesNothing)
     for (const int module : { iMODULE_CMP, iMODULE_EFX, iMODULE_MOD, iMODULE_RVB })
     {
         SCOPED_TRACE ("module " + juce::String (module));
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         const auto before = h.controlChanges().size();
         const auto head = h.state().getCurrentPresetPart()[module];
         const auto name = editor->getBlock (module)->getName();
 
         const auto p = editor->getBlock (module)->getBounds().getCentre();
         editor->mouseDown (testsupport::mouse (*editor, p, p));
-        // Held longer than the editor's 1,000 ms hold delay.
-        sim::pumpFor (1200);
+        // Held until a hold timer the press started has run.
+        ASSERT_TRUE (waits::timersRan (KrChainEditor::holdDelayMs));
         editor->mouseUp (testsupport::mouse (*editor, p, p));
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         ampview::closeBlockEditor (*editor);
 
         EXPECT_EQ (h.state().getCurrentPresetPart()[module], head);

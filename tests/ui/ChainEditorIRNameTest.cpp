@@ -105,7 +105,7 @@ TEST (ChainEditorIRName, EditsKeepAllowedCharactersCutLongNamesAndRestoreEmptyOn
         EXPECT_EQ (h.state().readPresetIRFile (cab.index).getSlot(), cab.index) << c.typed;
     }
 
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_TRUE (deviceReceivedEntryFor (h, cab.index));
 }
 

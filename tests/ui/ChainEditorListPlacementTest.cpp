@@ -110,7 +110,7 @@ const juce::Point<int> closeEditorPoint { 20, 700 };
     nullptr when it does not come. */
 juce::Component* shownEditor (ShellHarness& shell)
 {
-    const bool shown = sim::pumpUntil ([&] { return shell.main().getEditor() != nullptr && shell.engine().getQueueLength() == 0; },
+    const bool shown = waits::until ([&] { return shell.main().getEditor() != nullptr && shell.engine().getQueueLength() == 0; },
                                        30000);
     return shown ? shell.main().getEditor() : nullptr;
 }
@@ -121,7 +121,7 @@ PelInstrumentPanel* openTvb550Editor (ShellHarness& shell)
 {
     auto& w = shell.open();
     shell.ports().addDevice (sim::makeTvb550Profile());
-    if (! sim::pumpUntil ([&] { return w.isConnected(); }, 30000))
+    if (! waits::until ([&] { return w.isConnected(); }, 30000))
         return nullptr;
     auto* editor = dynamic_cast<PelInstrumentPanel*> (shownEditor (shell));
     if (editor != nullptr)
@@ -161,7 +161,7 @@ TEST (ChainEditorListPlacement, EveryListOfEveryModelStaysInsideTheWindowAtEvery
         ShellHarness shell;
         auto& w = shell.open();
         shell.ports().addDevice (sim::makeKrProfile (name));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000)) << name;
+        ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000)) << name;
 
         auto* editor = dynamic_cast<KrChainEditor*> (shownEditor (shell));
         ASSERT_NE (editor, nullptr) << name;

@@ -151,7 +151,7 @@ TEST (ChainEditorMicrophone, EveryModelNamesAndSendsItsPositionsInItsOwnOrder)
             drag (*editor, start, { start.translated (dx / 2, 0), start.translated (dx, 0) });
             EXPECT_EQ (h.state().getCurrentPresetValueByMidiCC (controller, false), target);
             EXPECT_EQ (tipText(), juce::translate (keys[target])) << "at position " << target;
-            EXPECT_TRUE (h.flush (15000));
+            EXPECT_TRUE (h.gatheredSentAndAnswered());
             EXPECT_EQ (testsupport::lastValueOf (h.controlChanges(), controller), target) << "at position " << target;
         }
     });

@@ -129,20 +129,18 @@ TEST (CommonCodeOverlay, ProgressStepsReachOnlyAProgressOverlay)
     EXPECT_NE (dynamic_cast<PelRestorePanelKR58*> (common().getOverlay()), nullptr);
 }
 
-constexpr int lateTimerMs = 10000;
-
 namespace
 {
-/** Pumps until the banner has gone (false after lateTimerMs); `seen` is told every banner
-    shown meanwhile. Returns the time it was first seen gone. */
+/** Waits until the banner has gone (false after the common deadline); `seen` is told every
+    banner shown meanwhile. Returns the time it was first seen gone. */
 double waitBannerGone (const std::function<void (const PelHintPanel*)>& seen, bool& gone)
 {
-    gone = sim::pumpUntil ([&] {
+    gone = waits::until ([&] {
         const auto* banner = CommonCode::getInstance()->getBanner();
         if (banner != nullptr)
             seen (banner);
         return banner == nullptr;
-    }, lateTimerMs);
+    });
     return juce::Time::getMillisecondCounterHiRes();
 }
 } // namespace
@@ -173,7 +171,7 @@ TEST (CommonCodeBanner, ASecondBannerKeepsItsFullTime)
     shell.open();
 
     common().showHints (HINT_LOAD_PRESET);
-    sim::pumpFor (1500);   // the second banner comes about half a second before the first one's time is over
+    waits::runFor (CommonCode::bannerDurationMs * 3 / 4);   // the second banner comes before the first one's time is over
     const auto secondAt = juce::Time::getMillisecondCounterHiRes();
     common().showHints (MAROVISTA_PRESET_ERROR_VERSION);
     auto* second = common().getBanner();
@@ -220,7 +218,7 @@ TEST (CommonCodeTips, TheBubbleFollowsItsOwnerAndIgnoresEmptyTexts)
     ASSERT_NE (common().getTips(), nullptr);
     EXPECT_EQ (common().getTips()->getOwner(), &knobB);
 
-    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getTips() == nullptr; }, lateTimerMs));
+    EXPECT_TRUE (waits::until ([] { return CommonCode::getInstance()->getTips() == nullptr; }));
 }
 
 TEST (CommonCodeTips, ParameterBubblesWaitAfterTheDeviceMovedControls)
@@ -240,10 +238,10 @@ TEST (CommonCodeTips, ParameterBubblesWaitAfterTheDeviceMovedControls)
     EXPECT_EQ (common().getTips(), nullptr);
 
     // Once the quiet time after the device's move is over, the bubble shows.
-    ASSERT_TRUE (sim::pumpUntil ([&] {
+    ASSERT_TRUE (waits::until ([&] {
         common().showParameterTip (&knob, 21, 2);
         return common().getTips() != nullptr;
-    }, lateTimerMs));
+    }));
     EXPECT_EQ (common().getTips()->getText(), "value 21");
     common().hideTips();
 

@@ -3,15 +3,10 @@
 #include "app/MidiDevicePanel.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
-#include "ui/CabinetTestSupport.h"
-
-using cabinettest::pumpDeferred;
+#include "support/Waits.h"
 
 namespace
 {
-// A bound for what the device must do; the waits return as soon as it is done.
-constexpr int waitMs = 20000;
-
 juce::String nameOf (juce::Component* c)
 {
     return c != nullptr ? c->getName() : juce::String();
@@ -32,7 +27,7 @@ TEST (ConnectionIdentify, Kr58Mk2PortsAreNeverTakenForAKr58)
     shell.addSilentDevice ("PEL KR-58 MKII", "PEL KR-58 MKII");
     shell.open();
 
-    ASSERT_TRUE (shell.bus.waitFor ([] (const sim::BusRecorder& b) { return b.count (NOTIFY_DEVICE_IDENTIFIED) > 0; }, waitMs));
+    ASSERT_TRUE (shell.bus.waitFor ([] (const sim::BusRecorder& b) { return b.count (NOTIFY_DEVICE_IDENTIFIED) > 0; }, waits::deadlineMs));
     EXPECT_TRUE (identified (shell.bus, "PEL KR-58 MKII"));
     EXPECT_EQ (ModelerConfig::getInstance()->getDeviceType(), DEVICE_TYPE_KR58MK2);
     EXPECT_EQ (nameOf (shell.main().getEditor()), "PelInstrumentPanelKR58MK2");
@@ -65,7 +60,7 @@ TEST (ConnectionIdentify, EachModelGetsItsOwnEditorAndSideList)
         shell.addSilentDevice (c.port, c.port);
         shell.open();
 
-        ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waitMs));
+        ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
         EXPECT_EQ (ModelerConfig::getInstance()->getDeviceType(), c.type);
         EXPECT_EQ (nameOf (shell.main().getEditor()), c.editor);
         EXPECT_EQ (nameOf (shell.main().getSideList()), c.sideList);
@@ -86,10 +81,10 @@ TEST (ConnectionIdentify, PortsWithoutACommonModelNameConnectNothing)
         shell.addSilentDevice (input, output);
         shell.open();
 
-        ASSERT_TRUE (shell.bus.waitForText (NotificationText::midiDeviceChange, waitMs));
+        ASSERT_TRUE (shell.bus.waitForText (NotificationText::midiDeviceChange, waits::deadlineMs));
         // Identification follows the engine's announcement of both ports at once.
-        ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().isConnected() && ! shell.engine().isAnnouncementPending(); }, waitMs));
-        ASSERT_TRUE (pumpDeferred());
+        ASSERT_TRUE (waits::until ([&] { return shell.engine().isConnected() && ! shell.engine().isAnnouncementPending(); }));
+        ASSERT_TRUE (waits::handOversRan());
 
         EXPECT_EQ (shell.bus.count (NOTIFY_DEVICE_IDENTIFIED), 0);
         EXPECT_EQ (shell.main().getEditor(), nullptr);
@@ -106,18 +101,18 @@ TEST (ConnectionIdentify, IdentificationRebuildsStateBeforeTheReadOutAndCallsNot
     shell.addSilentDevice ("PEL KR-916 MIDI 1", "PEL KR-916 MIDI 1");
     shell.open();
 
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waitMs));
+    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
     EXPECT_EQ (kr916.rebuiltFor, juce::StringArray { "PEL KR-916 MIDI 1" });
     EXPECT_EQ (kr916.readOutsFor, juce::StringArray { "PEL KR-916 MIDI 1" });
     ASSERT_TRUE (kr916.completion != nullptr);
 
     // The current preset arrives: the connected notifications follow 1 ms later, in order.
     kr916.completion (juce::PEL_MIDI_IO::completionTimedOut, nullptr, 0);
-    ASSERT_TRUE (pumpDeferred());
+    ASSERT_TRUE (waits::timersRan (MainWindow::connectedStepMs));
     EXPECT_FALSE (shell.sawConnectionState (1));
 
     kr916.completion (juce::PEL_MIDI_IO::completionDone, nullptr, 0);
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, waitMs));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, waits::deadlineMs));
 
     // The KR916 editor and side list post their own knob-mode and list-refresh notifications.
     std::vector<int> tail;
@@ -137,11 +132,11 @@ TEST (ConnectionIdentify, RefusedVersionPostsNoConnectedNotifications)
     FakeModelDevice kr916 (DEVICE_TYPE_KR916);
     shell.addSilentDevice ("PEL KR-916", "PEL KR-916");
     shell.open();
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waitMs));
+    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
 
     UiServices::setConnectError (true);
     kr916.completion (juce::PEL_MIDI_IO::completionDone, nullptr, 0);
-    ASSERT_TRUE (pumpDeferred());
+    ASSERT_TRUE (waits::timersRan (MainWindow::connectedStepMs));
 
     for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED,
                     NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH })
@@ -157,8 +152,8 @@ TEST (ConnectionIdentify, FailedStateRebuildStopsTheIdentification)
     shell.addSilentDevice ("PEL KR-212", "PEL KR-212");
     shell.open();
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! kr212.rebuiltFor.isEmpty(); }, waitMs));
-    ASSERT_TRUE (pumpDeferred());
+    ASSERT_TRUE (waits::until ([&] { return ! kr212.rebuiltFor.isEmpty(); }));
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_TRUE (kr212.readOutsFor.isEmpty());
     EXPECT_EQ (shell.bus.count (NOTIFY_DEVICE_IDENTIFIED), 0);
     EXPECT_EQ (shell.main().getEditor(), nullptr);
@@ -169,21 +164,21 @@ TEST (ConnectionIdentify, UnplugTakesTheDisconnectionPathAndReplugIdentifiesAgai
     ShellHarness shell;
     auto device = shell.addSilentDevice ("PEL KR-58", "PEL KR-58");
     shell.open();
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waitMs));
+    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
 
     CommonCode::getInstance()->showPresetProgressPanel (36, 1);
     auto* editorBefore = shell.main().getEditor();
     const int disconnectsBefore = shell.countConnectionState (0);
 
     device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.countConnectionState (0) >= disconnectsBefore + 2; }, waitMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.countConnectionState (0) >= disconnectsBefore + 2; }));
     EXPECT_EQ (shell.countConnectionState (0), disconnectsBefore + 2); // once per closed port
     EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
     EXPECT_EQ (PelMidi::getInstance()->getNumListeners(), 0);
     EXPECT_EQ (shell.main().getEditor(), editorBefore); // stays until the next identification
 
     device->plug();
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waitMs, 2));
+    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs, 2));
     EXPECT_NE (shell.main().getEditor(), nullptr);
 }
 
@@ -192,7 +187,7 @@ TEST (ConnectionIdentify, ChoosingOnlyAnOutputByHandIsADisconnection)
     ShellHarness shell;
     shell.ports().addBarePort ("Loopback Out", false);
     auto& w = shell.open();
-    ASSERT_TRUE (pumpDeferred());
+    ASSERT_TRUE (waits::handOversRan());
 
     auto panel = std::make_unique<MidiDevicePanel>();
     auto& outputs = panel->getOutputBox();
@@ -213,7 +208,7 @@ TEST (ConnectionIdentify, ChoosingOnlyAnOutputByHandIsADisconnection)
     // Re-selecting the port that is open does not open it again.
     shell.bus.clear();
     panel->refreshDeviceLists();
-    ASSERT_TRUE (pumpDeferred());
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan());
     EXPECT_TRUE (shell.bus.deviceChanges().empty());
     EXPECT_EQ (outputs.getSelectedItemIndex(), 0);
     juce::ignoreUnused (w);

@@ -15,11 +15,10 @@
 #include "support/ui/ShellFakes.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/ShellHarness.h"
-#include "ui/CabinetTestSupport.h"
+#include "support/Waits.h"
 
 using Widget = StandaloneFilterWindow::Widget;
 
-using cabinettest::pumpDeferred;
 
 namespace
 {
@@ -120,8 +119,9 @@ TEST_P (ConnectionReadOut, ARefusedVersionShowsTheConnectErrorAndNothingElse)
 
     ASSERT_TRUE (shell.bus.waitForId (NOTIFY_CONNECT_ERROR, readOutMs));
     // Give the read-out time to reach the current preset.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
-    ASSERT_TRUE (pumpDeferred());
+    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    // What would follow the current preset comes a timer step after it.
+    ASSERT_TRUE (waits::handOversRan() && waits::timersRan (MainWindow::connectedStepMs));
 
     for (int id : { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_TEMPO_CHANGED, NOTIFY_CURRENT_PRESET_CHANGED,
                     NOTIFY_PRESET_LIST_SCROLL, NOTIFY_PRESET_REFRESH })
@@ -147,7 +147,7 @@ TEST_P (ConnectionReadOut, UnplugDisconnectsAndReplugReadsTheDeviceAgain)
     shell.bus.clear();
     device->unplug();
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.countConnectionState (0) >= 2; }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.countConnectionState (0) >= 2; }, readOutMs));
     EXPECT_FALSE (w.isConnected());
     EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
     EXPECT_EQ (PelMidi::getInstance()->getNumListeners(), 0);
@@ -194,9 +194,9 @@ TEST_P (ConnectionReadOut, ARowPickedInTheListIsTheDevicesUneditedPresetWhenRead
     const auto p = cells[picked]->getBounds().getCentre();
     root.mouseDown (testsupport::mouse (root, p, p));
     root.mouseUp (testsupport::mouse (root, p, p));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
     // The device's answer reaches the list and the mark through hand-overs.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return cells[picked]->isSelected() && (! showsEdited || ! edited->getToggleState()); }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return cells[picked]->isSelected() && (! showsEdited || ! edited->getToggleState()); }, readOutMs));
     ASSERT_TRUE (cells[picked]->isSelected());
     if (showsEdited)
     {
@@ -206,7 +206,7 @@ TEST_P (ConnectionReadOut, ARowPickedInTheListIsTheDevicesUneditedPresetWhenRead
     // What the device reports when it is read again is what the page showed after the pick.
     shell.bus.clear();
     device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.countConnectionState (0) >= 2; }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.countConnectionState (0) >= 2; }, readOutMs));
     shell.bus.clear();
     device->plug();
     ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
@@ -261,14 +261,14 @@ TEST (ConnectionReadOutToolbar, TheToolbarVolumeIsStoredAndSentToTheDevice)
     auto device = shell.ports().addDevice (profile);
     auto& w = shell.open();
     ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
 
     auto* volume = w.getWidget (Widget::volume);
     volume->mouseDoubleClick (mouseAt (*volume, { 40, 16 }));
     const auto stored = UserDataKR58::getInstance()->getCurrentPresetMasterVolume();
     const auto controller = UserDataKR58::getInstance()->getMidiCCTableCopy()[masterVolumeEntry];
 
-    ASSERT_TRUE (sim::pumpUntil ([&] {
+    ASSERT_TRUE (waits::until ([&] {
         for (const auto& r : device->received())
             if (r.message.isController() && r.message.getControllerNumber() == controller
                 && r.message.getControllerValue() == stored)
@@ -289,7 +289,7 @@ TEST (ConnectionReadOutToolbar, SecondGenerationTempoAndAllPresetImportGoThrough
         auto device = shell.ports().addDevice (profile);
         shell.open();
         ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+        ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
 
         auto* adapter = findModelDevice (c->deviceType);
         ASSERT_NE (adapter, nullptr);
@@ -299,7 +299,7 @@ TEST (ConnectionReadOutToolbar, SecondGenerationTempoAndAllPresetImportGoThrough
         adapter->setTempo (200);
         EXPECT_EQ (adapter->getCurrentPresetBpm(), 200);
         const juce::uint8 tempo[] = { 0xF0, 0x43, 0x58, 0x70, 0x03, 0x01, 1, 72, 1 };
-        EXPECT_TRUE (sim::pumpUntil ([&] {
+        EXPECT_TRUE (waits::until ([&] {
             for (const auto& r : device->received())
                 if (r.message.isSysEx() && r.message.getRawDataSize() == 15
                     && std::equal (std::begin (tempo), std::end (tempo), r.message.getRawData()))
@@ -330,25 +330,27 @@ TEST (ConnectionReadOutSilence, ADeviceThatStopsAnsweringEndsTheReadOutWithOneWa
     // The read-out ends at the first give-up: the hundreds of requests left are not each
     // given up in turn, and the connection warning comes once.
     ASSERT_TRUE (shell.bus.waitForText (NotificationText::waitDataTimeout, readOutMs));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 3 * timing.giveUpMs));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! alerts().empty(); }, 5000));
-    sim::pumpFor (3 * timing.giveUpMs);   // longer than the give-up time after which a second warning would come
+    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }));
+    ASSERT_TRUE (waits::until ([&] { return ! alerts().empty(); }));
+    // A second warning would need a request the engine gives up on: whatever is still queued
+    // has gone or been given up, and the warnings that brings have been posted and handled.
+    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports()) && waits::postedMessagesRan());
     EXPECT_EQ (shell.bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
     ASSERT_EQ (alerts().size(), 1u);
     EXPECT_EQ (alerts().front()->getName(), juce::translate ("connectFailWarningTitle"));
     EXPECT_FALSE (shell.sawConnectionState (1));
     alerts().front()->exitModalState (0);
-    ASSERT_TRUE (pumpDeferred());   // the warning's callback runs from the message loop
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan());   // the warning's callback runs from the message loop
 
     // Re-plugged, the device is read out in full and shown connected.
     device->answerEverything();
     device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! shell.engine().isConnected(); }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return ! shell.engine().isConnected(); }, readOutMs));
     shell.bus.clear();
     device->plug();
     ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
     EXPECT_TRUE (w.isConnected());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
     auto& state = PelMidiTransmissionKR58::getInstance()->getUserData();
     const auto lock = device->lockState();
     for (int n = 0; n < 128; ++n)

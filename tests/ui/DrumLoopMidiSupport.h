@@ -15,7 +15,7 @@
 #include "panels/midi/MidiAssignPage.h"
 #include "support/sim/BusRecorder.h"
 #include "support/sim/KrHarness.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "support/ui/XErrors.h"
 #include "WidgetTestSupport.h"
 
@@ -32,9 +32,6 @@ struct DeviceBlocks
 class Device
 {
 public:
-    /** How long the read-out's follow-ups may take on a loaded machine. */
-    static constexpr int readOutWaitMs = 20000;
-
     explicit Device (const sim::KrModelCase& c, const DeviceBlocks& blocks = {}) : kr (c, 7, true)
     {
         testsupport::ignoreXErrorsLikeTheApplication();
@@ -50,14 +47,14 @@ public:
         // Requests queued after the current preset (the neural slots' names, the impulse
         // responses a fresh cache lacks): their replies must not land in the logs cleared
         // below, nor on a bus a test waits on.
-        connected = kr.connected && kr.runStartUp() && kr.engine.waitQueueEmpty (readOutWaitMs) && sim::pumpHandOvers();
+        connected = kr.connected && kr.runStartUp() && sentAndAnswered();
         kr.device->clearLogs();
     }
 
     ~Device()
     {
         CommonCode::getInstance()->closeOverlay();
-        sim::pumpHandOvers();
+        waits::check (waits::handOversRan(), "the hand-overs left by the closed page ran");
         CommonCode::deleteInstance();
         ModelerConfig::getInstance()->setDeviceType (DEVICE_TYPE_NONE);
         LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
@@ -71,21 +68,13 @@ public:
         return state().getMidiCCTable()[entry];
     }
 
-    /** How long sends and replies may take on a loaded machine. */
-    static constexpr int sendWaitMs = 10000;
-
-    /** Waits until everything queued reached the device, and the program handled the replies. */
-    void flush()
-    {
-        EXPECT_TRUE (sim::pumpHandOvers (sendWaitMs));
-        EXPECT_TRUE (kr.engine.waitQueueEmpty (sendWaitMs));
-        EXPECT_TRUE (sim::pumpHandOvers (sendWaitMs));
-    }
+    /** waits::sentAndAnswered on the engine and its simulated ports. */
+    [[nodiscard]] bool sentAndAnswered() { return waits::sentAndAnswered (kr.engine.engine(), kr.engine.ports()); }
 
     /** Control changes the device received (controller, value). */
     std::vector<std::pair<int, int>> controlChanges()
     {
-        flush();
+        EXPECT_TRUE (sentAndAnswered());
         std::vector<std::pair<int, int>> result;
         for (const auto& r : kr.device->received())
             if (r.message.isController())
@@ -96,7 +85,7 @@ public:
     /** System-exclusive messages the device received with the given command byte (resends once). */
     std::vector<std::vector<uint8_t>> sysex (uint8_t command)
     {
-        flush();
+        EXPECT_TRUE (sentAndAnswered());
         std::vector<std::vector<uint8_t>> result;
         for (const auto& m : sim::requestsWithoutResends (*kr.device))
         {
@@ -115,13 +104,13 @@ public:
     {
         sim::BusRecorder bus;
         kr.device->sendUnsolicited (m);
-        EXPECT_TRUE (sim::pumpUntil ([&bus] { return ! bus.entries().empty(); }, sendWaitMs));
-        EXPECT_TRUE (sim::pumpHandOvers (sendWaitMs));
+        EXPECT_TRUE (waits::until ([&bus] { return ! bus.entries().empty(); }));
+        EXPECT_TRUE (waits::handOversRan());
     }
 
     void clear()
     {
-        flush();
+        EXPECT_TRUE (sentAndAnswered());
         kr.device->clearLogs();
     }
 
@@ -142,8 +131,7 @@ inline MidiAssignPage* shownMidiPage()
     auto* page = dynamic_cast<MidiAssignPage*> (CommonCode::getInstance()->getOverlay());
     if (page != nullptr && ! page->getModel().isEditable() && page->getCellRoot()->getNumRows() > 0)
     {
-        EXPECT_TRUE (sim::pumpUntil ([page] { return page->getCellRoot()->getRow (0)->getWidth() == page->getViewport().getWidth(); },
-                                     Device::sendWaitMs));
+        EXPECT_TRUE (waits::until ([page] { return page->getCellRoot()->getRow (0)->getWidth() == page->getViewport().getWidth(); }));
     }
     return page;
 }

@@ -96,7 +96,7 @@ void postKey (int key)
 void closeOpenedMenu()
 {
     ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }, Device::sendWaitMs));
+    ASSERT_TRUE (waits::until ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }));
 }
 } // namespace
 
@@ -137,7 +137,7 @@ TEST_P (DrumLoopPage, PlayButtonStartsAndStopsTheDrumOnTheEnableController)
     ASSERT_NO_FATAL_FAILURE (open());
     dlmtest::click (*page->drumPlayButton);
     EXPECT_TRUE (pictureIs (*page->drumPlayButton, "UI_Drum_Button_Drum_Pause_N_png", "UI_Drum_Button_Drum_Pause_D_png"));
-    device->flush(); // a queued change on the same controller is replaced by the next one
+    ASSERT_TRUE (device->sentAndAnswered()); // a queued change on the same controller is replaced by the next one
     dlmtest::click (*page->drumPlayButton);
     EXPECT_TRUE (pictureIs (*page->drumPlayButton, "UI_Drum_Button_Drum_Play_N_png", "UI_Drum_Button_Drum_Play_D_png"));
 
@@ -223,7 +223,7 @@ TEST_P (DrumLoopPage, ReportedTempoOutsideTheRangeShowsDashesAndAClickOrDoubleCl
         for (auto c : text)
             editor->keyPressed (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
         editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        sim::pumpUntil ([this] { return ! page->tempoLabel->isBeingEdited(); }, 2000);
+        ASSERT_TRUE (waits::until ([this] { return ! page->tempoLabel->isBeingEdited(); })) << "the entry stays open after Return";
     };
     const auto sentTempo = [this] {
         const auto sent = device->sysex (0x19);
@@ -319,7 +319,7 @@ TEST_P (DrumLoopPage, SpaceClicksTheRecordButtonWhenEnabled)
     ASSERT_NO_FATAL_FAILURE (open());
     postKey (juce::KeyPress::spaceKey);
     // The key clicks the button through the message loop.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! device->kr.device->received().empty(); }, Device::sendWaitMs));
+    ASSERT_TRUE (waits::until ([&] { return ! device->kr.device->received().empty(); }));
     const std::vector<std::pair<int, int>> expected { { cc (4), drumloop::commandRec } };
     EXPECT_EQ (device->controlChanges(), expected);
 }
@@ -388,7 +388,7 @@ TEST_P (DrumLoopPage, LooperButtonsSendOneCommandEachAndChangeNothingElse)
                      page->loopUndoButton.get() })
     {
         dlmtest::click (*b);
-        device->flush(); // a queued change on the same controller is replaced by the next one
+        ASSERT_TRUE (device->sentAndAnswered()); // a queued change on the same controller is replaced by the next one
     }
 
     const int state = cc (4);
@@ -465,7 +465,7 @@ TEST_P (DrumLoopPage, LooperButtonsMoveTheDevicesLooperAndThePageShowsTheStateIt
             continue;
         }
 
-        ASSERT_TRUE (bus.waitForId (NOTIFY_DRUM_LOOP_CHANGED, 5000)) << where << ": the device reported nothing";
+        ASSERT_TRUE (bus.waitForId (NOTIFY_DRUM_LOOP_CHANGED, waits::deadlineMs)) << where << ": the device reported nothing";
         const std::vector<std::pair<int, int>> command { { cc (4), commandFor (step.press) } };
         EXPECT_EQ (device->controlChanges(), command) << where;
         EXPECT_EQ (device->state().getLooperBlockCopy()[1], step.state) << where;

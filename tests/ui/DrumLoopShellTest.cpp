@@ -60,8 +60,8 @@ TEST (DrumLoopShell, SimulatedDeviceShowsATempoInRangeAndAClickOnItTypesANewOne)
         auto device = shell.ports().addDevice (profile);
         auto& w = shell.open();
         w.setVisible (true);
-        ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 20000));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 20000));
+        ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
+        ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }));
 
         clickToolbar (w);
         auto* page = dynamic_cast<DrumLoopPanel*> (w.getOpenPanel());
@@ -79,14 +79,14 @@ TEST (DrumLoopShell, SimulatedDeviceShowsATempoInRangeAndAClickOnItTypesANewOne)
             editor->keyPressed (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
         EXPECT_EQ (page->tempoLabel->getCurrentTextEditor()->getText(), "97");
         editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        EXPECT_TRUE (sim::pumpUntil ([&] { return ! page->tempoLabel->isBeingEdited(); }, 2000));
+        EXPECT_TRUE (waits::until ([&] { return ! page->tempoLabel->isBeingEdited(); }));
         EXPECT_EQ (page->tempoLabel->getText(), "97");
 
         const auto deviceTempo = [&] {
             auto lock = device->lockState();
             return (profile->drum[6] << 7) + profile->drum[7];
         };
-        EXPECT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0 && deviceTempo() == 97; }, 5000));
+        EXPECT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0 && deviceTempo() == 97; }));
         EXPECT_EQ (deviceTempo(), 97);
         w.closePanels();
     }

@@ -31,7 +31,7 @@ void choose (KrPopupMenu& list, int item)
 
 std::vector<std::pair<int, int>> sentAfter (EditorHarness& h, size_t before)
 {
-    EXPECT_TRUE (h.flush());
+    EXPECT_TRUE (h.gatheredSentAndAnswered());
     const auto all = h.controlChanges();
     return { all.begin() + (std::ptrdiff_t) std::min (before, all.size()), all.end() };
 }

@@ -67,11 +67,11 @@ TEST (Kr212ChainEditor, BlocksCarryTheirPlaceAsIdAndAClickSendsThatPlace)
             EXPECT_EQ (row[i]->getComponentID(), juce::String (i));
         EXPECT_EQ (editor.getBlock (t.module)->getComponentID(), juce::String (t.place));
 
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         const auto changesBefore = h.controlChanges().size();
         click (editor, centreOf (editor.getBlock (t.module)));
         EXPECT_EQ (h.state().getSelectedModule(), t.place);
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         EXPECT_GT (h.controlChanges().size(), changesBefore);
         EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (selectedModuleEntry)), t.place);
 
@@ -127,10 +127,10 @@ TEST (Kr212ChainEditor, AmplifierTypePastTheListHasNoNameAndOpensNoEditor)
         EXPECT_FALSE (editor.getChildByMember (picture)->isVisible()) << picture;
 
     // A click still selects the block's place.
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     click (editor, centreOf (amp));
     ASSERT_TRUE (ampview::refreshed (editor));
     EXPECT_TRUE (editor.getAmpControls().isEmpty());
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (selectedModuleEntry)), 3);
 }

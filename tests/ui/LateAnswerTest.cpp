@@ -26,9 +26,6 @@ using Widget = StandaloneFilterWindow::Widget;
 
 namespace
 {
-constexpr int lateReadOutMs = 20000;
-constexpr int lateWaitMs = 5000;
-
 /** The KR-family models a test plugs in, by the name the simulated devices go by. */
 const std::pair<const char*, sim::KrModelCase (*)()> lateKrModels[] = {
     { "KR58", sim::krKr58 },   { "KR58MK2", sim::krKr58Mk2 },   { "KR212", sim::krKr212 },
@@ -130,7 +127,7 @@ public:
     void click (juce::Component& c)
     {
         testsupport::peerClick (top(), top().getLocalPoint (&c, c.getLocalBounds().getCentre()));
-        EXPECT_TRUE (sim::pumpHandOvers()); // what the click handed on
+        EXPECT_TRUE (waits::handOversRan()); // what the click handed on
     }
 
     /** The first device goes; then `second` (a model's name), or with nullptr the same device
@@ -139,7 +136,7 @@ public:
     {
         const int gone = shell.countConnectionState (0);
         first->unplug();
-        if (! sim::pumpUntil ([&] { return shell.countConnectionState (0) > gone && ! shell.engine().isConnected(); }, lateWaitMs))
+        if (! waits::until ([&] { return shell.countConnectionState (0) > gone && ! shell.engine().isConnected(); }))
             return false;
         if (second != nullptr)
             now = shell.ports().addDevice (lateProfileOf (second));
@@ -173,25 +170,11 @@ public:
     FileChoosers::Answer pending;
     bool connected = false;
 
-    /** Waits until the engine has sent everything queued and the message thread has handled
-        what the replies handed over to it (at once, or after the protocol's 1 ms). */
-    bool settled (int timeoutMs = lateWaitMs)
-    {
-        if (! sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, timeoutMs))
-            return false;
-        constexpr int pastTheHandOverMs = 5;
-        // Shared, as a timeout leaves both callbacks to run after this returns.
-        auto turned = std::make_shared<bool> (false), timed = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([turned] { *turned = true; });
-        juce::Timer::callAfterDelay (pastTheHandOverMs, [timed] { *timed = true; });
-        return sim::pumpUntil ([&] { return *turned && *timed; }, timeoutMs);
-    }
-
 private:
     bool readOut (int connections)
     {
-        return sim::pumpUntil ([&] { return shell.countConnectionState (1) >= connections; }, lateReadOutMs)
-               && settled (lateReadOutMs);
+        return waits::until ([&] { return shell.countConnectionState (1) >= connections; })
+               && waits::sentAndAnswered (shell.engine(), shell.ports());
     }
 };
 
@@ -207,7 +190,7 @@ void pickLate (LateShell& s, int downs, bool submenu)
     if (submenu)
     {
         menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return lateMenuWindows (s.top()).size() >= 2; }, lateWaitMs)) << "no submenu";
+        ASSERT_TRUE (waits::until ([&] { return lateMenuWindows (s.top()).size() >= 2; })) << "no submenu";
         menu = lateMenuWindows (s.top()).back();
     }
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
@@ -230,7 +213,7 @@ void openPedalMenu (LateShell& s, int label)
     auto* page = dynamic_cast<MicPedalPage*> (s.openFromToolbar (Widget::pedalButton));
     ASSERT_NE (page, nullptr);
     s.click (*page->getChoiceLabel (label));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! lateMenuWindows (s.top()).empty(); }, lateWaitMs)) << "no menu";
+    ASSERT_TRUE (waits::until ([&] { return ! lateMenuWindows (s.top()).empty(); })) << "no menu";
 }
 
 void openGenreMenu (LateShell& s)
@@ -238,7 +221,7 @@ void openGenreMenu (LateShell& s)
     auto* page = dynamic_cast<DrumLoopPanel*> (s.openFromToolbar (Widget::drumLoopButton));
     ASSERT_NE (page, nullptr);
     s.click (*page->genreLabel);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! lateMenuWindows (s.top()).empty(); }, lateWaitMs)) << "no menu";
+    ASSERT_TRUE (waits::until ([&] { return ! lateMenuWindows (s.top()).empty(); })) << "no menu";
 }
 
 void openPresetImport (LateShell& s)
@@ -247,8 +230,8 @@ void openPresetImport (LateShell& s)
     const auto folder = s.emptyFolder();
     auto& protocol = lateProtocolOf (s.firstName);
     protocol.exportAllPreset (folder);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 1; }, lateReadOutMs));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return s.shell.engine().getQueueLength() == 0; }, lateReadOutMs));
+    ASSERT_TRUE (waits::until ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 1; }));
+    ASSERT_TRUE (waits::until ([&] { return s.shell.engine().getQueueLength() == 0; }));
 
     s.click (*s.top().getWidget (Widget::importButton));
     ASSERT_NE (s.pending, nullptr) << "no file chooser";
@@ -324,12 +307,11 @@ void openUserResponse (LateShell& s)
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
     // The editor refreshes a timer period after the notification.
     juce::Component* cabinet = nullptr;
-    ASSERT_TRUE (sim::pumpUntil (
+    ASSERT_TRUE (waits::until (
         [&] {
             cabinet = editor->getChildByMember ("cabinetImage");
             return cabinet != nullptr && cabinet->isShowing();
-        },
-        5000));
+        }));
     s.click (*cabinet);
     auto* page = dynamic_cast<UserIRPage*> (editor->getCabinetPage (own));
     ASSERT_NE (page, nullptr);
@@ -388,8 +370,7 @@ TEST (LateAnswers, AnAnswerGivenAfterTheDeviceWasReplacedReachesNothingAndChange
             return;
         // The answer has run (a menu's is handed over like a reply), and whatever it sent has
         // been sent and answered.
-        ASSERT_TRUE (s.settled());
-        ASSERT_TRUE (s.settled());
+        ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), s.shell.ports()));
 
         EXPECT_EQ (s.now->receivedCount(), received) << "the answer reached the device plugged in since";
         EXPECT_TRUE (lateStateBytes (s.firstName) == firstState) << "the program's copies of the " << s.firstName << " changed";

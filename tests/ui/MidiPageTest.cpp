@@ -316,7 +316,7 @@ TEST_P (ReadOnlyMidiPage, ListsEveryEntryWithItsIndexAndSendsNothing)
     EXPECT_EQ (page->helpLabel->getText(), "Presets use Program Change: PC C0 00~06\nFor example, Preset 1= PC C0 00");
 
     // The rows are placed by a deferred layout: wait until it has run.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return root->getRow (c.rows - 1)->getY() > 0; }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return root->getRow (c.rows - 1)->getY() > 0; }));
     const auto table = juce::String (c.name) == "KR916" ? midirows::RowTable::kr916
                        : juce::String (c.name) == "KR212" ? midirows::RowTable::kr212
                                                            : midirows::RowTable::kr580Mk2;

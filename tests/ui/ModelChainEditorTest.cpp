@@ -151,7 +151,7 @@ TEST (ModelChainEditor, KnobTurnStoresAndSendsTheTableController)
             knob->setValue ((float) v, true);
 
         EXPECT_EQ (h.state().getCurrentPresetValueByMidiCC ((uint8_t) controller, false), 40);
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         EXPECT_EQ (lastValueOf (h.controlChanges(), controller), 40);
     }
 }
@@ -183,7 +183,7 @@ TEST (ModelChainEditor, EffectModelChosenFromTheListSelectsTheBlockByItsPlaceAnd
         EXPECT_EQ (h.state().getSelectedModule(), place);
         EXPECT_EQ (mod->getName(), "2. CLASSIC CHORUS");
 
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         const auto changes = h.controlChanges();
         ASSERT_GE (changes.size(), 2u);
         EXPECT_EQ (changes[changes.size() - 2], std::make_pair ((int) h.controllerAt (c->selectedEntry), place));
@@ -206,7 +206,7 @@ TEST (ModelChainEditor, ModuleSwitchedOffAndOnFromItsEditor)
         editor.buttonClicked (pedal);
         EXPECT_FALSE (h.state().isModuleOn (iMODULE_DLY));
         EXPECT_FLOAT_EQ (editor.getBlock (iMODULE_DLY)->getImageOpacity(), 0.3f);
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         EXPECT_EQ (lastValueOf (h.controlChanges(), controller), 0x41);
 
         pedal = findControl<juce::ImageButton> (editor.getElementControls(), "101 7");
@@ -214,7 +214,7 @@ TEST (ModelChainEditor, ModuleSwitchedOffAndOnFromItsEditor)
         editor.buttonClicked (pedal);
         EXPECT_TRUE (h.state().isModuleOn (iMODULE_DLY));
         EXPECT_FLOAT_EQ (editor.getBlock (iMODULE_DLY)->getImageOpacity(), 1.0f);
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         EXPECT_EQ (lastValueOf (h.controlChanges(), controller), 0x01);
     }
 }
@@ -232,7 +232,7 @@ TEST (ModelChainEditor, BlockDraggedToTheFrontSendsTheNewOrderButTheKr212RowStay
         auto* eq = editor.getBlock (iMODULE_EQ);
         const auto start = centreOf (eq);
         drag (editor, start, { start.translated (-100, 0), start.translated (-250, 0), start.translated (-400, 0) });
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
 
         if (c == &kr212)
         {
@@ -279,13 +279,13 @@ TEST (ModelChainEditor, Kr916SceneButtonRedrawsAtOnceAndKr580Mk2AsksForThePreset
         auto& editor = c->makeEditor (h);
         auto* scene2 = static_cast<PelToggle*> (editor.getChildByMember ("sceneButton2"));
         ASSERT_TRUE (scene2->isVisible());
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         const auto requestsBefore = sysexOf (h, 0x0C, 0x00).size();
 
         click (editor, centreOf (scene2));
         EXPECT_TRUE (scene2->getToggleState());
         EXPECT_EQ (h.state().getCurrentSceneIndex(), 1);
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (c->sceneEntry)), 1);
         const auto requests = sysexOf (h, 0x0C, 0x00).size() - requestsBefore;
         EXPECT_EQ (requests, c == &kr916 ? 0u : 3u);
@@ -313,7 +313,7 @@ TEST (ModelChainEditor, Kr916CopySceneCopiesIntoTheChosenSceneAndSendsThePreset)
 
     EXPECT_EQ (h.state().getCurrentSceneIndex(), 2);
     EXPECT_EQ (h.state().getModuleType (iMODULE_DLY), 4);
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (kr916.sceneEntry)), 2);
     EXPECT_EQ (sysexOf (h, 0x0C, 0x01).size(), 3u) << "the whole preset, part by part";
     const auto lock = h.kr.device->lockState();
@@ -337,22 +337,20 @@ TEST (ModelChainEditor, HoldSwapsTheListOnlyWhereTheModelHasTheChangeFlag)
         ASSERT_TRUE (h.connected);
         auto& editor = t.model->makeEditor (h);
         const int controller = h.controllerAt (t.module);
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         const auto changesBefore = h.controlChanges().size();
 
         auto* block = editor.getBlock (t.module);
         const auto p = centreOf (block);
         editor.mouseDown (mouse (editor, p, p));
+        // Held until the editor's hold timer, started by the press, has run.
+        ASSERT_TRUE (waits::timersRan (KrChainEditor::holdDelayMs));
         if (t.swaps)
         {
-            ASSERT_TRUE (sim::pumpUntil ([&] { return block->getName() == t.nameAfter; }, ampview::settleMs)) << "the hold acts";
-        }
-        else
-        {
-            sim::pumpFor (1200); // held longer than the editor's 1,000 ms hold delay
+            ASSERT_TRUE (waits::until ([&] { return block->getName() == t.nameAfter; })) << "the hold acts";
         }
         editor.mouseUp (mouse (editor, p, p));
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
 
         EXPECT_EQ (block->getName(), t.nameAfter);
         if (t.swaps)
@@ -389,7 +387,7 @@ TEST (ModelChainEditor, ClosingABlockEditorSelectsTheModelsBlock)
         EXPECT_TRUE (editor.getElementControls().isEmpty());
         const int place = chainrules::positionOf (rowOf (editor), t.module);
         EXPECT_EQ (h.state().getSelectedModule(), place);
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (t.model->selectedEntry)), place);
     }
 }
@@ -410,10 +408,10 @@ TEST (ModelChainEditor, Kr212RowLeadsWithThePatchLevelWhenThePresetPlacesItFirst
 
     // Selection 7 now names MOD, the block after the shifted row's place 6.
     EXPECT_EQ (editor.getBlock (iMODULE_MOD)->getName(), "1. CE-1");
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     click (editor, centreOf (editor.getBlock (iMODULE_NR)));
     EXPECT_EQ (h.state().getSelectedModule(), 1);
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (kr212.selectedEntry)), 1);
 }
 
@@ -429,7 +427,7 @@ TEST (ModelChainEditor, ChangesFromTheDeviceReachTheEditor)
 
         const int controller = h.state().getMidiCCNumber (iMODULE_DLY, 1);
         h.kr.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, controller, 77));
-        ASSERT_TRUE (bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 3000));
+        ASSERT_TRUE (bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, waits::deadlineMs));
         auto* knob = findControl<PelKnob> (editor.getElementControls(), "7 1");
         ASSERT_NE (knob, nullptr);
         EXPECT_FLOAT_EQ (knob->getValue(), 77.0f);
@@ -437,7 +435,7 @@ TEST (ModelChainEditor, ChangesFromTheDeviceReachTheEditor)
         // The DLY block switched off on the device.
         bus.clear();
         h.kr.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, h.controllerAt (iMODULE_DLY), 0x41));
-        ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, 3000));
+        ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, waits::deadlineMs));
         ASSERT_TRUE (ampview::refreshed (editor));
         EXPECT_FLOAT_EQ (editor.getBlock (iMODULE_DLY)->getImageOpacity(), 0.3f);
     }
@@ -460,7 +458,7 @@ TEST (ModelSideList, ClickOnARowSelectsThePresetOnTheDevice)
         root.mouseDown (mouse (root, p, p));
         root.mouseUp (mouse (root, p, p));
         EXPECT_EQ (h.state().getCurrentPresetIndex(), 9);
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         std::vector<int> programs;
         for (const auto& r : h.kr.device->received())
             if (r.message.isProgramChange())
@@ -481,19 +479,19 @@ TEST (ModelSideList, Kr916DroppedRowSwapsThePresetsOnceTheDeviceAcknowledges)
 
     const auto p = root.getCells()[3]->getBounds().getCentre();
     root.mouseDown (mouse (root, p, p));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     root.mouseDrag (mouse (root, p.translated (0, 50), p, true));
     EXPECT_EQ (root.getDropIndex(), 5);
 
     h.kr.device->setIgnoreRequests (true);
     root.mouseUp (mouse (root, p.translated (0, 50), p, true));
     // The request reaches the device, which does not answer it yet.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return sysexOf (h, 0x06, 0x01).size() == 1; }, ampview::settleMs));
+    ASSERT_TRUE (waits::until ([&] { return sysexOf (h, 0x06, 0x01).size() == 1; }));
     EXPECT_EQ (h.state().getPresetCopy (3), preset3) << "nothing changes before the acknowledgement";
 
     sim::BusRecorder bus;
     h.kr.device->setIgnoreRequests (false);
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_LIST_CHANGED, 5000));
+    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_LIST_CHANGED, waits::deadlineMs));
     EXPECT_EQ (h.state().getPresetCopy (3), preset5);
     EXPECT_EQ (h.state().getPresetCopy (5), preset3);
     ASSERT_EQ (sysexOf (h, 0x06, 0x01).size(), 1u);
@@ -514,11 +512,11 @@ TEST (ModelChainEditor, Kr580Mk2EditMarkFollowsTheDifferenceFromTheStoredPreset)
     ASSERT_NE (knob, nullptr);
     knob->setValue (knob->getValue() + 5.0f, true);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_VALUES_CHANGED, nullptr, 0);
-    EXPECT_TRUE (sim::pumpUntil ([&] { return mark->isEnabled(); }, ampview::settleMs));
+    EXPECT_TRUE (waits::until ([&] { return mark->isEnabled(); }));
 
     knob->setValue (knob->getValue() - 5.0f, true);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_VALUES_CHANGED, nullptr, 0);
-    EXPECT_TRUE (sim::pumpUntil ([&] { return ! mark->isEnabled(); }, ampview::settleMs));
+    EXPECT_TRUE (waits::until ([&] { return ! mark->isEnabled(); }));
 }
 
 TEST (ModelChainEditor, Kr916AndKr212EditorsShowNoneOfTheKr58FamilysSwitches)
@@ -550,7 +548,7 @@ TEST (ModelChainEditor, Kr916UserResponseRenameRewritesOnlyAStoredRecord)
     field->setText ("New Cab", juce::sendNotificationSync);
     EXPECT_EQ (s.getPresetIRName (index), "New Cab");
     EXPECT_FALSE (s.getPresetIRFilePath (index).existsAsFile()) << "no record of silence under the new name";
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     bool sent = false;
     for (const auto& m : h.received())
         sent |= m.isSysEx() && m.getRawDataSize() == 62 && m.getRawData()[4] == 0x09 && m.getRawData()[5] == 0x01;

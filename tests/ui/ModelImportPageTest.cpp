@@ -20,24 +20,8 @@ using modelimport::PageState;
 
 namespace
 {
-/** Waits until the engine has sent everything it queued. */
-bool queueEmpty (juce::PEL_MIDI_IO& engine, int timeoutMs)
-{
-    return sim::pumpUntil ([&] { return engine.getQueueLength() == 0; }, timeoutMs);
-}
-
-constexpr int readOutMs = 20000;
+/** Longer than the common deadline: a render of a large model on a loaded machine. */
 constexpr int renderMs = 30000;
-constexpr int sendMs = 10000;
-
-/** Runs the message loop until what other threads handed to it so far (a render's result)
-    has run. */
-bool handedOverRan (int timeoutMs = sendMs)
-{
-    auto ran = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([ran] { *ran = true; });
-    return sim::pumpUntil ([ran] { return *ran; }, timeoutMs);
-}
 
 struct ImportCase
 {
@@ -106,24 +90,24 @@ public:
             slots (*profile);
         device = shell.ports().addDevice (profile);
         auto& w = shell.open();
-        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
-                    && queueEmpty (shell.engine(), readOutMs);
+        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); })
+                    && waits::sentAndAnswered (shell.engine(), shell.ports());
         static_cast<juce::Button*> (w.getWidget (Widget::modelImportButton))->triggerClick();
-        sim::pumpUntil ([&] { return w.getOpenPanel() != nullptr; }, 2000);
+        EXPECT_TRUE (waits::until ([&] { return w.getOpenPanel() != nullptr; })) << "the model import page did not open";
         page = dynamic_cast<ModelImportPage*> (w.getOpenPanel());
     }
 
     ~ImportPageFixture()
     {
-        PFileUtility::waitForRender (renderMs);
-        handedOverRan();
+        // A render's result is handed to the message thread as a posted message.
+        waits::check (PFileUtility::waitForRender (renderMs) && waits::postedMessagesRan(), "the render ended and its result was handed over");
     }
 
     /** Clicks Import and answers the chooser with file. */
     void clickImport (const juce::File& file)
     {
         page->getImportButton().triggerClick();
-        sim::pumpUntil ([&] { return chooser.answer != nullptr; }, 2000);
+        EXPECT_TRUE (waits::until ([&] { return chooser.answer != nullptr; })) << "the file chooser was not asked";
         chooser.choose (file);
     }
 
@@ -142,8 +126,8 @@ public:
     /** Waits until the device holds a whole model for the slot. */
     bool waitForModel (int slot, int uploadsBefore)
     {
-        return sim::pumpUntil ([&] { return uploadsFinished() > uploadsBefore; }, sendMs)
-               && queueEmpty (shell.engine(), sendMs) && [&] {
+        return waits::until ([&] { return uploadsFinished() > uploadsBefore; })
+               && waits::sentAndAnswered (shell.engine(), shell.ports()) && [&] {
                       auto lock = device->lockState();
                       return profile->neuralModels.count (slot) == 1 && profile->neuralInfo.count (slot) == 1;
                   }();
@@ -220,7 +204,7 @@ TEST_P (ModelImportPageTest, NamModelIsRenderedWithTheBusyPictureAndSentAsAToneI
     EXPECT_FALSE (f.page->getImportButton().isEnabled());
     EXPECT_FALSE (f.page->getDeleteButton().isEnabled());
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getState() == PageState::idle; }, renderMs));
+    ASSERT_TRUE (waits::until ([&] { return f.page->getState() == PageState::idle; }, renderMs));
     EXPECT_FALSE (f.page->isBusyShown());
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
     EXPECT_EQ (f.page->getStatusLabel().getText(), "");
@@ -239,7 +223,7 @@ TEST_P (ModelImportPageTest, NamModelIsRenderedWithTheBusyPictureAndSentAsAToneI
             ASSERT_TRUE (std::isfinite (v));
 
     // The slot list is read again once the device took the model.
-    EXPECT_TRUE (sim::pumpUntil ([&] { return f.page->getSlotLabel (2).getText() == "wavenet"; }, sendMs));
+    EXPECT_TRUE (waits::until ([&] { return f.page->getSlotLabel (2).getText() == "wavenet"; }));
 }
 
 TEST_P (ModelImportPageTest, LiteNambAndToneImageAreSentAtOnceWithTheirKinds)
@@ -341,10 +325,10 @@ TEST_P (ModelImportPageTest, EveryFailedImportReturnsToIdleSaysWhyAndSendsNothin
         SCOPED_TRACE (failure.file.getFileName());
         const int requestsBefore = f.neuralRequests();
         f.clickImport (failure.file);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getState() == PageState::idle; }, renderMs));
+        ASSERT_TRUE (waits::until ([&] { return f.page->getState() == PageState::idle; }, renderMs));
         ASSERT_TRUE (PFileUtility::waitForRender (renderMs));
-        ASSERT_TRUE (handedOverRan());
-        ASSERT_TRUE (queueEmpty (f.shell.engine(), sendMs));
+        ASSERT_TRUE (waits::postedMessagesRan());
+        ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
 
         EXPECT_FALSE (f.page->isBusyShown());
         EXPECT_TRUE (f.page->getImportButton().isEnabled());
@@ -378,13 +362,13 @@ TEST_P (ModelImportPageTest, ClosingThePageDuringARenderSendsNothingLater)
     EXPECT_EQ (ModelImportPage::getCurrentImagePanel(), nullptr);
     ASSERT_TRUE (PFileUtility::waitForRender (renderMs));
     // The render's result is handed to the message thread; anything it queued would be sent.
-    ASSERT_TRUE (handedOverRan());
-    ASSERT_TRUE (queueEmpty (f.shell.engine(), sendMs));
+    ASSERT_TRUE (waits::postedMessagesRan());
+    ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
     EXPECT_EQ (f.neuralRequests(), requestsBefore);
 
     // A page opened afterwards is idle and ignores the old render.
     static_cast<juce::Button*> (f.shell.top().getWidget (Widget::modelImportButton))->triggerClick();
-    sim::pumpUntil ([&] { return f.shell.top().getOpenPanel() != nullptr; }, 2000);
+    ASSERT_TRUE (waits::until ([&] { return f.shell.top().getOpenPanel() != nullptr; })) << "the model import page did not open";
     auto* again = dynamic_cast<ModelImportPage*> (f.shell.top().getOpenPanel());
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (again->getState(), PageState::idle);
@@ -424,7 +408,7 @@ TEST_P (ModelImportPageTest, NamModelImportedIntoTheFirstEmptyRowShowsItsNameThe
         const int before = f.uploadsFinished();
         f.clickImport (exampleModel ("lstm.nam"));
         EXPECT_TRUE (f.page->isBusyShown());
-        ASSERT_TRUE (sim::pumpUntil ([&] { return f.page->getState() == PageState::idle; }, renderMs));
+        ASSERT_TRUE (waits::until ([&] { return f.page->getState() == PageState::idle; }, renderMs));
         EXPECT_EQ (f.page->getStatusLabel().getText(), "");
 
         // The device holds the model in one of its own slots, and the row lists it.
@@ -433,7 +417,7 @@ TEST_P (ModelImportPageTest, NamModelImportedIntoTheFirstEmptyRowShowsItsNameThe
             auto lock = f.device->lockState();
             EXPECT_LT (row, f.profile->neuralSlotCount);
         }
-        EXPECT_TRUE (sim::pumpUntil ([&] { return f.page->getSlotLabel (row).getText() == "lstm"; }, sendMs))
+        EXPECT_TRUE (waits::until ([&] { return f.page->getSlotLabel (row).getText() == "lstm"; }))
             << f.page->getSlotLabel (row).getText();
     }
 }
@@ -469,14 +453,14 @@ TEST (ModelImportPage, SlotListSelectionDeleteAndClosingByClick)
         f.profile->neuralModels[3] = std::vector<uint8_t> (8192, 1);
     }
     page.getDeleteButton().triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getState() == PageState::deleting; }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return page.getState() == PageState::deleting; }));
     EXPECT_FALSE (page.getImportButton().isEnabled());
-    ASSERT_TRUE (sim::pumpUntil ([&] { auto lock = f.device->lockState(); return f.profile->neuralModels.count (3) == 0; }, sendMs));
+    ASSERT_TRUE (waits::until ([&] { auto lock = f.device->lockState(); return f.profile->neuralModels.count (3) == 0; }));
 
     // While busy, a click outside the box does nothing.
     click (page, { 20, 20 }, { 20, 20 });
     EXPECT_EQ (f.shell.top().getOpenPanel(), &page);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page.getState() == PageState::idle; }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return page.getState() == PageState::idle; }));
     EXPECT_TRUE (page.getImportButton().isEnabled());
 
     // Inside the box on no label: stays. Outside while idle: the page closes.
@@ -546,17 +530,17 @@ TEST (ModelImportPage, RowsPastTheDevicesSlotsAreUnavailableAndImportOrDeleteThe
         const int requestsBefore = f.neuralRequests();
         page.getImportButton().triggerClick();
         // The click comes through the message loop.
-        EXPECT_TRUE (sim::pumpUntil ([&] { return page.getStatusLabel().getText() == c.reason; }, sendMs));
+        EXPECT_TRUE (waits::until ([&] { return page.getStatusLabel().getText() == c.reason; }));
         EXPECT_TRUE (f.chooser.requests.empty());
         EXPECT_EQ (page.getStatusLabel().getText(), c.reason);
         EXPECT_EQ (page.getState(), PageState::idle);
 
         page.getStatusLabel().setText ({}, juce::dontSendNotification);
         page.getDeleteButton().triggerClick();
-        EXPECT_TRUE (sim::pumpUntil ([&] { return page.getStatusLabel().getText() == c.reason; }, sendMs));
+        EXPECT_TRUE (waits::until ([&] { return page.getStatusLabel().getText() == c.reason; }));
         EXPECT_EQ (page.getState(), PageState::idle);
         EXPECT_EQ (page.getStatusLabel().getText(), c.reason);
-        ASSERT_TRUE (queueEmpty (f.shell.engine(), sendMs));
+        ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
         EXPECT_EQ (f.neuralRequests(), requestsBefore);
         EXPECT_TRUE (page.getImportButton().isEnabled());
     }

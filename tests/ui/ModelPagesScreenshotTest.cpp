@@ -14,12 +14,12 @@
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 #include "widgets/PelToggle.h"
+#include "DelayedCallWaits.h"
 
 using Widget = StandaloneFilterWindow::Widget;
 
 namespace
 {
-constexpr int readOutMs = 20000;
 
 void writePagePng (const juce::Image& image, const juce::String& name)
 {
@@ -33,9 +33,9 @@ void writePagePng (const juce::Image& image, const juce::String& name)
 
 void snapshot (StandaloneFilterWindow& w, const juce::String& name)
 {
-    // Only for the picture (no check reads it): longer than the boot-up picture page's 50 ms
-    // repaint and 100 ms end steps, so an upload's progress and its end show.
-    sim::pumpFor (120);
+    // Only for the picture (no check reads it): the boot-up picture page's repaint and end
+    // steps ran, so an upload's progress and its end show.
+    EXPECT_TRUE (uiwaits::delayedCallsRan (juce::jmax (BootPicturePage::repaintDelayMs, BootPicturePage::endStepDelayMs)));
     writePagePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), name);
 }
 
@@ -72,9 +72,8 @@ struct Connected
         profile->neuralNames = { "Tweed Deluxe", "Plexi 100", "Recto Modern", "AC Top Boost", "JCM Lead", "Clean Twin", "Bass 800" };
         device = shell.ports().addDevice (profile);
         shell.open().setVisible (true);
-        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs);
-        connected = connected && sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs)
-                    && sim::pumpHandOvers (readOutMs);
+        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); });
+        connected = connected && waits::sentAndAnswered (shell.engine(), shell.ports());
     }
 
     ChooserAnswers chooser;
@@ -98,17 +97,17 @@ TEST (ModelPagesScreenshot, BootUpPicturePageStates)
 
     c.chooser.next = writeJpeg (landscape (1200, 700), "landscape.jpg");
     page->getImportButton().triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page->getCropEditor() != nullptr; }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return page->getCropEditor() != nullptr; }));
     page->getCropEditor()->getViewport().setViewPosition (200, 110);
     snapshot (w, "bootpicture-crop-KR58");
 
     // Slow replies keep the upload under way for the picture.
     c.device->setReplyLatencyMs (1);
     page->getCropEditor()->getOkButton().triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page->getAcknowledgedBytes() > 300000; }, 20000));
+    ASSERT_TRUE (waits::until ([&] { return page->getAcknowledgedBytes() > 300000; }));
     snapshot (w, "bootpicture-upload-KR58");
     c.device->setReplyLatencyMs (0);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! page->isUploading(); }, 30000));
+    ASSERT_TRUE (waits::until ([&] { return ! page->isUploading(); }, 30000));
     snapshot (w, "bootpicture-done-KR58");
 }
 
@@ -130,7 +129,7 @@ TEST (ModelPagesScreenshot, BootUpPicturePageKR58MK2)
 
     c.chooser.next = writeJpeg (landscape (900, 480), "wide.jpg");
     page->getImportButton().triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return page->getCropEditor() != nullptr; }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return page->getCropEditor() != nullptr; }));
     snapshot (w, "bootpicture-crop-KR58MK2");
 }
 
@@ -149,7 +148,7 @@ TEST (ModelPagesScreenshot, ModelImportPageOfEveryModel)
         ASSERT_TRUE (c.connected);
         auto& w = c.shell.top();
         static_cast<juce::Button*> (w.getWidget (Widget::modelImportButton))->triggerClick();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return w.getOpenPanel() != nullptr; }, 2000));
+        ASSERT_TRUE (waits::until ([&] { return w.getOpenPanel() != nullptr; }));
         auto* page = dynamic_cast<ModelImportPage*> (w.getOpenPanel());
         ASSERT_NE (page, nullptr);
         snapshot (w, juce::String ("modelimport-idle-") + name);
@@ -160,11 +159,11 @@ TEST (ModelPagesScreenshot, ModelImportPageOfEveryModel)
             FileChoosers::Answer held;
             FileChoosers::setHandler ([&] (const FileChoosers::Request&, FileChoosers::Answer a) { held = std::move (a); });
             page->getImportButton().triggerClick();
-            ASSERT_TRUE (sim::pumpUntil ([&] { return held != nullptr; }, 2000));
+            ASSERT_TRUE (waits::until ([&] { return held != nullptr; }));
             held (juce::File (MAROVISTA_TESTDATA_DIR).getChildFile ("nam/wavenet.nam"));
             writePagePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), juce::String ("modelimport-busy-") + name);
-            PFileUtility::waitForRender (30000);
-            sim::pumpUntil ([&] { return page->getState() == modelimport::PageState::idle; }, 5000);
+            ASSERT_TRUE (PFileUtility::waitForRender (30000));
+            ASSERT_TRUE (waits::until ([&] { return page->getState() == modelimport::PageState::idle; }));
             FileChoosers::setHandler (nullptr);
         }
         else
@@ -175,7 +174,7 @@ TEST (ModelPagesScreenshot, ModelImportPageOfEveryModel)
             bad.replaceWithText ("NAMB");
             c.chooser.next = bad;
             page->getImportButton().triggerClick();
-            ASSERT_TRUE (sim::pumpUntil ([&] { return page->getStatusLabel().getText().isNotEmpty(); }, 2000));
+            ASSERT_TRUE (waits::until ([&] { return page->getStatusLabel().getText().isNotEmpty(); }));
             snapshot (w, juce::String ("modelimport-failed-") + name);
         }
     }
@@ -194,13 +193,12 @@ TEST (ModelPagesScreenshot, ImportOnTheSimulatedDeviceAndItsDrumPageInEnglishAnd
             auto device = shell.ports().addDevice (profile);
             auto& w = shell.open();
             w.setVisible (true);
-            ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
-            ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
-            ASSERT_TRUE (sim::pumpHandOvers (readOutMs));
+            ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
+            ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports()));
             LanguageManager::getInstance()->setLanguage (language);
 
             static_cast<juce::Button*> (w.getWidget (Widget::modelImportButton))->triggerClick();
-            ASSERT_TRUE (sim::pumpUntil ([&] { return w.getOpenPanel() != nullptr; }, 2000));
+            ASSERT_TRUE (waits::until ([&] { return w.getOpenPanel() != nullptr; }));
             auto* page = dynamic_cast<ModelImportPage*> (w.getOpenPanel());
             ASSERT_NE (page, nullptr);
             int row = 0;
@@ -211,11 +209,11 @@ TEST (ModelPagesScreenshot, ImportOnTheSimulatedDeviceAndItsDrumPageInEnglishAnd
             clickAt (*page, at, at);
             chooser.next = juce::File (MAROVISTA_TESTDATA_DIR).getChildFile ("nam/lstm.nam");
             page->getImportButton().triggerClick();
-            ASSERT_TRUE (sim::pumpUntil ([&] { return page->getSlotLabel (row).getText() == "lstm"; }, 30000));
+            ASSERT_TRUE (waits::until ([&] { return page->getSlotLabel (row).getText() == "lstm"; }, 30000));
             snapshot (w, juce::String ("modelimport-simulated-") + model + "-" + languageName);
 
             static_cast<juce::Button*> (w.getWidget (Widget::drumLoopButton))->triggerClick();
-            ASSERT_TRUE (sim::pumpUntil ([&] { return w.getOpenPanel() != nullptr && w.getOpenPanel() != page; }, 2000));
+            ASSERT_TRUE (waits::until ([&] { return w.getOpenPanel() != nullptr && w.getOpenPanel() != page; }));
             snapshot (w, juce::String ("drumloop-simulated-") + model + "-" + languageName);
             LanguageManager::getInstance()->setLanguage (LANGUAGE_ENGLISH);
         }

@@ -5,6 +5,7 @@
 #include "app/PelPresetProgressPanel.h"
 #include "app/UiConstants.h"
 #include "support/ui/ShellHarness.h"
+#include "DelayedCallWaits.h"
 
 TEST (OverlayProgress, CountsStepsAndFinishesATenthOfASecondAfterTheLast)
 {
@@ -19,20 +20,21 @@ TEST (OverlayProgress, CountsStepsAndFinishesATenthOfASecondAfterTheLast)
     EXPECT_EQ (panel->getCountText(), "1/36");
     EXPECT_EQ (panel->getPercentageText(), "2.78%");
 
-    for (int i = 1; i < 36; ++i)
+    for (int i = 1; i < 35; ++i)
         panel->progressAdd();
 
     const auto lastStep = juce::Time::getMillisecondCounterHiRes();
+    panel->progressAdd();
     EXPECT_EQ (panel->getPercentageText(), "100.00%");
     EXPECT_FALSE (panel->isFinished());
     EXPECT_FALSE (panel->getOkButton().isVisible());
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return panel->isFinished(); }, 1000));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastStep, 95.0);
+    ASSERT_TRUE (waits::until ([&] { return panel->isFinished(); }));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastStep, (double) PelPresetProgressPanel::finishDelayMs);
     EXPECT_TRUE (panel->getOkButton().isVisible());
 
     panel->getOkButton().triggerClick();
-    EXPECT_TRUE (sim::pumpUntil ([] { return CommonCode::getInstance()->getOverlay() == nullptr; }, 5000));
+    EXPECT_TRUE (waits::until ([] { return CommonCode::getInstance()->getOverlay() == nullptr; }));
 }
 
 TEST (OverlayProgress, StepsBeyondAnEmptyTotalNeverFinishAndShowNoNonsense)
@@ -41,7 +43,7 @@ TEST (OverlayProgress, StepsBeyondAnEmptyTotalNeverFinishAndShowNoNonsense)
     panel.setTotal (0);
     panel.progressAdd();
     panel.progressAdd();
-    sim::pumpFor (300); // longer than the panel's 100 ms end
+    ASSERT_TRUE (uiwaits::delayedCallsRan (PelPresetProgressPanel::finishDelayMs)); // the panel's end would have come
     EXPECT_FALSE (panel.isFinished());
     EXPECT_EQ (panel.getCountText(), "2/0");
     EXPECT_EQ (panel.getPercentageText(), "0.00%");

@@ -12,12 +12,13 @@
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 #include "support/ui/TextFit.h"
+#include "DelayedCallWaits.h"
+#include "panels/bootpicture/BootPicturePage.h"
 
 using Widget = StandaloneFilterWindow::Widget;
 
 namespace
 {
-constexpr int readOutMs = 20000;
 
 struct ModelCase
 {
@@ -70,9 +71,8 @@ void writePng (const juce::Image& image, const juce::String& name)
 
 void snapshot (StandaloneFilterWindow& w, const juce::String& name)
 {
-    // Only for the picture (no check reads it): longer than the boot-up picture page's 50 ms
-    // repaint step.
-    sim::pumpFor (60);
+    // Only for the picture (no check reads it): the boot-up picture page's repaint step ran.
+    EXPECT_TRUE (uiwaits::delayedCallsRan (BootPicturePage::repaintDelayMs));
     writePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), name);
 }
 
@@ -89,9 +89,8 @@ struct Connected
     {
         device = shell.ports().addDevice (model.make());
         shell.open().setVisible (true);
-        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs);
-        connected = connected && sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs)
-                    && sim::pumpHandOvers (readOutMs);
+        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); });
+        connected = connected && waits::sentAndAnswered (shell.engine(), shell.ports());
     }
 
     ~Connected() { setLanguage (LANGUAGE_ENGLISH); }
@@ -134,7 +133,7 @@ juce::Component* openPage (StandaloneFilterWindow& w, const PageCase& page)
         return nullptr;
     button->triggerClick();
     // The click comes through the message loop.
-    EXPECT_TRUE (sim::pumpUntil ([&] { return w.getOpenPanel() != nullptr; }, readOutMs)) << page.name;
+    EXPECT_TRUE (waits::until ([&] { return w.getOpenPanel() != nullptr; })) << page.name;
     return w.getOpenPanel();
 }
 

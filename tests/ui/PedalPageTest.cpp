@@ -120,7 +120,7 @@ TEST_P (KrPedalPages, OpeningShowsTheCurrentPresetAndAsksTheDevice)
         EXPECT_EQ (page->getClickable (ctrlOption)->getText(), "S.TAP ON");
     }
 
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     bool asked = false;
     const auto all = h.received();
     for (size_t i = requests; i < all.size(); ++i)
@@ -134,7 +134,7 @@ TEST_P (KrPedalPages, AModuleChoiceIsWrittenToEverySceneAndSent)
     ASSERT_TRUE (h.connected);
     presetPedals (h, { 0, 0, 0, 0x12, 0x04, 0, 100, 0, 100 }, { { 2, 5 }, { 8, 2 } });
     auto page = GetParam().makePage();
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     const auto before = pedalMessages (h).size();
 
     auto* label = page->getClickable (exp1Module);
@@ -156,7 +156,7 @@ TEST_P (KrPedalPages, AModuleChoiceIsWrittenToEverySceneAndSent)
     EXPECT_EQ (page->getModelLabel (0)->getText(), "HALL");
     EXPECT_EQ (page->getClickable (exp1Parameter)->getText(), "LEVEL");
     EXPECT_EQ (h.state().getCurrentPartByte (exp1TargetByte), 6); // the parameter select went back to 0
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     const auto sent = pedalMessages (h);
     ASSERT_EQ (sent.size(), before + 1);
     EXPECT_EQ (sent.back(), expectedPedalMessage (h));
@@ -174,7 +174,7 @@ TEST_P (KrPedalPages, SceneUpOnTheTSwitchPairsTheRSwitchAndAMissingChoiceOpensNo
     ASSERT_TRUE (h.connected);
     presetPedals (h, { 0x03, 1, 2, 0x00, 0x01, 0, 100, 0, 100 }, {});
     auto page = GetParam().makePage();
-    ASSERT_TRUE (h.flush()); // the page's own request is answered
+    ASSERT_TRUE (h.gatheredSentAndAnswered()); // the page's own request is answered
 
     clickAt (*page, page->getClickable (switchT)->getBounds().getCentre());
     auto* menu = page->getActionMenu();
@@ -209,14 +209,14 @@ TEST_P (KrPedalPages, TheValuePanelSetsMinimumAndMaximumAndReachesTheDevice)
     ASSERT_TRUE (h.connected);
     presetPedals (h, { 0, 0, 0, 0x03, 0x00, 0, 10, 20, 80 }, { { 3, 5 } });
     auto page = GetParam().makePage();
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
 
     rightClickAt (*page, page->getClickable (exp2Parameter)->getBounds().getCentre());
     auto* panel = page->getValuePanel();
     ASSERT_NE (panel, nullptr);
     EXPECT_FALSE (panel->isFirstPedal());
     // The thumbs are placed 1 ms after the panel opens.
-    EXPECT_TRUE (sim::pumpUntil ([&] { return panel->getMinimumThumb().getX() == thumbXForValue (20); }, 3000));
+    EXPECT_TRUE (waits::until ([&] { return panel->getMinimumThumb().getX() == thumbXForValue (20); }));
     EXPECT_EQ (panel->getMaximumThumb().getX(), thumbXForValue (80));
 
     page->closeSetValuePanel();
@@ -224,7 +224,7 @@ TEST_P (KrPedalPages, TheValuePanelSetsMinimumAndMaximumAndReachesTheDevice)
     rightClickAt (*page, page->getClickable (exp1Parameter)->getBounds().getCentre());
     panel = page->getValuePanel();
     ASSERT_TRUE (panel->isFirstPedal());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return panel->getMaximumThumb().getX() == thumbXForValue (10); }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return panel->getMaximumThumb().getX() == thumbXForValue (10); }));
 
     // Drag the minimum thumb to the far right, past the maximum (allowed).
     const auto from = panel->getMinimumThumb().getBounds().getCentre();
@@ -234,7 +234,7 @@ TEST_P (KrPedalPages, TheValuePanelSetsMinimumAndMaximumAndReachesTheDevice)
     panel->mouseUp (mouseEvent (*panel, { 900, from.y }, from, false, true));
     EXPECT_EQ (h.state().getCurrentPartByte (exp1MinimumByte), 100);
     EXPECT_EQ (h.state().getCurrentPartByte (exp1MinimumByte + 1), 10); // the other thumb keeps its value
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     const auto sent = pedalMessages (h);
     ASSERT_FALSE (sent.empty());
     EXPECT_LE (sent.size(), 4u); // coalesced, not one per step
@@ -273,7 +273,7 @@ juce::Image reportedPedalPicture (editortest::EditorHarness& h, const KrPedalCas
     }
     // Opening the page asks the device, whose reply names the pedal plugged in.
     auto page = param.makePage();
-    if (! sim::pumpUntil ([&] { return page->getPedalPicture().getImage().isValid(); }, 3000))
+    if (! waits::until ([&] { return page->getPedalPicture().getImage().isValid(); }))
         return {};
     return page->getPedalPicture().getImage();
 }
@@ -402,9 +402,6 @@ INSTANTIATE_TEST_SUITE_P (Models, KrPedalPages,
 //==============================================================================
 namespace
 {
-/** How long a menu may take to come or go on a loaded machine. */
-constexpr int menuWaitMs = 5000;
-
 juce::StringArray menuTexts (const juce::PopupMenu& menu, bool enabledOnly = false)
 {
     juce::StringArray result;
@@ -419,7 +416,7 @@ void releaseOnLabel (MicPedalPage& page, int index)
     const auto p = page.getChoiceLabel (index)->getBounds().getCentre();
     page.mouseUp (mouseEvent (page, p, p, false));
     // Closed, and gone once its callback has run.
-    EXPECT_TRUE (sim::pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }, menuWaitMs));
+    EXPECT_TRUE (waits::until ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }));
 }
 } // namespace
 
@@ -450,7 +447,7 @@ TEST (MicPedalPages, ExpressionTargetOfKr212AndKr580Mk2)
             page->applyChoice (page->getChoiceLabel (0), 7);
         EXPECT_EQ (h.state().getCurrentPartByte (pedalByte), 6);
         EXPECT_EQ (page->getChoiceLabel (0)->getText(), "RVB");
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         const auto cc = h.controlChanges();
         ASSERT_GE (cc.size(), 1u);
         EXPECT_EQ (cc.back(), std::make_pair ((int) h.controllerAt (79), 6));
@@ -476,14 +473,14 @@ TEST (MicPedalPages, Kr580Mk2FootswitchModeS3AndWahType)
     EXPECT_FALSE (page.getTick (3)->getToggleState());
 
     settingstest::clickOn (*page.getTick (3));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (h.state().getSystemByte (23), 1);
     {
         auto lock = h.kr.device->lockState();
         EXPECT_EQ (h.kr.profile().systemBlock[23], 1);
     }
     settingstest::clickOn (*page.getTick (2));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (h.state().getSystemByte (22), 2);
     {
         auto lock = h.kr.device->lockState();
@@ -491,7 +488,7 @@ TEST (MicPedalPages, Kr580Mk2FootswitchModeS3AndWahType)
     }
 
     settingstest::clickOn (*page.getTick (4 + 2)); // wah type 3
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (h.state().getModuleType (0), 3);
     EXPECT_EQ (h.controlChanges().back(), std::make_pair ((int) h.controllerAt (0), 3));
 
@@ -575,7 +572,7 @@ TEST (MicPedalPages, Kr916FootswitchFunctionsAreSentAsPedalSettings)
     page.applyChoice (page.getChoiceLabel (0), 26);
     EXPECT_EQ (h.state().getCurrentPartByte (121), 25);
     EXPECT_EQ (page.getChoiceLabel (0)->getText(), "SCN3:OFF");
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     const auto sent = pedalMessages (h);
     ASSERT_FALSE (sent.empty());
     EXPECT_EQ (sent.back(), expectedPedalMessage (h));
@@ -649,21 +646,21 @@ TEST (MicPedalPages, AChoiceInAMenuThatOutlivesItsPageIsStoredAndSent)
         window.addAndMakeVisible (*page);
         const auto onLabel = page->getChoiceLabel (kr916 ? 1 : 0)->getBounds().getCentre();
         page->mouseUp (mouseEvent (*page, onLabel, onLabel, false));
-        ASSERT_TRUE (sim::pumpUntil ([] { return openPedalMenuWindow() != nullptr; }, menuWaitMs)) << "no menu";
+        ASSERT_TRUE (waits::until ([] { return openPedalMenuWindow() != nullptr; })) << "no menu";
 
         // The page goes (the toolbar or a disconnection closes it) while its menu stays open:
-        // longer than the menu's 50 ms (20 Hz) check of its window.
+        // the menu's next check of its window ran (the framework's menus check at 20 Hz).
         page.reset();
-        sim::pumpFor (200);
+        constexpr int menuCheckMs = 1000 / 20;
+        ASSERT_TRUE (waits::timersRan (menuCheckMs + 1));
         auto* menu = openPedalMenuWindow();
         ASSERT_NE (menu, nullptr) << "the menu closed with its page";
         for (int i = 0; i < c.downs; ++i)
             menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         // The choice comes through the menu's callback, once the menu is gone.
-        ASSERT_TRUE (sim::pumpUntil ([&] { return openPedalMenuWindow() == nullptr && h.state().getCurrentPartByte (byte) == c.stored; },
-                                     menuWaitMs));
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (waits::until ([&] { return openPedalMenuWindow() == nullptr && h.state().getCurrentPartByte (byte) == c.stored; }));
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
 
         EXPECT_EQ (h.state().getCurrentPartByte (byte), c.stored);
         if (kr916)

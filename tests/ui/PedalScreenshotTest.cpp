@@ -52,7 +52,7 @@ TEST (PedalScreenshot, KrLinePagesWithTheirOverlays)
             page = std::make_unique<PelPedalSettingPanelKR58MK2>();
         else
             page = std::make_unique<PelPedalSettingPanelKR58>();
-        EXPECT_TRUE (h.flush());
+        EXPECT_TRUE (h.gatheredSentAndAnswered());
         presetGroup (h, { 0x28, 13, 14, 0x13, 0x14, 10, 90, 0, 100 }, { { 3, 36 }, { 6, 23 } });
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PEDAL_SETTINGS_CHANGED, nullptr, 0);
         const juce::String name = mk2 ? "pedal-kr58mk2" : "pedal-kr58";
@@ -78,7 +78,7 @@ TEST (PedalScreenshot, KrLinePagesWithTheirOverlays)
             page->mouseUp (e);
             ASSERT_NE (page->getValuePanel(), nullptr);
             auto* panel = page->getValuePanel();
-            sim::pumpUntil ([&] { return panel->getMaximumThumb().getX() == thumbXForValue (90); }, 3000);
+            EXPECT_TRUE (waits::until ([&] { return panel->getMaximumThumb().getX() == thumbXForValue (90); }));
             settingstest::writeSnapshot (*page, name + "-values");
         }
     }

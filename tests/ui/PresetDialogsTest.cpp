@@ -28,11 +28,14 @@
 #include "protocol/PelMidiTransmissionKR580MK2.h"
 #include "protocol/PelMidiTransmissionKR58MK2.h"
 #include "protocol/PelMidiTransmissionKR916.h"
+#include "protocol/tvb550/PelMidiTransmission.h"
 #include "protocol/tvb550/UserData.h"
 #include "support/ui/MouseEvents.h"
 #include "support/sim/KrHarness.h"
 #include "support/ui/Alerts.h"
 #include "support/ui/ShellHarness.h"
+#include "support/Waits.h"
+#include "DelayedCallWaits.h"
 
 using namespace presetdialogs;
 using Widget = StandaloneFilterWindow::Widget;
@@ -283,17 +286,17 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> pos, juce::Point<
                              down.toFloat(), now, 1, false);
 }
 
-/** Longer than the periods after which a late report or a success would still show: the
-    TVB-550's 300 ms acknowledgement steps and the progress panel's 100 ms end. */
-constexpr int nothingFollowsMs = 400;
-
-/** Runs the message loop until the messages posted so far and the work they handed to the
-    message thread have run. */
-bool settle()
+/** What can still follow the end of a transfer or a save ran: the hand-overs due within the
+    longest step the transfers take (the TVB-550's acknowledgement step; the export steps are
+    shorter), what they posted, then the progress panel's end and what that handed on. A check
+    that nothing more came looks after this. */
+[[nodiscard]] bool laterStepsRan()
 {
-    auto handled = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([handled] { *handled = true; });
-    return sim::pumpUntil ([handled] { return handled->load(); }, 10000) && sim::pumpHandOvers();
+    const int longestStep = juce::jmax (PelMidiTransmission::loadAckStepDelayMs, PelMidiTransmission::exportStepDelayMs,
+                                        PelMidiTransmissionBase::exportStepMs);
+    return waits::handOversRan (longestStep) && waits::postedMessagesRan()
+           && uiwaits::delayedCallsRan (PelPresetProgressPanel::finishDelayMs) && waits::postedMessagesRan()
+           && waits::handOversRan();
 }
 
 /** Whether the overlay is no unfinished progress panel. */
@@ -311,7 +314,7 @@ void clickAt (juce::Component& c, juce::Point<int> down, juce::Point<int> up)
     c.mouseDown (mouseAt (c, down, down));
     if (alive != nullptr)
         c.mouseUp (mouseAt (c, up, down));
-    EXPECT_TRUE (settle());
+    EXPECT_TRUE (waits::postedMessagesRan() && waits::handOversRan());
 }
 
 void clickAt (juce::Component& c, juce::Point<int> p)
@@ -343,8 +346,7 @@ public:
         shell.open();
         // Connected, and the read-out's last requests answered and handed over.
         connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
-                    && sim::pumpUntil ([this] { return shell.engine().getQueueLength() == 0; }, readOutMs)
-                    && sim::pumpHandOvers();
+                    && waits::sentAndAnswered (shell.engine(), shell.ports(), readOutMs);
     }
 
     ~DialogShell()
@@ -387,9 +389,9 @@ public:
             clickAt (*exporter, exporter->getRow (row).getBounds().getCentre());
         exporter->getExportButton().triggerClick();
         const int expected = (int) rowsToTick.size();
-        EXPECT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == expected; }, 10000));
-        EXPECT_TRUE (sim::pumpUntil (noProgressRunning, 10000)) << "the export did not end";
-        EXPECT_TRUE (settle());
+        EXPECT_TRUE (waits::until ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == expected; }));
+        EXPECT_TRUE (waits::until (noProgressRunning)) << "the export did not end";
+        EXPECT_TRUE (waits::postedMessagesRan() && waits::handOversRan());
         return folder.findChildFiles (juce::File::findFiles, false);
     }
 
@@ -411,14 +413,6 @@ public:
     }
     size_t requestCount() { return sim::requestsWithoutResends (*device).size(); }
 
-    /** Waits until what the program handed on has run and everything it queued went out and
-        was answered. */
-    bool sentOut()
-    {
-        return settle() && sim::pumpUntil ([this] { return shell.engine().getQueueLength() == 0; }, 10000)
-               && sim::pumpHandOvers();
-    }
-
     /** The text of the banner now shown, or "". */
     juce::String banner()
     {
@@ -426,9 +420,9 @@ public:
         return b != nullptr ? b->getMessage() : juce::String();
     }
 
-    bool waitForBanner (const juce::String& text, int timeoutMs = 5000)
+    [[nodiscard]] bool waitForBanner (const juce::String& text)
     {
-        return sim::pumpUntil ([&] { return banner() == text; }, timeoutMs);
+        return waits::until ([&] { return banner() == text; });
     }
 
     const DialogModel& model;
@@ -551,8 +545,8 @@ TEST (PresetDialogGrid, DividersAndFirstRowsStandWhereEachModelHasThem)
         // warp late, and a list opening under the last known position gets a move of its own.
         juce::Desktop::setMousePosition (s.top().getScreenBounds().getBottomRight() + juce::Point<int> (20, 20));
         const auto& pointer = juce::Desktop::getInstance().getMainMouseSource();
-        EXPECT_TRUE (sim::pumpUntil ([&] { return ! s.top().getScreenBounds().contains (pointer.getScreenPosition().roundToInt()); }, 5000));
-        EXPECT_TRUE (settle()); // the moves of the pointer leaving, handled
+        EXPECT_TRUE (waits::until ([&] { return ! s.top().getScreenBounds().contains (pointer.getScreenPosition().roundToInt()); }));
+        EXPECT_TRUE (waits::postedMessagesRan() && waits::handOversRan()); // the moves of the pointer leaving, handled
         OpeningRows opening;
         opening.rowsOf = firstRowsOf;
         opening.known = s.top().getMagnifierComponent()->getChildren();
@@ -643,7 +637,7 @@ TEST_P (PresetDialogsOnDevice, ChoosingARowSelectsThatPresetOnTheDeviceAndCloses
     const auto before = s.requestCount();
     clickAt (*chooser, chooser->getRow (current).getBounds().getCentre());
     ASSERT_EQ (s.top().getOpenPanel(), chooser);
-    ASSERT_TRUE (s.sentOut()); // whatever the click sent has gone out
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), s.shell.ports())); // whatever the click sent has gone out
     for (const auto& msg : s.requestsSince (before))
         EXPECT_FALSE (isSelectMessage (m, msg, current));
 
@@ -651,12 +645,12 @@ TEST_P (PresetDialogsOnDevice, ChoosingARowSelectsThatPresetOnTheDeviceAndCloses
     clickAt (*chooser, rowCentre);
     EXPECT_EQ (s.top().getOpenPanel(), nullptr);
     EXPECT_EQ (s.adapter().currentIndex(), target);
-    ASSERT_TRUE (sim::pumpUntil ([&] {
+    ASSERT_TRUE (waits::until ([&] {
         for (const auto& msg : s.requestsSince (before))
             if (isSelectMessage (m, msg, target))
                 return true;
         return false;
-    }, 3000)) << describe (s.requestsSince (before));
+    })) << describe (s.requestsSince (before));
 
     // A release outside the card closes a chooser without choosing.
     s.click (Widget::presetButton);
@@ -697,7 +691,7 @@ TEST_P (PresetDialogsOnDevice, TheChooserSelectsOnlyWhenThePressWasOnARow)
         ASSERT_EQ (s.top().getOpenPanel(), chooser) << c.what;
         EXPECT_EQ (s.adapter().currentIndex(), current) << c.what;
     }
-    ASSERT_TRUE (s.sentOut()); // whatever the presses sent has gone out
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), s.shell.ports())); // whatever the presses sent has gone out
     for (const auto& msg : s.requestsSince (before))
         EXPECT_FALSE (isSelectMessage (m, msg, target)) << describe ({ msg });
 
@@ -705,12 +699,12 @@ TEST_P (PresetDialogsOnDevice, TheChooserSelectsOnlyWhenThePressWasOnARow)
     clickAt (*chooser, chooser->getRow (current).getBounds().getCentre(), onTarget);
     EXPECT_EQ (s.top().getOpenPanel(), nullptr);
     EXPECT_EQ (s.adapter().currentIndex(), target);
-    ASSERT_TRUE (sim::pumpUntil ([&] {
+    ASSERT_TRUE (waits::until ([&] {
         for (const auto& msg : s.requestsSince (before))
             if (isSelectMessage (m, msg, target))
                 return true;
         return false;
-    }, 3000)) << describe (s.requestsSince (before));
+    })) << describe (s.requestsSince (before));
 }
 
 TEST_P (PresetDialogsOnDevice, SaveAsSendsTheRenamedPresetToTheChosenSlotAndShowsSuccessOnTheAcknowledgement)
@@ -786,7 +780,7 @@ TEST_P (PresetDialogsOnDevice, SaveAsSendsTheRenamedPresetToTheChosenSlotAndShow
     }
 
     // The device holds exactly the bytes the program keeps for that slot.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return s.devicePreset (target) == m.kept (target); }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return s.devicePreset (target) == m.kept (target); }));
 }
 
 TEST_P (PresetDialogsOnDevice, SaveInPlaceStoresTheCurrentPresetAndShowsSuccessOnlyOnTheAcknowledgement)
@@ -851,10 +845,10 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     // The progress overlay counts the two files to their end.
     auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
     ASSERT_NE (progress, nullptr);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 2; }, 10000));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return progress->isFinished(); }, 10000)) << progress->getCountText();
+    ASSERT_TRUE (waits::until ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 2; }));
+    ASSERT_TRUE (waits::until ([&] { return progress->isFinished(); })) << progress->getCountText();
     EXPECT_EQ (progress->getCountText(), "2/2");
-    ASSERT_TRUE (settle()); // the end's hand-offs
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan()); // the end's hand-offs
     auto files = folder.findChildFiles (juce::File::findFiles, false);
     ASSERT_EQ (files.size(), 2);
     EXPECT_EQ (asked, 1);
@@ -880,14 +874,14 @@ TEST_P (PresetDialogsOnDevice, ExportWritesTheTickedPresetsOrTheAllPresetFile)
     EXPECT_TRUE (exporter->getTicks().allTicked());
     exporter->getExportButton().triggerClick();
     const auto all = folder.getChildFile (m.allFileName);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return all.existsAsFile() && (m.allFileSize == 0 || all.getSize() == m.allFileSize); }, 20000))
+    ASSERT_TRUE (waits::until ([&] { return all.existsAsFile() && (m.allFileSize == 0 || all.getSize() == m.allFileSize); }))
         << all.getSize();
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 
     // The progress counts every preset of the file once, to its end.
     auto* allProgress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
     ASSERT_NE (allProgress, nullptr);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return allProgress->isFinished(); }, 10000)) << allProgress->getCountText();
+    ASSERT_TRUE (waits::until ([&] { return allProgress->isFinished(); })) << allProgress->getCountText();
     const auto total = juce::String (findProfile (m.deviceType)->slotCount);
     EXPECT_EQ (allProgress->getCountText(), total + "/" + total)
         << allProgress->getCountText();
@@ -926,7 +920,7 @@ TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheD
 
     const auto original = m.tvb ? s.devicePreset (0) : m.filePreset (file);
     panel->getImportButton().triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 2000));
+    ASSERT_TRUE (waits::until ([&] { return alive == nullptr; }));
     // The device holds the preset once the import's last step (the TVB-550's comes 300 ms after
     // an acknowledgement) has run.
     const auto stored = [&] {
@@ -936,7 +930,7 @@ TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheD
                    && UserData::decodePresetName (held[68], held.data() + 69) == UserData::decodePresetName (original[68], original.data() + 69);
         return held == original;
     };
-    EXPECT_TRUE (sim::pumpUntil (stored, 10000)) << s.banner();
+    EXPECT_TRUE (waits::until (stored)) << s.banner();
     if (m.tvb)
     {
         // The TVB-550 keeps the number and the impulse-response name of the slot it stores to.
@@ -958,8 +952,8 @@ TEST_P (PresetDialogsOnDevice, ASaveTheDeviceNeverAcknowledgesShowsAnErrorNotSuc
     ASSERT_NE (select, nullptr);
     s.device->dropNextReplies (1000);
     clickAt (*select, select->getSaveLabel().getBounds().getCentre());
-    ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
-    sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
+    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.banner();
+    ASSERT_TRUE (laterStepsRan()); // then nothing more comes
     EXPECT_NE (s.banner(), savedText);
 }
 
@@ -1130,8 +1124,8 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
         // The case before leaves its banner up for a while: this save's own must replace it.
         const juce::Component::SafePointer<juce::Component> earlierBanner (CommonCode::getInstance()->getBanner());
         dialog->getOkButton().triggerClick();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return earlierBanner == nullptr && s.banner() == notStoredText; }, 8000)) << s.banner();
-        sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
+        ASSERT_TRUE (waits::until ([&] { return earlierBanner == nullptr && s.banner() == notStoredText; })) << s.banner();
+        ASSERT_TRUE (laterStepsRan()); // then nothing more comes
 
         expectTheBannerAlone (s, bus);
 
@@ -1149,7 +1143,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
         for (const auto& msg : s.requestsSince (before))
             EXPECT_FALSE (isSelectMessage (m, msg, target)) << describe ({ msg });
         s.top().closePanels();
-        EXPECT_TRUE (settle());
+        EXPECT_TRUE (waits::postedMessagesRan() && waits::handOversRan());
     }
 }
 
@@ -1174,8 +1168,8 @@ TEST_P (PresetDialogsOnDevice, AFailedSaveAsKeepsThePresetTheUserChoseMeanwhile)
     clickAt (*chooser, chooser->getRow (chosen).getBounds().getCentre());
     ASSERT_EQ (s.adapter().currentIndex(), chosen);
 
-    ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
-    sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
+    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.banner();
+    ASSERT_TRUE (laterStepsRan()); // then nothing more comes
     EXPECT_EQ (s.adapter().currentIndex(), chosen);
     EXPECT_NE (s.adapter().presetName (target), "Saved Tone");
 }
@@ -1205,8 +1199,8 @@ TEST_P (PresetDialogsOnDevice, ASaveInPlaceTheDeviceStopsAnsweringPutsTheStoredP
     ASSERT_NE (select, nullptr);
     s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isSaveMessage (m, msg, current); });
     clickAt (*select, select->getSaveLabel().getBounds().getCentre());
-    ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
-    sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
+    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.banner();
+    ASSERT_TRUE (laterStepsRan()); // then nothing more comes
 
     expectTheBannerAlone (s, bus);
     EXPECT_EQ (m.kept (current), kept);
@@ -1242,28 +1236,28 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
             return msg.isSysEx() && msg.getRawDataSize() > 8 && msg.getRawData()[6] == 0x70 && msg.getRawData()[7] == 0x59;
         });
         exportAll();
-        bool downloads = false;
-        sim::pumpUntil ([&] {
+        const bool downloads = waits::until ([&] {
             for (const auto& msg : s.requestsSince (before))
-                downloads = downloads || (msg.isSysEx() && msg.getRawDataSize() > 8 && msg.getRawData()[7] == 0x59);
-            return downloads;
-        }, 3000);
+                if (msg.isSysEx() && msg.getRawDataSize() > 8 && msg.getRawData()[7] == 0x59)
+                    return true;
+            return false;
+        });
         EXPECT_TRUE (downloads) << "no preset of the simulated device has an impulse response to read";
         if (downloads)
         {
-            ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr && ! openAlertWindows().empty(); }, 8000));
-            sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
+            ASSERT_TRUE (waits::until ([&] { return progress() == nullptr && ! openAlertWindows().empty(); }));
+            ASSERT_TRUE (laterStepsRan()); // then nothing more comes
             EXPECT_EQ (openAlertWindows().size(), 1u);
             EXPECT_FALSE (allFile.existsAsFile());
             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-            ASSERT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
+            ASSERT_TRUE (waits::until ([] { return openAlertWindows().empty(); }));
         }
         s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return false; });
     }
 
     exportAll();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return allFile.existsAsFile() && ! progressOpen(); }, 20000));
-    ASSERT_TRUE (settle()); // a report of the export would be handed on by now
+    ASSERT_TRUE (waits::until ([&] { return allFile.existsAsFile() && ! progressOpen(); }));
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan()); // a report of the export would be handed on by now
     ASSERT_TRUE (openAlertWindows().empty());
     CommonCode::getInstance()->closeOverlay();
 
@@ -1272,13 +1266,13 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     FileChoosers::setHandler ([allFile] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (allFile); });
     s.device->stopAnsweringNthRequest (3);
     s.click (Widget::importButton);
-    ASSERT_TRUE (sim::pumpUntil (progressOpen, 20000));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr; }, 10000));   // closed, not finished
-    sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
+    ASSERT_TRUE (waits::until (progressOpen));
+    ASSERT_TRUE (waits::until ([&] { return progress() == nullptr; }));   // closed, not finished
+    ASSERT_TRUE (laterStepsRan()); // then nothing more comes
     EXPECT_EQ (openAlertWindows().size(), 1u);
     EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    EXPECT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
+    EXPECT_TRUE (waits::until ([] { return openAlertWindows().empty(); }));
 }
 
 TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShowsOneMessageAndNoSuccess)
@@ -1290,7 +1284,7 @@ TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShow
     ASSERT_TRUE (folder.isDirectory());
     const auto exported = s.exportRows (folder, { 0 });
     ASSERT_EQ (exported.size(), 1);
-    ASSERT_TRUE (settle()); // a report of the export would be handed on by now
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan()); // a report of the export would be handed on by now
     ASSERT_TRUE (openAlertWindows().empty());
 
     const int slot = 5;
@@ -1306,15 +1300,15 @@ TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShow
 
     s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return true; });
     panel->getImportButton().triggerClick();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 2000));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! openAlertWindows().empty(); }, 8000)) << "the failure is not shown";
-    sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
+    ASSERT_TRUE (waits::until ([&] { return alive == nullptr; }));
+    ASSERT_TRUE (waits::until ([&] { return ! openAlertWindows().empty(); })) << "the failure is not shown";
+    ASSERT_TRUE (laterStepsRan()); // then nothing more comes
     EXPECT_EQ (openAlertWindows().size(), 1u);
     EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
     s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return false; });
     EXPECT_EQ (s.devicePreset (slot), before);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    EXPECT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
+    EXPECT_TRUE (waits::until ([] { return openAlertWindows().empty(); }));
 }
 
 namespace
@@ -1372,7 +1366,7 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
                 exporter->getSelectAll().triggerClick();
             else
                 clickAt (*exporter, exporter->getRow (n).getBounds().getCentre());
-            EXPECT_TRUE (settle());
+            EXPECT_TRUE (waits::postedMessagesRan() && waits::handOversRan());
             testsupport::triggerClickAndWait (exporter->getExportButton());
         };
 
@@ -1380,40 +1374,39 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
         s.device->setIgnoreRequests (true);
         const auto before = s.device->receivedCount();
         exportThroughTheDialog();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return s.device->receivedCount() > before; }, 5000)) << "the export read nothing";
+        ASSERT_TRUE (waits::until ([&] { return s.device->receivedCount() > before; })) << "the export read nothing";
         s.device->unplug();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ! s.adapter().isConnected(); }, 5000));
+        ASSERT_TRUE (waits::until ([&] { return ! s.adapter().isConnected(); }));
 
         // One clean end: said, no progress left over the editor, no file.
-        ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 5000)) << "the export never ends";
-        sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
+        ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); })) << "the export never ends";
+        ASSERT_TRUE (laterStepsRan()); // then nothing more comes
         const auto texts = openAlertTexts();
         ASSERT_EQ (texts.size(), 1) << texts.joinIntoString ("\n");
         EXPECT_TRUE (texts[0].contains ("Preset export: the device stopped answering, so it did not finish.")) << texts[0];
         EXPECT_TRUE (progress() == nullptr || progress()->isFinished());
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        ASSERT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
+        ASSERT_TRUE (waits::until ([] { return openAlertWindows().empty(); }));
 
         // Plugged in again and read out, the same export writes its file.
         s.device->setIgnoreRequests (false);
         const int connections = s.shell.countConnectionState (1);
         s.device->plug();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return s.shell.countConnectionState (1) > connections; }, readOutMs));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return s.shell.engine().getQueueLength() == 0; }, readOutMs));
-        ASSERT_TRUE (sim::pumpHandOvers()); // the read-out's last replies handed over
+        ASSERT_TRUE (waits::until ([&] { return s.shell.countConnectionState (1) > connections; }, readOutMs));
+        ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), s.shell.ports(), readOutMs)); // the read-out's last replies handed over
         presetWithALostResponse (m);
 
         exportThroughTheDialog();
         const auto expected = c.all ? folder.getChildFile (m.allFileName) : juce::File();
-        ASSERT_TRUE (sim::pumpUntil ([&] {
+        ASSERT_TRUE (waits::until ([&] {
             return c.all ? expected.existsAsFile() : folder.getNumberOfChildFiles (juce::File::findFiles) == 1;
-        }, 20000)) << "nothing written after the re-plug";
-        ASSERT_TRUE (sim::pumpUntil ([&] { return progress() == nullptr || progress()->isFinished(); }, 20000));
-        ASSERT_TRUE (settle()); // a report of the export would be handed on by now
+        })) << "nothing written after the re-plug";
+        ASSERT_TRUE (waits::until ([&] { return progress() == nullptr || progress()->isFinished(); }));
+        ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan()); // a report of the export would be handed on by now
         EXPECT_TRUE (openAlertWindows().empty()) << openAlertTexts().joinIntoString ("\n");
         CommonCode::getInstance()->closeOverlay();
-        EXPECT_TRUE (settle());
+        EXPECT_TRUE (waits::postedMessagesRan() && waits::handOversRan());
     }
 }
 
@@ -1445,8 +1438,8 @@ TEST_P (PresetDialogsOnDevice, NothingIsSavedOrImportedWithoutADevice)
     s.device->unplug();
 
     // The import chooser closes by itself when the device goes.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 5000));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! s.adapter().isConnected(); }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return alive == nullptr; }));
+    ASSERT_TRUE (waits::until ([&] { return ! s.adapter().isConnected(); }));
 
     dialog = dynamic_cast<PresetSavePanelBase*> (CommonCode::getInstance()->getOverlay());
     if (dialog != nullptr)
@@ -1497,7 +1490,7 @@ TEST_P (PresetDialogsOnDevice, ExportAndImportPanelsCloseWhenTheDeviceGoes)
     juce::Component::SafePointer<juce::Component> importer (panel);
 
     s.device->unplug();
-    ASSERT_TRUE (sim::pumpUntil ([&] { return importer == nullptr && s.top().getOpenPanel() == nullptr; }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return importer == nullptr && s.top().getOpenPanel() == nullptr; }));
 
     // The adapter refuses an import with no device before anything local changes.
     const auto name = s.adapter().presetName (3);
@@ -1526,7 +1519,7 @@ TEST_P (PresetDialogsOnDevice, SaveAsToASlotThatIsNoUserSlotIsRefusedBeforeAnyth
             EXPECT_EQ (s.adapter().presetName (slot), kept);
         }
     }
-    ASSERT_TRUE (s.sentOut()); // a refused save would call back by now
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::sentAndAnswered (s.shell.engine(), s.shell.ports())); // a refused save would call back by now
     EXPECT_FALSE (called);
     EXPECT_EQ (s.adapter().currentIndex(), current);
     EXPECT_EQ (s.adapter().presetName (current), currentName);
@@ -1562,11 +1555,11 @@ TEST_P (PresetDialogsOnDevice, AnExportThatCannotWriteSaysSoAndLeavesNoProgressO
             clickAt (*exporter, exporter->getRow (1).getBounds().getCentre());
         exporter->getExportButton().triggerClick();
 
-        EXPECT_TRUE (sim::pumpUntil (alertShown, 5000)) << (all ? "all" : "one");
+        EXPECT_TRUE (waits::until (alertShown)) << (all ? "all" : "one");
         EXPECT_EQ (dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay()), nullptr);
         EXPECT_TRUE (blocker.existsAsFile());
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        EXPECT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
+        EXPECT_TRUE (waits::until ([] { return openAlertWindows().empty(); }));
     }
 }
 
@@ -1584,18 +1577,18 @@ TEST_P (PresetDialogsOnDevice, TheDevicesFactoryRestoreShowsItsProgressUntilTheD
     // F0 43 58 70 7E 02 7B 03 b8 b9 ... F7: b9 0 starts, 1 ends.
     s.device->sendUnsolicited (sim::KrFamilyProfile::notification (0x7B, 0x03, { 0, 0, 0, 0, 0, 0 }));
     PresetRestorePanelBase* restore = nullptr;
-    ASSERT_TRUE (sim::pumpUntil ([&] {
+    ASSERT_TRUE (waits::until ([&] {
         restore = dynamic_cast<PresetRestorePanelBase*> (CommonCode::getInstance()->getOverlay());
         return restore != nullptr;
-    }, 3000));
+    }));
     EXPECT_EQ (s.top().getOpenPanel(), nullptr);   // the toolbar's panel closed first
     EXPECT_FALSE (restore->isFinished());
     const auto started = restore->getText();
-    EXPECT_TRUE (sim::pumpUntil ([&] { return restore->getText() != started; }, 2000));   // the dots move
+    EXPECT_TRUE (waits::until ([&] { return restore->getText() != started; }));   // the dots move
     EXPECT_TRUE (restore->getText().startsWith ("Restore All Presets to Factory Default"));
 
     s.device->sendUnsolicited (sim::KrFamilyProfile::notification (0x7B, 0x03, { 0, 1, 0, 0, 0, 0 }));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return restore->isFinished(); }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return restore->isFinished(); }));
     EXPECT_EQ (restore->getText(), "Presets restore has been completed. Please restart the device.");
 }
 
@@ -1625,7 +1618,7 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
     ASSERT_TRUE (s.connected);
     auto& state = *krStateOf (m);
     const auto queueEmpty = [&s] { return s.shell.engine().getQueueLength() == 0; };
-    ASSERT_TRUE (sim::pumpUntil (queueEmpty, 20000)) << "the read-out's downloads";
+    ASSERT_TRUE (waits::until (queueEmpty)) << "the read-out's downloads";
 
     // A preset whose response the device holds and the program has lost, as an import whose
     // read-back went unanswered leaves it.
@@ -1662,7 +1655,7 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
     expectDevicesResponse (*record);
 
     // Every preset: the all-preset file.
-    ASSERT_TRUE (sim::pumpUntil (queueEmpty, 10000));
+    ASSERT_TRUE (waits::until (queueEmpty));
     state.deletePresetIRFile ((uint8_t) n);
     files[0].deleteFile();
     FileChoosers::setHandler ([folder] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (folder); });
@@ -1672,13 +1665,13 @@ TEST_P (PresetDialogsOnDevice, ExportReadsAResponseTheProgramLacksFromTheDeviceF
     testsupport::triggerClickAndWait (exporter->getSelectAll());
     exporter->getExportButton().triggerClick();
     const auto all = folder.getChildFile (m.allFileName);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return all.existsAsFile() && all.getSize() == m.allFileSize; }, 20000)) << all.getSize();
+    ASSERT_TRUE (waits::until ([&] { return all.existsAsFile() && all.getSize() == m.allFileSize; })) << all.getSize();
     juce::MemoryBlock image;
     ASSERT_TRUE (all.loadFileAsData (image));
     const auto size = (size_t) presetfiles::recordSize (state.getModel());
     expectDevicesResponse (PresetFileRecord (state.getModel(), static_cast<const uint8_t*> (image.getData()) + (size_t) n * size));
-    ASSERT_TRUE (sim::pumpUntil (noProgressRunning, 10000));
-    ASSERT_TRUE (settle()); // a warning would be handed on by now
+    ASSERT_TRUE (waits::until (noProgressRunning));
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan()); // a warning would be handed on by now
     EXPECT_TRUE (openAlertWindows().empty()) << "no warning";
 }
 
@@ -1723,7 +1716,7 @@ TEST_P (PresetDialogsOnDevice, AnExportWhoseDeviceWentWritesItsFileOrSaysWhyNot)
         juce::String told = c.told;
         if (auto* state = krStateOf (m))
         {
-            ASSERT_TRUE (sim::pumpUntil ([&s] { return s.shell.engine().getQueueLength() == 0; }, 20000)) << "the read-out's downloads";
+            ASSERT_TRUE (waits::until ([&s] { return s.shell.engine().getQueueLength() == 0; })) << "the read-out's downloads";
             preset = presetHoldingItsResponse (*state, -1);
             ASSERT_GE (preset, 0);
             if (c.programLacksTheResponse)
@@ -1747,34 +1740,34 @@ TEST_P (PresetDialogsOnDevice, AnExportWhoseDeviceWentWritesItsFileOrSaysWhyNot)
         ASSERT_NE (exporter, nullptr);
         clickAt (*exporter, exporter->getRow (preset).getBounds().getCentre());
         exporter->getExportButton().triggerClick();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return pending != nullptr; }, 5000));
+        ASSERT_TRUE (waits::until ([&] { return pending != nullptr; }));
         s.device->unplug();
-        ASSERT_TRUE (sim::pumpUntil ([&] { return ! s.adapter().isConnected(); }, 5000));
+        ASSERT_TRUE (waits::until ([&] { return ! s.adapter().isConnected(); }));
         EXPECT_EQ (s.top().getOpenPanel(), nullptr) << "the page closed as the device went";
         pending (folder);
 
         if (told.isEmpty())
         {
-            EXPECT_TRUE (sim::pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 1; }, 5000));
-            EXPECT_TRUE (sim::pumpUntil (noProgressRunning, 5000));
-            EXPECT_TRUE (settle()); // a warning would be handed on by now
+            EXPECT_TRUE (waits::until ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 1; }));
+            EXPECT_TRUE (waits::until (noProgressRunning));
+            EXPECT_TRUE (waits::postedMessagesRan() && waits::handOversRan()); // a warning would be handed on by now
             EXPECT_EQ (openAlertTexts(), juce::StringArray()) << "written without a word";
         }
         else
         {
-            EXPECT_TRUE (sim::pumpUntil ([] { return ! openAlertTexts().isEmpty(); }, 5000));
-            sim::pumpFor (nothingFollowsMs); // nothing more comes: see nothingFollowsMs
+            EXPECT_TRUE (waits::until ([] { return ! openAlertTexts().isEmpty(); }));
+            ASSERT_TRUE (laterStepsRan()); // then nothing more comes
             EXPECT_EQ (openAlertTexts(), juce::StringArray (told)) << openAlertTexts().joinIntoString ("|");
             EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
         }
         // No progress left counting: it ends with its OK, or is closed with the message.
-        EXPECT_TRUE (sim::pumpUntil ([] {
+        EXPECT_TRUE (waits::until ([] {
             auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
             return progress == nullptr || progress->isFinished();
-        }, 5000));
+        }));
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         FileChoosers::setHandler ({});
-        EXPECT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
+        EXPECT_TRUE (waits::until ([] { return openAlertWindows().empty(); }));
     }
 }
 
@@ -1785,7 +1778,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsPutBackAsTheDevicesCopyGivesTheTargetNoRec
         GTEST_SKIP() << "the TVB-550 keeps no impulse-response records";
     DialogShell s (m, sim::shortGiveUpTiming());
     ASSERT_TRUE (s.connected);
-    ASSERT_TRUE (sim::pumpUntil ([&s] { return s.shell.engine().getQueueLength() == 0; }, 20000)) << "the read-out's downloads";
+    ASSERT_TRUE (waits::until ([&s] { return s.shell.engine().getQueueLength() == 0; })) << "the read-out's downloads";
     auto& state = *krStateOf (m);
 
     // The user turns to a preset holding a response of its own, to save it as another.
@@ -1798,7 +1791,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsPutBackAsTheDevicesCopyGivesTheTargetNoRec
     ASSERT_NE (chooser, nullptr);
     clickAt (*chooser, chooser->getRow (source).getBounds().getCentre());
     ASSERT_EQ (s.adapter().currentIndex(), source);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return s.shell.engine().getQueueLength() == 0 && state.holdsPresetIR ((uint8_t) source); }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return s.shell.engine().getQueueLength() == 0 && state.holdsPresetIR ((uint8_t) source); }));
     const auto targetEntry = state.getPresetIREntryCopy ((uint8_t) target);
     const auto targetRecord = state.readPresetIRFile ((uint8_t) target);
 
@@ -1813,8 +1806,8 @@ TEST_P (PresetDialogsOnDevice, ASaveAsPutBackAsTheDevicesCopyGivesTheTargetNoRec
     ASSERT_NE (dialog, nullptr);
     s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isSaveMessage (m, msg, target); });
     dialog->getOkButton().triggerClick();
-    ASSERT_TRUE (s.waitForBanner (notStoredText, 8000)) << s.banner();
-    ASSERT_TRUE (settle()); // the failure's hand-offs
+    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.banner();
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan()); // the failure's hand-offs
 
     const auto record = state.readPresetIRFile ((uint8_t) target);
     if (m.copiesOnSaveAs)
@@ -1884,7 +1877,7 @@ TEST_P (PresetDialogsScreenshot, EveryDialogOverTheConnectedWindow)
     auto& view = *s.top().getMagnifierComponent();
     std::vector<testsupport::SheetCell> cells;
     const auto shoot = [&] (const juce::String& caption) {
-        EXPECT_TRUE (settle());
+        EXPECT_TRUE (waits::postedMessagesRan() && waits::handOversRan());
         cells.push_back ({ caption, view.createComponentSnapshot (view.getLocalBounds(), true, 0.7f) });
     };
 

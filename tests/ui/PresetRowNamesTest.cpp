@@ -63,8 +63,7 @@ public:
         shell.open();
         // Connected, and the read-out's last requests answered and handed over.
         connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 30000)
-                    && sim::pumpUntil ([this] { return shell.engine().getQueueLength() == 0; }, 30000)
-                    && sim::pumpHandOvers();
+                    && waits::sentAndAnswered (shell.engine(), shell.ports(), 30000);
     }
 
     template <typename Panel>
@@ -100,14 +99,14 @@ TEST_P (PresetRowNames, EveryNameShowsWholeInTheChooserAndTheSlotLists)
     top.closePanels();
 
     CommonCode::getInstance()->openPresetSaveAsPanel();
-    EXPECT_TRUE (sim::pumpUntil ([&] { return top.getOpenPanel() != nullptr; }, 5000));
+    EXPECT_TRUE (waits::until ([&] { return top.getOpenPanel() != nullptr; }));
     EXPECT_EQ (rowNamesCut (dynamic_cast<presetdialogs::PresetSaveAsPanelBase*> (top.getOpenPanel())), "") << "save as";
     top.closePanels();
 
     juce::TemporaryFile file;
     std::unique_ptr<juce::Component> importer (findModelPanels (m.deviceType)->presetImport (file.getFile()));
     top.getMagnifierComponent()->addAndMakeVisible (*importer);
-    EXPECT_TRUE (sim::pumpHandOvers());
+    EXPECT_TRUE (waits::handOversRan());
     EXPECT_EQ (rowNamesCut (dynamic_cast<presetdialogs::PresetImportPanelBase*> (importer.get())), "") << "import";
 }
 

@@ -87,14 +87,14 @@ TEST (PresetSideList, ClickOnAnotherRowSelectsItOnTheDeviceAndInTheEditor)
     ASSERT_NE (at28, ids.end());
     EXPECT_NE (std::find (at28, ids.end(), NOTIFY_PRESET_REFRESH), ids.end()) << "28, then 26";
 
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (programChanges (h), std::vector<int> { 9 });
 
     // The current row again: nothing is sent or posted.
     bus.clear();
     root.mouseDown (mouse (root, p, p));
     root.mouseUp (mouse (root, p, p));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (programChanges (h), std::vector<int> { 9 });
     EXPECT_EQ (bus.count (NOTIFY_PRESET_LIST_CHANGED), 0);
     EXPECT_EQ (bus.count (NOTIFY_PRESET_REFRESH), 0);
@@ -113,7 +113,7 @@ TEST (PresetSideList, DroppedRowSwapsThePresetsOnlyOnceTheDeviceConfirms)
     // Row 3 dragged down by 50 pixels lands on row 5 (3 x 28 + 50 = 134; 134 / 28 + 0.5 = 5.29).
     const auto p = rowCentre (root, 3);
     root.mouseDown (mouse (root, p, p));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     root.mouseDrag (mouse (root, p.translated (0, 50), p, true));
     EXPECT_EQ (root.getDropIndex(), 5);
     EXPECT_EQ (root.getCells()[3]->getIdLabel().getText(), "2C");
@@ -121,9 +121,8 @@ TEST (PresetSideList, DroppedRowSwapsThePresetsOnlyOnceTheDeviceConfirms)
     // The device does not answer for now: nothing changes locally.
     h.kr.device->setIgnoreRequests (true);
     root.mouseUp (mouse (root, p.translated (0, 50), p, true));
-    // Nothing changes while the device is silent: a span well past the 1 ms hand-offs that
-    // would apply the swap.
-    sim::pumpFor (300);
+    // Nothing changes while the device is silent: the hand-offs that would apply the swap ran.
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan());
     EXPECT_EQ (h.state().getPresetCopy (3), preset3);
     EXPECT_EQ (h.state().getPresetCopy (5), preset5);
     EXPECT_EQ (h.state().getCurrentPresetIndex(), 3);
@@ -131,7 +130,7 @@ TEST (PresetSideList, DroppedRowSwapsThePresetsOnlyOnceTheDeviceConfirms)
     // The resent request is answered: the swap follows the device.
     sim::BusRecorder bus;
     h.kr.device->setIgnoreRequests (false);
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_LIST_CHANGED, 5000));
+    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_LIST_CHANGED, waits::deadlineMs));
     EXPECT_EQ (h.state().getPresetCopy (3), preset5);
     EXPECT_EQ (h.state().getPresetCopy (5), preset3);
     EXPECT_EQ (h.state().getCurrentPresetIndex(), 5);
@@ -156,7 +155,7 @@ TEST (PresetSideList, UnconfirmedSwapPutsTheDroppedRowBackAndSaysSo)
 
     const auto p = rowCentre (root, 3);
     root.mouseDown (mouse (root, p, p));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     root.mouseDrag (mouse (root, p.translated (0, 50), p, true));
     EXPECT_NE (root.getCells()[3]->getIdLabel().getText(), id3);
 
@@ -167,8 +166,8 @@ TEST (PresetSideList, UnconfirmedSwapPutsTheDroppedRowBackAndSaysSo)
     });
     root.mouseUp (mouse (root, p.translated (0, 50), p, true));
 
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ui.calls.contains ("transferFailed Preset swap"); }, 5000));
-    EXPECT_TRUE (sim::pumpUntil ([&] { return root.getCells()[3]->getIdLabel().getText() == id3; }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return ui.calls.contains ("transferFailed Preset swap"); }));
+    EXPECT_TRUE (waits::until ([&] { return root.getCells()[3]->getIdLabel().getText() == id3; }));
     EXPECT_EQ (root.getCells()[3]->getNameLabel().getText(), name3);
     EXPECT_EQ (h.state().getPresetCopy (3), preset3);
     EXPECT_EQ (h.state().getPresetCopy (5), preset5);
@@ -213,7 +212,7 @@ TEST (PresetSideList, SelectionTheStateRefusesSendsNoProgramChange)
         const auto model = c.make();
         EditorHarness h (model);
         ASSERT_TRUE (h.connected) << model.name;
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         h.kr.device->clearLogs();
         const auto& device = c.table().device();
         const int current = h.state().getCurrentPresetIndex();
@@ -221,13 +220,13 @@ TEST (PresetSideList, SelectionTheStateRefusesSendsNoProgramChange)
         // The current preset: the state keeps it, so the device must not be told.
         EXPECT_FALSE (device.select (current)) << model.name;
         EXPECT_FALSE (device.select (h.state().getModel().presetCount)) << model.name;
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         EXPECT_TRUE (programChanges (h).empty()) << model.name;
         EXPECT_EQ (h.state().getCurrentPresetIndex(), current) << model.name;
 
         // Another preset: taken and sent once.
         EXPECT_TRUE (device.select (current + 1)) << model.name;
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         EXPECT_EQ (programChanges (h), std::vector<int> { current + 1 }) << model.name;
     }
 }

@@ -46,12 +46,12 @@ void runClicks (const sim::KrModelCase& model)
     ASSERT_TRUE (h.connected);
     auto& editor = h.makeEditor<Editor>();
     ASSERT_EQ (h.state().getCurrentPresetLinkFlags(), 0x03);
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
 
     CommonCode::getInstance()->showSerialAndParallelPanel (1, &editor);
     auto* panel = dynamic_cast<Panel*> (CommonCode::getInstance()->getOverlay());
     ASSERT_NE (panel, nullptr);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return panel->getDiagramNumber() == 4; }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return panel->getDiagramNumber() == 4; }));
     EXPECT_TRUE (panel->isParallelMarked());
     EXPECT_EQ (panel->getNote().getText(), juce::translate ("Serial Note"));
     // The diagram copies MOD, DLY and RVB, the last being the block after DLY in the chain.
@@ -67,7 +67,7 @@ void runClicks (const sim::KrModelCase& model)
         EXPECT_FALSE (panel->isParallelMarked());
         EXPECT_EQ (panel->getNote().getText(), juce::translate ("Parallel Note"));
     }
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     const auto sent = linkMessages (h);
     ASSERT_EQ (sent.size(), 2u);
     EXPECT_EQ (sent[0], expectedLink (h));
@@ -83,12 +83,12 @@ void runClicks (const sim::KrModelCase& model)
     // The second link (bit 1), still parallel.
     CommonCode::getInstance()->showSerialAndParallelPanel (0, &editor);
     panel = dynamic_cast<Panel*> (CommonCode::getInstance()->getOverlay());
-    ASSERT_TRUE (sim::pumpUntil ([&] { return panel->getDiagramNumber() == 3; }, 3000));
+    ASSERT_TRUE (waits::until ([&] { return panel->getDiagramNumber() == 3; }));
     EXPECT_TRUE (panel->isParallelMarked());
     releaseAt (*panel, panel->getSerialButton().getBounds().getCentre());
     EXPECT_EQ (h.state().getCurrentPresetLinkFlags(), 0x00);
     EXPECT_EQ (panel->getDiagramNumber(), 1);
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (linkMessages (h).back(), expectedLink (h));
     CommonCode::getInstance()->closeOverlay();
 }
@@ -143,7 +143,7 @@ TEST (SerialParallelScreenshot, EveryRoutingOfTheKr58)
         auto* panel = dynamic_cast<SerialParallelPanel*> (CommonCode::getInstance()->getOverlay());
         ASSERT_NE (panel, nullptr);
         const int expected[] = { 1, 2, 3, 4 };
-        ASSERT_TRUE (sim::pumpUntil ([&] { return panel->getDiagramNumber() == expected[flags]; }, 3000));
+        ASSERT_TRUE (waits::until ([&] { return panel->getDiagramNumber() == expected[flags]; }));
         settingstest::writeSnapshot (*panel, "routing-kr58-" + juce::String (flags));
         // The note fits its box.
         auto& note = panel->getNote();

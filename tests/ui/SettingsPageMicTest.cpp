@@ -79,7 +79,7 @@ TEST_P (MicLineSettings, LevelSlidersStoreAndSendTheirValue)
         const int v = bar.getValue();
         ASSERT_GT (v, 20);
         EXPECT_EQ (h.state().getSystemByte (byte), v);
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         EXPECT_EQ (deviceBlock (h)[(size_t) byte], GetParam().levelsAsBlock ? v : 20);
         if (! GetParam().levelsAsBlock)
         {
@@ -113,12 +113,12 @@ TEST_P (MicLineSettings, KnobsSendTheirControllerAndDoubleClickRecalls)
     const int turned = (int) gate.getValue();
     ASSERT_NE (turned, 30);
     EXPECT_EQ (h.state().getSystemByte (gateThresholdByte), turned);
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (h.controlChanges().back(), std::make_pair ((int) h.controllerAt (entryGateThreshold), turned));
 
     doubleClick (gate);
     doubleClick (*knob (*page, Ctl::micVolumeKnob));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (h.state().getSystemByte (gateThresholdByte), 0);
     EXPECT_EQ (h.state().getSystemByte (micVolumeByte), 50);
     const auto cc = h.controlChanges();
@@ -131,7 +131,7 @@ TEST_P (MicLineSettings, KnobsSendTheirControllerAndDoubleClickRecalls)
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_MIDI_CC_RECEIVED, &packed, sizeof (packed));
     EXPECT_EQ (knobValue (*page, Ctl::gateThresholdKnob), 77);
     EXPECT_EQ (h.state().getSystemByte (gateThresholdByte), 0);
-    ASSERT_TRUE (h.flush()); // past any page's 100 ms gathering, and the queue
+    ASSERT_TRUE (h.gatheredSentAndAnswered()); // past any page's 100 ms gathering, and the queue
     EXPECT_EQ (settingSends (h), sent);
 }
 
@@ -148,18 +148,18 @@ TEST_P (MicLineSettings, RoutingHidesLoopbackAndSendsTheBlock)
     {
         EXPECT_EQ (page->find (Ctl::reampToggle), nullptr);
         clickOn (*page->find (Ctl::loopbackToggle));
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         EXPECT_EQ (deviceBlock (h)[routingByte], 0x01);
         return;
     }
 
     clickOn (*page->find (Ctl::reampToggle));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_FALSE (page->find (Ctl::loopbackToggle)->isVisible());
     EXPECT_EQ (deviceBlock (h)[routingByte], 0x02);
 
     clickOn (*page->find (Ctl::normalToggle));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_TRUE (page->find (Ctl::loopbackToggle)->isVisible());
     EXPECT_FALSE (isOn (*page, Ctl::loopbackToggle));
     EXPECT_EQ (deviceBlock (h)[routingByte], 0x01);
@@ -179,13 +179,13 @@ TEST_P (MicLineSettings, CancelPutsTheSavedValuesBackInOneBlockWithoutControlCha
         dragKnob (*knob (*page, Ctl::auxInVolumeKnob), -30);
     if (GetParam().routing)
         clickOn (*page->find (Ctl::dryOutToggle));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     ASSERT_NE (h.state().getSystemSetCopy(), original);
     const auto blocks = blockMessages (h);
     const auto ccs = h.controlChanges().size();
 
     clickOn (*page->find (Ctl::cancelButton));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (h.state().getSystemSetCopy(), original);
     EXPECT_EQ (deviceBlock (h), original);
     EXPECT_EQ (blockMessages (h), blocks + 1);
@@ -202,7 +202,7 @@ TEST_P (MicLineSettings, OkSendsTheBlockOnceExceptOnTheModelWhoseLevelsSentItAlr
     const auto blocks = blockMessages (h);
 
     clickOn (*page->find (Ctl::okButton));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (blockMessages (h) - blocks, GetParam().levelsAsBlock ? 0 : 1);
     EXPECT_EQ (h.state().getAppPreferences()->bytes[0], 1);
     h.state().getAppPreferences()->bytes[0] = 0;
@@ -221,7 +221,7 @@ TEST_P (MicLineSettings, ResetFromReampSendsTwoBlocksAndTheDefaults)
     const auto ccs = h.controlChanges().size();
 
     releaseOn (*page, page->find (Ctl::resetLabel)->getBounds().getCentre());
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
 
     EXPECT_TRUE (isOn (*page, Ctl::straightToggle));
     EXPECT_FALSE (isOn (*page, Ctl::loopbackToggle));
@@ -249,7 +249,7 @@ TEST_P (MicLineSettings, ResetFromReampSendsTwoBlocksAndTheDefaults)
     }
 
     clickOn (*page->find (Ctl::cancelButton));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (h.state().getUsbRecordingLevel(), 10);
     EXPECT_EQ (deviceBlock (h)[recordingByte], 10);
 }
@@ -270,7 +270,7 @@ TEST (Kr916Settings, CpuTextsFollowThePoll)
         h.kr.profile().cpuLoad2 = 5;
     }
     PelSettingPanelKR916 page;
-    EXPECT_TRUE (sim::pumpUntil ([&] { return labelText (page, Ctl::cpu1Label) == "CPU1:37%"; }, 3000));
+    EXPECT_TRUE (waits::until ([&] { return labelText (page, Ctl::cpu1Label) == "CPU1:37%"; }));
     EXPECT_EQ (labelText (page, Ctl::cpu2Label), "CPU2:5%");
     EXPECT_TRUE (page.find (Ctl::cpu1Label)->isVisible());
 }
@@ -288,11 +288,11 @@ TEST_P (MicLineSettings, TheMidiButtonOpensTheMidiPageAndHoveringAKnobSendsNothi
 
     if (GetParam().knobs)
     {
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
         const auto sent = settingSends (h);
         auto& k = *knob (*page, Ctl::gateDecayKnob);
         k.mouseEnter (mouseEvent (k, { 15, 15 }, { 15, 15 }, false));
-        ASSERT_TRUE (h.flush()); // past any page's 100 ms gathering, and the queue
+        ASSERT_TRUE (h.gatheredSentAndAnswered()); // past any page's 100 ms gathering, and the queue
         EXPECT_EQ (settingSends (h), sent);
     }
 }

@@ -17,9 +17,6 @@ namespace
 {
 constexpr int recordingByte = 15, playbackByte = 16, routingByte = 17, dryWetByte = 18;
 
-/** How long the device may take to show what the page sent, on a loaded machine. */
-constexpr int settleMs = 10000;
-
 /** A KR-family model with its settings page class. */
 struct KrSettingsCase
 {
@@ -107,7 +104,7 @@ TEST_P (KrLineSettings, ReampWhileNormalRunsBothHandlersAndTheDeviceEndsInReamp)
     const auto before = device.blockMessages().size();
 
     clickOn (*page->find (Ctl::reampToggle));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
 
     EXPECT_EQ (h.state().getSystemRoutingMode(), 2);
     EXPECT_FALSE (h.state().getSystemLoopback());
@@ -135,8 +132,8 @@ TEST_P (KrLineSettings, FaderMovesGoOutWithinTheTimerAndAChangeJustBeforeOkIsSen
     EXPECT_EQ (h.state().getUsbRecordingLevel(), dragged);
     EXPECT_EQ (labelText (*page, Ctl::recordingValue), settingsrules::levelText100 (dragged));
     // The page's timer sends the gathered moves.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return device.block()[recordingByte] == dragged; }, settleMs));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (waits::until ([&] { return device.block()[recordingByte] == dragged; }));
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (device.block()[recordingByte], dragged);
     const auto afterTimer = device.blockMessages().size();
     EXPECT_LE (afterTimer - before, 2u); // coalesced, not one per step
@@ -145,7 +142,7 @@ TEST_P (KrLineSettings, FaderMovesGoOutWithinTheTimerAndAChangeJustBeforeOkIsSen
     dragBy (fader, 30);
     const int last = fader.getValue();
     clickOn (*page->find (Ctl::okButton));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (device.block()[recordingByte], last);
     EXPECT_EQ (device.blockMessages().back(), wireOf (h.state().getSystemSetCopy()));
 }
@@ -171,7 +168,7 @@ TEST_P (KrLineSettings, CancelAndAReleaseOutsideTheBoxRestoreTheSavedValues)
             releaseOn (*page, { 50, 50 });
         else
             clickOn (*page->find (Ctl::cancelButton));
-        ASSERT_TRUE (h.flush());
+        ASSERT_TRUE (h.gatheredSentAndAnswered());
 
         EXPECT_EQ (h.state().getSystemSetCopy(), original) << (outside ? "outside" : "cancel");
         EXPECT_EQ (device.block(), original);
@@ -191,13 +188,12 @@ TEST_P (KrLineSettings, ResetFromDryOutSendsNormalAndDefaultsButKeepsTheKnobMode
 
     releaseOn (*page, page->find (Ctl::resetLabel)->getBounds().getCentre());
     // The routing goes at once, the levels and the knob when the page's timer sends them.
-    ASSERT_TRUE (sim::pumpUntil (
+    ASSERT_TRUE (waits::until (
         [&] {
             const auto b = device.block();
             return b[recordingByte] == 50 && b[playbackByte] == 50 && b[dryWetByte] == 50;
-        },
-        settleMs));
-    ASSERT_TRUE (h.flush());
+        }));
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
 
     EXPECT_TRUE (isOn (*page, Ctl::straightToggle));
     EXPECT_EQ (h.state().getAppPreferences()->bytes[0], 1);
@@ -251,7 +247,7 @@ TEST_P (KrLineSettings, TheLinksOpenTheirPagesAboveTheSettingsPage)
     auto* overlay = CommonCode::getInstance()->getOverlay();
     ASSERT_NE (overlay, nullptr);
     EXPECT_EQ (overlay->getName(), juce::String ("PelMidiSettingPanel") + GetParam().model.name);
-    EXPECT_TRUE (sim::pumpUntil ([&] { return link.findColour (juce::Label::textColourId) == juce::Colour (0xff333333); }, 2000));
+    EXPECT_TRUE (waits::until ([&] { return link.findColour (juce::Label::textColourId) == juce::Colour (0xff333333); }));
 
     releaseOn (*page, page->find (Ctl::bootPictureLabel)->getBounds().getCentre());
     ASSERT_NE (CommonCode::getInstance()->getOverlay(), nullptr);
@@ -261,6 +257,6 @@ TEST_P (KrLineSettings, TheLinksOpenTheirPagesAboveTheSettingsPage)
     // A release inside the box on no link changes nothing.
     const auto blocks = DeviceView (h).blockMessages().size();
     releaseOn (*page, { 600, 420 });
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (DeviceView (h).blockMessages().size(), blocks);
 }

@@ -31,9 +31,8 @@ protected:
     /** The control changes the device received since the last call: (channel, controller, value). */
     std::vector<std::tuple<int, int, int>> takeControlChanges()
     {
-        // The device logs a message as it is sent; then the hand-offs of the replies.
-        EXPECT_TRUE (h.engine.waitQueueEmpty (3000));
-        EXPECT_TRUE (sim::pumpHandOvers());
+        // The device logs a message as it is sent.
+        EXPECT_TRUE (waits::sentAndAnswered (h.engine.engine(), h.engine.ports()));
         std::vector<std::tuple<int, int, int>> result;
         for (const auto& r : h.device->received())
             if (r.message.isController())

@@ -7,7 +7,7 @@
 
 #include "panels/settings/SettingsPage.h"
 #include "panels/settings/SettingsRules.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "widgets/PelToggle.h"
 
 namespace settingstest

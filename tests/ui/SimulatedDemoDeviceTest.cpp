@@ -14,9 +14,8 @@
 #include "support/ui/EditorHarness.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/ShellHarness.h"
-#include "ui/CabinetTestSupport.h"
+#include "support/Waits.h"
 
-using cabinettest::pumpDeferred;
 
 namespace
 {
@@ -29,7 +28,7 @@ struct DemoShell
         shell.open();
         // Requests queued after the current preset may still be answered: the last of them too.
         connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 30000)
-                    && sim::pumpUntil ([this] { return shell.engine().getQueueLength() == 0; }, 30000) && pumpDeferred();
+                    && waits::sentAndAnswered (shell.engine(), shell.ports(), 30000);
     }
 
     ShellHarness shell;
@@ -56,7 +55,7 @@ TEST (SimulatedDemoDevice, Kr58FamilyMidiPageRowsShowTheirOwnRanges)
         ASSERT_TRUE (demo.connected);
 
         CommonCode::getInstance()->showMidiSettingPanelKR58();
-        ASSERT_TRUE (pumpDeferred());   // the list's placement once its viewport holds it
+        ASSERT_TRUE (waits::timersRan (MidiAssignCellRoot::placementDelayMs));   // the list's placement once its viewport holds it
         auto* page = dynamic_cast<MidiAssignPage*> (CommonCode::getInstance()->getOverlay());
         ASSERT_NE (page, nullptr);
         auto* root = page->getCellRoot();
@@ -108,13 +107,13 @@ TEST (SimulatedDemoDevice, PresetsWithACollectionResponseOpenTheCollectionPageOn
 
             // Opened as a user opens it: the cabinet picture of the preset, clicked.
             krstate::post (NOTIFY_PRESET_REFRESH);
-            ASSERT_TRUE (pumpDeferred());
+            ASSERT_TRUE (waits::handOversRan() && waits::timersRan (KrChainEditor::refreshDelayMs));
             if (editor->getChildByMember ("editorShade")->isVisible())
                 testsupport::click (*editor, { 20, 700 });
             auto* cabinet = editor->getChildByMember ("cabinetImage");
             ASSERT_TRUE (cabinet->isVisible());
             testsupport::click (*editor, cabinet->getBounds().getCentre());
-            ASSERT_TRUE (pumpDeferred());
+            ASSERT_TRUE (waits::handOversRan() && waits::timersRan (KrChainEditor::refreshDelayMs));
             auto* page = dynamic_cast<CollectionPage*> (editor->getCabinetPage (collectionType));
             ASSERT_NE (page, nullptr);
             ASSERT_TRUE (page->isVisible());

@@ -77,10 +77,9 @@ TEST_P (SimulatedDeviceSettings, SettingsAndPedalPagesShowTheDevicesChoicesTicke
     auto& w = shell.open();
     const auto device = commandLineDevice (c.name);
     shell.ports().addDevice (device.profile);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000)) << c.name;
+    ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000)) << c.name;
     // The read-out's last requests answered and handed over.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 30000)) << c.name;
-    ASSERT_TRUE (sim::pumpHandOvers()) << c.name;
+    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports(), 30000)) << c.name;
 
     auto* settings = dynamic_cast<SettingsPage*> (openFromToolbar (w, Widget::settingsButton));
     ASSERT_NE (settings, nullptr) << c.name;

@@ -28,7 +28,7 @@ PelSidePanel& makeTvbList (std::unique_ptr<PelSidePanel>& list)
 {
     list = std::make_unique<PelSidePanel>();
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
-    EXPECT_TRUE (sim::pumpHandOvers());
+    EXPECT_TRUE (waits::handOversRan());
     return *list;
 }
 } // namespace
@@ -56,7 +56,7 @@ TEST (TabbedSideList, Tvb550FactoryRowSelectsItsPresetWithTheSelectionController
     EXPECT_EQ (bus.count (NOTIFY_PRESET_LIST_CHANGED), 1);
     EXPECT_EQ (bus.count (NOTIFY_PRESET_REFRESH), 1);
     EXPECT_EQ (root.getDragCell(), nullptr) << "factory presets are not moved";
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.sentAndAnswered());
     EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 60, 41 } }));
 }
 
@@ -65,7 +65,7 @@ TEST (TabbedSideList, RowsKeepShowingTheShownBankWhateverAsksForARefresh)
     EditorHarness h (sim::krKr916());
     ASSERT_TRUE (h.connected);
     auto& list = h.makeSideList<PelSidePanelKR916>();
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     auto& root = list.getRoot();
     ASSERT_EQ (root.getCells().size(), 64);
     EXPECT_EQ (root.getCells()[5]->getIdLabel().getText(), h.state().getPresetNumberText (5));
@@ -73,7 +73,7 @@ TEST (TabbedSideList, RowsKeepShowingTheShownBankWhateverAsksForARefresh)
     testsupport::triggerClickAndWait (*list.getFactoryTab());
     // Another panel announces the list changed (the preset panels do when they open).
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     EXPECT_EQ (root.getCells()[3]->getIdLabel().getText(), h.state().getPresetNumberText (67));
     EXPECT_EQ (root.getCells()[3]->getNameLabel().getText(), h.state().getPresetName (67));
 
@@ -82,7 +82,7 @@ TEST (TabbedSideList, RowsKeepShowingTheShownBankWhateverAsksForARefresh)
     root.mouseDown (mouse (root, p, p));
     root.mouseUp (mouse (root, p, p));
     EXPECT_EQ (h.state().getCurrentPresetIndex(), 67);
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     std::vector<int> programs;
     for (const auto& r : h.kr.device->received())
         if (r.message.isProgramChange())
@@ -95,20 +95,20 @@ TEST (TabbedSideList, SwitchingTheBankEndsADragWithoutAnExchange)
     EditorHarness h (sim::krKr212());
     ASSERT_TRUE (h.connected);
     auto& list = h.makeSideList<PelSidePanelKR212>();
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     auto& root = list.getRoot();
     const auto preset2 = h.state().getPresetCopy (2);
 
     const auto p = rowCentre (root, 2);
     root.mouseDown (mouse (root, p, p));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     root.mouseDrag (mouse (root, p.translated (0, 140), p, true));
     ASSERT_TRUE (root.getDragCell()->isVisible());
 
     testsupport::triggerClickAndWait (*list.getFactoryTab());
     EXPECT_FALSE (root.getDragCell()->isVisible());
     root.mouseUp (mouse (root, p.translated (0, 140), p, true));
-    ASSERT_TRUE (h.flush());
+    ASSERT_TRUE (h.gatheredSentAndAnswered());
     for (const auto& m : h.received())
         EXPECT_FALSE (m.isSysEx() && m.getRawDataSize() > 5 && m.getRawData()[4] == 0x06) << "no exchange was sent";
     EXPECT_EQ (h.state().getPresetCopy (2), preset2);
@@ -123,7 +123,7 @@ TEST (TabbedSideList, DraggedRowFollowsThePointerAtAZoomedWindow)
     window.setSize (980, 735);
     window.addAndMakeVisible (list);
     window.setTransform (juce::AffineTransform::scale (1.5f));
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
     auto& root = list.getRoot();
 
     // 50 pixels of the list are 75 on the screen: the row lands on 3 x 28 + 50 = 134, row 5.
@@ -150,18 +150,18 @@ TEST (TabbedSideList, Tvb550DroppedRowExchangesThePresetsOnceTheDeviceAcknowledg
 
     const auto p = rowCentre (root, 2);
     root.mouseDown (mouse (root, p, p));
-    ASSERT_TRUE (h.tvb.engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h.sentAndAnswered());
     root.mouseDrag (mouse (root, p.translated (0, 140), p, true));
     EXPECT_EQ (root.getDropIndex(), 7);
     EXPECT_EQ (root.getCells()[2]->getNameLabel().getText(), h.tvb.state().getPresetName (7)) << "the row previews its new preset";
 
     root.mouseUp (mouse (root, p.translated (0, 140), p, true));
-    ASSERT_TRUE (h.tvb.engine.waitQueueEmpty (3000));
+    ASSERT_TRUE (h.sentAndAnswered());
     int swaps = 0;
     for (const auto& m : h.tvb.sentWithoutResends())
         swaps += m.size() == 11 && m[7] == 0x2C ? 1 : 0;
     EXPECT_EQ (swaps, 1);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return h.tvb.state().getCurrentPresetIndex() == 7; }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return h.tvb.state().getCurrentPresetIndex() == 7; }));
     EXPECT_EQ (*h.tvb.state().getPresetDataCopy (2), preset7);
     EXPECT_EQ (*h.tvb.state().getPresetDataCopy (7), preset2);
     EXPECT_EQ (h.tvb.state().getCurrentPresetIndex(), 7);

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
-
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 
 namespace
 {
@@ -19,10 +17,8 @@ class ModalWindowsClose : public ::testing::EmptyTestEventListener
             return;
 
         modal->cancelAllModalComponents();
-        // The closed windows' callbacks are posted messages: run until one posted after them has run.
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        sim::pumpUntil ([done] { return *done; }, 5000);
+        // The closed windows' callbacks are posted messages.
+        waits::check (waits::postedMessagesRan(), "the closed windows' callbacks ran");
     }
 };
 

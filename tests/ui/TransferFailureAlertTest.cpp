@@ -13,7 +13,7 @@ TEST (TransferFailureAlert, NamesTheOperationInOneAlert)
     shell.open();
 
     CommonCode::getInstance()->showTransferFailed ("Preset import");
-    ASSERT_TRUE (sim::pumpUntil ([] { return ! openAlertWindows().empty(); }, 5000));
+    ASSERT_TRUE (waits::until ([] { return ! openAlertWindows().empty(); }));
     ASSERT_EQ (openAlertWindows().size(), 1u);
     auto* alert = openAlertWindows().front();
     EXPECT_EQ (alert->getName(), juce::translate ("Transfer Failed"));
@@ -22,5 +22,5 @@ TEST (TransferFailureAlert, NamesTheOperationInOneAlert)
     testsupport::writeSnapshotSheet ("Transfer failure message", "transfer-failure-alert.png", { { "Preset import", picture } });
 
     alert->exitModalState (0);
-    EXPECT_TRUE (sim::pumpUntil ([] { return openAlertWindows().empty(); }, 5000));
+    EXPECT_TRUE (waits::until ([] { return openAlertWindows().empty(); }));
 }

@@ -15,7 +15,7 @@ TEST (Tvb550Connection, IdentifiedDeviceIsReadOutAndConnected)
     auto device = shell.ports().addDevice (profile);
     shell.open();
 
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 20000));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
     EXPECT_EQ (ModelerConfig::getInstance()->getDeviceType(), DEVICE_TYPE_TVB550);
 
     int info = 0, state = 0, stored = 0, current = 0, other = 0;
@@ -52,10 +52,9 @@ TEST (Tvb550Connection, ToolbarVolumeStoresTheMasterVolumeAndSendsItsController)
     auto profile = sim::makeTvb550Profile (3);
     auto device = shell.ports().addDevice (profile);
     shell.open();
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 20000));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
     // The read-out's last requests and what their answers hand over end before the logs are cleared.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return shell.engine().getQueueLength() == 0; }, 5000));
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports()));
 
     auto* volume = dynamic_cast<PelVolumeComponent*> (shell.top().getWidget (StandaloneFilterWindow::Widget::volume));
     ASSERT_NE (volume, nullptr);
@@ -73,10 +72,10 @@ TEST (Tvb550Connection, ToolbarVolumeStoresTheMasterVolumeAndSendsItsController)
     volume->mouseUp (event ({ -50.0f, 16.0f }, start, true));
 
     EXPECT_EQ (UserData::getInstance()->getMasterVolume(), 0);
-    ASSERT_TRUE (sim::pumpUntil ([&] {
+    ASSERT_TRUE (waits::until ([&] {
         for (const auto& r : device->received())
             if (r.message.isController() && r.message.getControllerNumber() == 64 && r.message.getControllerValue() == 0)
                 return true;
         return false;
-    }, 3000));
+    }));
 }

@@ -16,7 +16,7 @@
 #include "support/ui/XErrors.h"
 #include "support/ui/MouseEvents.h"
 #include "support/ui/Pixels.h"
-#include "ui/CabinetTestSupport.h"
+#include "support/Waits.h"
 #include "widgets/PelImage.h"
 
 using editortest::TvbEditorHarness;
@@ -25,16 +25,9 @@ using editortest::tvbCurrentPreset;
 using testsupport::mouse;
 using testsupport::click;
 using testsupport::centreOf;
-using cabinettest::pumpDeferred;
 
 namespace
 {
-/** Everything the program queued has been sent and what the answers handed over has run. */
-bool settled (TvbEditorHarness& h)
-{
-    return cabinettest::settle (h.tvb.engine, *h.tvb.device);
-}
-
 /** A control of the TVB-550 editor, identified by its controller number. */
 template <typename T>
 T* findControl (const juce::Array<juce::Component*>& controls, int controller)
@@ -187,7 +180,7 @@ TEST (Tvb550Editor, KnobTurnStoresAndSendsItsParameter)
     for (int v = 10; v <= 30; ++v)
         knob->setValue ((float) v, true);
     EXPECT_EQ (h.tvb.state().getParameterValue (49), 30);
-    ASSERT_TRUE (settled (h));
+    ASSERT_TRUE (h.sentAndAnswered());
     const auto changes = h.controlChanges();
     ASSERT_FALSE (changes.empty());
     EXPECT_EQ (changes.back(), std::make_pair (49, 30));
@@ -211,7 +204,7 @@ TEST (Tvb550Editor, ModDraggedBeforeTheAmplifierSendsBothPositionFlagsModFirst)
     EXPECT_EQ (editor.getChainLayout(), 2);
     EXPECT_EQ (h.tvb.state().getParameterValue (41), 0);
     EXPECT_EQ (h.tvb.state().getParameterValue (47), 1);
-    ASSERT_TRUE (settled (h));
+    ASSERT_TRUE (h.sentAndAnswered());
     const std::vector<std::pair<int, int>> expected { { 41, 0 }, { 47, 1 } };
     EXPECT_EQ (h.controlChanges(), expected);
     EXPECT_LT (mod->getX(), editor.getSlotBlock (tvbchain::amp)->getX());
@@ -226,14 +219,14 @@ TEST (Tvb550Editor, ClickOnABlockSelectsItWithoutSendingFlags)
     click (editor, centreOf (editor.getSlotBlock (tvbchain::mod)));
     EXPECT_EQ (h.tvb.state().getSelectedModule(), 6);
     EXPECT_NE (findControl<PelKnob> (editor.getElementControls(), 41), nullptr) << "the MOD editor";
-    ASSERT_TRUE (settled (h));
+    ASSERT_TRUE (h.sentAndAnswered());
     EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 66, 6 } }));
 
     // The shade closes it and selects the amplifier.
     click (editor, { 20, 700 });
     EXPECT_FALSE (editor.getEditorShade().isVisible());
     EXPECT_TRUE (editor.getElementControls().isEmpty());
-    ASSERT_TRUE (settled (h));
+    ASSERT_TRUE (h.sentAndAnswered());
     EXPECT_EQ (h.controlChanges().back(), std::make_pair (66, 3));
 }
 
@@ -263,7 +256,7 @@ TEST (Tvb550Editor, EffectModelChosenFromTheListSelectsAndSwitchesTheModule)
     EXPECT_FALSE (popup->isVisible());
     EXPECT_EQ (h.tvb.state().getModuleState (7), 2);
     EXPECT_EQ (h.tvb.state().getModuleSlotState (7), 2);
-    ASSERT_TRUE (settled (h));
+    ASSERT_TRUE (h.sentAndAnswered());
     const std::vector<std::pair<int, int>> expected { { 66, 7 }, { 7, 2 } };
     EXPECT_EQ (h.controlChanges(), expected);
     window.removeAllChildren();
@@ -297,13 +290,13 @@ TEST (Tvb550Editor, EveryModelChosenFromAListShowsOnItsBlockAndInTheOpenEditor)
         ASSERT_TRUE (item->isVisible());
         ASSERT_EQ (item->getText(), c.model);
         click (*popup, item->getBounds().getCentre());
-        ASSERT_TRUE (sim::pumpUntil ([&] { return editor.getSlotBlock (c.slot)->getName() == c.model; }, 3000)) << c.model;
-        ASSERT_TRUE (settled (h));
+        ASSERT_TRUE (waits::until ([&] { return editor.getSlotBlock (c.slot)->getName() == c.model; })) << c.model;
+        ASSERT_TRUE (h.sentAndAnswered());
 
         EXPECT_EQ (h.tvb.state().getModuleState (c.module), c.item) << c.model;
         EXPECT_EQ (h.tvb.state().getSelectedModule(), c.module);
         expectShows (editor, c.slot, c.model);
-        ASSERT_TRUE (settled (h));
+        ASSERT_TRUE (h.sentAndAnswered());
         EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 66, c.module }, { c.module, c.item } })) << c.model;
     }
 }
@@ -329,7 +322,7 @@ TEST (Tvb550Editor, AModelTheDeviceChangesShowsOnItsBlockAndInTheOpenEditor)
         TvbEditorHarness h;
         ASSERT_TRUE (h.connected);
         auto& editor = h.makeEditor();
-        ASSERT_TRUE (settled (h));
+        ASSERT_TRUE (h.sentAndAnswered());
         h.tvb.device->clearLogs();
         h.tvb.bus.clear();
 
@@ -351,13 +344,13 @@ TEST (Tvb550Editor, AModelTheDeviceChangesShowsOnItsBlockAndInTheOpenEditor)
         else
             h.tvb.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, c.module, c.model));
 
-        ASSERT_TRUE (h.tvb.bus.waitForId (how == "control change" ? NOTIFY_MIDI_CC_RECEIVED : NOTIFY_PRESET_REFRESH, 3000));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return editor.getSlotBlock (c.slot)->getName() == c.name; }, 3000)) << c.how << " " << c.name;
-        ASSERT_TRUE (settled (h));
+        ASSERT_TRUE (h.tvb.bus.waitForId (how == "control change" ? NOTIFY_MIDI_CC_RECEIVED : NOTIFY_PRESET_REFRESH, waits::deadlineMs));
+        ASSERT_TRUE (waits::until ([&] { return editor.getSlotBlock (c.slot)->getName() == c.name; })) << c.how << " " << c.name;
+        ASSERT_TRUE (h.sentAndAnswered());
 
         EXPECT_EQ (h.tvb.state().getModuleState (c.module), c.model) << c.how << " " << c.name;
         expectShows (editor, c.slot, c.name);
-        ASSERT_TRUE (settled (h));
+        ASSERT_TRUE (h.sentAndAnswered());
         EXPECT_TRUE (h.controlChanges().empty()) << c.how << ": a change from the device is not sent back";
     }
 }
@@ -377,17 +370,17 @@ TEST (Tvb550Editor, ListValuesFollowTheDevicesNumbering)
     ASSERT_TRUE (mld->isVisible());
     EXPECT_EQ (mld->getText(), "27. MLD");
     click (*popup, mld->getBounds().getCentre());
-    ASSERT_TRUE (settled (h));
+    ASSERT_TRUE (h.sentAndAnswered());
     EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 66, 3 }, { 3, 60 } }));
 
     // The microphone list counts from 1 and selects nothing.
     click (editor, { 20, 700 });
-    ASSERT_TRUE (settled (h));
+    ASSERT_TRUE (h.sentAndAnswered());
     h.tvb.device->clearLogs();
     click (editor, centreOf (&editor.getMicImage()), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     ASSERT_EQ (popup->getCurrentModule(), 10);
     click (*popup, popup->getItemLabels()[0]->getBounds().getCentre());
-    ASSERT_TRUE (settled (h));
+    ASSERT_TRUE (h.sentAndAnswered());
     EXPECT_EQ (h.controlChanges(), (std::vector<std::pair<int, int>> { { 10, 1 } }));
 }
 
@@ -401,14 +394,14 @@ TEST (Tvb550Editor, ModuleSwitchedOffAndOnFromItsEditor)
     ASSERT_NE (pedal, nullptr);
     editor.buttonClicked (pedal);
     EXPECT_EQ (h.tvb.state().getModuleSlotState (7), 1);
-    ASSERT_TRUE (settled (h));
+    ASSERT_TRUE (h.sentAndAnswered());
     EXPECT_EQ (h.controlChanges().back(), std::make_pair (7, 0));
 
     pedal = findControl<juce::ImageButton> (editor.getElementControls(), 7);
     ASSERT_NE (pedal, nullptr);
     editor.buttonClicked (pedal);
     EXPECT_EQ (h.tvb.state().getModuleSlotState (7), 2);
-    ASSERT_TRUE (settled (h));
+    ASSERT_TRUE (h.sentAndAnswered());
     EXPECT_EQ (h.controlChanges().back(), std::make_pair (7, 1)) << "the selected module's effect model";
 }
 
@@ -419,17 +412,17 @@ TEST (Tvb550Editor, ChangesFromTheDeviceReachThePage)
     auto& editor = h.makeEditor();
 
     h.tvb.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 49, 77));
-    ASSERT_TRUE (h.tvb.bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 3000));
+    ASSERT_TRUE (h.tvb.bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, waits::deadlineMs));
     const auto knobAt77 = [&] {
         auto* knob = findControl<PelKnob> (editor.getElementControls(), 49);
         return knob != nullptr && knob->getValue() == 77.0f;
     };
-    EXPECT_TRUE (sim::pumpUntil (knobAt77, 3000));
+    EXPECT_TRUE (waits::until (knobAt77));
 
     h.tvb.bus.clear();
     h.tvb.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 62, 1));
-    ASSERT_TRUE (h.tvb.bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, 3000));
-    EXPECT_TRUE (sim::pumpUntil ([&] { return editor.getWahSwitch().getToggleState(); }, 3000));
+    ASSERT_TRUE (h.tvb.bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, waits::deadlineMs));
+    EXPECT_TRUE (waits::until ([&] { return editor.getWahSwitch().getToggleState(); }));
 }
 
 TEST (Tvb550Editor, ImpulseResponseNameIsRaisedCutAndSent)
@@ -459,7 +452,7 @@ TEST (Tvb550Editor, ImpulseResponseNameStandsOnAPlateOfTheUserCabinet)
     s.setCurrentPresetShortName (name);
     s.setModuleState (cabinetModule, UserData::customCabinetValue);
     juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
-    pumpDeferred();
+    ASSERT_TRUE (waits::handOversRan());
 
     auto& field = editor.getIRNameField();
     auto* cabinet = dynamic_cast<PelImage*> (&editor.getCabinetImage());

@@ -29,7 +29,6 @@ using Bytes = std::vector<uint8_t>;
 namespace
 {
 constexpr int currentPreset = 5; // "2B", as the simulated device starts
-constexpr int readOutMs = 20000;
 
 /** The top window on a simulated TVB-550, read out, and a folder for the files. */
 struct ImportShell
@@ -39,14 +38,9 @@ struct ImportShell
         profile = sim::makeTvb550Profile (5);
         device = shell.ports().addDevice (profile);
         shell.open();
-        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
-                    && queueEmpty (5000) && sim::pumpHandOvers();
+        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); })
+                    && waits::sentAndAnswered (shell.engine(), shell.ports());
         folder.getFile().createDirectory();
-    }
-
-    bool queueEmpty (int timeoutMs)
-    {
-        return sim::pumpUntil ([this] { return shell.engine().getQueueLength() == 0; }, timeoutMs);
     }
 
     ~ImportShell()
@@ -66,8 +60,8 @@ struct ImportShell
         // The click reaches the button as a posted message; what the answer starts, the
         // hand-overs after it finish.
         static_cast<juce::Button*> (shell.top().getWidget (Widget::importButton))->triggerClick();
-        EXPECT_TRUE (sim::pumpUntil ([answered] { return *answered; }, 5000)) << "the file chooser was never asked";
-        EXPECT_TRUE (sim::pumpHandOvers());
+        EXPECT_TRUE (waits::until ([answered] { return *answered; })) << "the file chooser was never asked";
+        EXPECT_TRUE (waits::handOversRan());
     }
 
     /** The import panel the window shows, or null. */
@@ -197,10 +191,9 @@ TEST (Tvb550PresetImport, ASinglePresetChangesTheCurrentPresetOnlyWhenImportedIn
         const auto before = s.sent().size();
         auto& importButton = panel->getImportButton();
         testsupport::click (importButton, importButton.getLocalBounds().getCentre());
-        ASSERT_TRUE (sim::pumpUntil ([&] { return alive == nullptr; }, 15000));
-        ASSERT_TRUE (sim::pumpUntil ([&] { return s.banner().isNotEmpty(); }, 15000));
-        ASSERT_TRUE (s.queueEmpty (3000));
-        ASSERT_TRUE (sim::pumpHandOvers());
+        ASSERT_TRUE (waits::until ([&] { return alive == nullptr; }));
+        ASSERT_TRUE (waits::until ([&] { return s.banner().isNotEmpty(); }));
+        ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), s.shell.ports()));
         EXPECT_EQ (s.banner(), "Preset Loaded Successfully!");
 
         // The device is sent the response's packets, then the preset into the slot.
@@ -263,9 +256,8 @@ TEST (Tvb550PresetImport, AnAllPresetFileLeavesTheCurrentPresetAsItsOwnSlotsReco
     s.importThroughToolbar (file);
     auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
     ASSERT_NE (progress, nullptr);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return progress->isFinished(); }, 60000)) << progress->getCountText();
-    ASSERT_TRUE (s.queueEmpty (3000));
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::until ([&] { return progress->isFinished(); }, 60000)) << progress->getCountText();
+    ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), s.shell.ports()));
 
     // Every record into its slot, in slot order, and nothing else.
     const auto all = s.sent();

@@ -93,7 +93,7 @@ TEST (WidgetHarmonist, StepsSendAndStoreWithoutWrapping)
     led.setKey (3);
 
     led.getRightButton().triggerClick();
-    ASSERT_TRUE (widgettest::postedMessagesRan());
+    ASSERT_TRUE (waits::postedMessagesRan());
     EXPECT_EQ (led.getKey(), 4);
     EXPECT_EQ (led.getLed().getImage(), loadWidgetImage ("Harmonist_LED_KR58_5_png"));
     ASSERT_EQ (services.sent.size(), 1u);
@@ -104,13 +104,13 @@ TEST (WidgetHarmonist, StepsSendAndStoreWithoutWrapping)
 
     led.setKey (11);
     led.getRightButton().triggerClick();
-    ASSERT_TRUE (widgettest::postedMessagesRan());
+    ASSERT_TRUE (waits::postedMessagesRan());
     EXPECT_EQ (led.getKey(), 11);
     EXPECT_EQ (services.sent.size(), 1u);
 
     led.setKey (0);
     led.getLeftButton().triggerClick();
-    ASSERT_TRUE (widgettest::postedMessagesRan());
+    ASSERT_TRUE (waits::postedMessagesRan());
     EXPECT_EQ (services.sent.size(), 1u);
 }
 
@@ -134,7 +134,7 @@ TEST (WidgetHarmonist, TvbUsesTheGivenController)
     PelHarmonyLEDComponent led (DEVICE_TYPE_TVB550);
     led.setCCNumber (88);
     led.getRightButton().triggerClick();
-    ASSERT_TRUE (widgettest::postedMessagesRan());
+    ASSERT_TRUE (waits::postedMessagesRan());
     ASSERT_EQ (services.sent.size(), 1u);
     EXPECT_EQ (services.sent[0].controller, 88);
     EXPECT_EQ (state.stores[0].controller, 88);

@@ -174,7 +174,7 @@ TEST (WidgetPatchLevel, PositionSwitchSendsPostAsZero)
     EXPECT_TRUE (services.sent.empty());
 
     toggle->triggerClick();
-    ASSERT_TRUE (widgettest::postedMessagesRan());
+    ASSERT_TRUE (waits::postedMessagesRan());
     ASSERT_EQ (services.sent.size(), 1u);
     EXPECT_EQ (services.sent[0].controller, 77);
     EXPECT_EQ (services.sent[0].value, 0);
@@ -344,7 +344,7 @@ TEST (WidgetSendReturn, SwitchSendsBranchAsOne)
     EXPECT_TRUE (services.sent.empty());
 
     toggle->triggerClick();
-    ASSERT_TRUE (widgettest::postedMessagesRan());
+    ASSERT_TRUE (waits::postedMessagesRan());
     ASSERT_EQ (services.sent.size(), 1u);
     EXPECT_EQ (services.sent[0].controller, 74);
     EXPECT_EQ (services.sent[0].value, 1);

@@ -7,7 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "widgets/WidgetServices.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "transport/PelMessageManager.h"
 
 #include <array>
@@ -17,15 +17,6 @@
 
 namespace widgettest
 {
-/** Runs the message loop until the messages posted to it so far have run, such as the click
-    a button's triggerClick delivers through the loop. */
-inline bool postedMessagesRan (int timeoutMs = 5000)
-{
-    auto ran = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([ran] { *ran = true; });
-    return sim::pumpUntil ([ran] { return *ran; }, timeoutMs);
-}
-
 /** A device-state object: controller table entry i holds i unless changed; module
     parameters use the KR58MK2 table bases. */
 class FakeModelState : public WidgetModelState

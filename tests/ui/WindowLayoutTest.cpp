@@ -46,14 +46,14 @@ void pickZoomFromTheMenu (StandaloneFilterWindow& w, int index)
 {
     const auto zoom = w.getWidget (Widget::zoomLabel)->getBounds().getCentre();
     clickAt (w, zoom, zoom);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return openMenuWindow (w) != nullptr; }, 5000)) << "no zoom menu";
+    ASSERT_TRUE (waits::until ([&] { return openMenuWindow (w) != nullptr; })) << "no zoom menu";
     auto* menu = openMenuWindow (w);
     for (int i = 0; i < index; ++i)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (sim::pumpUntil ([&] { return openMenuWindow (w) == nullptr; }, 5000)) << "the menu stays open";
+    ASSERT_TRUE (waits::until ([&] { return openMenuWindow (w) == nullptr; })) << "the menu stays open";
     // The choice reaches the window as a message posted when the menu closed.
-    ASSERT_TRUE (sim::pumpHandOvers());
+    ASSERT_TRUE (waits::handOversRan());
 }
 } // namespace
 
@@ -146,7 +146,7 @@ TEST (WindowLayout, ZoomingInRepaintsTheToolbarTheGrownWindowUncovers)
     auto* requests = new NativeRepaintRequests (w);
     w.setCachedComponentImage (requests); // the window owns it from here
     // The paint the probe's arrival asked for comes first.
-    ASSERT_TRUE (sim::pumpUntil ([&] { return probe.painted; }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return probe.painted; }));
     probe.painted = false;
     requests->asked.clear();
 
@@ -155,7 +155,7 @@ TEST (WindowLayout, ZoomingInRepaintsTheToolbarTheGrownWindowUncovers)
     ASSERT_EQ (w.getWidget (Widget::bpmLabel)->getRight(), left);
     EXPECT_TRUE (requests->asked.containsRectangle (probe.getBounds()))
         << "asked for " << requests->asked.getBounds().toString() << ", toolbar gap " << probe.getBounds().toString();
-    EXPECT_TRUE (sim::pumpUntil ([&] { return probe.painted; }, 5000));
+    EXPECT_TRUE (waits::until ([&] { return probe.painted; }));
     w.setCachedComponentImage (nullptr);
     w.juce::Component::removeChildComponent (&probe);
 }
@@ -311,9 +311,9 @@ TEST (WindowLayout, ZoomMenuOpensOnlyWhenReleasedOnTheZoomLabel)
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
     clickAt (w, zoom, zoom);
-    EXPECT_TRUE (sim::pumpUntil ([&] { return openMenuWindow (w) != nullptr; }, 5000));
+    EXPECT_TRUE (waits::until ([&] { return openMenuWindow (w) != nullptr; }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    sim::pumpHandOvers();   // the dismissed menu goes with a posted message
+    EXPECT_TRUE (waits::postedMessagesRan());   // the dismissed menu goes with a posted message
 }
 
 TEST (WindowLayout, KeyPressesArePostedToTheBus)
@@ -369,7 +369,7 @@ TEST (WindowLayout, ZoomingInKeepsTheWindowAndItsCloseButtonInsideTheWorkArea)
     ShellHarness shell;
     auto& w = shell.open();
     postConnected (DEVICE_TYPE_KR916);
-    ASSERT_TRUE (sim::pumpHandOvers());   // what the connection posted has run
+    ASSERT_TRUE (waits::handOversRan());   // what the connection posted has run
 
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (w.getScreenBounds());
     ASSERT_NE (display, nullptr);

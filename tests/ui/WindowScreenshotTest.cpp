@@ -13,7 +13,7 @@ const juce::File snapshotDir { MAROVISTA_SNAPSHOT_DIR };
 juce::File snapshot (StandaloneFilterWindow& w, const juce::String& name)
 {
     // What a zoom, a connection or an overlay posted or handed over is shown first.
-    EXPECT_TRUE (sim::pumpHandOvers());
+    EXPECT_TRUE (waits::handOversRan());
     snapshotDir.createDirectory();
     const auto file = snapshotDir.getChildFile (name + ".png");
     const auto image = w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f);
@@ -58,7 +58,7 @@ TEST (WindowScreenshot, TopWindowDisconnectedAndConnectedAtThreeZooms)
         profile->currentPreset[static_cast<size_t> (part * model.partSize + model.tempoHighOffset + 1)] = shownTempo;
     }
     shell.ports().plugIn (profile);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
+    ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000));
 
     for (int i = 0; i < 3; ++i)
     {
@@ -86,7 +86,7 @@ TEST (WindowScreenshot, OverlaysOverTheWindow)
     auto profile = sim::makeKr58Profile();
     profile->fillTestData (2);
     shell.ports().plugIn (profile);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
+    ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000));
 
     auto& common = *CommonCode::getInstance();
     common.showPresetProgressPanel (36, 1);
@@ -111,7 +111,7 @@ TEST (WindowScreenshot, SimulatedDevicesAsStartedFromTheCommandLine)
         ShellHarness shell;
         auto& w = shell.open();
         shell.ports().addDevice (profile);
-        ASSERT_TRUE (sim::pumpUntil ([&] { return w.isConnected(); }, 30000));
+        ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000));
 
         for (const auto& [zoom, percent] : zooms)
         {

@@ -198,11 +198,11 @@ TEST (WindowToolbar, AnAllPresetFileThatCannotBeReadIsReported)
     chooser.next = all.file;
     click (w, Widget::importButton);
     ASSERT_EQ (kr916.importedFiles.size(), 1);
-    ASSERT_TRUE (sim::pumpUntil ([&] { return ! alerts().empty(); }, 5000));
+    ASSERT_TRUE (waits::until ([&] { return ! alerts().empty(); }));
     auto* alert = alerts().front();
     EXPECT_EQ (alert->getName(), juce::translate ("File Error"));
     alert->exitModalState (0);
-    sim::pumpHandOvers();   // the warning's callback runs from a posted message
+    EXPECT_TRUE (waits::postedMessagesRan() && waits::handOversRan());   // the warning's callback runs from a posted message
 }
 
 TEST (WindowToolbar, Tvb550ImportSizesAreRanges)

@@ -21,8 +21,6 @@ namespace
 {
 constexpr int pageWidth = 980;
 constexpr int pageHeight = 768;
-constexpr int repaintDelayMs = 50;
-constexpr int endStepDelayMs = 100;
 constexpr int scrollBarThickness = 8;
 constexpr float boxCornerSize = 5.0f;
 constexpr int selectorInset = 5;

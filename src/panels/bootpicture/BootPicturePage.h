@@ -85,6 +85,11 @@ public:
     static constexpr int defaultStallTimeoutMs = 8000;
     static void setStallTimeoutMs (int ms);
 
+    /** How long after an acknowledgement the bar is repainted, and after the last one the
+        upload display goes and the success banner shows. */
+    static constexpr int repaintDelayMs = 50;
+    static constexpr int endStepDelayMs = 100;
+
     /** Selector label colours. */
     static constexpr juce::uint32 activeColour = 0xff4a4a4a;
     static constexpr juce::uint32 inactiveColour = 0xff999999;

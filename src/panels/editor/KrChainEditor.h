@@ -122,6 +122,12 @@ public:
     static constexpr int editorWidth = 734;
     static constexpr int editorHeight = 735;
 
+    /** How long a block is held before it swaps its list. */
+    static constexpr int holdDelayMs = 1000;
+
+    /** How long after a change the parameter editor of the selected block is refreshed. */
+    static constexpr int refreshDelayMs = 1;
+
     //==============================================================================
     // Construction, layout and refresh
 

@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr int refreshDelayMs = 1;
 constexpr int moduleSwitchMidiCC = 50;      // an element's midiCC from here on is its module's switch
 constexpr int noParameter = -1;
 constexpr int sendReturnX = 155;            // the send/return display's place, whatever the element says

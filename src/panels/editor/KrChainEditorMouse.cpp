@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr int holdDelayMs = 1000;
 constexpr int abovePlacement = 1;
 constexpr int belowPlacement = 2;
 constexpr int leftPlacement = 4;

@@ -222,7 +222,7 @@ MidiAssignCellRoot::MidiAssignCellRoot (const MidiAssignModel& m, int width)
     {
         // Placed once the viewport holds the list (its width is the rows' width).
         juce::Component::SafePointer<MidiAssignCellRoot> self (this);
-        juce::Timer::callAfterDelay (1, [self] {
+        juce::Timer::callAfterDelay (placementDelayMs, [self] {
             if (self != nullptr)
                 self->resized();
         });

@@ -91,6 +91,9 @@ class MidiAssignCellRoot : public juce::Component
 public:
     MidiAssignCellRoot (const MidiAssignModel& model, int width);
 
+    /** How long after it is made a shown-only list places its rows (the viewport holds it by then). */
+    static constexpr int placementDelayMs = 1;
+
     /** Stores a controller number for an entry of the copy; nothing else. */
     void setTableEntry (uint8_t entry, uint8_t ccNumber);
 
