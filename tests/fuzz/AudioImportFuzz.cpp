@@ -3,11 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "protocol/IRWavFile.h"
-#include "protocol/PelMidiTransmissionBase.h"
-#include "transport/WavConverter.h"
-
-#include <vector>
+#include "ImportSteps.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -19,20 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     std::vector<float> samples (2048);
     irwav::readIRWav (data + 1, size - 1, samples.data());
-
-    WavConverter converter;
-    converter.setMaxOutputSamples ((juce::int64) samples.size());
-    const auto converted = converter.convertToTemporaryFile (input.getFullPathName(), 48000.0f, 24, 1);
-    if (converted == juce::File())
-        return 0;
-
-    juce::MemoryBlock bytes;
-    converted.loadFileAsData (bytes);
-    converted.deleteFile();
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    PelMidiTransmissionBase::readIRWav (bytes.getData(), bytes.getSize(), formats, samples.data());
-    irwav::readIRWav (bytes.getData(), bytes.getSize(), samples.data());
+    fuzz::importWhole (input);
     return 0;
 }
