@@ -96,7 +96,7 @@ public:
     juce::String portName() const { return profilePtr->getModel().portName; }
 
     /** Runs the start-up read-out and waits for notification 10 with 1. */
-    bool runStartUp (int timeoutMs = 20000)
+    bool runStartUp (int timeoutMs = waits::deadlineMs)
     {
         protocol().startUpReadOut (portName(), mainWindowCompletion());
         return bus.waitFor (connectedNotification, timeoutMs);

@@ -100,7 +100,7 @@ public:
     Tvb550Profile& profile() { return *profilePtr; }
 
     /** Runs the start-up read-out and waits for notification 10 with 1. */
-    bool runStartUp (int timeoutMs = 20000)
+    bool runStartUp (int timeoutMs = waits::deadlineMs)
     {
         protocol().startUpReadOut (profilePtr->getInputPortName(), mainWindowCompletion());
         return bus.waitFor (connectedNotification, timeoutMs);
