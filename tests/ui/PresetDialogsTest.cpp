@@ -347,10 +347,13 @@ public:
         // Connected, and the read-out's last requests answered and handed over.
         connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
                     && waits::sentAndAnswered (shell.engine(), shell.ports(), readOutMs);
+        bannerLog.known = top().getMagnifierComponent()->getChildren();
+        top().getMagnifierComponent()->addComponentListener (&bannerLog);
     }
 
     ~DialogShell()
     {
+        top().getMagnifierComponent()->removeComponentListener (&bannerLog);
         FileChoosers::setHandler ({});
         exportDir.getFile().deleteRecursively();
     }
@@ -420,9 +423,27 @@ public:
         return b != nullptr ? b->getMessage() : juce::String();
     }
 
+    /** How many banners the window has shown, and their texts from the `from`th on: a loaded
+        machine may run past a banner's time before the test looks at it. */
+    int bannerCount() const { return bannerLog.shown.size(); }
+    juce::StringArray bannersSince (int from) const
+    {
+        juce::StringArray texts;
+        for (int i = from; i < bannerLog.shown.size(); ++i)
+            texts.add (bannerLog.shown[i]);
+        return texts;
+    }
+
+    /** Waits until a banner with the text has shown; one a wait has already counted does not
+        count again. */
     [[nodiscard]] bool waitForBanner (const juce::String& text)
     {
-        return waits::until ([&] { return banner() == text; });
+        return waits::until ([&] {
+            while (bannersWaitedFor < bannerLog.shown.size())
+                if (bannerLog.shown[bannersWaitedFor++] == text)
+                    return true;
+            return false;
+        });
     }
 
     const DialogModel& model;
@@ -432,6 +453,25 @@ public:
     std::shared_ptr<sim::Tvb550Profile> tvbProfile;
     std::shared_ptr<sim::SimDevice> device;
     bool connected = false;
+
+private:
+    /** Records the text of every banner added to the window. */
+    struct BannerLog final : juce::ComponentListener
+    {
+        void componentChildrenChanged (juce::Component& parent) override
+        {
+            for (auto* child : parent.getChildren())
+                if (auto* banner = dynamic_cast<PelHintPanel*> (child); banner != nullptr && ! known.contains (child))
+                    shown.add (banner->getMessage());
+            known = parent.getChildren();
+        }
+
+        juce::Array<juce::Component*> known;
+        juce::StringArray shown;
+    };
+
+    BannerLog bannerLog;
+    int bannersWaitedFor = 0;
 };
 
 const juce::String savedText = "Preset Saved Successfully!";
@@ -919,18 +959,19 @@ TEST_P (PresetDialogsOnDevice, AnExportedPresetImportedIntoAnotherSlotEndsOnTheD
     EXPECT_EQ (panel->getChosenSlot(), slot);
 
     const auto original = m.tvb ? s.devicePreset (0) : m.filePreset (file);
+    const int banners = s.bannerCount();
     panel->getImportButton().triggerClick();
     ASSERT_TRUE (waits::until ([&] { return alive == nullptr; }));
-    // The device holds the preset once the import's last step (the TVB-550's comes 300 ms after
-    // an acknowledgement) has run.
+    // The device holds the preset once the import's last step (the TVB-550's comes an
+    // acknowledgement step after the device's answer, with its banner) has run.
     const auto stored = [&] {
         const auto held = s.devicePreset (slot);
         if (m.tvb)
-            return s.banner().isNotEmpty()
+            return ! s.bannersSince (banners).isEmpty()
                    && UserData::decodePresetName (held[68], held.data() + 69) == UserData::decodePresetName (original[68], original.data() + 69);
         return held == original;
     };
-    EXPECT_TRUE (waits::until (stored)) << s.banner();
+    EXPECT_TRUE (waits::until (stored)) << s.bannersSince (banners).joinIntoString ("|");
     if (m.tvb)
     {
         // The TVB-550 keeps the number and the impulse-response name of the slot it stores to.
@@ -951,17 +992,19 @@ TEST_P (PresetDialogsOnDevice, ASaveTheDeviceNeverAcknowledgesShowsAnErrorNotSuc
     auto* select = s.openPanel<PresetSaveSelectPanelBase>();
     ASSERT_NE (select, nullptr);
     s.device->dropNextReplies (1000);
+    const int banners = s.bannerCount();
     clickAt (*select, select->getSaveLabel().getBounds().getCentre());
-    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.banner();
+    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.bannersSince (0).joinIntoString ("|");
     ASSERT_TRUE (laterStepsRan()); // then nothing more comes
-    EXPECT_NE (s.banner(), savedText);
+    EXPECT_FALSE (s.bannersSince (banners).contains (savedText)) << s.bannersSince (banners).joinIntoString ("|");
 }
 
 namespace
 {
-/** One message: the dialog's banner ("not stored"); neither the transfer's alert nor the
-    connection warning, nothing posted for them since bus entry `from`. */
-void expectTheBannerAlone (DialogShell& s, size_t from)
+/** One message: the dialog's banner ("not stored"), the only banner since the `banners`th;
+    neither the transfer's alert nor the connection warning, nothing posted for them since bus
+    entry `from`. */
+void expectTheBannerAlone (DialogShell& s, size_t from, int banners)
 {
     EXPECT_TRUE (openAlertWindows().empty());
     int failures = 0;
@@ -969,7 +1012,7 @@ void expectTheBannerAlone (DialogShell& s, size_t from)
     for (size_t i = from; i < entries.size(); ++i)
         failures += entries[i].isText && (entries[i].text == NotificationText::transferFailed || entries[i].text == NotificationText::waitDataTimeout) ? 1 : 0;
     EXPECT_EQ (failures, 0);
-    EXPECT_EQ (s.banner(), notStoredText);
+    EXPECT_EQ (s.bannersSince (banners), juce::StringArray (notStoredText));
 }
 
 /** Save As, a click on the target's row, and the name typed into the save dialog; null when
@@ -1121,13 +1164,13 @@ TEST_P (PresetDialogsOnDevice, ASaveAsTheDeviceStopsAnsweringPutsTheProgramsCopi
 
         s.device->stopAnsweringRequest (c.lost);
         const auto before = s.requestCount();
-        // The case before leaves its banner up for a while: this save's own must replace it.
-        const juce::Component::SafePointer<juce::Component> earlierBanner (CommonCode::getInstance()->getBanner());
+        // The case before leaves its banner up for a while: this save shows one of its own.
+        const int banners = s.bannerCount();
         dialog->getOkButton().triggerClick();
-        ASSERT_TRUE (waits::until ([&] { return earlierBanner == nullptr && s.banner() == notStoredText; })) << s.banner();
+        ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.bannersSince (banners).joinIntoString ("|");
         ASSERT_TRUE (laterStepsRan()); // then nothing more comes
 
-        expectTheBannerAlone (s, bus);
+        expectTheBannerAlone (s, bus, banners);
 
         // The program holds what the device holds: the old target (or the device's copy of the
         // source), the source current, the old name; the selection never went.
@@ -1168,7 +1211,7 @@ TEST_P (PresetDialogsOnDevice, AFailedSaveAsKeepsThePresetTheUserChoseMeanwhile)
     clickAt (*chooser, chooser->getRow (chosen).getBounds().getCentre());
     ASSERT_EQ (s.adapter().currentIndex(), chosen);
 
-    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.banner();
+    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.bannersSince (0).joinIntoString ("|");
     ASSERT_TRUE (laterStepsRan()); // then nothing more comes
     EXPECT_EQ (s.adapter().currentIndex(), chosen);
     EXPECT_NE (s.adapter().presetName (target), "Saved Tone");
@@ -1198,11 +1241,12 @@ TEST_P (PresetDialogsOnDevice, ASaveInPlaceTheDeviceStopsAnsweringPutsTheStoredP
     auto* select = s.openPanel<PresetSaveSelectPanelBase>();
     ASSERT_NE (select, nullptr);
     s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isSaveMessage (m, msg, current); });
+    const int banners = s.bannerCount();
     clickAt (*select, select->getSaveLabel().getBounds().getCentre());
-    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.banner();
+    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.bannersSince (banners).joinIntoString ("|");
     ASSERT_TRUE (laterStepsRan()); // then nothing more comes
 
-    expectTheBannerAlone (s, bus);
+    expectTheBannerAlone (s, bus, banners);
     EXPECT_EQ (m.kept (current), kept);
     EXPECT_EQ (s.devicePreset (current), kept);
     EXPECT_EQ (currentPresetName (m), "Edited");   // the edit stays in the current preset
@@ -1262,7 +1306,7 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     CommonCode::getInstance()->closeOverlay();
 
     // The import stops at a preset the device never acknowledges.
-    const auto bannerBefore = s.banner();
+    const int banners = s.bannerCount();
     FileChoosers::setHandler ([allFile] (const FileChoosers::Request&, FileChoosers::Answer answer) { answer (allFile); });
     s.device->stopAnsweringNthRequest (3);
     s.click (Widget::importButton);
@@ -1270,7 +1314,7 @@ TEST_P (PresetDialogsOnDevice, AnAllPresetTransferTheDeviceStopsAnsweringClosesI
     ASSERT_TRUE (waits::until ([&] { return progress() == nullptr; }));   // closed, not finished
     ASSERT_TRUE (laterStepsRan()); // then nothing more comes
     EXPECT_EQ (openAlertWindows().size(), 1u);
-    EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
+    EXPECT_FALSE (s.bannersSince (banners).joinIntoString ("|").containsIgnoreCase ("success")) << s.bannersSince (banners).joinIntoString ("|");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     EXPECT_TRUE (waits::until ([] { return openAlertWindows().empty(); }));
 }
@@ -1299,12 +1343,13 @@ TEST_P (PresetDialogsOnDevice, ASinglePresetImportTheDeviceNeverAcknowledgesShow
     ASSERT_EQ (panel->getChosenSlot(), slot);
 
     s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return true; });
+    const int banners = s.bannerCount();
     panel->getImportButton().triggerClick();
     ASSERT_TRUE (waits::until ([&] { return alive == nullptr; }));
     ASSERT_TRUE (waits::until ([&] { return ! openAlertWindows().empty(); })) << "the failure is not shown";
     ASSERT_TRUE (laterStepsRan()); // then nothing more comes
     EXPECT_EQ (openAlertWindows().size(), 1u);
-    EXPECT_FALSE (s.banner().containsIgnoreCase ("success")) << s.banner();
+    EXPECT_FALSE (s.bannersSince (banners).joinIntoString ("|").containsIgnoreCase ("success")) << s.bannersSince (banners).joinIntoString ("|");
     s.device->stopAnsweringRequest ([] (const juce::MidiMessage&) { return false; });
     EXPECT_EQ (s.devicePreset (slot), before);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
@@ -1445,8 +1490,9 @@ TEST_P (PresetDialogsOnDevice, NothingIsSavedOrImportedWithoutADevice)
     if (dialog != nullptr)
     {
         dialog->getNameEditor().setText ("Never", juce::sendNotificationSync);
+        const int banners = s.bannerCount();
         testsupport::triggerClickAndWait (dialog->getOkButton());
-        EXPECT_NE (s.banner(), savedText);
+        EXPECT_FALSE (s.bannersSince (banners).contains (savedText));
     }
     EXPECT_EQ (s.adapter().presetName (3), slot3);
     EXPECT_EQ (s.adapter().currentIndex(), current);
@@ -1806,7 +1852,7 @@ TEST_P (PresetDialogsOnDevice, ASaveAsPutBackAsTheDevicesCopyGivesTheTargetNoRec
     ASSERT_NE (dialog, nullptr);
     s.device->stopAnsweringRequest ([&] (const juce::MidiMessage& msg) { return isSaveMessage (m, msg, target); });
     dialog->getOkButton().triggerClick();
-    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.banner();
+    ASSERT_TRUE (s.waitForBanner (notStoredText)) << s.bannersSince (0).joinIntoString ("|");
     ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan()); // the failure's hand-offs
 
     const auto record = state.readPresetIRFile ((uint8_t) target);
