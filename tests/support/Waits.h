@@ -50,8 +50,9 @@
 namespace waits
 {
 /** The deadline of every wait: far beyond what the effects take on an idle machine (a few
-    milliseconds to a second), so only something that never comes reaches it. */
-inline constexpr int deadlineMs = 20000;
+    milliseconds to a second) and beyond a full read-out on two cores shared with busy loops and
+    other tests, so only something that never comes reaches it. */
+inline constexpr int deadlineMs = 60000;
 
 /** Step of the message loop while waiting. */
 inline constexpr int stepMs = 2;

@@ -455,11 +455,12 @@ TEST (ModelImportPage, SlotListSelectionDeleteAndClosingByClick)
     page.getDeleteButton().triggerClick();
     ASSERT_TRUE (waits::until ([&] { return page.getState() == PageState::deleting; }));
     EXPECT_FALSE (page.getImportButton().isEnabled());
-    ASSERT_TRUE (waits::until ([&] { auto lock = f.device->lockState(); return f.profile->neuralModels.count (3) == 0; }));
 
-    // While busy, a click outside the box does nothing.
+    // While busy, a click outside the box does nothing. Clicked as soon as the page is busy: on a
+    // loaded machine the second of rest after the delete can pass before a later click.
     click (page, { 20, 20 }, { 20, 20 });
-    EXPECT_EQ (f.shell.top().getOpenPanel(), &page);
+    ASSERT_EQ (f.shell.top().getOpenPanel(), &page);
+    ASSERT_TRUE (waits::until ([&] { auto lock = f.device->lockState(); return f.profile->neuralModels.count (3) == 0; }));
     ASSERT_TRUE (waits::until ([&] { return page.getState() == PageState::idle; }));
     EXPECT_TRUE (page.getImportButton().isEnabled());
 
