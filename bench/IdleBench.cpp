@@ -64,7 +64,7 @@ void BM_IdleEngine (benchmark::State& state)
         engine.expectPorts ({ "PEL KR-58" });
     }
 
-    sim::pumpFor (loopTurnMs);   // let the connection's hand-offs settle
+    waits::runFor (loopTurnMs);   // let the connection's hand-offs settle
 
     for (auto _ : state)
     {

@@ -56,7 +56,7 @@ void refreshAfterPresetChange (benchmark::State& state, const sim::KrModelCase& 
     for (auto _ : state)
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
 
-    sim::pumpFor (20);
+    waits::runFor (20);
     state.counters["presets"] = h.state().getModel().presetCount;
 }
 
@@ -77,7 +77,7 @@ void knobDragOf100Steps (benchmark::State& state, const sim::KrModelCase& model)
     window.addAndMakeVisible (editor);
     window.addToDesktop (0);
     window.setVisible (true);
-    sim::pumpFor (100);
+    waits::runFor (100);
 
     PelKnob* knob = nullptr;
     for (auto* c : editor.getElementControls())
@@ -118,7 +118,7 @@ void knobDragOf100Steps (benchmark::State& state, const sim::KrModelCase& model)
         knob->mouseUp (event (down.translated ((float) steps, 0.0f), down, true));
         frames += window.frames;
         area += window.area;
-        h.flush();
+        waits::check (h.gatheredSentAndAnswered(), "the drag's moves were sent and answered");
         state.ResumeTiming();
     }
 
@@ -151,7 +151,7 @@ void Tvb550EditorRefresh (benchmark::State& state)
     for (auto _ : state)
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
 
-    sim::pumpFor (20);
+    waits::runFor (20);
     state.counters["presets"] = UserData::presetCount;
 }
 

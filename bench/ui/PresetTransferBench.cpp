@@ -8,7 +8,7 @@
 
 #include "panels/presets/PresetModelAdapter.h"
 #include "support/sim/KrHarness.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "support/sim/RecordingUi.h"
 #include "support/ui/XErrors.h"
 
@@ -53,18 +53,18 @@ void presetTransfer (benchmark::State& state, bool exportEach, bool import)
             if (! allFile.existsAsFile())
             {
                 adapter->exportPresets (folder, all, true);
-                sim::pumpUntil ([&] { return progressSteps (ui) >= presets; }, 30000);
+                waits::until ([&] { return progressSteps (ui) >= presets; }, 30000);
                 ui.calls.clear();
             }
             PelMidiTransmissionBase::setImportStepDelayMs (0);
             state.ResumeTiming();
             h.protocol().importAllPreset (allFile);
-            ended = sim::pumpUntil ([&] { return progressSteps (ui) >= presets; }, 60000);
+            ended = waits::until ([&] { return progressSteps (ui) >= presets; }, 60000);
         }
         else
         {
             adapter->exportPresets (folder, all, ! exportEach);
-            ended = sim::pumpUntil ([&] {
+            ended = waits::until ([&] {
                 return progressSteps (ui) >= presets
                        && (exportEach ? folder.getNumberOfChildFiles (juce::File::findFiles) >= presets : allFile.existsAsFile());
             }, 30000);

@@ -61,6 +61,9 @@
     -------------
     received()   every message the program sent, with the time it was sent (ms, hi-res)
     delivered()  every message the device delivered to the program
+    handledCount(), sentOrLostCount()
+                 how many of its messages the program returned from; how many the device is
+                 done with (those, and the ones lost with no input listening or by an unplug)
 */
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -364,6 +367,11 @@ public:
         on from them is queued by then. */
     int handledCount() const { return handled.load(); }
 
+    /** Number of messages the device sent (replies and its own) that it is done with: handled
+        as above, or lost because no input listened or the device was unplugged. Once it
+        counts a message, nothing more comes of it. */
+    int sentOrLostCount() const { return sentOrLost.load(); }
+
     /** Forgets both logs. */
     void clearLogs()
     {
@@ -371,6 +379,7 @@ public:
         receivedLog.clear();
         deliveredLog.clear();
         handled = 0;
+        sentOrLost = 0;
     }
 
     //==============================================================================
@@ -529,6 +538,12 @@ private:
 
     void deliver (const juce::MidiMessage& message, int gen)
     {
+        deliverToInputs (message, gen);
+        ++sentOrLost;
+    }
+
+    void deliverToInputs (const juce::MidiMessage& message, int gen)
+    {
         const std::lock_guard<std::mutex> guard (deliveryMutex);
 
         if (! plugged || gen != generation)
@@ -573,7 +588,7 @@ private:
     std::atomic<bool> plugged { true }, ignoring { false }, refusingOpen { false };
     std::atomic<bool> inputHidden { false }, outputHidden { false };
     std::atomic<int> generation { 1 };
-    std::atomic<int> handled { 0 };
+    std::atomic<int> handled { 0 }, sentOrLost { 0 };
 
     std::thread worker;
 };
@@ -814,6 +829,7 @@ inline void SimDevice::unplug()
     {
         const std::lock_guard<std::mutex> guard (mutex);
         plugged = false;
+        sentOrLost += (int) outbox.size();
         outbox.clear();
         inbox.clear();
         l = layer;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/Bus.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 
 #include <atomic>
 #include <chrono>

@@ -329,7 +329,7 @@ TEST_F (ProtocolIR, AResponseBehindAHugePaddingChunkSendsThePlainFilesSamples)
 
     ASSERT_EQ (h->protocol().importIR (3, plain), "");
     ASSERT_EQ (h->protocol().importIR (4, padded), "");
-    ASSERT_TRUE (h->engine.waitSettled (5000));
+    ASSERT_TRUE (h->engine.sentAndAnswered());
     const auto sent = deviceSamples (*h, false, 3);
     ASSERT_EQ (sent.size(), 2048u);
     EXPECT_EQ (deviceSamples (*h, false, 4), sent);

@@ -5,7 +5,7 @@
 #include "protocol/AppPreferences.h"
 #include "protocol/ProtocolMessages.h"
 #include "protocol/UserDataKR58.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "transport/DataFile.h"
 
 using namespace sysex;

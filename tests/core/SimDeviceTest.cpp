@@ -158,7 +158,7 @@ TEST_F (SimDeviceTest, UnplugLosesPendingRepliesAndNewIdentifiersFollowAReplug)
 
     device->unplug();
     EXPECT_TRUE (t.engine().getAvailableDevices (true).isEmpty());
-    waits::runFor (300);   // longer than the 200 ms reply latency set above
+    ASSERT_TRUE (waits::until ([&] { return device->sentOrLostCount() == 1; }));   // the reply is done with
     EXPECT_TRUE (device->delivered().empty());
 
     device->plug();

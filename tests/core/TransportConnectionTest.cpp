@@ -88,8 +88,10 @@ TEST_F (TransportConnectionTest, InputTakesTheFirstContainingNameAndOutputPrefer
 
     mk2->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 9, 9));
     kr58->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 8, 8));
-    ASSERT_TRUE (waits::until ([&] { return ! t.listener().messages().empty(); }));
-    waits::runFor (30);   // no second message: longer than a device message takes to the listener
+    // Both messages are through: MKII's handled, the other delivered or lost; what the input
+    // handed on has then run.
+    ASSERT_TRUE (waits::until ([&] { return mk2->sentOrLostCount() == 1 && kr58->sentOrLostCount() == 1; }));
+    ASSERT_TRUE (waits::postedMessagesRan() && waits::handOversRan());
 
     const auto got = t.listener().messages();
     ASSERT_EQ (got.size(), 1u);

@@ -6,7 +6,7 @@
 
 #include "demo/SimDevice.h"
 #include "support/sim/BusRecorder.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "transport/PEL_MIDI_IO.h"
 #include "transport/SocketMidiPortLayer.h"
 

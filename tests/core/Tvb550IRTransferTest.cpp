@@ -258,15 +258,15 @@ TEST_F (Tvb550IRTransfers, AResponseBehindAHugePaddingChunkStoresThePlainFilesSa
     juce::String result = "unset";
     h.protocol().importIR (result, {}, 4, plain);
     ASSERT_EQ (result, "");
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_IR_UPLOADED, 10000));
-    ASSERT_TRUE (h.engine.waitSettled (3000));
+    ASSERT_TRUE (h.bus.waitPosted (NOTIFY_IR_UPLOADED));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
     const auto fromPlain = deviceBlock (4);
 
     result = "unset";
     h.protocol().importIR (result, {}, 5, padded);
     ASSERT_EQ (result, "");
-    ASSERT_TRUE (h.bus.waitForId (NOTIFY_IR_UPLOADED, 10000, 2));
-    ASSERT_TRUE (h.engine.waitSettled (3000));
+    ASSERT_TRUE (h.bus.waitPosted (NOTIFY_IR_UPLOADED, 2));
+    ASSERT_TRUE (h.engine.sentAndAnswered());
     EXPECT_EQ (deviceBlock (5), fromPlain);
     EXPECT_GT (*std::max_element (fromPlain.begin(), fromPlain.end()), 0.0f);
     padded.deleteFile();

@@ -7,7 +7,7 @@
 
 #include "app/core/ModelerConfig.h"
 #include "protocol/tvb550/UserData.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 
 namespace
 {

@@ -124,6 +124,32 @@ void onDeepEnd (const float* first, const float*)
     log().add ("deep end " + std::to_string ((int) first[1023]));
 }
 
+/** Waits until no thread of this process bears the render worker's name. The worker makes
+    every render callback and ends after the last one, so afterwards nothing more can come. */
+bool renderWorkerEnded()
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+    for (;;)
+    {
+        bool running = false;
+        std::error_code error;
+        for (std::filesystem::directory_iterator task ("/proc/self/task", error), last; ! error && task != last;
+             task.increment (error))
+        {
+            std::ifstream comm (task->path() / "comm");
+            std::string name;
+            running = (std::getline (comm, name) && name == "Nam File Thread") || running;
+        }
+        if (error)
+            return false;
+        if (! running)
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
 /** A deep tone-image file with one slot (id 7, value 0.25, arrays 0..1023 and zeros). */
 std::vector<uint8_t> oneSlotDeepImage()
 {
@@ -249,8 +275,8 @@ TEST (ModelExportsDlopen, NamModelRendersOnTheWorkerThread)
         std::unique_lock<std::mutex> lock (log().mutex);
         ASSERT_TRUE (log().changed.wait_for (lock, std::chrono::minutes (5), [] { return log().calls.size() >= 2; }));
     }
-    // Let the worker finish returning, then check that nothing more came.
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    // The worker has ended: nothing more can come.
+    ASSERT_TRUE (renderWorkerEnded());
     const std::lock_guard<std::mutex> lock (log().mutex);
     EXPECT_EQ (log().calls, (std::vector<std::string> { "info", "end gain 1.000000" }));
     EXPECT_EQ (log().threads, (std::vector<std::string> { "Nam File Thread", "Nam File Thread" }));
@@ -279,8 +305,8 @@ TEST (ModelExportsDlopen, FailedNamRenderEndsWithTheEndCallbackAlone)
         std::unique_lock<std::mutex> lock (log().mutex);
         ASSERT_TRUE (log().changed.wait_for (lock, std::chrono::minutes (5), [] { return ! log().calls.empty(); }));
     }
-    // Nothing more comes: longer than the worker takes to return after its end call.
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    // The worker has ended: nothing more can come.
+    ASSERT_TRUE (renderWorkerEnded());
     const std::lock_guard<std::mutex> lock (log().mutex);
     EXPECT_EQ (log().calls, (std::vector<std::string> { "end gain 0.000000" }));
     EXPECT_EQ (log().threads, (std::vector<std::string> { "Nam File Thread" }));

@@ -16,6 +16,8 @@
                                      simulated device (what it hands over is queued).
     waits::timersRan (periodMs)      the framework timers due within periodMs from now ran: a
                                      page's gathering timer, an editor's deferred refresh.
+    waits::delayedCallsRan (delayMs) the program's calls delayed by at least delayMs from now
+                                     ran: a page's step, the progress panel's end.
     waits::sentAndAnswered (engine, ports)
                                      the engine's queue drained and what the replies handed
                                      over ran, twice in a row with nothing sent in between
@@ -28,8 +30,7 @@
                                      destructor, a maker): a wait that ran out fails the test.
 
     TestEngine::sentAndAnswered and the harnesses' sentAndAnswered / gatheredSentAndAnswered
-    pass their engine and ports on. support/sim/MessagePump.h keeps the former names
-    (sim::pumpUntil, pumpHandOvers, pumpHandOversDueWithin, pumpFor) until no test uses them.
+    pass their engine and ports on.
 
     A check that nothing happens first waits until the period that would bring it has run
     (handOversRan or timersRan with the program's own period), then looks. Periods are read
@@ -107,6 +108,18 @@ inline constexpr int stepMs = 2;
     auto ran = std::make_shared<bool> (false);
     juce::Timer::callAfterDelay (periodMs, [ran] { *ran = true; });
     return until ([ran] { return *ran; }, periodMs + timeoutMs);
+}
+
+/** The program's calls delayed by at least `delayMs` from now ran (callAfterAtLeast: a page's
+    step, the progress panel's end, a banner's time). Such a call re-arms its framework timer
+    until its time is really over, so a timer started now with the same period may run first:
+    this waits out the time itself, then for the timers due within `delayMs` after that, which
+    includes any the call has still armed (each is armed for no longer than the time left). */
+[[nodiscard]] inline bool delayedCallsRan (int delayMs, int timeoutMs = deadlineMs)
+{
+    const auto due = juce::Time::getMillisecondCounterHiRes() + delayMs;
+    return until ([due] { return juce::Time::getMillisecondCounterHiRes() >= due; }, delayMs + timeoutMs)
+           && timersRan (delayMs + 1, timeoutMs);
 }
 
 namespace detail

@@ -13,7 +13,7 @@ TEST (AppShutdown, ClosingTheWindowLeavesNoProcessWideObject)
         ShellHarness shell;
         shell.addSilentDevice ("PEL KR-58", "PEL KR-58");
         shell.open();
-        ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
+        ASSERT_TRUE (shell.bus.waitPosted (NOTIFY_DEVICE_IDENTIFIED));
         CommonCode::getInstance()->showHints (HINT_SAVED_PRESET);
         CommonCode::getInstance()->showPresetProgressPanel (4, 1);
         shell.close();
@@ -32,7 +32,7 @@ TEST (AppShutdown, ADeviceStillTalkingDuringShutdownReachesNothingDeleted)
     ShellHarness shell;
     auto device = shell.addSilentDevice ("PEL KR-58", "PEL KR-58");
     shell.open();
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
+    ASSERT_TRUE (shell.bus.waitPosted (NOTIFY_DEVICE_IDENTIFIED));
 
     std::atomic<bool> running { true };
     std::atomic<int> rounds { 0 };
@@ -62,6 +62,6 @@ TEST (AppShutdown, TheWindowCanBeOpenedAgainAfterAShutdown)
         ShellHarness shell;
         shell.addSilentDevice ("PEL KR-212", "PEL KR-212");
         shell.open();
-        EXPECT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs)) << round;
+        EXPECT_TRUE (shell.bus.waitPosted (NOTIFY_DEVICE_IDENTIFIED)) << round;
     }
 }

@@ -11,7 +11,6 @@
 #include "support/ui/PictureFiles.h"
 #include "support/ui/ShellHarness.h"
 #include "support/Waits.h"
-#include "DelayedCallWaits.h"
 #include "widgets/PelToggle.h"
 
 
@@ -38,15 +37,12 @@ using testsupport::zlibOf;
 
 namespace
 {
-/** Longer than the common deadline: 6,000 pieces, each acknowledged, on a loaded machine. */
-constexpr int uploadMs = 30000;
-
 /** The page's delayed steps due by now ran (the bar's repaint after an acknowledgement, the
     end step after the last one) and what they handed on: a check that nothing follows them
     looks after this. */
 [[nodiscard]] bool pageStepsRan()
 {
-    return uiwaits::delayedCallsRan (juce::jmax (BootPicturePage::repaintDelayMs, BootPicturePage::endStepDelayMs))
+    return waits::delayedCallsRan (juce::jmax (BootPicturePage::repaintDelayMs, BootPicturePage::endStepDelayMs))
            && waits::postedMessagesRan() && waits::handOversRan();
 }
 
@@ -254,7 +250,7 @@ TEST_P (BootPicturePageTest, LargerPictureIsCroppedByDragAndUploadedInItsPieces)
     clickAt (*f.page, { 10, 10 }, { 10, 10 });
     EXPECT_EQ (CommonCode::getInstance()->getOverlay(), f.page);
 
-    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }, uploadMs));
+    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
     EXPECT_EQ (f.bannerText(), successText());
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
     EXPECT_FALSE (f.page->getPercentLabel().isVisible());
@@ -294,7 +290,7 @@ TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAf
     f.device->stopAnsweringNthRequest (piecesTaken);
     f.importPicture (file);
     ASSERT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (waits::until ([&] { return f.device->receivedCount() >= before + piecesTaken; }, uploadMs));
+    ASSERT_TRUE (waits::until ([&] { return f.device->receivedCount() >= before + piecesTaken; }));
     f.device->unplug();
     ASSERT_TRUE (waits::until ([&] { return ! f.shell.engine().isConnected(); }));
     f.page = nullptr;
@@ -321,7 +317,7 @@ TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAf
     ASSERT_NE (f.page, nullptr);
     f.importPicture (file);
     ASSERT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }, uploadMs));
+    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
     EXPECT_EQ (f.bannerText(), successText());
     EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
     EXPECT_TRUE (openAlertTexts().isEmpty()) << openAlertTexts().joinIntoString ("|");
@@ -357,7 +353,7 @@ TEST (BootPicturePage, PictureOfExactSizeIsSentAtOnceAndSmallOnesGiveTheErrorBan
     f.importPicture (file);
     EXPECT_EQ (f.page->getCropEditor(), nullptr);
     EXPECT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }, uploadMs));
+    ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
     EXPECT_EQ (f.bannerText(), successText());
     EXPECT_EQ (f.pieces(), bootpicture::pieceCount);
     EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
@@ -417,7 +413,7 @@ TEST (BootPicturePage, DamagedPictureFilesGiveTheErrorBannerAndTheNextGoodOneIsS
         SCOPED_TRACE (picture.name);
         const auto file = writeTestFile (picture.bytes, picture.name);
         f.importPicture (file);
-        ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }, uploadMs));
+        ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
         EXPECT_EQ (f.bannerText(), successText());
         EXPECT_EQ (f.pieces(), bootpicture::pieceCount * ++sent);
         EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
@@ -544,7 +540,7 @@ TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLat
 
     f.importPicture (writeTestPicture (solid (800, 480, juce::Colours::orange), "orange.jpg"));
     ASSERT_TRUE (f.page->isUploading());
-    ASSERT_TRUE (waits::until ([&] { return seen->closed; }, uploadMs));
+    ASSERT_TRUE (waits::until ([&] { return seen->closed; }));
     EXPECT_EQ (seen->state, UploadState::finishing);
     EXPECT_EQ (seen->percent, "100.00%");
     EXPECT_TRUE (seen->importEnabled);

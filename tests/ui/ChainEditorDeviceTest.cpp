@@ -170,7 +170,7 @@ TEST (ChainEditorDevice, SceneButtonSwitchesTheSceneAndReadsThePresetBack)
     EXPECT_TRUE (scene2->getToggleState());
     EXPECT_FALSE (scene1->getToggleState());
     EXPECT_EQ (h.state().getCurrentSceneIndex(), 1);
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, waits::deadlineMs));
+    ASSERT_TRUE (bus.waitPosted (NOTIFY_PRESET_REFRESH));
 
     ASSERT_TRUE (h.gatheredSentAndAnswered());
     EXPECT_EQ (lastValueOf (h.controlChanges(), h.controllerAt (80)), 1);
@@ -219,14 +219,14 @@ TEST (ChainEditorDevice, ChangesFromTheDeviceReachTheControls)
     // A knob turned on the device.
     const int controller = h.controllerAt (54 + 1);
     h.kr.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, controller, 77));
-    ASSERT_TRUE (bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, waits::deadlineMs));
+    ASSERT_TRUE (bus.waitPosted (NOTIFY_MIDI_CC_RECEIVED));
     auto* knob = findControl<PelKnob> (editor.getElementControls(), "7 1");
     ASSERT_NE (knob, nullptr);
     EXPECT_FLOAT_EQ (knob->getValue(), 77.0f);
 
     // Another preset chosen on the device.
     h.kr.device->sendUnsolicited (juce::MidiMessage::programChange (1, 9));
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, waits::deadlineMs));
+    ASSERT_TRUE (bus.waitPosted (NOTIFY_PRESET_REFRESH));
     EXPECT_EQ (static_cast<juce::Label*> (editor.getChildByMember ("presetLabel"))->getText(),
                h.state().getPresetNumberText (9) + " " + h.state().getPresetName (9));
 
@@ -242,7 +242,7 @@ TEST (ChainEditorDevice, ChangesFromTheDeviceReachTheControls)
         }
     }
     h.kr.device->sendUnsolicited (sim::KrFamilyProfile::notification (sysex::CMD_CURRENT_PRESET, sysex::SUB_GET, { 9, 0, 1 }));
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, waits::deadlineMs));
+    ASSERT_TRUE (bus.waitPosted (NOTIFY_PRESET_REFRESH));
     EXPECT_EQ (editor.getBlock (iMODULE_AMP)->getName(), "1. JAZZ CLEAN");
     EXPECT_FALSE (editor.getChildByMember ("cabinetImage")->isVisible());
 }

@@ -121,7 +121,7 @@ PelInstrumentPanel* openTvb550Editor (ShellHarness& shell)
 {
     auto& w = shell.open();
     shell.ports().addDevice (sim::makeTvb550Profile());
-    if (! waits::until ([&] { return w.isConnected(); }, 30000))
+    if (! waits::until ([&] { return w.isConnected(); }))
         return nullptr;
     auto* editor = dynamic_cast<PelInstrumentPanel*> (shownEditor (shell));
     if (editor != nullptr)
@@ -161,7 +161,7 @@ TEST (ChainEditorListPlacement, EveryListOfEveryModelStaysInsideTheWindowAtEvery
         ShellHarness shell;
         auto& w = shell.open();
         shell.ports().addDevice (sim::makeKrProfile (name));
-        ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000)) << name;
+        ASSERT_TRUE (waits::until ([&] { return w.isConnected(); })) << name;
 
         auto* editor = dynamic_cast<KrChainEditor*> (shownEditor (shell));
         ASSERT_NE (editor, nullptr) << name;

@@ -27,7 +27,7 @@ TEST (ConnectionIdentify, Kr58Mk2PortsAreNeverTakenForAKr58)
     shell.addSilentDevice ("PEL KR-58 MKII", "PEL KR-58 MKII");
     shell.open();
 
-    ASSERT_TRUE (shell.bus.waitFor ([] (const sim::BusRecorder& b) { return b.count (NOTIFY_DEVICE_IDENTIFIED) > 0; }, waits::deadlineMs));
+    ASSERT_TRUE (shell.bus.waitFor ([] (const sim::BusRecorder& b) { return b.count (NOTIFY_DEVICE_IDENTIFIED) > 0; }));
     EXPECT_TRUE (identified (shell.bus, "PEL KR-58 MKII"));
     EXPECT_EQ (ModelerConfig::getInstance()->getDeviceType(), DEVICE_TYPE_KR58MK2);
     EXPECT_EQ (nameOf (shell.main().getEditor()), "PelInstrumentPanelKR58MK2");
@@ -60,7 +60,7 @@ TEST (ConnectionIdentify, EachModelGetsItsOwnEditorAndSideList)
         shell.addSilentDevice (c.port, c.port);
         shell.open();
 
-        ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
+        ASSERT_TRUE (shell.bus.waitPosted (NOTIFY_DEVICE_IDENTIFIED));
         EXPECT_EQ (ModelerConfig::getInstance()->getDeviceType(), c.type);
         EXPECT_EQ (nameOf (shell.main().getEditor()), c.editor);
         EXPECT_EQ (nameOf (shell.main().getSideList()), c.sideList);
@@ -81,7 +81,7 @@ TEST (ConnectionIdentify, PortsWithoutACommonModelNameConnectNothing)
         shell.addSilentDevice (input, output);
         shell.open();
 
-        ASSERT_TRUE (shell.bus.waitForText (NotificationText::midiDeviceChange, waits::deadlineMs));
+        ASSERT_TRUE (shell.bus.waitPosted (NotificationText::midiDeviceChange));
         // Identification follows the engine's announcement of both ports at once.
         ASSERT_TRUE (waits::until ([&] { return shell.engine().isConnected() && ! shell.engine().isAnnouncementPending(); }));
         ASSERT_TRUE (waits::handOversRan());
@@ -101,7 +101,7 @@ TEST (ConnectionIdentify, IdentificationRebuildsStateBeforeTheReadOutAndCallsNot
     shell.addSilentDevice ("PEL KR-916 MIDI 1", "PEL KR-916 MIDI 1");
     shell.open();
 
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
+    ASSERT_TRUE (shell.bus.waitPosted (NOTIFY_DEVICE_IDENTIFIED));
     EXPECT_EQ (kr916.rebuiltFor, juce::StringArray { "PEL KR-916 MIDI 1" });
     EXPECT_EQ (kr916.readOutsFor, juce::StringArray { "PEL KR-916 MIDI 1" });
     ASSERT_TRUE (kr916.completion != nullptr);
@@ -112,7 +112,7 @@ TEST (ConnectionIdentify, IdentificationRebuildsStateBeforeTheReadOutAndCallsNot
     EXPECT_FALSE (shell.sawConnectionState (1));
 
     kr916.completion (juce::PEL_MIDI_IO::completionDone, nullptr, 0);
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, waits::deadlineMs));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
 
     // The KR916 editor and side list post their own knob-mode and list-refresh notifications.
     std::vector<int> tail;
@@ -132,7 +132,7 @@ TEST (ConnectionIdentify, RefusedVersionPostsNoConnectedNotifications)
     FakeModelDevice kr916 (DEVICE_TYPE_KR916);
     shell.addSilentDevice ("PEL KR-916", "PEL KR-916");
     shell.open();
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
+    ASSERT_TRUE (shell.bus.waitPosted (NOTIFY_DEVICE_IDENTIFIED));
 
     UiServices::setConnectError (true);
     kr916.completion (juce::PEL_MIDI_IO::completionDone, nullptr, 0);
@@ -164,7 +164,7 @@ TEST (ConnectionIdentify, UnplugTakesTheDisconnectionPathAndReplugIdentifiesAgai
     ShellHarness shell;
     auto device = shell.addSilentDevice ("PEL KR-58", "PEL KR-58");
     shell.open();
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs));
+    ASSERT_TRUE (shell.bus.waitPosted (NOTIFY_DEVICE_IDENTIFIED));
 
     CommonCode::getInstance()->showPresetProgressPanel (36, 1);
     auto* editorBefore = shell.main().getEditor();
@@ -178,7 +178,7 @@ TEST (ConnectionIdentify, UnplugTakesTheDisconnectionPathAndReplugIdentifiesAgai
     EXPECT_EQ (shell.main().getEditor(), editorBefore); // stays until the next identification
 
     device->plug();
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_DEVICE_IDENTIFIED, waits::deadlineMs, 2));
+    ASSERT_TRUE (shell.bus.waitPosted (NOTIFY_DEVICE_IDENTIFIED, 2));
     EXPECT_NE (shell.main().getEditor(), nullptr);
 }
 

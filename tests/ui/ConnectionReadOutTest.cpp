@@ -22,7 +22,6 @@ using Widget = StandaloneFilterWindow::Widget;
 
 namespace
 {
-constexpr int readOutMs = 30000;
 /** The controller-table entry of the master volume (KR58 family). */
 constexpr size_t masterVolumeEntry = 77;
 
@@ -77,7 +76,7 @@ TEST_P (ConnectionReadOut, TheModelIsIdentifiedReadOutAndShownConnected)
     shell.ports().addDevice (profile);
     auto& w = shell.open();
 
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
 
     EXPECT_TRUE (inOrder (ids (shell.bus), connectedSequence));
     EXPECT_EQ (shell.countConnectionState (1), 1);
@@ -117,9 +116,9 @@ TEST_P (ConnectionReadOut, ARefusedVersionShowsTheConnectErrorAndNothingElse)
     auto device = shell.ports().addDevice (profile);
     auto& w = shell.open();
 
-    ASSERT_TRUE (shell.bus.waitForId (NOTIFY_CONNECT_ERROR, readOutMs));
+    ASSERT_TRUE (shell.bus.waitPosted (NOTIFY_CONNECT_ERROR));
     // Give the read-out time to reach the current preset.
-    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }));
     // What would follow the current preset comes a timer step after it.
     ASSERT_TRUE (waits::handOversRan() && waits::timersRan (MainWindow::connectedStepMs));
 
@@ -141,13 +140,13 @@ TEST_P (ConnectionReadOut, UnplugDisconnectsAndReplugReadsTheDeviceAgain)
     profile->fillTestData (5);
     auto device = shell.ports().addDevice (profile);
     auto& w = shell.open();
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
 
     CommonCode::getInstance()->showPresetProgressPanel (10, 1);
     shell.bus.clear();
     device->unplug();
 
-    ASSERT_TRUE (waits::until ([&] { return shell.countConnectionState (0) >= 2; }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.countConnectionState (0) >= 2; }));
     EXPECT_FALSE (w.isConnected());
     EXPECT_EQ (CommonCode::getInstance()->getOverlay(), nullptr);
     EXPECT_EQ (PelMidi::getInstance()->getNumListeners(), 0);
@@ -155,7 +154,7 @@ TEST_P (ConnectionReadOut, UnplugDisconnectsAndReplugReadsTheDeviceAgain)
 
     shell.bus.clear();
     device->plug();
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
     EXPECT_TRUE (inOrder (ids (shell.bus), connectedSequence));
     EXPECT_TRUE (w.isConnected());
 }
@@ -168,7 +167,7 @@ TEST_P (ConnectionReadOut, ARowPickedInTheListIsTheDevicesUneditedPresetWhenRead
     profile->fillTestData (5); // the device's preset is edited
     auto device = shell.ports().addDevice (profile);
     shell.open();
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
 
     auto* list = dynamic_cast<KrSidePanel*> (shell.main().getSideList());
     auto* editor = dynamic_cast<KrChainEditor*> (shell.main().getEditor());
@@ -194,9 +193,9 @@ TEST_P (ConnectionReadOut, ARowPickedInTheListIsTheDevicesUneditedPresetWhenRead
     const auto p = cells[picked]->getBounds().getCentre();
     root.mouseDown (testsupport::mouse (root, p, p));
     root.mouseUp (testsupport::mouse (root, p, p));
-    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }));
     // The device's answer reaches the list and the mark through hand-overs.
-    ASSERT_TRUE (waits::until ([&] { return cells[picked]->isSelected() && (! showsEdited || ! edited->getToggleState()); }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return cells[picked]->isSelected() && (! showsEdited || ! edited->getToggleState()); }));
     ASSERT_TRUE (cells[picked]->isSelected());
     if (showsEdited)
     {
@@ -206,10 +205,10 @@ TEST_P (ConnectionReadOut, ARowPickedInTheListIsTheDevicesUneditedPresetWhenRead
     // What the device reports when it is read again is what the page showed after the pick.
     shell.bus.clear();
     device->unplug();
-    ASSERT_TRUE (waits::until ([&] { return shell.countConnectionState (0) >= 2; }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.countConnectionState (0) >= 2; }));
     shell.bus.clear();
     device->plug();
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
     auto* relisted = dynamic_cast<KrSidePanel*> (shell.main().getSideList());
     ASSERT_NE (relisted, nullptr);
     EXPECT_TRUE (relisted->getRoot().getCells()[picked]->isSelected()) << "row " << picked;
@@ -233,7 +232,7 @@ TEST (ConnectionReadOutShutdown, OnlyTheConnectedModelsObjectsAreCreated)
         profile->fillTestData (2);
         shell.ports().addDevice (profile);
         shell.open();
-        ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+        ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
 
         EXPECT_NE (PelMidiTransmissionKR212::getInstanceWithoutCreating(), nullptr);
         EXPECT_NE (UserDataKR212::getInstanceWithoutCreating(), nullptr);
@@ -260,8 +259,8 @@ TEST (ConnectionReadOutToolbar, TheToolbarVolumeIsStoredAndSentToTheDevice)
     profile->fillTestData (4);
     auto device = shell.ports().addDevice (profile);
     auto& w = shell.open();
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
-    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
+    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }));
 
     auto* volume = w.getWidget (Widget::volume);
     volume->mouseDoubleClick (mouseAt (*volume, { 40, 16 }));
@@ -274,7 +273,7 @@ TEST (ConnectionReadOutToolbar, TheToolbarVolumeIsStoredAndSentToTheDevice)
                 && r.message.getControllerValue() == stored)
                 return true;
         return false;
-    }, readOutMs));
+    }));
     ASSERT_NE (CommonCode::getInstance()->getTips(), nullptr); // the level in the bubble
 }
 
@@ -288,8 +287,8 @@ TEST (ConnectionReadOutToolbar, SecondGenerationTempoAndAllPresetImportGoThrough
         profile->fillTestData (6);
         auto device = shell.ports().addDevice (profile);
         shell.open();
-        ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
-        ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+        ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
+        ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }));
 
         auto* adapter = findModelDevice (c->deviceType);
         ASSERT_NE (adapter, nullptr);
@@ -305,7 +304,7 @@ TEST (ConnectionReadOutToolbar, SecondGenerationTempoAndAllPresetImportGoThrough
                     && std::equal (std::begin (tempo), std::end (tempo), r.message.getRawData()))
                     return true;
             return false;
-        }, readOutMs));
+        }));
 
         // A file that is no all-preset file of the model is not taken.
         const auto odd = juce::File::createTempFile (".patch");
@@ -329,7 +328,7 @@ TEST (ConnectionReadOutSilence, ADeviceThatStopsAnsweringEndsTheReadOutWithOneWa
 
     // The read-out ends at the first give-up: the hundreds of requests left are not each
     // given up in turn, and the connection warning comes once.
-    ASSERT_TRUE (shell.bus.waitForText (NotificationText::waitDataTimeout, readOutMs));
+    ASSERT_TRUE (shell.bus.waitPosted (NotificationText::waitDataTimeout));
     ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }));
     ASSERT_TRUE (waits::until ([&] { return ! alerts().empty(); }));
     // A second warning would need a request the engine gives up on: whatever is still queued
@@ -345,12 +344,12 @@ TEST (ConnectionReadOutSilence, ADeviceThatStopsAnsweringEndsTheReadOutWithOneWa
     // Re-plugged, the device is read out in full and shown connected.
     device->answerEverything();
     device->unplug();
-    ASSERT_TRUE (waits::until ([&] { return ! shell.engine().isConnected(); }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return ! shell.engine().isConnected(); }));
     shell.bus.clear();
     device->plug();
-    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs));
+    ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
     EXPECT_TRUE (w.isConnected());
-    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }, readOutMs));
+    ASSERT_TRUE (waits::until ([&] { return shell.engine().getQueueLength() == 0; }));
     auto& state = PelMidiTransmissionKR58::getInstance()->getUserData();
     const auto lock = device->lockState();
     for (int n = 0; n < 128; ++n)

@@ -465,7 +465,7 @@ TEST_P (DrumLoopPage, LooperButtonsMoveTheDevicesLooperAndThePageShowsTheStateIt
             continue;
         }
 
-        ASSERT_TRUE (bus.waitForId (NOTIFY_DRUM_LOOP_CHANGED, waits::deadlineMs)) << where << ": the device reported nothing";
+        ASSERT_TRUE (bus.waitPosted (NOTIFY_DRUM_LOOP_CHANGED)) << where << ": the device reported nothing";
         const std::vector<std::pair<int, int>> command { { cc (4), commandFor (step.press) } };
         EXPECT_EQ (device->controlChanges(), command) << where;
         EXPECT_EQ (device->state().getLooperBlockCopy()[1], step.state) << where;

@@ -427,7 +427,7 @@ TEST (ModelChainEditor, ChangesFromTheDeviceReachTheEditor)
 
         const int controller = h.state().getMidiCCNumber (iMODULE_DLY, 1);
         h.kr.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, controller, 77));
-        ASSERT_TRUE (bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, waits::deadlineMs));
+        ASSERT_TRUE (bus.waitPosted (NOTIFY_MIDI_CC_RECEIVED));
         auto* knob = findControl<PelKnob> (editor.getElementControls(), "7 1");
         ASSERT_NE (knob, nullptr);
         EXPECT_FLOAT_EQ (knob->getValue(), 77.0f);
@@ -435,7 +435,7 @@ TEST (ModelChainEditor, ChangesFromTheDeviceReachTheEditor)
         // The DLY block switched off on the device.
         bus.clear();
         h.kr.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, h.controllerAt (iMODULE_DLY), 0x41));
-        ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_REFRESH, waits::deadlineMs));
+        ASSERT_TRUE (bus.waitPosted (NOTIFY_PRESET_REFRESH));
         ASSERT_TRUE (ampview::refreshed (editor));
         EXPECT_FLOAT_EQ (editor.getBlock (iMODULE_DLY)->getImageOpacity(), 0.3f);
     }
@@ -491,7 +491,7 @@ TEST (ModelSideList, Kr916DroppedRowSwapsThePresetsOnceTheDeviceAcknowledges)
 
     sim::BusRecorder bus;
     h.kr.device->setIgnoreRequests (false);
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_LIST_CHANGED, waits::deadlineMs));
+    ASSERT_TRUE (bus.waitPosted (NOTIFY_PRESET_LIST_CHANGED));
     EXPECT_EQ (h.state().getPresetCopy (3), preset5);
     EXPECT_EQ (h.state().getPresetCopy (5), preset3);
     ASSERT_EQ (sysexOf (h, 0x06, 0x01).size(), 1u);

@@ -20,9 +20,6 @@ using modelimport::PageState;
 
 namespace
 {
-/** Longer than the common deadline: a render of a large model on a loaded machine. */
-constexpr int renderMs = 30000;
-
 struct ImportCase
 {
     const char* name;
@@ -100,7 +97,7 @@ public:
     ~ImportPageFixture()
     {
         // A render's result is handed to the message thread as a posted message.
-        waits::check (PFileUtility::waitForRender (renderMs) && waits::postedMessagesRan(), "the render ended and its result was handed over");
+        waits::check (PFileUtility::waitForRender (waits::deadlineMs) && waits::postedMessagesRan(), "the render ended and its result was handed over");
     }
 
     /** Clicks Import and answers the chooser with file. */
@@ -204,7 +201,7 @@ TEST_P (ModelImportPageTest, NamModelIsRenderedWithTheBusyPictureAndSentAsAToneI
     EXPECT_FALSE (f.page->getImportButton().isEnabled());
     EXPECT_FALSE (f.page->getDeleteButton().isEnabled());
 
-    ASSERT_TRUE (waits::until ([&] { return f.page->getState() == PageState::idle; }, renderMs));
+    ASSERT_TRUE (waits::until ([&] { return f.page->getState() == PageState::idle; }));
     EXPECT_FALSE (f.page->isBusyShown());
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
     EXPECT_EQ (f.page->getStatusLabel().getText(), "");
@@ -325,8 +322,8 @@ TEST_P (ModelImportPageTest, EveryFailedImportReturnsToIdleSaysWhyAndSendsNothin
         SCOPED_TRACE (failure.file.getFileName());
         const int requestsBefore = f.neuralRequests();
         f.clickImport (failure.file);
-        ASSERT_TRUE (waits::until ([&] { return f.page->getState() == PageState::idle; }, renderMs));
-        ASSERT_TRUE (PFileUtility::waitForRender (renderMs));
+        ASSERT_TRUE (waits::until ([&] { return f.page->getState() == PageState::idle; }));
+        ASSERT_TRUE (PFileUtility::waitForRender (waits::deadlineMs));
         ASSERT_TRUE (waits::postedMessagesRan());
         ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
 
@@ -360,7 +357,7 @@ TEST_P (ModelImportPageTest, ClosingThePageDuringARenderSendsNothingLater)
 
     EXPECT_TRUE (f.shell.top().closePanels());
     EXPECT_EQ (ModelImportPage::getCurrentImagePanel(), nullptr);
-    ASSERT_TRUE (PFileUtility::waitForRender (renderMs));
+    ASSERT_TRUE (PFileUtility::waitForRender (waits::deadlineMs));
     // The render's result is handed to the message thread; anything it queued would be sent.
     ASSERT_TRUE (waits::postedMessagesRan());
     ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
@@ -408,7 +405,7 @@ TEST_P (ModelImportPageTest, NamModelImportedIntoTheFirstEmptyRowShowsItsNameThe
         const int before = f.uploadsFinished();
         f.clickImport (exampleModel ("lstm.nam"));
         EXPECT_TRUE (f.page->isBusyShown());
-        ASSERT_TRUE (waits::until ([&] { return f.page->getState() == PageState::idle; }, renderMs));
+        ASSERT_TRUE (waits::until ([&] { return f.page->getState() == PageState::idle; }));
         EXPECT_EQ (f.page->getStatusLabel().getText(), "");
 
         // The device holds the model in one of its own slots, and the row lists it.

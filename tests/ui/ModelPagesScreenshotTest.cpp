@@ -14,7 +14,7 @@
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 #include "widgets/PelToggle.h"
-#include "DelayedCallWaits.h"
+#include "support/Waits.h"
 
 using Widget = StandaloneFilterWindow::Widget;
 
@@ -35,7 +35,7 @@ void snapshot (StandaloneFilterWindow& w, const juce::String& name)
 {
     // Only for the picture (no check reads it): the boot-up picture page's repaint and end
     // steps ran, so an upload's progress and its end show.
-    EXPECT_TRUE (uiwaits::delayedCallsRan (juce::jmax (BootPicturePage::repaintDelayMs, BootPicturePage::endStepDelayMs)));
+    EXPECT_TRUE (waits::delayedCallsRan (juce::jmax (BootPicturePage::repaintDelayMs, BootPicturePage::endStepDelayMs)));
     writePagePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), name);
 }
 
@@ -107,7 +107,7 @@ TEST (ModelPagesScreenshot, BootUpPicturePageStates)
     ASSERT_TRUE (waits::until ([&] { return page->getAcknowledgedBytes() > 300000; }));
     snapshot (w, "bootpicture-upload-KR58");
     c.device->setReplyLatencyMs (0);
-    ASSERT_TRUE (waits::until ([&] { return ! page->isUploading(); }, 30000));
+    ASSERT_TRUE (waits::until ([&] { return ! page->isUploading(); }));
     snapshot (w, "bootpicture-done-KR58");
 }
 
@@ -209,7 +209,7 @@ TEST (ModelPagesScreenshot, ImportOnTheSimulatedDeviceAndItsDrumPageInEnglishAnd
             clickAt (*page, at, at);
             chooser.next = juce::File (MAROVISTA_TESTDATA_DIR).getChildFile ("nam/lstm.nam");
             page->getImportButton().triggerClick();
-            ASSERT_TRUE (waits::until ([&] { return page->getSlotLabel (row).getText() == "lstm"; }, 30000));
+            ASSERT_TRUE (waits::until ([&] { return page->getSlotLabel (row).getText() == "lstm"; }));
             snapshot (w, juce::String ("modelimport-simulated-") + model + "-" + languageName);
 
             static_cast<juce::Button*> (w.getWidget (Widget::drumLoopButton))->triggerClick();

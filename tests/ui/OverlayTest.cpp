@@ -5,7 +5,7 @@
 #include "app/PelPresetProgressPanel.h"
 #include "app/UiConstants.h"
 #include "support/ui/ShellHarness.h"
-#include "DelayedCallWaits.h"
+#include "support/Waits.h"
 
 TEST (OverlayProgress, CountsStepsAndFinishesATenthOfASecondAfterTheLast)
 {
@@ -43,7 +43,7 @@ TEST (OverlayProgress, StepsBeyondAnEmptyTotalNeverFinishAndShowNoNonsense)
     panel.setTotal (0);
     panel.progressAdd();
     panel.progressAdd();
-    ASSERT_TRUE (uiwaits::delayedCallsRan (PelPresetProgressPanel::finishDelayMs)); // the panel's end would have come
+    ASSERT_TRUE (waits::delayedCallsRan (PelPresetProgressPanel::finishDelayMs)); // the panel's end would have come
     EXPECT_FALSE (panel.isFinished());
     EXPECT_EQ (panel.getCountText(), "2/0");
     EXPECT_EQ (panel.getPercentageText(), "0.00%");

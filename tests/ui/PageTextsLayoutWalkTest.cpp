@@ -12,7 +12,7 @@
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 #include "support/ui/TextFit.h"
-#include "DelayedCallWaits.h"
+#include "support/Waits.h"
 #include "panels/bootpicture/BootPicturePage.h"
 
 using Widget = StandaloneFilterWindow::Widget;
@@ -72,7 +72,7 @@ void writePng (const juce::Image& image, const juce::String& name)
 void snapshot (StandaloneFilterWindow& w, const juce::String& name)
 {
     // Only for the picture (no check reads it): the boot-up picture page's repaint step ran.
-    EXPECT_TRUE (uiwaits::delayedCallsRan (BootPicturePage::repaintDelayMs));
+    EXPECT_TRUE (waits::delayedCallsRan (BootPicturePage::repaintDelayMs));
     writePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), name);
 }
 

@@ -35,7 +35,6 @@
 #include "support/ui/Alerts.h"
 #include "support/ui/ShellHarness.h"
 #include "support/Waits.h"
-#include "DelayedCallWaits.h"
 
 using namespace presetdialogs;
 using Widget = StandaloneFilterWindow::Widget;
@@ -208,8 +207,6 @@ TEST (PresetDialogImportRouting, FilesAreRoutedByTheirExactSize)
 
 namespace
 {
-constexpr int readOutMs = 30000;
-
 struct DialogModel
 {
     const char* name;
@@ -295,7 +292,7 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> pos, juce::Point<
     const int longestStep = juce::jmax (PelMidiTransmission::loadAckStepDelayMs, PelMidiTransmission::exportStepDelayMs,
                                         PelMidiTransmissionBase::exportStepMs);
     return waits::handOversRan (longestStep) && waits::postedMessagesRan()
-           && uiwaits::delayedCallsRan (PelPresetProgressPanel::finishDelayMs) && waits::postedMessagesRan()
+           && waits::delayedCallsRan (PelPresetProgressPanel::finishDelayMs) && waits::postedMessagesRan()
            && waits::handOversRan();
 }
 
@@ -345,8 +342,8 @@ public:
         }
         shell.open();
         // Connected, and the read-out's last requests answered and handed over.
-        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, readOutMs)
-                    && waits::sentAndAnswered (shell.engine(), shell.ports(), readOutMs);
+        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); })
+                    && waits::sentAndAnswered (shell.engine(), shell.ports());
         bannerLog.known = top().getMagnifierComponent()->getChildren();
         top().getMagnifierComponent()->addComponentListener (&bannerLog);
     }
@@ -1438,8 +1435,8 @@ TEST_P (PresetDialogsOnDevice, AnExportAnUnplugCutsOffSaysItDidNotFinishAndWorks
         s.device->setIgnoreRequests (false);
         const int connections = s.shell.countConnectionState (1);
         s.device->plug();
-        ASSERT_TRUE (waits::until ([&] { return s.shell.countConnectionState (1) > connections; }, readOutMs));
-        ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), s.shell.ports(), readOutMs)); // the read-out's last replies handed over
+        ASSERT_TRUE (waits::until ([&] { return s.shell.countConnectionState (1) > connections; }));
+        ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), s.shell.ports())); // the read-out's last replies handed over
         presetWithALostResponse (m);
 
         exportThroughTheDialog();

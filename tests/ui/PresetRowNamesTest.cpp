@@ -62,8 +62,8 @@ public:
         }
         shell.open();
         // Connected, and the read-out's last requests answered and handed over.
-        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 30000)
-                    && waits::sentAndAnswered (shell.engine(), shell.ports(), 30000);
+        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); })
+                    && waits::sentAndAnswered (shell.engine(), shell.ports());
     }
 
     template <typename Panel>

@@ -130,7 +130,7 @@ TEST (PresetSideList, DroppedRowSwapsThePresetsOnlyOnceTheDeviceConfirms)
     // The resent request is answered: the swap follows the device.
     sim::BusRecorder bus;
     h.kr.device->setIgnoreRequests (false);
-    ASSERT_TRUE (bus.waitForId (NOTIFY_PRESET_LIST_CHANGED, waits::deadlineMs));
+    ASSERT_TRUE (bus.waitPosted (NOTIFY_PRESET_LIST_CHANGED));
     EXPECT_EQ (h.state().getPresetCopy (3), preset5);
     EXPECT_EQ (h.state().getPresetCopy (5), preset3);
     EXPECT_EQ (h.state().getCurrentPresetIndex(), 5);

@@ -27,8 +27,8 @@ struct DemoShell
         device = shell.ports().addDevice (sim::makeKrProfile (modelName));
         shell.open();
         // Requests queued after the current preset may still be answered: the last of them too.
-        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }, 30000)
-                    && waits::sentAndAnswered (shell.engine(), shell.ports(), 30000);
+        connected = shell.bus.waitFor ([this] (const sim::BusRecorder&) { return shell.sawConnectionState (1); })
+                    && waits::sentAndAnswered (shell.engine(), shell.ports());
     }
 
     ShellHarness shell;

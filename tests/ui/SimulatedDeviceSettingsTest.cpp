@@ -77,9 +77,9 @@ TEST_P (SimulatedDeviceSettings, SettingsAndPedalPagesShowTheDevicesChoicesTicke
     auto& w = shell.open();
     const auto device = commandLineDevice (c.name);
     shell.ports().addDevice (device.profile);
-    ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000)) << c.name;
+    ASSERT_TRUE (waits::until ([&] { return w.isConnected(); })) << c.name;
     // The read-out's last requests answered and handed over.
-    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports(), 30000)) << c.name;
+    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports())) << c.name;
 
     auto* settings = dynamic_cast<SettingsPage*> (openFromToolbar (w, Widget::settingsButton));
     ASSERT_NE (settings, nullptr) << c.name;

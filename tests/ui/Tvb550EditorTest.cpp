@@ -344,7 +344,7 @@ TEST (Tvb550Editor, AModelTheDeviceChangesShowsOnItsBlockAndInTheOpenEditor)
         else
             h.tvb.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, c.module, c.model));
 
-        ASSERT_TRUE (h.tvb.bus.waitForId (how == "control change" ? NOTIFY_MIDI_CC_RECEIVED : NOTIFY_PRESET_REFRESH, waits::deadlineMs));
+        ASSERT_TRUE (h.tvb.bus.waitPosted (how == "control change" ? NOTIFY_MIDI_CC_RECEIVED : NOTIFY_PRESET_REFRESH));
         ASSERT_TRUE (waits::until ([&] { return editor.getSlotBlock (c.slot)->getName() == c.name; })) << c.how << " " << c.name;
         ASSERT_TRUE (h.sentAndAnswered());
 
@@ -412,7 +412,7 @@ TEST (Tvb550Editor, ChangesFromTheDeviceReachThePage)
     auto& editor = h.makeEditor();
 
     h.tvb.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 49, 77));
-    ASSERT_TRUE (h.tvb.bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, waits::deadlineMs));
+    ASSERT_TRUE (h.tvb.bus.waitPosted (NOTIFY_MIDI_CC_RECEIVED));
     const auto knobAt77 = [&] {
         auto* knob = findControl<PelKnob> (editor.getElementControls(), 49);
         return knob != nullptr && knob->getValue() == 77.0f;
@@ -421,7 +421,7 @@ TEST (Tvb550Editor, ChangesFromTheDeviceReachThePage)
 
     h.tvb.bus.clear();
     h.tvb.device->sendUnsolicited (juce::MidiMessage::controllerEvent (1, 62, 1));
-    ASSERT_TRUE (h.tvb.bus.waitForId (NOTIFY_MIDI_CC_RECEIVED, waits::deadlineMs));
+    ASSERT_TRUE (h.tvb.bus.waitPosted (NOTIFY_MIDI_CC_RECEIVED));
     EXPECT_TRUE (waits::until ([&] { return editor.getWahSwitch().getToggleState(); }));
 }
 

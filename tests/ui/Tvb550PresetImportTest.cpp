@@ -256,7 +256,7 @@ TEST (Tvb550PresetImport, AnAllPresetFileLeavesTheCurrentPresetAsItsOwnSlotsReco
     s.importThroughToolbar (file);
     auto* progress = dynamic_cast<PelPresetProgressPanel*> (CommonCode::getInstance()->getOverlay());
     ASSERT_NE (progress, nullptr);
-    ASSERT_TRUE (waits::until ([&] { return progress->isFinished(); }, 60000)) << progress->getCountText();
+    ASSERT_TRUE (waits::until ([&] { return progress->isFinished(); })) << progress->getCountText();
     ASSERT_TRUE (waits::sentAndAnswered (s.shell.engine(), s.shell.ports()));
 
     // Every record into its slot, in slot order, and nothing else.

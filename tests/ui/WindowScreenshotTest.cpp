@@ -58,7 +58,7 @@ TEST (WindowScreenshot, TopWindowDisconnectedAndConnectedAtThreeZooms)
         profile->currentPreset[static_cast<size_t> (part * model.partSize + model.tempoHighOffset + 1)] = shownTempo;
     }
     shell.ports().plugIn (profile);
-    ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000));
+    ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }));
 
     for (int i = 0; i < 3; ++i)
     {
@@ -86,7 +86,7 @@ TEST (WindowScreenshot, OverlaysOverTheWindow)
     auto profile = sim::makeKr58Profile();
     profile->fillTestData (2);
     shell.ports().plugIn (profile);
-    ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000));
+    ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }));
 
     auto& common = *CommonCode::getInstance();
     common.showPresetProgressPanel (36, 1);
@@ -111,7 +111,7 @@ TEST (WindowScreenshot, SimulatedDevicesAsStartedFromTheCommandLine)
         ShellHarness shell;
         auto& w = shell.open();
         shell.ports().addDevice (profile);
-        ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }, 30000));
+        ASSERT_TRUE (waits::until ([&] { return w.isConnected(); }));
 
         for (const auto& [zoom, percent] : zooms)
         {

@@ -13,7 +13,7 @@
 #include "protocol/PelMidiTransmissionBase.h"
 #include "protocol/SysexCodec.h"
 #include "protocol/UserDataBase.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 
 namespace badreplies
 {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "transport/PelMessageManager.h"
 
 namespace sim
@@ -143,17 +143,6 @@ public:
     [[nodiscard]] bool waitPosted (const juce::String& text, int times = 1) const
     {
         return waitFor ([=] (const BusRecorder& r) { return r.count (text) >= times; });
-    }
-
-    /** The former names of waitPosted, with a deadline of their own. */
-    bool waitForId (int id, int timeoutMs, int times = 1) const
-    {
-        return waitFor ([=] (const BusRecorder& r) { return r.count (id) >= times; }, timeoutMs);
-    }
-
-    bool waitForText (const juce::String& text, int timeoutMs, int times = 1) const
-    {
-        return waitFor ([=] (const BusRecorder& r) { return r.count (text) >= times; }, timeoutMs);
     }
 
 private:

@@ -6,7 +6,7 @@
         sim::KrHarness h (sim::krKr58());
         ASSERT_TRUE (h.connected);
         h.protocol().startUpReadOut (h.portName(), sim::mainWindowCompletion());
-        ASSERT_TRUE (h.bus.waitFor (sim::connectedNotification, 10000));
+        ASSERT_TRUE (h.bus.waitFor (sim::connectedNotification));
 
     The destructor deletes the model's protocol and state singletons before the engine.
     Message thread only.

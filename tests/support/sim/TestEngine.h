@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "demo/SimDevice.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "transport/PEL_MIDI_IO.h"
 #include "transport/PelMidi.h"
 
@@ -180,9 +180,6 @@ public:
     {
         return waits::sentAndAnswered (*engineObject, *simLayer, timeoutMs);
     }
-
-    /** The former name of sentAndAnswered. */
-    bool waitSettled (int timeoutMs = waits::deadlineMs) { return sentAndAnswered (timeoutMs); }
 
 private:
     SimPortLayer* simLayer = nullptr;

@@ -26,7 +26,7 @@
 #include "panels/settings/SettingsPage.h"
 #include "app/core/ModelerConfig.h"
 #include "support/sim/KrHarness.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "support/ui/XErrors.h"
 
 namespace editortest
@@ -256,10 +256,6 @@ public:
     {
         return waits::gatheredSentAndAnswered (kr.engine.engine(), kr.engine.ports(), pageGatheringMs, timeoutMs);
     }
-
-    /** The former names of gatheredSentAndAnswered and of the common deadline. */
-    bool flush (int timeoutMs = waits::deadlineMs) { return gatheredSentAndAnswered (timeoutMs); }
-    static constexpr int readOutWaitMs = waits::deadlineMs;
 
     sim::KrHarness kr;
     bool connected = false;

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 
 namespace testsupport
 {

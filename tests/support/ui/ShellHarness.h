@@ -5,7 +5,7 @@
         ShellHarness shell;                                  // engine with short timing, no device
         auto device = shell.ports().addDevice (profile);     // devices can come before or after
         shell.open();                                        // the top window (and MainWindow)
-        ASSERT_TRUE (shell.bus.waitFor (..., 5000));
+        ASSERT_TRUE (shell.bus.waitFor (...));
         shell.close();                                       // the program's shutdown
 
     The engine is installed process-wide before the window exists, so the window's MIDI hub
@@ -25,7 +25,7 @@
 #include "app/core/UiServices.h"
 #include "demo/SimDevice.h"
 #include "support/sim/BusRecorder.h"
-#include "support/sim/MessagePump.h"
+#include "support/Waits.h"
 #include "support/sim/TestEngine.h"
 #include "support/ui/XErrors.h"
 #include "transport/PEL_MIDI_IO.h"

@@ -77,9 +77,6 @@ struct TvbEditorHarness
     /** waits::sentAndAnswered on the engine and the device. */
     [[nodiscard]] bool sentAndAnswered() { return tvb.engine.sentAndAnswered(); }
 
-    /** The former name of sentAndAnswered. */
-    bool flush() { return sentAndAnswered(); }
-
     sim::Tvb550Harness tvb;
     bool connected = false;
     std::unique_ptr<PelInstrumentPanel> editor;
