@@ -61,9 +61,10 @@
     -------------
     received()   every message the program sent, with the time it was sent (ms, hi-res)
     delivered()  every message the device delivered to the program
-    handledCount(), sentOrLostCount()
+    handledCount(), sentOrLostCount(), pendingCount()
                  how many of its messages the program returned from; how many the device is
-                 done with (those, and the ones lost with no input listening or by an unplug)
+                 done with (those, and the ones lost with no input listening or by an unplug);
+                 how many it is yet to send
 */
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -209,6 +210,9 @@ public:
 
         {
             const std::lock_guard<std::mutex> guard (mutex);
+
+            if (! plugged)   // a request taken in just before an unplug goes unanswered
+                return;
 
             if (dropCount > 0)
             {
@@ -371,6 +375,14 @@ public:
         as above, or lost because no input listened or the device was unplugged. Once it
         counts a message, nothing more comes of it. */
     int sentOrLostCount() const { return sentOrLost.load(); }
+
+    /** Number of messages the device is yet to send (replies and its own, waiting for their
+        time). */
+    int pendingCount() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return (int) outbox.size();
+    }
 
     /** Forgets both logs. */
     void clearLogs()

@@ -152,15 +152,17 @@ TEST_F (SimDeviceTest, IgnoringDeviceReceivesButNeverAnswers)
 TEST_F (SimDeviceTest, UnplugLosesPendingRepliesAndNewIdentifiersFollowAReplug)
 {
     const auto before = t.engine().getAvailableDevices (true)[0].identifier;
-    device->setReplyLatencyMs (200);
+    device->setReplyLatencyMs (waits::deadlineMs);   // the reply stays pending until the unplug
     get();
-    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == 1; }));
+    ASSERT_TRUE (waits::until ([&] { return device->pendingCount() >= 1; }));
 
     device->unplug();
     EXPECT_TRUE (t.engine().getAvailableDevices (true).isEmpty());
-    ASSERT_TRUE (waits::until ([&] { return device->sentOrLostCount() == 1; }));   // the reply is done with
+    EXPECT_EQ (device->pendingCount(), 0);
+    EXPECT_GE (device->sentOrLostCount(), 1);   // the replies are done with
     EXPECT_TRUE (device->delivered().empty());
 
+    device->setReplyLatencyMs (0);
     device->plug();
     ASSERT_EQ (t.engine().getAvailableDevices (true).size(), 1);
     EXPECT_NE (t.engine().getAvailableDevices (true)[0].identifier, before);
