@@ -284,13 +284,13 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> pos, juce::Point<
 }
 
 /** What can still follow the end of a transfer or a save ran: the hand-overs due within the
-    longest step the transfers take (the TVB-550's acknowledgement step; the export steps are
-    shorter), what they posted, then the progress panel's end and what that handed on. A check
-    that nothing more came looks after this. */
+    longest step the transfers take (the acknowledgement steps of a TVB-550 load and of a KR
+    import; the export steps are shorter), what they posted, then the progress panel's end and
+    what that handed on. A check that nothing more came looks after this. */
 [[nodiscard]] bool laterStepsRan()
 {
-    const int longestStep = juce::jmax (PelMidiTransmission::loadAckStepDelayMs, PelMidiTransmission::exportStepDelayMs,
-                                        PelMidiTransmissionBase::exportStepMs);
+    const int longestStep = juce::jmax (PelMidiTransmission::loadAckStepDelayMs, PelMidiTransmissionBase::importStepDelayMs(),
+                                        PelMidiTransmission::exportStepDelayMs, PelMidiTransmissionBase::exportStepMs);
     return waits::handOversRan (longestStep) && waits::postedMessagesRan()
            && waits::delayedCallsRan (PelPresetProgressPanel::finishDelayMs) && waits::postedMessagesRan()
            && waits::handOversRan();
