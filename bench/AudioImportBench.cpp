@@ -47,6 +47,24 @@ const juce::File& fileFor (const std::string& what)
     return file;
 }
 
+/** Runs `step` once an iteration in a forked copy, stopped after 30 s, and reports what the last
+    run returned (as `answerName`), whether it ended, its processor time and its peak memory. */
+template <typename Step>
+void timeInChild (benchmark::State& state, Step step, const char* answerName)
+{
+    testsupport::InChild child;
+    for (auto _ : state)
+    {
+        child = testsupport::runInChild (step, 30000);
+        state.SetIterationTime (child.seconds);
+    }
+    state.counters[answerName] = child.answer ? 1.0 : 0.0;
+    state.counters["ended"] = child.ended ? 1.0 : 0.0;
+    state.counters["crash_signal"] = child.crashSignal;
+    state.counters["processor_ms"] = child.processorSeconds * 1000.0;
+    state.counters["peak_MB"] = (double) std::max (0L, child.grownKilobytes) / 1024.0;
+}
+
 bool imports (const juce::File& input)
 {
     WavConverter converter;
@@ -68,19 +86,9 @@ bool imports (const juce::File& input)
 void audioImport (benchmark::State& state, const char* what)
 {
     const auto& file = fileFor (what);
-    constexpr int stopAfterMs = 30000;
     // Each run in a forked copy: a file that is never done stops only there.
-    testsupport::InChild child;
-    for (auto _ : state)
-    {
-        child = testsupport::runInChild ([&file] { return imports (file); }, stopAfterMs);
-        state.SetIterationTime (child.seconds);
-    }
+    timeInChild (state, [&file] { return imports (file); }, "imported");
     state.counters["file_bytes"] = (double) file.getSize();
-    state.counters["imported"] = child.answer ? 1.0 : 0.0;
-    state.counters["ended"] = child.ended ? 1.0 : 0.0;
-    state.counters["processor_ms"] = child.processorSeconds * 1000.0;
-    state.counters["peak_MB"] = (double) std::max (0L, child.grownKilobytes) / 1024.0;
 }
 } // namespace
 
@@ -125,22 +133,13 @@ void audioReadCopy (benchmark::State& state, const char* what)
 {
     juce::MemoryBlock bytes;
     fileFor (what).loadFileAsData (bytes);
-    testsupport::InChild child;
-    for (auto _ : state)
-    {
-        child = testsupport::runInChild ([&bytes] {
-            juce::AudioFormatManager formats;
-            formats.registerBasicFormats();
-            std::vector<float> samples ((size_t) hostile::responseLength);
-            return PelMidiTransmissionBase::readIRWav (bytes.getData(), bytes.getSize(), formats, samples.data()) > 0
-                   || irwav::readIRWav (bytes.getData(), bytes.getSize(), samples.data()) > 0;
-        }, 30000);
-        state.SetIterationTime (child.seconds);
-    }
-    state.counters["read"] = child.answer ? 1.0 : 0.0;
-    state.counters["ended"] = child.ended ? 1.0 : 0.0;
-    state.counters["crash_signal"] = child.crashSignal;
-    state.counters["processor_ms"] = child.processorSeconds * 1000.0;
+    timeInChild (state, [&bytes] {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::vector<float> samples ((size_t) hostile::responseLength);
+        return PelMidiTransmissionBase::readIRWav (bytes.getData(), bytes.getSize(), formats, samples.data()) > 0
+               || irwav::readIRWav (bytes.getData(), bytes.getSize(), samples.data()) > 0;
+    }, "read");
 }
 
 /** The whole import of the response behind a sparse padding chunk of `paddingBytes`. */
@@ -148,16 +147,8 @@ void audioImportPadded (benchmark::State& state, juce::int64 paddingBytes)
 {
     const auto file = folder().getChildFile ("padded.wav");
     hostile::writeSparselyPadded (file, paddingBytes);
-    testsupport::InChild child;
-    for (auto _ : state)
-    {
-        child = testsupport::runInChild ([&file] { return imports (file); }, 30000);
-        state.SetIterationTime (child.seconds);
-    }
+    timeInChild (state, [&file] { return imports (file); }, "imported");
     state.counters["file_MB"] = (double) file.getSize() / (1024.0 * 1024.0);
-    state.counters["imported"] = child.answer ? 1.0 : 0.0;
-    state.counters["processor_ms"] = child.processorSeconds * 1000.0;
-    state.counters["peak_MB"] = (double) std::max (0L, child.grownKilobytes) / 1024.0;
     file.deleteFile();
 }
 } // namespace
@@ -206,23 +197,15 @@ juce::File fileWithJunk (const char* name, juce::int64 junkBytes, int chunkBytes
 /** The converter alone, in a forked copy: the copy of a file already in the device's form. */
 void audioConvert (benchmark::State& state, const juce::File& file)
 {
-    testsupport::InChild child;
-    for (auto _ : state)
-    {
-        child = testsupport::runInChild ([&file] {
-            WavConverter converter;
-            converter.setMaxOutputSamples (hostile::responseLength);
-            const auto output = folder().getChildFile ("converted.wav");
-            const bool ok = converter.convert (file.getFullPathName(), output.getFullPathName(), 48000, 24, 1);
-            output.deleteFile();
-            return ok;
-        }, 30000);
-        state.SetIterationTime (child.seconds);
-    }
+    timeInChild (state, [&file] {
+        WavConverter converter;
+        converter.setMaxOutputSamples (hostile::responseLength);
+        const auto output = folder().getChildFile ("converted.wav");
+        const bool ok = converter.convert (file.getFullPathName(), output.getFullPathName(), 48000, 24, 1);
+        output.deleteFile();
+        return ok;
+    }, "converted");
     state.counters["file_MB"] = (double) file.getSize() / (1024.0 * 1024.0);
-    state.counters["converted"] = child.answer ? 1.0 : 0.0;
-    state.counters["processor_ms"] = child.processorSeconds * 1000.0;
-    state.counters["peak_MB"] = (double) std::max (0L, child.grownKilobytes) / 1024.0;
     file.deleteFile();
 }
 

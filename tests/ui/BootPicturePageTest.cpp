@@ -37,6 +37,19 @@ using testsupport::zlibOf;
 
 namespace
 {
+/** The PNG header of a case that names its size, bit depth, colour type and interlacing. */
+template <typename Case>
+PngHeader pngHeaderOf (const Case& c)
+{
+    PngHeader header;
+    header.width = c.width;
+    header.height = c.height;
+    header.bitDepth = c.bitDepth;
+    header.colourType = c.colourType;
+    header.interlaced = c.interlaced;
+    return header;
+}
+
 /** The page's delayed steps due by now ran (the bar's repaint after an acknowledgement, the
     end step after the last one) and what they handed on: a check that nothing follows them
     looks after this. */
@@ -922,12 +935,7 @@ TEST (BootPictureRules, PngDataOfExactlyItsRowsDecodesAndOneByteLessDoesNot)
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + ", " + juce::String (c.bitDepth)
                       + " bits" + (c.interlaced ? ", interlaced" : ""));
-        PngHeader header;
-        header.width = c.width;
-        header.height = c.height;
-        header.bitDepth = c.bitDepth;
-        header.colourType = c.colourType;
-        header.interlaced = c.interlaced;
+        const auto header = pngHeaderOf (c);
         const auto wholeFile = pngFileOf (header, zlibOf (juce::MemoryBlock (c.rowBytes, true)));
         const auto whole = bootpicture::decodePicture (wholeFile.getData(), wholeFile.getSize());
         EXPECT_EQ (whole.width, c.width);
@@ -1056,12 +1064,7 @@ TEST (BootPictureRules, SoundInterlacedAndSixteenBitPngsDecodeToTheirPixels)
                 }
             }
         }
-        PngHeader header;
-        header.width = c.width;
-        header.height = c.height;
-        header.bitDepth = c.bitDepth;
-        header.colourType = c.colourType;
-        header.interlaced = c.interlaced;
+        const auto header = pngHeaderOf (c);
         const auto file = pngWrittenByLibpng (header, rows, palette);
         ASSERT_GT (file.getSize(), 0u);
 
