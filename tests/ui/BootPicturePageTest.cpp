@@ -1213,8 +1213,9 @@ TEST (BootPictureRules, PngRowsOfAFilterTypeThatDoesNotExistAreRefusedBeforeThey
 {
     // Each file's data inflates to exactly its rows, 33.5 MB of 1-bit grey of 16384 x 16384
     // that would take a gigabyte at four bytes a pixel; libpng refuses a row whose filter type
-    // is beyond 4 when it comes to it.
-    constexpr double mostProcessorSeconds = 0.1;
+    // is beyond 4 when it comes to it. Finding a fault near the end means inflating all of
+    // them, and zlib alone takes 85 ms for that on a machine that builds at the same time.
+    constexpr double mostProcessorSeconds = 0.1, mostProcessorSecondsToTheEnd = 0.25;
     constexpr long mostGrowthKilobytes = 50 * 1024;
     PngHeader greyBits, interlacedGreyBits;
     greyBits.width = greyBits.height = 16384;
@@ -1226,16 +1227,17 @@ TEST (BootPictureRules, PngRowsOfAFilterTypeThatDoesNotExistAreRefusedBeforeThey
         { "every row of filter type 5", pngOfFilterBytes (greyBits, [] (int, int) { return 5; }), false,
           mostProcessorSeconds, mostGrowthKilobytes },
         { "the last row of filter type 5", pngOfFilterBytes (greyBits, [] (int, int row) { return row == 16383 ? 5 : 0; }),
-          false, mostProcessorSeconds, mostGrowthKilobytes },
+          false, mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
         { "the last row of filter type 255",
           pngOfFilterBytes (greyBits, [] (int, int row) { return row == 16383 ? 255 : 0; }), false,
-          mostProcessorSeconds, mostGrowthKilobytes },
+          mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
+        // The seventh pass is half the rows' bytes, after the other six.
         { "interlaced, the rows of the seventh pass of filter type 5",
           pngOfFilterBytes (interlacedGreyBits, [] (int pass, int) { return pass == 6 ? 5 : 0; }), false,
-          mostProcessorSeconds, mostGrowthKilobytes },
+          mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
         { "interlaced, the last row of the sixth pass of filter type 5",
           pngOfFilterBytes (interlacedGreyBits, [] (int pass, int row) { return pass == 5 && row == 8191 ? 5 : 0; }),
-          false, mostProcessorSeconds, mostGrowthKilobytes },
+          false, mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
     };
     for (const auto& file : files)
     {
