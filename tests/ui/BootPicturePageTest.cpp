@@ -26,6 +26,7 @@ using testsupport::jpegPaddedTo;
 using testsupport::jpegWithBadHuffmanTable;
 using testsupport::jpegWithGarbageBetweenMarkers;
 using testsupport::jpegWithoutEndMarker;
+using testsupport::jpegWithThumbnail;
 using testsupport::JpegWriting;
 using testsupport::jpegWrittenByLibjpeg;
 using testsupport::pngClaiming;
@@ -1168,6 +1169,10 @@ TEST (BootPictureRules, JpegsOfMoreScansThanAnEncoderWritesAreRefusedBeforeTheSc
     }
 
     // Up to 64 scans are taken, however the file lays them out.
+    const auto jpegFollowedBy = [] (juce::MemoryBlock jpeg, const juce::MemoryBlock& after) {
+        jpeg.append (after.getData(), after.getSize());
+        return jpeg;
+    };
     JpegWriting grey, scripted30, scripted64, greyScripted64, restarts, arithmetic;
     grey.grey = greyScripted64.grey = true;
     grey.progressive = scripted30.progressive = scripted64.progressive = greyScripted64.progressive = true;
@@ -1191,6 +1196,11 @@ TEST (BootPictureRules, JpegsOfMoreScansThanAnEncoderWritesAreRefusedBeforeTheSc
         { "grey progressive, a script of 64 scans", jpegWrittenByLibjpeg (photo, greyScripted64) },
         { "progressive, a script of 64 scans, with garbage between markers",
           jpegWithGarbageBetweenMarkers (jpegWrittenByLibjpeg (photo, scripted64)) },
+        // Scans the decoder never reads do not count.
+        { "progressive, a script of 64 scans, a thumbnail of 71 scans in a segment before them",
+          jpegWithThumbnail (jpegWrittenByLibjpeg (photo, scripted64), jpegOfEmptyScans (16, 70)) },
+        { "progressive, a script of 64 scans, then a file of 71 scans after its end marker",
+          jpegFollowedBy (jpegWrittenByLibjpeg (photo, scripted64), jpegOfEmptyScans (16, 70)) },
     };
     for (const auto& file : soundFiles)
     {

@@ -514,6 +514,21 @@ inline juce::MemoryBlock jpegPaddedTo (const juce::MemoryBlock& jpeg, size_t tot
     return bytesOf (out);
 }
 
+/** The JPEG with another file in an APP1 segment after its start marker, as a camera puts its
+    thumbnail there (the other file at most 65,529 bytes). */
+inline juce::MemoryBlock jpegWithThumbnail (const juce::MemoryBlock& jpeg, const juce::MemoryBlock& thumbnail)
+{
+    constexpr size_t startMarker = 2;
+    juce::MemoryOutputStream out;
+    out.write (jpeg.getData(), startMarker);
+    out.writeShortBigEndian ((short) 0xffe1);
+    out.writeShortBigEndian ((short) (2 + 6 + thumbnail.getSize()));
+    out.write ("Exif\0\0", 6);
+    out << thumbnail;
+    out.write (static_cast<const char*> (jpeg.getData()) + startMarker, jpeg.getSize() - startMarker);
+    return bytesOf (out);
+}
+
 /** The JPEG without its end marker, as a program that never writes one leaves it. */
 inline juce::MemoryBlock jpegWithoutEndMarker (const juce::MemoryBlock& jpeg)
 {
