@@ -19,7 +19,9 @@
 // Nothing is allocated for a size the file only claims: the size must be one a picture can
 // have, and the file must be long enough to hold that many pixels. A PNG's image data is
 // inflated once through a small buffer, and its rows are taken only when it gives every byte
-// they need. A JPEG's rows are taken as they are read.
+// they need, each row with a filter type libpng takes; nothing after the rows is inflated, and
+// chunks that change no pixel are skipped unread. A JPEG of more scans than an encoder writes
+// is refused before any is decoded; its rows are taken as they are read.
 
 namespace bootpicture
 {
