@@ -73,6 +73,27 @@ const juce::MemoryBlock& fileFor (const juce::String& what)
             file = jpegClaimingHugeSize ({}, allBlockBytes);
         else if (what == "jpeg_claims_16384_square_bit_per_block_data_cut_short")
             file = testsupport::jpegWithoutEndMarker (jpegClaimingHugeSize ({}, allBlockBytes));
+        else if (what == "grey_progressive_jpeg_16384_square_100_empty_scans")
+            file = testsupport::jpegOfEmptyScans (16384, 100);
+        else if (what == "png_16384_square_last_row_of_filter_type_5")
+        {
+            testsupport::PngHeader greyBits;
+            greyBits.width = greyBits.height = 16384;
+            greyBits.bitDepth = 1;
+            greyBits.colourType = PNG_COLOR_TYPE_GRAY;
+            file = testsupport::pngOfFilterBytes (greyBits, [] (int, int row) { return row == 16383 ? 5 : 0; });
+        }
+        else if (what == "png_1x1_1GiB_after_its_row" || what == "png_1x1_200_zTXt_of_7900000_bytes")
+        {
+            testsupport::PngHeader pixel;
+            pixel.width = pixel.height = 1;
+            pixel.colourType = PNG_COLOR_TYPE_GRAY;
+            const juce::MemoryBlock row ("\0\x4d", 2);
+            file = what == "png_1x1_1GiB_after_its_row"
+                       ? testsupport::pngFileOf (pixel, testsupport::zlibOfBytesThenZeros (row, uint64_t { 1 } << 30))
+                       : testsupport::pngFileOf (pixel, testsupport::zlibOf (row),
+                                                 std::vector<testsupport::PngChunk> (200, testsupport::compressedTextChunk (false, 7900000)));
+        }
         else if (what == "jpeg_1000x600")
             file = testsupport::jpegWrittenByLibjpeg (photoLike (1000, 600), JpegWriting {});
         else if (what == "jpeg_1000x600_without_end_marker")
@@ -138,6 +159,12 @@ BENCHMARK_CAPTURE (pictureImportDecoder, arithmetic_grey_progressive_jpeg_claims
 BENCHMARK_CAPTURE (pictureImport, arithmetic_grey_progressive_jpeg_claims_4096x2048, "arithmetic_grey_progressive_jpeg_claims_4096x2048")->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_claims_16384_square_bit_per_block_data_cut_short_behind_end_marker, "jpeg_claims_16384_square_bit_per_block_data_cut_short_behind_end_marker")->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_claims_16384_square_bit_per_block_data_cut_short, "jpeg_claims_16384_square_bit_per_block_data_cut_short")->Unit (benchmark::kMillisecond)->Iterations (1);
+// Files whose work, before, did not follow what they hold: scans of nothing, rows refused only
+// at the last, a stream going on after the rows, compressed texts.
+BENCHMARK_CAPTURE (pictureImportDecoder, grey_progressive_jpeg_16384_square_100_empty_scans, "grey_progressive_jpeg_16384_square_100_empty_scans")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, png_16384_square_last_row_of_filter_type_5, "png_16384_square_last_row_of_filter_type_5")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, png_1x1_1GiB_after_its_row, "png_1x1_1GiB_after_its_row")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, png_1x1_200_zTXt_of_7900000_bytes, "png_1x1_200_zTXt_of_7900000_bytes")->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_1000x600, "jpeg_1000x600")->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_1000x600_without_end_marker, "jpeg_1000x600_without_end_marker")->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (pictureImportDecoder, progressive_jpeg_1000x600_without_end_marker, "progressive_jpeg_1000x600_without_end_marker")->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -19,21 +19,28 @@ using testsupport::firstBytes;
 using testsupport::jpegClaiming;
 using testsupport::jpegCutBeforeLastScan;
 using testsupport::jpegCutWithEndMarker;
+using testsupport::compressedTextChunk;
 using testsupport::jpegOf;
+using testsupport::jpegOfEmptyScans;
 using testsupport::jpegPaddedTo;
 using testsupport::jpegWithBadHuffmanTable;
 using testsupport::jpegWithGarbageBetweenMarkers;
 using testsupport::jpegWithoutEndMarker;
+using testsupport::jpegWithThumbnail;
 using testsupport::JpegWriting;
 using testsupport::jpegWrittenByLibjpeg;
 using testsupport::pngClaiming;
+using testsupport::PngChunk;
 using testsupport::pngFileOf;
+using testsupport::pngOfFilterBytes;
 using testsupport::PngHeader;
 using testsupport::pngOf;
 using testsupport::pngWithBadFilter;
+using testsupport::PngWriting;
 using testsupport::pngWrittenByLibpng;
 using testsupport::randomBytes;
 using testsupport::zlibOf;
+using testsupport::zlibOfBytesThenZeros;
 
 namespace
 {
@@ -681,6 +688,27 @@ TEST (BootPictureRules, PixelsArePremultipliedRgb565)
     }
 }
 
+namespace
+{
+/** The bytes decode through ours to the format and pixels the framework's loader gives for
+    whole (the same bytes when empty). */
+void expectDecodesAsTheFramework (const juce::MemoryBlock& bytes, const juce::MemoryBlock& whole = {})
+{
+    const auto ours = loadPicture (bytes);
+    const auto& given = whole.isEmpty() ? bytes : whole;
+    const auto framework = juce::ImageFileFormat::loadFrom (given.getData(), given.getSize());
+    ASSERT_TRUE (framework.isValid());
+    ASSERT_TRUE (ours.isValid());
+    EXPECT_EQ (ours.getFormat(), framework.getFormat());
+    ASSERT_EQ (ours.getBounds(), framework.getBounds());
+    int differing = 0;
+    for (int y = 0; y < ours.getHeight(); ++y)
+        for (int x = 0; x < ours.getWidth(); ++x)
+            differing += ours.getPixelAt (x, y) != framework.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
+} // namespace
+
 TEST (BootPictureRules, SoundFilesDecodeAsTheFrameworkDecodesThem)
 {
     // The framework's loader is right on sound files: every kind decodes to the same format
@@ -735,18 +763,7 @@ TEST (BootPictureRules, SoundFilesDecodeAsTheFrameworkDecodesThem)
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.name);
-        const auto ours = loadPicture (file.bytes);
-        const auto& given = file.whole.isEmpty() ? file.bytes : file.whole;
-        const auto framework = juce::ImageFileFormat::loadFrom (given.getData(), given.getSize());
-        ASSERT_TRUE (framework.isValid());
-        ASSERT_TRUE (ours.isValid());
-        EXPECT_EQ (ours.getFormat(), framework.getFormat());
-        ASSERT_EQ (ours.getBounds(), framework.getBounds());
-        int differing = 0;
-        for (int y = 0; y < ours.getHeight(); ++y)
-            for (int x = 0; x < ours.getWidth(); ++x)
-                differing += ours.getPixelAt (x, y) != framework.getPixelAt (x, y) ? 1 : 0;
-        EXPECT_EQ (differing, 0);
+        expectDecodesAsTheFramework (file.bytes, file.whole);
     }
 }
 
@@ -762,8 +779,17 @@ TEST (BootPictureRules, DamagedFilesDoNotDecode)
     const auto photoJpeg = jpegWrittenByLibjpeg (testPicture (320, 240), false);
     const auto photoProgressiveJpeg = jpegWrittenByLibjpeg (testPicture (320, 240), true);
     const auto photoArithmeticJpeg = jpegWrittenByLibjpeg (testPicture (320, 240), arithmetic);
-    auto badHeaderChecksum = png;
+    auto badHeaderChecksum = png, badImageDataChecksum = png;
     static_cast<uint8_t*> (badHeaderChecksum.getData())[29] ^= 0x01;
+    // The last byte of the checksum of the last image data chunk, before the end chunk.
+    static_cast<uint8_t*> (badImageDataChecksum.getData())[png.getSize() - 13] ^= 0x01;
+    PngHeader pixel;
+    pixel.width = pixel.height = 1;
+    pixel.colourType = PNG_COLOR_TYPE_GRAY;
+    auto badStreamChecksum = zlibOf (juce::MemoryBlock ("\x00\x4d", 2));
+    static_cast<uint8_t*> (badStreamChecksum.getData())[badStreamChecksum.getSize() - 1] ^= 0x01;
+    auto streamWithoutItsEnd = zlibOf (juce::MemoryBlock ("\x00\x4d", 2));
+    streamWithoutItsEnd.setSize (streamWithoutItsEnd.getSize() - 4);
     const struct
     {
         const char* name;
@@ -775,6 +801,9 @@ TEST (BootPictureRules, DamagedFilesDoNotDecode)
         { "PNG with a filter type that does not exist", pngWithBadFilter (64, 48, 20) },
         { "PNG cut in its data", firstBytes (png, png.getSize() - 20) },
         { "PNG header with a wrong checksum", badHeaderChecksum },
+        { "PNG image data with a wrong checksum", badImageDataChecksum },
+        { "PNG whose zlib stream has a wrong checksum after its rows", pngFileOf (pixel, badStreamChecksum) },
+        { "PNG whose zlib stream ends without its checksum after its rows", pngFileOf (pixel, streamWithoutItsEnd) },
         { "JPEG cut in its header", firstBytes (jpeg, 100) },
         { "JPEG cut in half", firstBytes (jpeg, jpeg.getSize() / 2) },
         { "progressive JPEG cut in half", firstBytes (progressiveJpeg, progressiveJpeg.getSize() / 2) },
@@ -962,17 +991,6 @@ struct SoundPng
     bool oneColour = false;
 };
 
-int channelsOf (int colourType)
-{
-    switch (colourType)
-    {
-        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-        case PNG_COLOR_TYPE_RGB: return 3;
-        case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-        default: return 1; // grey, or an index into the palette
-    }
-}
-
 /** A different sample in most pixels and channels, across the whole range of the depth. */
 unsigned sampleAt (const SoundPng& c, int x, int y, int channel)
 {
@@ -985,6 +1003,85 @@ unsigned sampleAt (const SoundPng& c, int x, int y, int channel)
 png_color paletteColour (unsigned index)
 {
     return { (png_byte) (index * 3), (png_byte) (255 - index), (png_byte) (index * 11) };
+}
+
+/** The case's picture as libpng writes it, and the 8-bit RGBA rows it decodes to. */
+juce::MemoryBlock soundPngOf (const SoundPng& c, std::vector<std::vector<uint8_t>>* decodesTo, const PngWriting& how = {})
+{
+    const int channels = testsupport::pngChannelsOf (c.colourType);
+    const size_t rowBytes = ((size_t) c.width * (size_t) channels * (size_t) c.bitDepth + 7) / 8;
+    std::vector<std::vector<uint8_t>> rows ((size_t) c.height, std::vector<uint8_t> (rowBytes));
+    auto& expected = *decodesTo;
+    expected.assign ((size_t) c.height, std::vector<uint8_t> ((size_t) c.width * 4));
+    std::vector<png_color> palette;
+    if (c.colourType == PNG_COLOR_TYPE_PALETTE)
+        for (unsigned i = 0; i < (1u << c.bitDepth); ++i)
+            palette.push_back (paletteColour (i));
+    const unsigned most = (1u << c.bitDepth) - 1;
+    // libpng widens grey below 8 bits to the whole range and keeps the high byte of 16.
+    const auto eightBits = [&c, most] (unsigned v) {
+        return (uint8_t) (c.bitDepth == 16 ? v >> 8 : v * 255 / most);
+    };
+    for (int y = 0; y < c.height; ++y)
+    {
+        auto& row = rows[(size_t) y];
+        for (int x = 0; x < c.width; ++x)
+        {
+            unsigned samples[4] {};
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const unsigned v = samples[ch] = sampleAt (c, x, y, ch);
+                const size_t bit = ((size_t) x * (size_t) channels + (size_t) ch) * (size_t) c.bitDepth;
+                if (c.bitDepth == 16)
+                {
+                    row[bit / 8] = (uint8_t) (v >> 8);
+                    row[bit / 8 + 1] = (uint8_t) v;
+                }
+                else
+                {
+                    row[bit / 8] |= (uint8_t) (v << (8 - c.bitDepth - (int) (bit % 8)));
+                }
+            }
+            auto* rgba = &expected[(size_t) y][(size_t) x * 4];
+            if (c.colourType == PNG_COLOR_TYPE_PALETTE)
+            {
+                const auto colour = paletteColour (samples[0]);
+                rgba[0] = colour.red;
+                rgba[1] = colour.green;
+                rgba[2] = colour.blue;
+                rgba[3] = 0xff;
+            }
+            else if (channels <= 2)
+            {
+                rgba[0] = rgba[1] = rgba[2] = eightBits (samples[0]);
+                rgba[3] = channels == 2 ? eightBits (samples[1]) : 0xff;
+            }
+            else
+            {
+                for (int ch = 0; ch < 3; ++ch)
+                    rgba[ch] = eightBits (samples[ch]);
+                rgba[3] = channels == 4 ? eightBits (samples[3]) : 0xff;
+            }
+        }
+    }
+    return pngWrittenByLibpng (pngHeaderOf (c), rows, palette, how);
+}
+
+/** The file decodes through ours to exactly the rows expected, and through the page's loader. */
+void expectPngDecodesTo (const juce::MemoryBlock& file, const SoundPng& c, const std::vector<std::vector<uint8_t>>& expected)
+{
+    ASSERT_GT (file.getSize(), 0u);
+    const auto decoded = bootpicture::decodePicture (file.getData(), file.getSize());
+    EXPECT_EQ (decoded.width, c.width);
+    EXPECT_EQ (decoded.height, c.height);
+    if (decoded.rows.size() != expected.size())
+        return;
+    EXPECT_EQ (decoded.hasAlpha, (c.colourType & PNG_COLOR_MASK_ALPHA) != 0);
+    int differingRows = 0;
+    for (size_t y = 0; y < expected.size(); ++y)
+        differingRows += decoded.rows[y] != expected[y] ? 1 : 0;
+    EXPECT_EQ (differingRows, 0);
+    EXPECT_EQ (loadPicture (file).getBounds(), juce::Rectangle<int> (c.width, c.height));
 }
 } // namespace
 
@@ -1009,76 +1106,246 @@ TEST (BootPictureRules, SoundInterlacedAndSixteenBitPngsDecodeToTheirPixels)
     for (const auto& c : files)
     {
         SCOPED_TRACE (c.name);
-        const int channels = channelsOf (c.colourType);
-        const size_t rowBytes = ((size_t) c.width * (size_t) channels * (size_t) c.bitDepth + 7) / 8;
-        std::vector<std::vector<uint8_t>> rows ((size_t) c.height, std::vector<uint8_t> (rowBytes));
-        std::vector<std::vector<uint8_t>> expected ((size_t) c.height, std::vector<uint8_t> ((size_t) c.width * 4));
-        std::vector<png_color> palette;
-        if (c.colourType == PNG_COLOR_TYPE_PALETTE)
-            for (unsigned i = 0; i < (1u << c.bitDepth); ++i)
-                palette.push_back (paletteColour (i));
-        const unsigned most = (1u << c.bitDepth) - 1;
-        // libpng widens grey below 8 bits to the whole range and keeps the high byte of 16.
-        const auto eightBits = [&c, most] (unsigned v) {
-            return (uint8_t) (c.bitDepth == 16 ? v >> 8 : v * 255 / most);
-        };
-        for (int y = 0; y < c.height; ++y)
-        {
-            auto& row = rows[(size_t) y];
-            for (int x = 0; x < c.width; ++x)
-            {
-                unsigned samples[4] {};
-                for (int ch = 0; ch < channels; ++ch)
-                {
-                    const unsigned v = samples[ch] = sampleAt (c, x, y, ch);
-                    const size_t bit = ((size_t) x * (size_t) channels + (size_t) ch) * (size_t) c.bitDepth;
-                    if (c.bitDepth == 16)
-                    {
-                        row[bit / 8] = (uint8_t) (v >> 8);
-                        row[bit / 8 + 1] = (uint8_t) v;
-                    }
-                    else
-                    {
-                        row[bit / 8] |= (uint8_t) (v << (8 - c.bitDepth - (int) (bit % 8)));
-                    }
-                }
-                auto* rgba = &expected[(size_t) y][(size_t) x * 4];
-                if (c.colourType == PNG_COLOR_TYPE_PALETTE)
-                {
-                    const auto colour = paletteColour (samples[0]);
-                    rgba[0] = colour.red;
-                    rgba[1] = colour.green;
-                    rgba[2] = colour.blue;
-                    rgba[3] = 0xff;
-                }
-                else if (channels <= 2)
-                {
-                    rgba[0] = rgba[1] = rgba[2] = eightBits (samples[0]);
-                    rgba[3] = channels == 2 ? eightBits (samples[1]) : 0xff;
-                }
-                else
-                {
-                    for (int ch = 0; ch < 3; ++ch)
-                        rgba[ch] = eightBits (samples[ch]);
-                    rgba[3] = channels == 4 ? eightBits (samples[3]) : 0xff;
-                }
-            }
-        }
-        const auto header = pngHeaderOf (c);
-        const auto file = pngWrittenByLibpng (header, rows, palette);
-        ASSERT_GT (file.getSize(), 0u);
+        std::vector<std::vector<uint8_t>> expected;
+        const auto file = soundPngOf (c, &expected);
+        expectPngDecodesTo (file, c, expected);
+    }
+}
 
-        const auto decoded = bootpicture::decodePicture (file.getData(), file.getSize());
-        EXPECT_EQ (decoded.width, c.width);
-        EXPECT_EQ (decoded.height, c.height);
-        if (decoded.rows.size() != expected.size())
+namespace
+{
+/** A crafted file, whether it decodes, and what decoding it may cost. */
+struct CostlyFile
+{
+    const char* name;
+    juce::MemoryBlock bytes;
+    bool decodes;
+    double mostProcessorSeconds;
+    long mostGrowthKilobytes;
+};
+
+/** Decodes the file in a process of its own, stopped if it is still at work after a bound far
+    beyond what decoding takes: it gives a picture or not as expected, within its bounds. */
+testsupport::InChild expectDecodingCostsAtMost (const CostlyFile& file)
+{
+    constexpr int stopAfterMs = 20000;
+    const auto& bytes = file.bytes;
+    const auto result = testsupport::runInChild ([&bytes] {
+        return bootpicture::decodePicture (bytes.getData(), bytes.getSize()).width > 0;
+    }, stopAfterMs);
+    EXPECT_TRUE (result.ended) << "the decoding process " << result.howItEnded();
+    EXPECT_EQ (result.answer, file.decodes);
+    EXPECT_LT (result.processorSeconds, file.mostProcessorSeconds);
+    EXPECT_LT (result.grownKilobytes, file.mostGrowthKilobytes);
+    return result;
+}
+} // namespace
+
+TEST (BootPictureRules, JpegsOfMoreScansThanAnEncoderWritesAreRefusedBeforeTheScansAreDecoded)
+{
+    // A scan of no coefficients costs a few hundred bytes and a pass over every block: grey
+    // 16384 x 16384 has 4,194,304 blocks, which its DC scan holds a bit for. Its coefficients
+    // alone would take 512 MB.
+    constexpr double mostProcessorSeconds = 1.0;
+    constexpr long mostGrowthKilobytes = 100 * 1024;
+    const auto photo = testPicture (400, 240);
+    JpegWriting scripted65;
+    scripted65.progressive = true;
+    scripted65.scans = 65;
+    const CostlyFile files[] = {
+        { "grey 16384 x 16384, a DC scan and 100 empty AC scans", jpegOfEmptyScans (16384, 100), false,
+          mostProcessorSeconds, mostGrowthKilobytes },
+        { "grey 16384 x 16384, a DC scan and 1,000 empty AC scans", jpegOfEmptyScans (16384, 1000), false,
+          mostProcessorSeconds, mostGrowthKilobytes },
+        { "grey 64 x 48, a DC scan and 64 empty AC scans", jpegOfEmptyScans (64, 64), false, mostProcessorSeconds,
+          mostGrowthKilobytes },
+        { "written by libjpeg with a script of 65 scans", jpegWrittenByLibjpeg (photo, scripted65), false,
+          mostProcessorSeconds, mostGrowthKilobytes },
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        expectDecodingCostsAtMost (file);
+    }
+
+    // Up to 64 scans are taken, however the file lays them out.
+    const auto jpegFollowedBy = [] (juce::MemoryBlock jpeg, const juce::MemoryBlock& after) {
+        jpeg.append (after.getData(), after.getSize());
+        return jpeg;
+    };
+    JpegWriting grey, scripted30, scripted64, greyScripted64, restarts, arithmetic;
+    grey.grey = greyScripted64.grey = true;
+    grey.progressive = scripted30.progressive = scripted64.progressive = greyScripted64.progressive = true;
+    restarts.progressive = arithmetic.progressive = true;
+    scripted30.scans = 30;
+    scripted64.scans = greyScripted64.scans = 64;
+    restarts.restartRows = 1;
+    arithmetic.arithmetic = true;
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } soundFiles[] = {
+        { "baseline", jpegWrittenByLibjpeg (photo, false) },
+        { "progressive, the library's script", jpegWrittenByLibjpeg (photo, true) },
+        { "grey progressive, the library's script", jpegWrittenByLibjpeg (photo, grey) },
+        { "progressive with restart markers", jpegWrittenByLibjpeg (photo, restarts) },
+        { "arithmetic-coded progressive", jpegWrittenByLibjpeg (photo, arithmetic) },
+        { "progressive, a script of 30 scans", jpegWrittenByLibjpeg (photo, scripted30) },
+        { "progressive, a script of 64 scans", jpegWrittenByLibjpeg (photo, scripted64) },
+        { "grey progressive, a script of 64 scans", jpegWrittenByLibjpeg (photo, greyScripted64) },
+        { "progressive, a script of 64 scans, with garbage between markers",
+          jpegWithGarbageBetweenMarkers (jpegWrittenByLibjpeg (photo, scripted64)) },
+        // Scans the decoder never reads do not count.
+        { "progressive, a script of 64 scans, a thumbnail of 71 scans in a segment before them",
+          jpegWithThumbnail (jpegWrittenByLibjpeg (photo, scripted64), jpegOfEmptyScans (16, 70)) },
+        { "progressive, a script of 64 scans, then a file of 71 scans after its end marker",
+          jpegFollowedBy (jpegWrittenByLibjpeg (photo, scripted64), jpegOfEmptyScans (16, 70)) },
+    };
+    for (const auto& file : soundFiles)
+    {
+        SCOPED_TRACE (file.name);
+        expectDecodesAsTheFramework (file.bytes);
+    }
+
+    // Made by hand, 64 scans: every pixel mid grey.
+    const auto handMade = jpegOfEmptyScans (64, 63);
+    const auto decoded = bootpicture::decodePicture (handMade.getData(), handMade.getSize());
+    ASSERT_EQ (decoded.rows.size(), 64u);
+    int notMidGrey = 0;
+    for (const auto& row : decoded.rows)
+        for (size_t i = 0; i < row.size(); i += 4)
+            notMidGrey += row[i] != 128 || row[i + 1] != 128 || row[i + 2] != 128 ? 1 : 0;
+    EXPECT_EQ (notMidGrey, 0);
+}
+
+TEST (BootPictureRules, PngRowsOfAFilterTypeThatDoesNotExistAreRefusedBeforeTheyAreTaken)
+{
+    // Each file's data inflates to exactly its rows, 33.5 MB of 1-bit grey of 16384 x 16384
+    // that would take a gigabyte at four bytes a pixel; libpng refuses a row whose filter type
+    // is beyond 4 when it comes to it. Finding a fault near the end means inflating all of
+    // them, and zlib alone takes 85 ms for that on a machine that builds at the same time.
+    constexpr double mostProcessorSeconds = 0.1, mostProcessorSecondsToTheEnd = 0.25;
+    constexpr long mostGrowthKilobytes = 50 * 1024;
+    PngHeader greyBits, interlacedGreyBits;
+    greyBits.width = greyBits.height = 16384;
+    greyBits.bitDepth = 1;
+    greyBits.colourType = PNG_COLOR_TYPE_GRAY;
+    interlacedGreyBits = greyBits;
+    interlacedGreyBits.interlaced = true;
+    const CostlyFile files[] = {
+        { "every row of filter type 5", pngOfFilterBytes (greyBits, [] (int, int) { return 5; }), false,
+          mostProcessorSeconds, mostGrowthKilobytes },
+        { "the last row of filter type 5", pngOfFilterBytes (greyBits, [] (int, int row) { return row == 16383 ? 5 : 0; }),
+          false, mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
+        { "the last row of filter type 255",
+          pngOfFilterBytes (greyBits, [] (int, int row) { return row == 16383 ? 255 : 0; }), false,
+          mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
+        // The seventh pass is half the rows' bytes, after the other six.
+        { "interlaced, the rows of the seventh pass of filter type 5",
+          pngOfFilterBytes (interlacedGreyBits, [] (int pass, int) { return pass == 6 ? 5 : 0; }), false,
+          mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
+        { "interlaced, the last row of the sixth pass of filter type 5",
+          pngOfFilterBytes (interlacedGreyBits, [] (int pass, int row) { return pass == 5 && row == 8191 ? 5 : 0; }),
+          false, mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        expectDecodingCostsAtMost (file);
+    }
+
+    // libpng writes every filter type there is, at every depth.
+    const SoundPng pictures[] = {
+        { "8-bit RGB", 64, 48, 8, PNG_COLOR_TYPE_RGB, false },
+        { "interlaced 8-bit RGB", 64, 48, 8, PNG_COLOR_TYPE_RGB, true },
+        { "16-bit RGBA", 37, 21, 16, PNG_COLOR_TYPE_RGB_ALPHA, false },
+        { "interlaced 16-bit grey and alpha", 37, 21, 16, PNG_COLOR_TYPE_GRAY_ALPHA, true },
+        { "2-bit grey", 37, 21, 2, PNG_COLOR_TYPE_GRAY, false },
+        { "interlaced 4-bit palette", 13, 9, 4, PNG_COLOR_TYPE_PALETTE, true },
+    };
+    const struct
+    {
+        const char* name;
+        int filters;
+    } filterTypes[] = {
+        { "none", PNG_FILTER_NONE }, { "sub", PNG_FILTER_SUB },     { "up", PNG_FILTER_UP },
+        { "average", PNG_FILTER_AVG }, { "Paeth", PNG_FILTER_PAETH }, { "all", PNG_ALL_FILTERS },
+    };
+    for (const auto& c : pictures)
+        for (const auto& filter : filterTypes)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", filters " + filter.name);
+            PngWriting how;
+            how.filters = filter.filters;
+            std::vector<std::vector<uint8_t>> expected;
+            const auto file = soundPngOf (c, &expected, how);
+            expectPngDecodesTo (file, c, expected);
+        }
+}
+
+TEST (BootPictureRules, PngDataAfterTheRowsAndChunksThatAreNeverUsedCostNothing)
+{
+    // libpng would inflate every byte of the stream after the rows, and every compressed text
+    // (each up to 8 MB), however many there are.
+    constexpr double mostProcessorSeconds = 0.1;
+    constexpr long mostGrowthKilobytes = 50 * 1024;
+    PngHeader pixel;
+    pixel.width = pixel.height = 1;
+    pixel.colourType = PNG_COLOR_TYPE_GRAY;
+    const juce::MemoryBlock row ("\x00\x4d", 2); // filter type none, grey 77
+    const auto texts = [] (bool international) {
+        return std::vector<PngChunk> (200, compressedTextChunk (international, 7900000));
+    };
+    const CostlyFile files[] = {
+        { "its stream going on with 256 MiB of zeros after its row",
+          pngFileOf (pixel, zlibOfBytesThenZeros (row, uint64_t { 256 } << 20)), true, mostProcessorSeconds,
+          mostGrowthKilobytes },
+        { "200 zTXt chunks of 7.9 MB before its data", pngFileOf (pixel, zlibOf (row), texts (false)), true,
+          mostProcessorSeconds, mostGrowthKilobytes },
+        { "200 compressed iTXt chunks of 7.9 MB before its data", pngFileOf (pixel, zlibOf (row), texts (true)), true,
+          mostProcessorSeconds, mostGrowthKilobytes },
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        ASSERT_LT (file.bytes.getSize(), 2u << 20);
+        const auto cost = expectDecodingCostsAtMost (file);
+        if (cost.processorSeconds >= file.mostProcessorSeconds)
             continue;
-        EXPECT_EQ (decoded.hasAlpha, (c.colourType & PNG_COLOR_MASK_ALPHA) != 0);
-        int differingRows = 0;
-        for (size_t y = 0; y < expected.size(); ++y)
-            differingRows += decoded.rows[y] != expected[y] ? 1 : 0;
-        EXPECT_EQ (differingRows, 0);
-        EXPECT_EQ (loadPicture (file).getBounds(), juce::Rectangle<int> (c.width, c.height));
+        const auto decoded = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize());
+        ASSERT_EQ (decoded.rows.size(), 1u);
+        EXPECT_EQ (decoded.rows[0], (std::vector<uint8_t> { 77, 77, 77, 0xff }));
+    }
+    // A little data after the row is read and taken, as libpng takes it.
+    const auto shortTail = pngFileOf (pixel, zlibOfBytesThenZeros (row, 1000));
+    EXPECT_EQ (bootpicture::decodePicture (shortTail.getData(), shortTail.getSize()).rows,
+               (std::vector<std::vector<uint8_t>> { { 77, 77, 77, 0xff } }));
+
+    // Text chunks libpng writes, before the image data and after it, change no pixel.
+    const SoundPng pictures[] = {
+        { "8-bit RGB", 64, 48, 8, PNG_COLOR_TYPE_RGB, false },
+        { "interlaced 8-bit RGBA", 64, 48, 8, PNG_COLOR_TYPE_RGB_ALPHA, true },
+        { "interlaced 4-bit palette", 13, 9, 4, PNG_COLOR_TYPE_PALETTE, true },
+        { "16-bit grey", 37, 21, 16, PNG_COLOR_TYPE_GRAY, false },
+    };
+    for (const auto& c : pictures)
+    {
+        SCOPED_TRACE (c.name);
+        PngWriting how;
+        how.texts = true;
+        std::vector<std::vector<uint8_t>> expected;
+        const auto file = soundPngOf (c, &expected, how);
+        const auto* begin = static_cast<const char*> (file.getData());
+        const auto* end = begin + file.getSize();
+        const auto find = [end] (const char* from, const char* type) { return std::search (from, end, type, type + 4); };
+        const auto* imageData = find (begin, "IDAT");
+        for (const auto* type : { "tEXt", "zTXt", "iTXt" })
+        {
+            EXPECT_LT (find (begin, type), imageData) << type;
+            EXPECT_NE (find (imageData, type), end) << type;
+        }
+        expectPngDecodesTo (file, c, expected);
     }
 }
 

@@ -19,7 +19,9 @@
 // Nothing is allocated for a size the file only claims: the size must be one a picture can
 // have, and the file must be long enough to hold that many pixels. A PNG's image data is
 // inflated once through a small buffer, and its rows are taken only when it gives every byte
-// they need. A JPEG's rows are taken as they are read.
+// they need, each row with a filter type libpng takes; nothing after the rows is inflated, and
+// chunks that change no pixel are skipped unread. A JPEG of more scans than an encoder writes
+// is refused before any is decoded; its rows are taken as they are read.
 
 namespace bootpicture
 {
@@ -40,27 +42,82 @@ uint32_t bigEndian32 (const uint8_t* at)
     return (uint32_t (at[0]) << 24) | (uint32_t (at[1]) << 16) | (uint32_t (at[2]) << 8) | uint32_t (at[3]);
 }
 
-/** Bytes the rows take in the inflated image data: a filter byte and the packed pixels per
-    row, for each pass of an interlaced picture that holds any pixel. */
-uint64_t pngRowDataBytes (uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced)
+/** Where the rows lie in the inflated image data: for each pass of an interlaced picture that
+    holds any pixel (the one pass of a picture that is not interlaced), the bytes of each of its
+    rows (a filter byte and the packed pixels) and how many rows it has. */
+struct PngRows
 {
-    const auto rowsBytes = [bitsPerPixel] (uint64_t columns, uint64_t rows) {
-        return columns == 0 || rows == 0 ? 0 : rows * (1 + (columns * bitsPerPixel + 7) / 8);
+    uint64_t rowBytes[7] {};
+    uint64_t rows[7] {};
+    int passes = 0;
+    uint64_t totalBytes = 0;
+};
+
+PngRows pngRowsOf (uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced)
+{
+    PngRows layout;
+    const auto add = [&layout, bitsPerPixel] (uint64_t columns, uint64_t rows) {
+        if (columns == 0 || rows == 0)
+            return;
+        layout.rowBytes[layout.passes] = 1 + (columns * bitsPerPixel + 7) / 8;
+        layout.rows[layout.passes] = rows;
+        layout.totalBytes += rows * layout.rowBytes[layout.passes];
+        ++layout.passes;
     };
     if (! interlaced)
-        return rowsBytes (width, height);
-    uint64_t total = 0;
-    for (int pass = 0; pass < 7; ++pass)
-        total += rowsBytes (PNG_PASS_COLS (width, pass), PNG_PASS_ROWS (height, pass));
-    return total;
+        add (width, height);
+    else
+        for (int pass = 0; pass < 7; ++pass)
+            add (PNG_PASS_COLS (width, pass), PNG_PASS_ROWS (height, pass));
+    return layout;
 }
 
-/** Whether the file's image data inflates to at least needed bytes. The data is the first run
-    of IDAT chunks, as far as the file goes, as libpng reads it; the bytes are counted through
-    a small buffer and the count stops at needed, so this takes no memory for the rows and
-    costs one inflation of their bytes. Bytes that came out before a fault in the data count:
-    libpng has them too. */
-bool pngDataInflatesTo (const uint8_t* data, size_t size, uint64_t needed)
+/** Follows the rows through the inflated bytes as they come out, and checks the filter byte
+    that starts each: libpng refuses a row whose filter type does not exist. */
+class PngFilterBytes
+{
+public:
+    explicit PngFilterBytes (const PngRows& layout) : rows (layout) {}
+
+    /** False when a row that starts among the bytes has a filter type that does not exist. */
+    bool take (const uint8_t* bytes, size_t count)
+    {
+        for (size_t i = 0; i < count && pass < rows.passes;)
+        {
+            if (inRow == 0 && bytes[i] >= PNG_FILTER_VALUE_LAST)
+                return false;
+            const uint64_t step = std::min<uint64_t> (rows.rowBytes[pass] - inRow, count - i);
+            i += static_cast<size_t> (step);
+            inRow += step;
+            if (inRow == rows.rowBytes[pass])
+            {
+                inRow = 0;
+                if (++row == rows.rows[pass])
+                {
+                    row = 0;
+                    ++pass;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    const PngRows& rows;
+    int pass = 0;
+    uint64_t row = 0, inRow = 0;
+};
+
+/** Whether the file's image data holds every row as libpng takes them: it inflates to at least
+    the rows' bytes, every row's filter type exists, and the data after them is sound as far as
+    libpng would check it once they are out (which the decoder does not let it do): each image
+    data chunk whole with its checksum right, and the zlib stream ending with its own checksum
+    right. The data is the first run of IDAT chunks, as libpng reads it; it is inflated once
+    through a small buffer, up to the rows' last byte and at most one buffer beyond it: data
+    that goes on longer after the rows is left unread, as libpng takes it with a warning. So
+    this takes no memory for the rows and costs one inflation of their bytes, whatever follows
+    them. */
+bool pngRowsAreWhole (const uint8_t* data, size_t size, const PngRows& layout)
 {
     z_stream zlib {};
     if (inflateInit (&zlib) != Z_OK)
@@ -68,36 +125,47 @@ bool pngDataInflatesTo (const uint8_t* data, size_t size, uint64_t needed)
 
     constexpr size_t signatureBytes = 8, chunkFrameBytes = 12;
     uint8_t out[16384];
+    PngFilterBytes filters (layout);
+    const uint64_t mostInflated = layout.totalBytes + sizeof (out);
     uint64_t inflated = 0;
-    bool inData = false, going = true;
-    for (size_t at = signatureBytes; going && inflated < needed && at + 8 <= size;)
+    int result = Z_OK;
+    bool inData = false, sound = true;
+    const auto going = [&result] { return result == Z_OK || result == Z_BUF_ERROR; }; // the latter: it needs the next chunk
+    for (size_t at = signatureBytes; sound && going() && inflated < mostInflated && at + 8 <= size;)
     {
         const uint64_t length = bigEndian32 (data + at);
         const bool imageData = std::memcmp (data + at + 4, "IDAT", 4) == 0;
         if (! imageData && inData)
             break;
         inData = imageData;
-        const uint64_t present = std::min<uint64_t> (length, size - at - 8);
         if (imageData)
         {
+            sound = length + chunkFrameBytes <= size - at
+                    && crc32_z (0, data + at + 4, static_cast<z_size_t> (length + 4)) == bigEndian32 (data + at + 8 + length);
             zlib.next_in = const_cast<Bytef*> (data + at + 8);
-            zlib.avail_in = static_cast<uInt> (present);
-            // A full buffer may leave output behind in the inflater, so it is asked again.
-            do
+            zlib.avail_in = static_cast<uInt> (length);
+            // A full buffer may leave output behind in the inflater, so it is asked again. The
+            // rows' bytes are taken to their last one exactly, so none of what follows is
+            // taken for a row.
+            bool full = false;
+            while (sound && going() && inflated < mostInflated && (zlib.avail_in > 0 || full))
             {
+                const uint64_t room = inflated < layout.totalBytes ? layout.totalBytes - inflated : mostInflated - inflated;
                 zlib.next_out = out;
-                zlib.avail_out = sizeof (out);
-                const int result = inflate (&zlib, Z_NO_FLUSH);
-                inflated += sizeof (out) - zlib.avail_out;
-                going = result == Z_OK || result == Z_BUF_ERROR; // the latter: it needs the next chunk
-            } while (going && inflated < needed && (zlib.avail_in > 0 || zlib.avail_out == 0));
+                zlib.avail_out = static_cast<uInt> (std::min<uint64_t> (sizeof (out), room));
+                const uInt asked = zlib.avail_out;
+                result = inflate (&zlib, Z_NO_FLUSH);
+                const size_t produced = asked - zlib.avail_out;
+                if (inflated < layout.totalBytes)
+                    sound = filters.take (out, produced);
+                inflated += produced;
+                full = zlib.avail_out == 0;
+            }
         }
-        if (present < length)
-            break;
         at += chunkFrameBytes + static_cast<size_t> (length);
     }
     inflateEnd (&zlib);
-    return inflated >= needed;
+    return sound && inflated >= layout.totalBytes && (result == Z_STREAM_END || inflated >= mostInflated);
 }
 
 //==============================================================================
@@ -106,11 +174,23 @@ struct PngSource
     const uint8_t* data;
     size_t size;
     size_t position;
+    png_uint_32 height; ///< 0 until the rows are read
+    bool rowsAreOut; ///< libpng asked for more after the last row, and was stopped
 };
 
+/** After the last row libpng would inflate the rest of the image data to its end, however long
+    it goes on; pngRowsAreWhole has made the checks libpng makes there, so it is stopped when it
+    asks for more. Its row number reaches the height at the end of a picture that is not
+    interlaced, and its pass goes beyond the last at the end of one that is. */
 void readPngBytes (png_structp png, png_bytep out, png_size_t length)
 {
     auto* source = static_cast<PngSource*> (png_get_io_ptr (png));
+    if (source->height > 0
+        && (png_get_current_pass_number (png) > 6 || png_get_current_row_number (png) >= source->height))
+    {
+        source->rowsAreOut = true;
+        png_error (png, "rows are out");
+    }
     if (length > source->size - source->position)
         png_error (png, "file ends early");
     std::memcpy (out, source->data + source->position, length);
@@ -121,7 +201,8 @@ void pngFailed (png_structp png, png_const_charp) { png_longjmp (png, 1); }
 void pngWarning (png_structp, png_const_charp) {}
 
 /** Reads the header and asks for 8-bit RGBA rows, whatever the file holds; false for a size no
-    picture has, or image data that does not inflate to every row. */
+    picture has, or image data that does not hold every row as libpng takes them. Chunks that
+    do not change the pixels taken here (text, colour profiles, ...) are skipped unread. */
 bool readPngHeader (png_structp png, png_infop info, PngSource* source, png_uint_32* width, png_uint_32* height,
                     bool* hasAlpha)
 {
@@ -129,15 +210,18 @@ bool readPngHeader (png_structp png, png_infop info, PngSource* source, png_uint
         return false;
 
     png_set_read_fn (png, source, readPngBytes);
+    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND.
+    png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info (png, info);
     int bitDepth = 0, colourType = 0;
     png_get_IHDR (png, info, width, height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
     const uint64_t bitsPerPixel = static_cast<uint64_t> (bitDepth) * png_get_channels (png, info);
     if (! sizeCanBeReal (*width, *height)
-        || ! pngDataInflatesTo (source->data, source->size,
-                                pngRowDataBytes (*width, *height, bitsPerPixel,
-                                                 png_get_interlace_type (png, info) != PNG_INTERLACE_NONE)))
+        || ! pngRowsAreWhole (source->data, source->size,
+                              pngRowsOf (*width, *height, bitsPerPixel,
+                                         png_get_interlace_type (png, info) != PNG_INTERLACE_NONE)))
         return false;
+    source->height = *height;
     *hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid (png, info, PNG_INFO_tRNS) != 0;
 
     if (bitDepth == 16)
@@ -152,13 +236,13 @@ bool readPngHeader (png_structp png, png_infop info, PngSource* source, png_uint
     return png_get_rowbytes (png, info) == static_cast<png_size_t> (*width) * 4;
 }
 
-bool readPngRows (png_structp png, png_bytepp rows)
+/** Nothing after the rows is read: see readPngBytes. */
+bool readPngRows (png_structp png, png_bytepp rows, const PngSource* source)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
-        return false;
+        return source->rowsAreOut;
 
     png_read_image (png, rows);
-    png_read_end (png, nullptr);
     return true;
 }
 
@@ -173,7 +257,7 @@ DecodedPicture decodePng (const uint8_t* data, size_t size)
         return picture;
     }
 
-    PngSource source { data, size, 0 };
+    PngSource source { data, size, 0, 0, false };
     png_uint_32 width = 0, height = 0;
     bool hasAlpha = false, decoded = false;
     if (readPngHeader (png, info, &source, &width, &height, &hasAlpha))
@@ -186,7 +270,7 @@ DecodedPicture decodePng (const uint8_t* data, size_t size)
             for (size_t y = 0; y < height; ++y)
                 rows[y] = rgba[y].data();
 
-            if (readPngRows (png, rows.data()))
+            if (readPngRows (png, rows.data(), &source))
             {
                 picture.rows = std::move (rgba);
                 decoded = true;
@@ -213,6 +297,44 @@ DecodedPicture decodePng (const uint8_t* data, size_t size)
     from one that only claims its picture. Up to this many blocks (5.6 megapixels at 4:2:0),
     decoding costs little whatever the file holds, and any arithmetic-coded file is taken. */
 constexpr uint64_t arithmeticBlocksTakenOnTrust = uint64_t { 1 } << 17;
+
+/** libjpeg's progressive scripts write 10 scans for a colour picture, 6 for grey and 18 for four
+    components. A progressive file is decoded into coefficients for every block before the first
+    row comes out, with a pass over the blocks of each scan, and a scan of an empty band costs a
+    few hundred bytes however many blocks it covers: files of more scans are refused. */
+constexpr int mostJpegScans = 64;
+
+/** Whether the file holds no more than mostJpegScans scans before its end marker. They are
+    counted by a walk of its markers as libjpeg reads them: a segment is skipped by its length,
+    and coded data, and bytes between segments, up to the next 0xFF that is followed by neither
+    a stuffed 0x00, another 0xFF nor a restart marker. It reads each byte at most once. */
+bool jpegScansAreFew (const uint8_t* data, size_t size)
+{
+    constexpr uint8_t endOfImage = 0xd9, startOfScan = 0xda;
+    const auto standsAlone = [] (uint8_t marker) { return (marker >= 0xd0 && marker <= 0xd8) || marker == 0x01; };
+    int scans = 0;
+    for (size_t at = 2; at + 1 < size;) // after the start marker
+    {
+        const uint8_t marker = data[at + 1];
+        if (data[at] != 0xff || marker == 0x00 || marker == 0xff)
+        {
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (marker == endOfImage)
+            break;
+        if (standsAlone (marker))
+            continue;
+        if (at + 2 > size)
+            break;
+        if (marker == startOfScan && ++scans > mostJpegScans)
+            return false;
+        // The length counts its own two bytes; libjpeg skips no further back than past them.
+        at += std::max<size_t> (2, (size_t { data[at] } << 8) | data[at + 1]);
+    }
+    return true;
+}
 
 struct JpegErrors
 {
@@ -341,7 +463,7 @@ DecodedPicture decodeJpeg (const uint8_t* data, size_t size)
     errors.manager.error_exit = jpegFailed;
     errors.manager.emit_message = jpegNote;
 
-    if (! createJpeg (&jpeg, &errors))
+    if (! jpegScansAreFew (data, size) || ! createJpeg (&jpeg, &errors))
         return picture;
 
     if (readJpegHeader (&jpeg, &errors, data, size))

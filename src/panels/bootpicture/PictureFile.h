@@ -13,8 +13,9 @@ namespace bootpicture
 /** A decoded picture: straight 8-bit R, G, B and A per pixel, rows from the top. Empty (0 x 0)
     when the bytes are no PNG or JPEG, do not decode in full, run out before the last row (a
     JPEG that lacks only its end marker is whole), or claim a size no picture has or more
-    pixels than the file holds (a PNG whose image data does not inflate to every row; refused
-    before the pixels are allocated). */
+    pixels than the file holds (a PNG whose image data does not inflate to every row, or holds a
+    row of a filter type that does not exist; refused before the pixels are allocated), or a
+    JPEG holds more scans than an encoder writes. */
 struct DecodedPicture
 {
     int width = 0;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <vector>
 
 // After <cstdio>: libjpeg's header uses FILE.
@@ -89,9 +91,13 @@ struct PngHeader
     bool interlaced = false; ///< Adam7
 };
 
-/** A PNG made by hand: signature, header, the image data as given in one IDAT chunk, end;
-    every checksum right, whatever the data holds. */
-inline juce::MemoryBlock pngFileOf (const PngHeader& header, const juce::MemoryBlock& imageData)
+/** A chunk of a PNG made by hand: its type and data. */
+using PngChunk = std::pair<const char*, juce::MemoryBlock>;
+
+/** A PNG made by hand: signature, header, the chunks given, the image data as given in one IDAT
+    chunk, end; every checksum right, whatever the data holds. */
+inline juce::MemoryBlock pngFileOf (const PngHeader& header, const juce::MemoryBlock& imageData,
+                                    const std::vector<PngChunk>& chunksBefore = {})
 {
     juce::MemoryOutputStream file;
     const uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
@@ -110,6 +116,8 @@ inline juce::MemoryBlock pngFileOf (const PngHeader& header, const juce::MemoryB
     for (auto v : { header.bitDepth, header.colourType, 0, 0, header.interlaced ? 1 : 0 })
         fields.writeByte ((char) v);
     chunk ("IHDR", bytesOf (fields));
+    for (const auto& before : chunksBefore)
+        chunk (before.first, before.second);
     chunk ("IDAT", imageData);
     chunk ("IEND", {});
     return bytesOf (file);
@@ -124,6 +132,77 @@ inline juce::MemoryBlock zlibOf (const juce::MemoryBlock& bytes)
         zlib.write (bytes.getData(), bytes.getSize());
     }
     return bytesOf (packed);
+}
+
+/** The bytes, then zeros as many as given, as one zlib stream: data that goes on after a
+    picture's rows. */
+inline juce::MemoryBlock zlibOfBytesThenZeros (const juce::MemoryBlock& bytes, uint64_t zeros)
+{
+    juce::MemoryOutputStream packed;
+    {
+        juce::GZIPCompressorOutputStream zlib (packed);
+        zlib.write (bytes.getData(), bytes.getSize());
+        const juce::MemoryBlock block (1 << 20, true);
+        for (uint64_t left = zeros; left > 0;)
+        {
+            const auto count = (size_t) std::min<uint64_t> (left, block.getSize());
+            zlib.write (block.getData(), count);
+            left -= count;
+        }
+    }
+    return bytesOf (packed);
+}
+
+/** Samples per pixel of a PNG colour type. */
+inline int pngChannelsOf (int colourType)
+{
+    switch (colourType)
+    {
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+        case PNG_COLOR_TYPE_RGB: return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+        default: return 1; // grey, or an index into the palette
+    }
+}
+
+/** A PNG made by hand whose image data inflates to exactly its rows, every sample zero; each
+    row starts with the filter byte filterOf gives for its pass (0 for a picture that is not
+    interlaced) and its row within the pass. */
+inline juce::MemoryBlock pngOfFilterBytes (const PngHeader& header, const std::function<uint8_t (int pass, int row)>& filterOf)
+{
+    const auto bitsPerPixel = (uint64_t) header.bitDepth * (uint64_t) pngChannelsOf (header.colourType);
+    juce::MemoryOutputStream rows;
+    const auto addPass = [&] (int pass, uint64_t columns, uint64_t count) {
+        if (columns == 0)
+            return;
+        const juce::MemoryBlock samples ((size_t) ((columns * bitsPerPixel + 7) / 8), true);
+        for (uint64_t row = 0; row < count; ++row)
+        {
+            rows.writeByte ((char) filterOf (pass, (int) row));
+            rows.write (samples.getData(), samples.getSize());
+        }
+    };
+    const auto w = (png_uint_32) header.width, h = (png_uint_32) header.height;
+    if (! header.interlaced)
+        addPass (0, w, h);
+    else
+        for (int pass = 0; pass < 7; ++pass)
+            addPass (pass, PNG_PASS_COLS (w, pass), PNG_PASS_ROWS (h, pass));
+    return pngFileOf (header, zlibOf (bytesOf (rows)));
+}
+
+/** A compressed text chunk (zTXt, or iTXt with its compression flag set) whose text inflates to
+    the count of bytes given. */
+inline PngChunk compressedTextChunk (bool international, size_t textBytes)
+{
+    juce::MemoryOutputStream data;
+    data.write ("Comment", 8); // the keyword and its terminating zero
+    if (international)
+        data.write ("\x01\x00\x00\x00", 4); // compressed, by deflate; no language, no translated keyword
+    else
+        data.writeByte (0); // deflate
+    data << zlibOfBytesThenZeros ({}, textBytes);
+    return { international ? "iTXt" : "zTXt", bytesOf (data) };
 }
 
 /** count bytes that follow no pattern, the same for the same seed. */
@@ -164,9 +243,17 @@ inline void appendPngBytes (png_structp png, png_bytep data, png_size_t length)
     static_cast<juce::MemoryOutputStream*> (png_get_io_ptr (png))->write (data, length);
 }
 
+/** How libpng's full writer writes a PNG. */
+struct PngWriting
+{
+    int filters = -1;   ///< the rows' filter types (PNG_FILTER_NONE, ..., PNG_ALL_FILTERS); -1 for libpng's choice
+    bool texts = false; ///< a tEXt, a zTXt and an iTXt chunk before the image data, and the three again after it
+};
+
 /** Plain locals only: libpng's error handler jumps back to the setjmp here. */
 inline bool writePngWithLibpng (png_structp png, png_infop info, const PngHeader& header, png_bytepp rows,
-                                const png_color* palette, int paletteEntries, juce::MemoryOutputStream* out)
+                                const png_color* palette, int paletteEntries, const PngWriting& how,
+                                juce::MemoryOutputStream* out)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
         return false;
@@ -178,8 +265,23 @@ inline bool writePngWithLibpng (png_structp png, png_infop info, const PngHeader
                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (paletteEntries > 0)
         png_set_PLTE (png, info, palette, paletteEntries);
+    if (how.filters >= 0)
+        png_set_filter (png, PNG_FILTER_TYPE_BASE, how.filters);
+    char key[] = "Comment", text[] = "A picture for the boot-up screen, with words enough to be worth compressing.";
+    png_text texts[3] {};
+    const int compressions[] = { PNG_TEXT_COMPRESSION_NONE, PNG_TEXT_COMPRESSION_zTXt, PNG_ITXT_COMPRESSION_zTXt };
+    for (int i = 0; i < 3; ++i)
+    {
+        texts[i].compression = compressions[i];
+        texts[i].key = key;
+        texts[i].text = text;
+    }
+    if (how.texts)
+        png_set_text (png, info, texts, 3);
     png_write_info (png, info);
     png_write_image (png, rows); // every pass of an interlaced picture
+    if (how.texts)
+        png_set_text (png, info, texts, 3); // not yet written: written at the end
     png_write_end (png, info);
     return true;
 }
@@ -188,7 +290,7 @@ inline bool writePngWithLibpng (png_structp png, png_infop info, const PngHeader
     file holds them (samples of fewer than 8 bits packed from the high bit, 16-bit samples
     big-endian); empty when libpng refuses. */
 inline juce::MemoryBlock pngWrittenByLibpng (const PngHeader& header, std::vector<std::vector<uint8_t>> rows,
-                                             const std::vector<png_color>& palette = {})
+                                             const std::vector<png_color>& palette = {}, const PngWriting& how = {})
 {
     png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct (png) : nullptr;
@@ -198,7 +300,7 @@ inline juce::MemoryBlock pngWrittenByLibpng (const PngHeader& header, std::vecto
     juce::MemoryOutputStream out;
     const bool written = info != nullptr
                          && writePngWithLibpng (png, info, header, rowPointers.data(), palette.data(),
-                                                (int) palette.size(), &out);
+                                                (int) palette.size(), how, &out);
     png_destroy_write_struct (&png, &info);
     return written ? bytesOf (out) : juce::MemoryBlock();
 }
@@ -217,7 +319,36 @@ struct JpegWriting
     int restartRows = 0;      ///< a restart marker after every so many rows of blocks; 0 for none
     int lumaWide = 2;         ///< luma blocks per chroma block across and down: 2 x 2 is 4:2:0
     int lumaHigh = 2;
+    /** With progressive: a scan script of this many scans of its own in place of the library's
+        (one scan of every component's DC, then each component's AC coefficients in bands, as
+        many as make the count: at most 63 for each component); 0 for the library's. */
+    int scans = 0;
 };
+
+/** A progressive scan script of the count of scans given, for the components: their DC in one
+    scan, then the AC coefficients of each in bands of about the same width. */
+inline std::vector<jpeg_scan_info> jpegScanScript (int components, int scans)
+{
+    std::vector<jpeg_scan_info> script (1);
+    script[0].comps_in_scan = components;
+    for (int c = 0; c < components; ++c)
+        script[0].component_index[c] = c;
+    for (int c = 0; c < components; ++c)
+    {
+        // The bands left over go to the first components.
+        const int bands = (scans - 1) / components + (c < (scans - 1) % components ? 1 : 0);
+        for (int band = 0; band < bands; ++band)
+        {
+            jpeg_scan_info scan {};
+            scan.comps_in_scan = 1;
+            scan.component_index[0] = c;
+            scan.Ss = 1 + band * 63 / bands;
+            scan.Se = (band + 1) * 63 / bands;
+            script.push_back (scan);
+        }
+    }
+    return script;
+}
 
 /** The picture as libjpeg writes it at quality 90. */
 inline juce::MemoryBlock jpegWrittenByLibjpeg (const juce::Image& image, const JpegWriting& how)
@@ -242,7 +373,13 @@ inline juce::MemoryBlock jpegWrittenByLibjpeg (const juce::Image& image, const J
     }
     jpeg.arith_code = how.arithmetic ? TRUE : FALSE;
     jpeg.restart_in_rows = how.restartRows;
-    if (how.progressive)
+    const auto script = jpegScanScript (jpeg.num_components, how.scans);
+    if (how.progressive && how.scans > 0)
+    {
+        jpeg.scan_info = script.data();
+        jpeg.num_scans = (int) script.size();
+    }
+    else if (how.progressive)
         jpeg_simple_progression (&jpeg);
     jpeg_start_compress (&jpeg, TRUE);
     const int channels = how.grey ? 1 : 3;
@@ -271,6 +408,71 @@ inline juce::MemoryBlock jpegWrittenByLibjpeg (const juce::Image& image, bool pr
     JpegWriting how;
     how.progressive = progressive;
     return jpegWrittenByLibjpeg (image, how);
+}
+
+/** A grey side x side progressive JPEG made by hand: a scan of the DC coefficients that spends
+    one bit on each block (each is mid grey), then acScans scans of all the AC coefficients that
+    hold none, each a few hundred bytes of runs of empty blocks however many blocks there are. */
+inline juce::MemoryBlock jpegOfEmptyScans (int side, int acScans)
+{
+    juce::MemoryOutputStream out;
+    const auto segment = [&out] (uint8_t marker, std::vector<uint8_t> data) {
+        out.writeByte ((char) 0xff);
+        out.writeByte ((char) marker);
+        out.writeShortBigEndian ((short) (data.size() + 2));
+        out.write (data.data(), data.size());
+    };
+    out.writeShortBigEndian ((short) 0xffd8);
+    std::vector<uint8_t> quantisation (65, 1);
+    quantisation[0] = 0; // table 0, 8-bit
+    segment (0xdb, quantisation);
+    const auto hi = (uint8_t) (side >> 8), lo = (uint8_t) side;
+    segment (0xc2, { 8, hi, lo, hi, lo, 1, 1, 0x11, 0 });
+    // DC: one code of one bit, for a difference of 0. AC: runs of 2^n empty blocks and more
+    // (symbols 0x00 to 0xe0), each a code of four bits.
+    segment (0xc4, { 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00 });
+    std::vector<uint8_t> acTable { 0x10, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    for (int n = 0; n < 15; ++n)
+        acTable.push_back ((uint8_t) (n << 4));
+    segment (0xc4, acTable);
+
+    const uint64_t blocks = (uint64_t) ((side + 7) / 8) * (uint64_t) ((side + 7) / 8);
+    segment (0xda, { 1, 1, 0x00, 0, 0, 0 });
+    out.writeRepeatedByte (0, (size_t) ((blocks + 7) / 8));
+    for (int scan = 0; scan < acScans; ++scan)
+    {
+        segment (0xda, { 1, 1, 0x00, 1, 63, 0 });
+        uint32_t pending = 0;
+        int pendingBits = 0;
+        const auto bits = [&] (uint32_t value, int count) {
+            for (int i = count - 1; i >= 0; --i)
+            {
+                pending = (pending << 1) | ((value >> i) & 1);
+                if (++pendingBits == 8)
+                {
+                    out.writeByte ((char) pending);
+                    if (pending == 0xff)
+                        out.writeByte (0); // stuffed
+                    pending = 0;
+                    pendingBits = 0;
+                }
+            }
+        };
+        for (uint64_t left = blocks; left > 0;)
+        {
+            const uint64_t run = std::min<uint64_t> (left, 32767);
+            int n = 0;
+            while ((uint64_t { 2 } << n) <= run)
+                ++n;
+            bits ((uint32_t) n, 4);
+            bits ((uint32_t) (run - (uint64_t { 1 } << n)), n);
+            left -= run;
+        }
+        while (pendingBits != 0)
+            bits (1, 1); // padding
+    }
+    out.writeShortBigEndian ((short) 0xffd9);
+    return bytesOf (out);
 }
 
 /** The JPEG with the size in its frame header changed to w x h: its data then holds far
@@ -308,6 +510,21 @@ inline juce::MemoryBlock jpegPaddedTo (const juce::MemoryBlock& jpeg, size_t tot
         out.writeRepeatedByte ('x', comment);
         written += segmentHeader + comment;
     }
+    out.write (static_cast<const char*> (jpeg.getData()) + startMarker, jpeg.getSize() - startMarker);
+    return bytesOf (out);
+}
+
+/** The JPEG with another file in an APP1 segment after its start marker, as a camera puts its
+    thumbnail there (the other file at most 65,529 bytes). */
+inline juce::MemoryBlock jpegWithThumbnail (const juce::MemoryBlock& jpeg, const juce::MemoryBlock& thumbnail)
+{
+    constexpr size_t startMarker = 2;
+    juce::MemoryOutputStream out;
+    out.write (jpeg.getData(), startMarker);
+    out.writeShortBigEndian ((short) 0xffe1);
+    out.writeShortBigEndian ((short) (2 + 6 + thumbnail.getSize()));
+    out.write ("Exif\0\0", 6);
+    out << thumbnail;
     out.write (static_cast<const char*> (jpeg.getData()) + startMarker, jpeg.getSize() - startMarker);
     return bytesOf (out);
 }
