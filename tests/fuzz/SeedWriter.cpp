@@ -4,6 +4,7 @@
 // are recipes of sound files (AudioChunks.h), written only once they read back as themselves.
 
 #include "AudioChunks.h"
+#include "PictureSeeds.h"
 
 #include "core/HostileAudio.h"
 #include "core/ModelFileTestSupport.h"
@@ -292,6 +293,9 @@ int main (int argc, char** argv)
     modelSeeds (juce::File (juce::String (argv[2])));
     dataSeeds (scratch, juce::File (juce::String (argv[3])));
     replySeeds();
+    pictureseeds::write ([] (const std::string& name, const pictureseeds::Bytes& bytes) {
+        seed ("PictureFuzz", juce::String (name), bytes.data(), bytes.size());
+    });
 
     scratch.deleteRecursively();
     return chunkseeds::allRead ? 0 : 1;
