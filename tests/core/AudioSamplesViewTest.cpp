@@ -135,7 +135,7 @@ TEST (AudioSamplesView, KeepsWhatTheReadersTakeFromTheFormatAndSamples)
         { "no samples chunk", withoutLast (plain, plain.getSize() - 36), AudioSamplesView::Found::noFormatOrSamples },
         { "a format chunk shorter than its fields", cutFmt (1, 12, 12), AudioSamplesView::Found::malformedFormat },
         { "an extensible format chunk cut by the end", cutFmt (0xfffe, 40, 4), AudioSamplesView::Found::malformedFormat },
-        { "a channel mask of no speakers", wav (48000, 2, 800, 800, 0xffffffffu, true), AudioSamplesView::Found::malformedFormat },
+        { "a channel mask of bits no speaker uses", wav (48000, 2, 800, 800, 0xffffffffu, true), AudioSamplesView::Found::formatAndSamples },
         { "a second, odd-length format chunk", odd, AudioSamplesView::Found::formatAndSamples },
         { "an AIFF whose samples a claim hides", aiffWith ({ claiming (chunk ("APPL", text ("x")), sixteenMegabytes) }, {}),
           AudioSamplesView::Found::claimPastEnd },
@@ -156,14 +156,14 @@ TEST (AudioSamplesView, KeepsWhatTheReadersTakeFromTheFormatAndSamples)
         }
     }
 
-    // The last format chunk is the one shown, its pad byte kept, so the reader steps onto the
+    // The last format chunk is the one shown, as its 16 fields, so the reader steps onto the
     // samples.
     auto view = viewOf (odd);
     ASSERT_NE (view.stream, nullptr);
     const auto shown = everything (*view.stream);
-    EXPECT_EQ (shown.getSize(), 12u + 8 + 17 + 1 + 8 + (size_t) responseLength * 3);
+    EXPECT_EQ (shown.getSize(), 12u + 8 + 16 + 8 + (size_t) responseLength * 3);
     EXPECT_EQ (shown[12 + 8 + 2], 2);
-    EXPECT_EQ (String::fromUTF8 (static_cast<const char*> (shown.getData()) + 12 + 8 + 18, 4), "data");
+    EXPECT_EQ (String::fromUTF8 (static_cast<const char*> (shown.getData()) + 12 + 8 + 16, 4), "data");
 }
 
 TEST (AudioSamplesView, SamplesClaimingMoreThanTheFileHoldsAreShownAsFarAsItGoes)
