@@ -95,7 +95,7 @@ void audioSeeds (const juce::File& scratch, const juce::File& fixtures)
     seed ("AudioImportFuzz", "long-claim.flac", hostile::flac (48000, ((juce::uint64) 1 << 36) - 1), 2);
     seed ("AudioImportFuzz", "megahertz.flac", hostile::flac (1048575, (juce::uint64) 1 << 36), 2);
     seed ("AudioImportFuzz", "long-claim.wav", hostile::wav (48000, 1, 0x7ffffff0u, 300), 0);
-    seed ("AudioImportFuzz", "bad-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), 0);
+    seed ("AudioImportFuzz", "all-speakers-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), 0);
     seed ("AudioImportFuzz", "cut-extensible.wav", hostile::cutFmt (0xfffe, 40, 4), 0);
     for (const auto& file : hostile::lyingChunkFiles())
         seed ("AudioImportFuzz", juce::String (file.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .").replaceCharacter (' ', '-'),
