@@ -834,48 +834,52 @@ inline bool writeWithLongFormat (const juce::File& target, juce::MemoryBlock pla
                           plain.getSize() - headBytes);
 }
 
+/** `plain` (a WAV or AIFF whose format chunk comes first) with the format chunk's fields
+    replaced by those `change` makes of them, the sizes to match, under the form type given. */
+inline juce::MemoryBlock withFormatFields (const juce::MemoryBlock& plain, bool bigEndian, const char* formType,
+                                           const std::function<void (juce::MemoryOutputStream&, const char*)>& change)
+{
+    constexpr size_t formatAt = 12, fieldsAt = 20;
+    const auto* at = static_cast<const char*> (plain.getData());
+    const auto kept = sizeAt (plain, formatAt + 4, bigEndian);
+    juce::MemoryOutputStream fields;
+    change (fields, at + fieldsAt);
+    const auto length = (juce::uint32) fields.getDataSize();
+    juce::MemoryOutputStream out;
+    out.write (at, 4);
+    bigEndian ? be32 (out, sizeAt (plain, 4, true) + length - kept) : le32 (out, sizeAt (plain, 4, false) + length - kept);
+    out.write (formType, 4);
+    out.write (at + formatAt, 4);
+    bigEndian ? be32 (out, length) : le32 (out, length);
+    out << fields.getMemoryBlock();
+    out.write (at + fieldsAt + kept, plain.getSize() - fieldsAt - kept);
+    return out.getMemoryBlock();
+}
+
 /** The response as an AIFF-C file: its COMM holds the compression type "NONE" and its name. */
 inline juce::MemoryBlock aifcWith()
 {
-    const auto aiff = aiffWith ({}, {});
-    const auto* at = static_cast<const char*> (aiff.getData());
-    constexpr size_t commFieldsAt = 20, commFields = 18;
-    juce::MemoryOutputStream out;
-    out.write ("FORM", 4);
-    be32 (out, sizeAt (aiff, 4, true) + 20);
-    out.write ("AIFC", 4);
-    out.write ("COMM", 4);
-    be32 (out, (juce::uint32) commFields + 20);
-    out.write (at + commFieldsAt, commFields);
-    out.write ("NONE", 4);
-    out.writeByte (14);
-    out.write ("not compressed", 14);
-    out.writeByte (0); // the name's pad byte
-    out.write (at + commFieldsAt + commFields, aiff.getSize() - commFieldsAt - commFields);
-    return out.getMemoryBlock();
+    return withFormatFields (aiffWith ({}, {}), true, "AIFC", [] (juce::MemoryOutputStream& out, const char* fields) {
+        out.write (fields, 18);
+        out.write ("NONE", 4);
+        out.writeByte (14);
+        out.write ("not compressed", 14);
+        out.writeByte (0); // the name's pad byte
+    });
 }
 
 /** The response with a WAVE_FORMAT_EXTENSIBLE format chunk of the given channel mask. */
 inline juce::MemoryBlock extensibleWith (juce::uint32 channelMask)
 {
-    const auto plain = wavWith ({}, {});
-    const auto* at = static_cast<const char*> (plain.getData());
-    constexpr size_t formatFieldsAt = 20, pcmFields = 16;
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    le32 (out, sizeAt (plain, 4, false) + 24);
-    out.write ("WAVE", 4);
-    out.write ("fmt ", 4);
-    le32 (out, 40);
-    le16 (out, 0xfffe);
-    out.write (at + formatFieldsAt + 2, pcmFields - 2);
-    le16 (out, 22);
-    le16 (out, deviceForm.bits);
-    le32 (out, channelMask);
-    const juce::uint8 pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
-    out.write (pcm, sizeof (pcm));
-    out.write (at + formatFieldsAt + pcmFields, plain.getSize() - formatFieldsAt - pcmFields);
-    return out.getMemoryBlock();
+    return withFormatFields (wavWith ({}, {}), false, "WAVE", [channelMask] (juce::MemoryOutputStream& out, const char* fields) {
+        le16 (out, 0xfffe);
+        out.write (fields + 2, 14); // channels, rates, block align, bits
+        le16 (out, 22);
+        le16 (out, deviceForm.bits);
+        le32 (out, channelMask);
+        const juce::uint8 pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        out.write (pcm, sizeof (pcm));
+    });
 }
 
 /** The response as an AIFF whose samples follow `padding` bytes, with the offset given. */
