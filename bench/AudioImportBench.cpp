@@ -222,3 +222,36 @@ void audioImportConverterOnly20MBOfSmallChunks (benchmark::State& state)
 
 BENCHMARK (audioImportConverterOnly300MBJunk)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (audioImportConverterOnly20MBOfSmallChunks)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+
+namespace
+{
+/** The whole import of a file of long format chunks, channel masks, samples offsets and pipe
+    sizes (the large ones sparse). */
+void audioImportWritten (benchmark::State& state, const char* what)
+{
+    for (const auto& written : hostile::formatMaskOffsetAndPipeFiles())
+        if (written.name == what)
+        {
+            const auto file = folder().getChildFile ("written" + juce::String (written.aiff ? ".aiff" : ".wav"));
+            written.write (file);
+            timeInChild (state, [&file] { return imports (file); }, "imported");
+            state.counters["file_MB"] = (double) file.getSize() / (1024.0 * 1024.0);
+            file.deleteFile();
+        }
+}
+} // namespace
+
+#define AUDIO_IMPORT_WRITTEN(name, file) \
+    BENCHMARK_CAPTURE (audioImportWritten, name, file)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)
+
+AUDIO_IMPORT_WRITTEN (format_of_16_fields_and_300MB, "format of 16 fields and 300 MB.wav");
+AUDIO_IMPORT_WRITTEN (format_of_16_fields_and_3GB, "format of 16 fields and 3 GB.wav");
+AUDIO_IMPORT_WRITTEN (aiff_format_of_18_fields_and_300MB, "AIFF format of 18 fields and 300 MB.aiff");
+AUDIO_IMPORT_WRITTEN (aifc_format_with_its_name_and_300MB, "AIFF-C format with its name and 300 MB.aiff");
+AUDIO_IMPORT_WRITTEN (mask_0x80000000, "extensible, mask 0x80000000.wav");
+AUDIO_IMPORT_WRITTEN (mask_0xffffffff, "extensible, mask 0xffffffff.wav");
+AUDIO_IMPORT_WRITTEN (mask_0x40000, "extensible, mask 0x40000.wav");
+AUDIO_IMPORT_WRITTEN (samples_offset_0x80000000, "samples offset 0x80000000.aiff");
+AUDIO_IMPORT_WRITTEN (samples_offset_past_the_chunk, "samples offset past the chunk.aiff");
+AUDIO_IMPORT_WRITTEN (written_to_a_pipe, "written to a pipe.wav");
+AUDIO_IMPORT_WRITTEN (cut_short, "cut short.wav");

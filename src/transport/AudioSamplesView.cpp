@@ -15,10 +15,16 @@ constexpr int64 ds64Bytes = 28; // RIFF size, data size, sample count, table len
 constexpr uint16 extensibleFormatTag = 0xfffe;
 constexpr int64 pcmFmtBytes = 16;        // tag, channels, rate, byte rate, block align, bits
 constexpr int64 extensibleFmtBytes = 40; // and the extension the extensible tag announces
-constexpr int64 channelMaskOffset = 20;
+constexpr int channelMaskOffset = 20;
 constexpr uint32 knownSpeakerBits = 0x3ffff; // the speaker positions a channel mask can name
 constexpr int64 commBytes = 18;              // channels, frames, bits, rate
 constexpr int64 commCompressionBytes = 22;   // and AIFF-C's compression type
+constexpr int64 ssndFieldBytes = 8;          // the samples' offset and block size
+
+// The length a writer to a pipe leaves in a samples chunk it cannot go back to: the samples
+// run to the end of the file.
+constexpr uint32 sizeToTheEnd = 0xffffffff;
+constexpr int64 mostShownToTheEnd = 0xfffffffe; // what a 32-bit length can say besides that
 
 // The formats every reader reads in bounded steps: a frame of up to 64 channels of 32 bits is
 // far below the block the readers read at a time (a wider frame makes their loops stand still),
@@ -54,7 +60,9 @@ struct Walk
     Container container = Container::riff;
     char formType[4] {};
     Located format, samples;
+    uint32 samplesLength = 0; ///< the samples chunk's length as the readers are shown it
     int64 rf64DataBytes = 0, rf64SampleCount = 0;
+    MemoryBlock formatShown; ///< the format chunk the view makes; empty for a format it does not show
 };
 
 /** An RF64 size as a reader is given it: as the file says, but no larger than any source, and
@@ -72,35 +80,69 @@ int64 within (uint64 claim, int64 room)
     return (int64) jmin (claim, (uint64) jmax ((int64) 0, room) + 1);
 }
 
-bool formatIsSound (InputStream& in, const Walk& walk, int64 end)
+/** The format chunk as the readers are shown it: the fields they take from the file's, with a
+    length that holds only those, so that no reader is given the rest of a long chunk. Empty
+    when the format is not one the view shows. A WAV reader takes 16 bytes, 40 after the
+    extensible tag; its channel mask is shown without the bits no speaker position uses. The
+    AIFF reader takes 18, and the compression type after them when the chunk is longer; that is
+    shown with the empty name AIFF-C puts after it. */
+MemoryBlock shownFormat (InputStream& in, const Walk& walk, int64 end)
 {
     const auto& f = walk.format;
     if (f.claimed > end - f.body())
-        return false;
+        return {};
+    uint8 fields[extensibleFmtBytes] {};
+    const auto held = (int) jmin<int64> (f.claimed, extensibleFmtBytes);
     in.setPosition (f.body());
-    if (walk.container == Container::aiff)
+    if (in.read (fields, held) != held)
+        return {};
+
+    const bool big = walk.container == Container::aiff;
+    const auto channels = (uint32) (big ? ByteOrder::bigEndianShort (fields) : ByteOrder::littleEndianShort (fields + 2));
+    const auto bits = (uint32) (big ? ByteOrder::bigEndianShort (fields + 6) : ByteOrder::littleEndianShort (fields + 14));
+    const bool tooShort = big ? f.claimed != commBytes && f.claimed < commCompressionBytes : f.claimed < pcmFmtBytes;
+    if (tooShort || channels < 1 || channels > mostChannels || bits < 1 || bits > mostBitsPerSample)
+        return {};
+
+    MemoryOutputStream out;
+    if (big)
     {
-        if (f.claimed != commBytes && f.claimed < commCompressionBytes)
-            return false;
-        const auto channels = (uint32) (uint16) in.readShortBigEndian();
-        in.skipNextBytes (4); // frames
-        const auto bits = (uint32) (uint16) in.readShortBigEndian();
-        return channels >= 1 && channels <= mostChannels && bits >= 1 && bits <= mostBitsPerSample;
+        const bool typed = f.claimed > commBytes;
+        out.write ("COMM", 4);
+        out.writeIntBigEndian ((int) (typed ? commCompressionBytes + 2 : commBytes));
+        out.write (fields, (size_t) (typed ? commCompressionBytes : commBytes));
+        if (typed)
+            out.writeShort (0); // the name's length, none, and its pad byte
+        return out.getMemoryBlock();
     }
-    if (f.claimed < pcmFmtBytes)
-        return false;
-    const auto tag = (uint16) in.readShort();
-    const auto channels = (uint32) (uint16) in.readShort();
-    in.skipNextBytes (10); // rate, bytes per second, block align
-    const auto bits = (uint32) (uint16) in.readShort();
-    if (channels < 1 || channels > mostChannels || bits < 1 || bits > mostBitsPerSample)
-        return false;
-    if (tag != extensibleFormatTag)
+
+    const bool extensible = ByteOrder::littleEndianShort (fields) == extensibleFormatTag;
+    if (extensible && f.claimed < extensibleFmtBytes)
+        return {};
+    if (extensible)
+    {
+        const auto mask = ByteOrder::littleEndianInt (fields + channelMaskOffset) & knownSpeakerBits;
+        for (int b = 0; b < 4; ++b)
+            fields[channelMaskOffset + b] = (uint8) (mask >> (8 * b));
+    }
+    const auto length = extensible ? extensibleFmtBytes : pcmFmtBytes;
+    out.write ("fmt ", 4);
+    out.writeInt ((int) length);
+    out.write (fields, (size_t) length);
+    return out.getMemoryBlock();
+}
+
+/** Whether the AIFF reader, adding the samples' offset (read as signed) to its position, lands
+    inside the samples chunk: an offset that points elsewhere would have it read the view's own
+    header, or nothing, as samples. A chunk too short to hold the offset gives the reader none. */
+bool offsetIsInside (InputStream& in, const Walk& walk, int64 end)
+{
+    const auto held = jmin (walk.samples.claimed, end - walk.samples.body());
+    if (walk.container != Container::aiff || held < 4)
         return true;
-    if (f.claimed < extensibleFmtBytes)
-        return false;
-    in.setPosition (f.body() + channelMaskOffset);
-    return ((uint32) in.readInt() & ~knownSpeakerBits) == 0;
+    in.setPosition (walk.samples.body());
+    const auto offset = (uint32) in.readIntBigEndian();
+    return offset == 0 || (int64) offset <= held - ssndFieldBytes;
 }
 
 /** One walk over the top-level chunk headers, from the source's position, looking only at chunks
@@ -108,8 +150,8 @@ bool formatIsSound (InputStream& in, const Walk& walk, int64 end)
     chunks, the view keeps the last of each. The readers themselves differ on such files (one
     stops at an unknown chunk, one counts the shorter of two samples chunks, one keeps a float
     flag from an earlier format), so the view does not follow any of them: it shows one format,
-    checked by formatIsSound, and one samples chunk bounded by the source, which every reader
-    reads as a plain file. */
+    made by shownFormat, and one samples chunk bounded by the source, which every reader reads
+    as a plain file. */
 Walk walkChunks (InputStream& source)
 {
     Walk walk;
@@ -168,13 +210,24 @@ Walk walkChunks (InputStream& source)
         Located chunk { pos, within (length, room) };
         const bool format = is (id, big ? "COMM" : "fmt ");
         const bool samples = is (id, big ? "SSND" : "data");
+        if (format)
+            walk.format = chunk;
+        if (samples && length == sizeToTheEnd && walk.container != Container::rf64)
+        {
+            // Nothing follows samples that run to the end; they are shown with the length the
+            // file holds, so that the reader's count is what is there.
+            walk.samples = { pos, jmin (room, mostShownToTheEnd) };
+            walk.samplesLength = (uint32) walk.samples.claimed;
+            break;
+        }
         // What the reader takes, whatever the header says (it reads the size as signed).
         if (samples && walk.container == Container::rf64 && walk.rf64DataBytes > 0)
             chunk.claimed = within ((uint64) walk.rf64DataBytes, room);
-        if (format)
-            walk.format = chunk;
         if (samples)
+        {
             walk.samples = chunk;
+            walk.samplesLength = length;
+        }
 
         const auto chunkEnd = chunk.body() + chunk.claimed;
         // WAV pads each chunk to an even length, AIFF to an even position.
@@ -187,7 +240,9 @@ Walk walkChunks (InputStream& source)
         pos = next; // at least a header further on
     }
 
-    if (walk.format.found() && ! formatIsSound (in, walk, end))
+    if (walk.format.found())
+        walk.formatShown = shownFormat (in, walk, end);
+    if (walk.format.found() && (walk.formatShown.isEmpty() || (walk.samples.found() && ! offsetIsInside (in, walk, end))))
         walk.found = AudioSamplesView::Found::malformedFormat;
     else if (walk.format.found() && walk.samples.found())
         walk.found = AudioSamplesView::Found::formatAndSamples;
@@ -212,13 +267,14 @@ AudioSamplesView::ForReader AudioSamplesView::open (std::unique_ptr<InputStream>
     if (walk.found != Found::formatAndSamples)
         return { walk.found, nullptr };
 
+    // The view makes everything up to the samples' bodies: the container header, the RF64 sizes,
+    // the format chunk and the samples chunk's header. Each is of even length, so the samples
+    // start where every reader looks for them.
     const bool big = walk.container == Container::aiff;
-    const auto sourceLength = source->getTotalLength();
-    const auto formatBytes = chunkHeaderBytes + walk.format.claimed;
-    const auto formatPad = walk.format.claimed & 1; // the samples then start at an even position
-    const auto samplesBytes = jmin (chunkHeaderBytes + walk.samples.claimed, sourceLength - walk.samples.header);
-    const int64 madeBytes = containerHeaderBytes + (walk.container == Container::rf64 ? chunkHeaderBytes + ds64Bytes : 0);
-    const auto total = madeBytes + formatBytes + formatPad + samplesBytes;
+    const auto samplesBytes = jmin (walk.samples.claimed, source->getTotalLength() - walk.samples.body());
+    const int64 madeBytes = containerHeaderBytes + (walk.container == Container::rf64 ? chunkHeaderBytes + ds64Bytes : 0)
+                            + (int64) walk.formatShown.getSize() + chunkHeaderBytes;
+    const auto total = madeBytes + samplesBytes;
 
     MemoryOutputStream made;
     if (big)
@@ -246,14 +302,14 @@ AudioSamplesView::ForReader AudioSamplesView::open (std::unique_ptr<InputStream>
         made.writeInt64 (shown (walk.rf64SampleCount));
         made.writeInt (0); // no table of other chunks' sizes
     }
+    made << walk.formatShown;
+    made.write (big ? "SSND" : "data", 4);
+    big ? made.writeIntBigEndian ((int) walk.samplesLength) : made.writeInt ((int) walk.samplesLength);
     jassert ((int64) made.getDataSize() == madeBytes);
 
     std::vector<Part> parts;
     parts.push_back ({ 0, madeBytes, -1 });
-    parts.push_back ({ madeBytes, formatBytes, walk.format.header });
-    if (formatPad != 0)
-        parts.push_back ({ madeBytes + formatBytes, formatPad, -2 });
-    parts.push_back ({ madeBytes + formatBytes + formatPad, samplesBytes, walk.samples.header });
+    parts.push_back ({ madeBytes, samplesBytes, walk.samples.body() });
 
     return { walk.found, std::unique_ptr<InputStream> (new AudioSamplesView (std::move (source), made.getMemoryBlock(), std::move (parts))) };
 }
@@ -276,10 +332,8 @@ int AudioSamplesView::read (void* destBuffer, int maxBytesToRead)
             continue;
         const auto offset = position - part.viewStart;
         auto count = (int) jmin<int64> (maxBytesToRead - done, part.length - offset);
-        if (part.sourceStart == -1)
+        if (part.sourceStart < 0)
             std::memcpy (out + done, static_cast<const char*> (made.getData()) + part.viewStart + offset, (size_t) count);
-        else if (part.sourceStart == -2)
-            std::memset (out + done, 0, (size_t) count);
         else
         {
             source->setPosition (part.sourceStart + offset);

@@ -14,8 +14,10 @@
     The chunks are found by one walk over the top-level chunk headers, bounded by the source's
     length, every step moving forward; every size it reads is bounded by the source before it
     is added to anything. Only a format every reader reads in bounded steps is shown: 1 to 64
-    channels of 1 to 32 bits. Chunk bodies stay in the source and are read from it in place
-    when the reader asks for them.
+    channels of 1 to 32 bits. The view makes the headers and the format chunk, of the fields
+    the readers take from the file's and no more; the samples stay in the source and are read
+    from it in place when the reader asks for them. A samples chunk whose length is 0xffffffff,
+    as writers to a pipe leave it, is shown with the length the file holds.
 
     Anything that is neither WAV nor AIFF (FLAC, Ogg) is handed on unchanged.
 */
@@ -28,7 +30,8 @@ public:
         otherFormat,     ///< neither WAV nor AIFF: the source itself goes to the readers
         formatAndSamples, ///< a view was made
         malformedFormat, ///< the format chunk lies past the end, lacks the fields it announces,
-                         ///< or has a channel count or sample size outside what is shown
+                         ///< or has a channel count or sample size outside what is shown; or
+                         ///< the AIFF samples' offset points outside their chunk
         claimPastEnd,    ///< a chunk before the format or the samples runs past the end
         noFormatOrSamples ///< the walk reached the end without both
     };
@@ -50,11 +53,11 @@ public:
     bool setPosition (juce::int64 newPosition) override;
 
 private:
-    /** A run of the view's bytes: made here (the header), zeros (a pad byte), or the source's. */
+    /** A run of the view's bytes: made here (the headers and the format), or the source's. */
     struct Part
     {
         juce::int64 viewStart, length;
-        juce::int64 sourceStart; ///< -1 for bytes of `made`, -2 for zeros
+        juce::int64 sourceStart; ///< -1 for bytes of `made`
     };
 
     AudioSamplesView (std::unique_ptr<juce::InputStream>, juce::MemoryBlock made, std::vector<Part>);

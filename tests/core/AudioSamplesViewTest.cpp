@@ -135,7 +135,7 @@ TEST (AudioSamplesView, KeepsWhatTheReadersTakeFromTheFormatAndSamples)
         { "no samples chunk", withoutLast (plain, plain.getSize() - 36), AudioSamplesView::Found::noFormatOrSamples },
         { "a format chunk shorter than its fields", cutFmt (1, 12, 12), AudioSamplesView::Found::malformedFormat },
         { "an extensible format chunk cut by the end", cutFmt (0xfffe, 40, 4), AudioSamplesView::Found::malformedFormat },
-        { "a channel mask of no speakers", wav (48000, 2, 800, 800, 0xffffffffu, true), AudioSamplesView::Found::malformedFormat },
+        { "a channel mask of bits no speaker uses", wav (48000, 2, 800, 800, 0xffffffffu, true), AudioSamplesView::Found::formatAndSamples },
         { "a second, odd-length format chunk", odd, AudioSamplesView::Found::formatAndSamples },
         { "an AIFF whose samples a claim hides", aiffWith ({ claiming (chunk ("APPL", text ("x")), sixteenMegabytes) }, {}),
           AudioSamplesView::Found::claimPastEnd },
@@ -156,14 +156,14 @@ TEST (AudioSamplesView, KeepsWhatTheReadersTakeFromTheFormatAndSamples)
         }
     }
 
-    // The last format chunk is the one shown, its pad byte kept, so the reader steps onto the
+    // The last format chunk is the one shown, as its 16 fields, so the reader steps onto the
     // samples.
     auto view = viewOf (odd);
     ASSERT_NE (view.stream, nullptr);
     const auto shown = everything (*view.stream);
-    EXPECT_EQ (shown.getSize(), 12u + 8 + 17 + 1 + 8 + (size_t) responseLength * 3);
+    EXPECT_EQ (shown.getSize(), 12u + 8 + 16 + 8 + (size_t) responseLength * 3);
     EXPECT_EQ (shown[12 + 8 + 2], 2);
-    EXPECT_EQ (String::fromUTF8 (static_cast<const char*> (shown.getData()) + 12 + 8 + 18, 4), "data");
+    EXPECT_EQ (String::fromUTF8 (static_cast<const char*> (shown.getData()) + 12 + 8 + 16, 4), "data");
 }
 
 TEST (AudioSamplesView, SamplesClaimingMoreThanTheFileHoldsAreShownAsFarAsItGoes)
@@ -203,4 +203,71 @@ TEST (AudioSamplesView, TwentyMegabytesOfSmallChunksAreWalkedInOnePassOfBuffered
     EXPECT_EQ (view.found, AudioSamplesView::Found::formatAndSamples);
     EXPECT_LE (counted->bytesRead, (int64) bytes.getSize() * 21 / 20);
     EXPECT_LT (counted->reads, (int) (bytes.getSize() / 4096));
+}
+
+TEST (AudioSamplesView, ReadersTakeTheMadeFormatChunkAsTheFilesOwn)
+{
+    // The view makes the format chunk of the fields the readers take: 16 bytes, 40 after the
+    // extensible tag, 18 for AIFF and 24 for AIFF-C (its compression type and an empty name).
+    // Each reader reads it as the file's own longer one, and the same samples.
+    using namespace hostile;
+    auto lengthened = [] (MemoryBlock bytes, uint32 extra) {
+        // A WAV format chunk (first after the header) with zeros after its fields.
+        const auto fields = sizeAt (bytes, 16, false);
+        setSize (bytes, 4, sizeAt (bytes, 4, false) + extra, false);
+        setSize (bytes, 16, fields + extra, false);
+        bytes.insert (MemoryBlock (extra, true).getData(), extra, 20 + fields);
+        return bytes;
+    };
+    auto floats = lengthened (wavWith ({}, {}), 2);
+    floats[20] = 3; // the float tag, over samples that read as floats all the same
+    floats[34] = 32;
+    struct Case
+    {
+        const char* name;
+        MemoryBlock bytes;
+        int64 formatShown;
+    };
+    const Case cases[] = {
+        { "PCM with an empty extension", lengthened (wavWith ({}, {}), 2), 16 },
+        { "floats with an empty extension", floats, 16 },
+        { "extensible with 8 bytes more", lengthened (extensibleWith (0x4), 8), 40 },
+        { "AIFF-C with a compression name", aifcWith(), 24 },
+    };
+    AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto fixture = [] (const char* name) {
+        MemoryBlock b;
+        File (MAROVISTA_TESTDATA_DIR).getChildFile ("audio").getChildFile (name).loadFileAsData (b);
+        return b;
+    };
+    std::vector<Case> all (std::begin (cases), std::end (cases));
+    all.push_back ({ "AIFF-C of floats, as ffmpeg writes it", fixture ("ffmpeg-aifc-float.aif"), 24 });
+    for (const auto& c : all)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_GT (c.bytes.getSize(), 0u);
+        auto view = viewOf (c.bytes);
+        ASSERT_NE (view.stream, nullptr);
+        const auto shown = everything (*view.stream);
+        EXPECT_EQ (sizeAt (shown, 16, String::fromUTF8 (static_cast<const char*> (shown.getData()), 4) == "FORM"), (uint32) c.formatShown);
+
+        view.stream->setPosition (0);
+        std::unique_ptr<AudioFormatReader> fromView (formats.createReaderFor (std::move (view.stream)));
+        std::unique_ptr<AudioFormatReader> direct (formats.createReaderFor (std::make_unique<MemoryInputStream> (c.bytes, false)));
+        ASSERT_NE (fromView, nullptr);
+        ASSERT_NE (direct, nullptr);
+        EXPECT_EQ (fromView->getFormatName(), direct->getFormatName());
+        EXPECT_EQ (fromView->sampleRate, direct->sampleRate);
+        EXPECT_EQ (fromView->numChannels, direct->numChannels);
+        EXPECT_EQ (fromView->bitsPerSample, direct->bitsPerSample);
+        EXPECT_EQ (fromView->usesFloatingPointData, direct->usesFloatingPointData);
+        ASSERT_EQ (fromView->lengthInSamples, direct->lengthInSamples);
+        const auto frames = (int) jmin<int64> (direct->lengthInSamples, 4096);
+        AudioBuffer<float> a ((int) direct->numChannels, frames), b ((int) direct->numChannels, frames);
+        fromView->read (&a, 0, frames, 0, true, true);
+        direct->read (&b, 0, frames, 0, true, true);
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            EXPECT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) frames), 0) << ch;
+    }
 }

@@ -2,9 +2,11 @@
 
 // Audio files that claim far more than they hold, as a user might be sent them.
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <cmath>
@@ -777,6 +779,20 @@ inline std::vector<std::pair<std::string, juce::MemoryBlock>> filesThatImportAsT
 /** The plain file among those whose samples the named one must give. */
 inline std::string plainFileNameFor (const std::string& name) { return name.find ("CD") != std::string::npos ? "Plain CD.wav" : "Plain.wav"; }
 
+/** Writes `head`, then `holeBytes` left as a hole in the file (so that they take no room on the
+    disk), then `tail`. */
+inline bool writeWithHole (const juce::File& target, const juce::MemoryBlock& head, juce::int64 holeBytes, const void* tail, size_t tailBytes)
+{
+    target.deleteFile();
+    juce::FileOutputStream out (target);
+    if (! out.openedOk() || ! out.write (head.getData(), head.getSize()))
+        return false;
+    // Past the end: the bytes between stay a hole.
+    if (! out.setPosition ((juce::int64) head.getSize() + holeBytes))
+        return false;
+    return out.write (tail, tailBytes) && (out.flush(), out.getStatus().wasOk());
+}
+
 /** Writes the plain response with a padding chunk of `padding` bytes before its samples, the
     padding left as a hole in the file so that it takes no room on the disk. */
 inline bool writeSparselyPadded (const juce::File& target, juce::int64 padding)
@@ -790,14 +806,176 @@ inline bool writeSparselyPadded (const juce::File& target, juce::int64 padding)
     head.write (bytes + 8, headerAndFormat - 8);
     head.write ("JUNK", 4);
     le32 (head, (juce::uint32) padding);
+    return writeWithHole (target, head.getMemoryBlock(), padding, bytes + headerAndFormat, plain.getSize() - headerAndFormat);
+}
 
-    target.deleteFile();
-    juce::FileOutputStream out (target);
-    if (! out.openedOk() || ! out.write (head.getData(), head.getDataSize()))
-        return false;
-    // Past the end: the bytes between stay a hole.
-    if (! out.setPosition ((juce::int64) head.getDataSize() + padding))
-        return false;
-    return out.write (bytes + headerAndFormat, plain.getSize() - headerAndFormat) && (out.flush(), out.getStatus().wasOk());
+inline void setSize (juce::MemoryBlock& b, size_t at, juce::uint32 v, bool bigEndian)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + (size_t) (bigEndian ? 3 - i : i)] = (char) (v >> (8 * i));
+}
+
+inline juce::uint32 sizeAt (const juce::MemoryBlock& b, size_t at, bool bigEndian)
+{
+    const auto* p = static_cast<const juce::uint8*> (b.getData()) + at;
+    return bigEndian ? juce::ByteOrder::bigEndianInt (p) : juce::ByteOrder::littleEndianInt (p);
+}
+
+/** Writes `plain` (a WAV or AIFF whose format chunk comes first) with `padding` zero bytes after
+    the format's fields, inside its chunk, left as a hole in the file. */
+inline bool writeWithLongFormat (const juce::File& target, juce::MemoryBlock plain, bool bigEndian, juce::int64 padding)
+{
+    constexpr size_t formatAt = 12;
+    const auto fields = sizeAt (plain, formatAt + 4, bigEndian);
+    const auto headBytes = formatAt + 8 + fields;
+    setSize (plain, 4, (juce::uint32) ((juce::int64) sizeAt (plain, 4, bigEndian) + padding), bigEndian);
+    setSize (plain, formatAt + 4, (juce::uint32) (fields + padding), bigEndian);
+    return writeWithHole (target, { plain.getData(), headBytes }, padding, static_cast<const char*> (plain.getData()) + headBytes,
+                          plain.getSize() - headBytes);
+}
+
+/** `plain` (a WAV or AIFF whose format chunk comes first) with the format chunk's fields
+    replaced by those `change` makes of them, the sizes to match, under the form type given. */
+inline juce::MemoryBlock withFormatFields (const juce::MemoryBlock& plain, bool bigEndian, const char* formType,
+                                           const std::function<void (juce::MemoryOutputStream&, const char*)>& change)
+{
+    constexpr size_t formatAt = 12, fieldsAt = 20;
+    const auto* at = static_cast<const char*> (plain.getData());
+    const auto kept = sizeAt (plain, formatAt + 4, bigEndian);
+    juce::MemoryOutputStream fields;
+    change (fields, at + fieldsAt);
+    const auto length = (juce::uint32) fields.getDataSize();
+    juce::MemoryOutputStream out;
+    out.write (at, 4);
+    bigEndian ? be32 (out, sizeAt (plain, 4, true) + length - kept) : le32 (out, sizeAt (plain, 4, false) + length - kept);
+    out.write (formType, 4);
+    out.write (at + formatAt, 4);
+    bigEndian ? be32 (out, length) : le32 (out, length);
+    out << fields.getMemoryBlock();
+    out.write (at + fieldsAt + kept, plain.getSize() - fieldsAt - kept);
+    return out.getMemoryBlock();
+}
+
+/** The response as an AIFF-C file: its COMM holds the compression type "NONE" and its name. */
+inline juce::MemoryBlock aifcWith()
+{
+    return withFormatFields (aiffWith ({}, {}), true, "AIFC", [] (juce::MemoryOutputStream& out, const char* fields) {
+        out.write (fields, 18);
+        out.write ("NONE", 4);
+        out.writeByte (14);
+        out.write ("not compressed", 14);
+        out.writeByte (0); // the name's pad byte
+    });
+}
+
+/** The response with a WAVE_FORMAT_EXTENSIBLE format chunk of the given channel mask. */
+inline juce::MemoryBlock extensibleWith (juce::uint32 channelMask)
+{
+    return withFormatFields (wavWith ({}, {}), false, "WAVE", [channelMask] (juce::MemoryOutputStream& out, const char* fields) {
+        le16 (out, 0xfffe);
+        out.write (fields + 2, 14); // channels, rates, block align, bits
+        le16 (out, 22);
+        le16 (out, deviceForm.bits);
+        le32 (out, channelMask);
+        const juce::uint8 pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        out.write (pcm, sizeof (pcm));
+    });
+}
+
+/** The response as an AIFF whose samples follow `padding` bytes, with the offset given. */
+inline juce::MemoryBlock aiffWithSamplesOffset (juce::uint32 offset, juce::uint32 padding)
+{
+    auto aiff = aiffWith ({}, {});
+    constexpr size_t samplesAt = 38; // after the header and the COMM chunk
+    jassert (std::memcmp (static_cast<const char*> (aiff.getData()) + samplesAt, "SSND", 4) == 0);
+    setSize (aiff, 4, sizeAt (aiff, 4, true) + padding, true);
+    setSize (aiff, samplesAt + 4, sizeAt (aiff, samplesAt + 4, true) + padding, true);
+    setSize (aiff, samplesAt + 8, offset, true);
+    aiff.insert (juce::MemoryBlock (padding, true).getData(), padding, samplesAt + 16);
+    return aiff;
+}
+
+/** The response in the device's form as the framework's WAV writer writes it, the samples
+    chunk's length set to `samplesLength` (0: as written) and `cut` bytes left off the end. A
+    writer to a pipe leaves the RIFF and samples lengths at 0xffffffff: it cannot go back. */
+inline juce::MemoryBlock writtenByTheFramework (juce::uint32 samplesLength, size_t cut)
+{
+    const auto plain = wavWith ({}, {});
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (plain, false), true));
+    // As integers: the samples go through unchanged.
+    std::vector<int> samples ((size_t) responseLength);
+    int* channels[] = { samples.data(), nullptr };
+    reader->read (channels, 1, 0, responseLength, false);
+    juce::MemoryBlock written;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (written, false),
+                                                                                 deviceForm.rate, 1, deviceForm.bits, {}, 0));
+        writer->write (const_cast<const int**> (channels), responseLength);
+    }
+    for (size_t at = 12; samplesLength != 0 && at + 8 <= written.getSize(); at += 8 + ((sizeAt (written, at + 4, false) + 1) & ~1u))
+        if (std::memcmp (static_cast<const char*> (written.getData()) + at, "data", 4) == 0)
+        {
+            setSize (written, at + 4, samplesLength, false);
+            if (samplesLength == 0xffffffff)
+                setSize (written, 4, samplesLength, false);
+            break;
+        }
+    return withoutLast (written, cut);
+}
+
+/** A file whose format chunk, channel mask, samples offset or samples length the view must show
+    as the readers take them, written by `write` (the large ones sparsely), and what the import
+    makes of it: the samples of the plain file of its kind, or a refusal for the reason given. */
+struct WrittenFile
+{
+    std::string name;
+    std::function<bool (const juce::File&)> write;
+    bool aiff = false;
+    bool refused = false;
+    std::string why {};
+};
+
+inline std::vector<WrittenFile> formatMaskOffsetAndPipeFiles()
+{
+    std::vector<WrittenFile> files;
+    auto add = [&files] (std::string name, juce::MemoryBlock bytes, const char* why = nullptr) {
+        const bool aiff = juce::String (name).endsWith (".aiff");
+        files.push_back ({ std::move (name), [bytes] (const juce::File& f) { return f.replaceWithData (bytes.getData(), bytes.getSize()); },
+                           aiff, why != nullptr, why != nullptr ? why : "" });
+    };
+    auto addLong = [&files] (std::string name, std::function<juce::MemoryBlock()> plain, juce::int64 padding, const char* why = nullptr) {
+        const bool aiff = juce::String (name).endsWith (".aiff");
+        files.push_back ({ std::move (name), [plain, padding, aiff] (const juce::File& f) { return writeWithLongFormat (f, plain(), aiff, padding); },
+                           aiff, why != nullptr, why != nullptr ? why : "" });
+    };
+    const juce::int64 megabytes300 = (juce::int64) 300 << 20, gigabytes3 = (juce::int64) 3 << 30;
+    constexpr const char* malformed = "malformed header";
+
+    // Format chunks of their fields and hundreds of megabytes more: the readers are shown the fields.
+    addLong ("format of 16 fields and 300 MB.wav", [] { return wavWith ({}, {}); }, megabytes300);
+    addLong ("format of 16 fields and 3 GB.wav", [] { return wavWith ({}, {}); }, gigabytes3);
+    add ("AIFF-C with its compression name.aiff", aifcWith());
+    addLong ("AIFF-C format with its name and 300 MB.aiff", [] { return aifcWith(); }, megabytes300);
+    // The AIFF reader takes the zeros after the 18 fields for a compression type it does not know.
+    addLong ("AIFF format of 18 fields and 300 MB.aiff", [] { return aiffWith ({}, {}); }, megabytes300, "not a readable audio file");
+
+    // Channel masks with bits no speaker position uses.
+    for (const juce::uint32 mask : { 0x4u, 0x80000000u, 0xffffffffu, 0x40000u })
+        add ("extensible, mask 0x" + juce::String::toHexString ((int) mask).toStdString() + ".wav", extensibleWith (mask));
+
+    // AIFF samples offsets: the reader adds them, as signed, to its position.
+    add ("samples offset 0.aiff", aiffWithSamplesOffset (0, 0));
+    add ("samples offset 8 over 8 bytes of padding.aiff", aiffWithSamplesOffset (8, 8));
+    add ("samples offset past the chunk.aiff", aiffWithSamplesOffset (responseLength * 3 + 1, 0), malformed);
+    add ("samples offset 0x80000000.aiff", aiffWithSamplesOffset (0x80000000u, 0), malformed);
+    add ("samples offset 0xfffffff0.aiff", aiffWithSamplesOffset (0xfffffff0u, 0), malformed);
+
+    // Written to a pipe, and cut short.
+    add ("framework-written.wav", writtenByTheFramework (0, 0));
+    add ("written to a pipe.wav", writtenByTheFramework (0xffffffff, 0));
+    add ("cut short.wav", writtenByTheFramework (0, 300), "claims more audio than it holds");
+    add ("claiming 0xfffffffe bytes of samples.wav", writtenByTheFramework (0xfffffffe, 0), "claims more audio than it holds");
+    return files;
 }
 } // namespace hostile

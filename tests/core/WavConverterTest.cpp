@@ -311,7 +311,8 @@ TEST_F (WavConverterTest, HostileHeadersAreRefusedOrBoundedAndLeaveNothingBehind
         { "long-claim.wav", hostile::wav (48000, 1, 0x7ffffff0u, 300), true, "claims more audio" },
         { "megahertz.wav", hostile::wav (1536000, 1, 0x7ffffff0u, 300), true, "impossible rate" },
         { "many-channels.wav", hostile::wav (48000, 1000, 4000, 4000), true },
-        { "bad-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), true, "malformed header" },
+        // Mask bits no speaker position uses: read as the plain file.
+        { "all-speakers-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), false },
         // A format chunk the file cannot hold (24 bytes in all), or shorter than its fields.
         { "cut-extensible.wav", hostile::cutFmt (0xfffe, 40, 4), true, "malformed header" },
         { "cut-pcm.wav", hostile::cutFmt (1, 16, 4), true, "malformed header" },
@@ -559,29 +560,42 @@ struct ImportAndDirectReads
     int krRead = 0, tvbRead = 0;
 };
 
-ImportAndDirectReads importAndReadDirectly (const File& input, const File& output, const MemoryBlock& bytes)
+/** The bytes of a file the readers of a copy are fed directly, up to this: they are given copies
+    of a response, held in memory, never files of hundreds of megabytes. */
+constexpr int64 mostReadDirectly = 64 << 20;
+
+ImportAndDirectReads importAndReadDirectly (const File& input, const File& output)
 {
     ImportAndDirectReads done;
     done.samples = importWhole (input, output, done.why);
-    AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::vector<float> kr ((size_t) hostile::responseLength), tvb ((size_t) irwav::sampleCount);
-    done.krRead = PelMidiTransmissionBase::readIRWav (bytes.getData(), bytes.getSize(), formats, kr.data());
-    done.tvbRead = irwav::readIRWav (bytes.getData(), bytes.getSize(), tvb.data());
+    MemoryBlock bytes;
+    if (input.getSize() <= mostReadDirectly && input.loadFileAsData (bytes))
+    {
+        AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::vector<float> kr ((size_t) hostile::responseLength), tvb ((size_t) irwav::sampleCount);
+        done.krRead = PelMidiTransmissionBase::readIRWav (bytes.getData(), bytes.getSize(), formats, kr.data());
+        done.tvbRead = irwav::readIRWav (bytes.getData(), bytes.getSize(), tvb.data());
+    }
     done.ended = true;
     return done;
 }
 
 /** The same, first in a forked copy stopped after a bound far beyond the work, which must end
     within a second of processor time and 100 MB; then, once known to end, here for the results. */
-ImportAndDirectReads importAndReadDirectlyAtOnce (const File& input, const File& output, const MemoryBlock& bytes)
+ImportAndDirectReads importAndReadFileAtOnce (const File& input, const File& output)
 {
-    EXPECT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
-    const auto child = testsupport::runInChild ([&] { return importAndReadDirectly (input, output, bytes).ended; }, 20000);
+    const auto child = testsupport::runInChild ([&] { return importAndReadDirectly (input, output).ended; }, 20000);
     EXPECT_TRUE (child.ended) << child.howItEnded();
     EXPECT_LT (child.processorSeconds, 1.0);
     EXPECT_LT (child.grownKilobytes, 100 * 1024);
-    return child.ended ? importAndReadDirectly (input, output, bytes) : ImportAndDirectReads {};
+    return child.ended ? importAndReadDirectly (input, output) : ImportAndDirectReads {};
+}
+
+ImportAndDirectReads importAndReadDirectlyAtOnce (const File& input, const File& output, const MemoryBlock& bytes)
+{
+    EXPECT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+    return importAndReadFileAtOnce (input, output);
 }
 } // namespace
 
@@ -606,7 +620,10 @@ TEST_F (WavConverterTest, EverySizeFieldAtItsExtremesEndsAtOnceAsTheTableSays)
         // A container that ends before its chunks holds none; a larger one than the file is read to the file's end.
         { "RIFF size", SizedContainer::riff, SizeField::container, { N, N, N, P, P, P, P, P, P, P } },
         { "RIFF format length", SizedContainer::riff, SizeField::format, { M, M, M, M, M, M, M, M, M, M } },
-        { "RIFF samples length", SizedContainer::riff, SizeField::samples, { H, H, O, A, A, A, A, A, A, A } },
+        // 0xffffffff (what a 32-bit field holds of the larger values) is a pipe writer's "to the
+        // end of the file": the samples and the metadata after them make 2,056 frames, more
+        // than the import takes, so it rewrites them.
+        { "RIFF samples length", SizedContainer::riff, SizeField::samples, { H, H, O, A, A, O, O, O, O, O } },
         { "RIFF metadata before the samples", SizedContainer::riff, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C, C } },
         { "RIFF metadata after the samples", SizedContainer::riff, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P, P } },
         // The RF64 header's own size is never read; the ds64 sizes are.
@@ -727,6 +744,48 @@ TEST_F (WavConverterTest, TheImportHoldsNoMoreThanTheFilesFormatAndSamples)
         const auto samples = importWhole (input, output, why);
         ASSERT_TRUE (samples.has_value()) << why;
         EXPECT_EQ (differingSamples (*samples, plainSamples (folder, { "plain.wav", {} })), 0);
+        input.deleteFile();
+    }
+}
+
+TEST_F (WavConverterTest, FormatChunksMasksSamplesOffsetsAndPipeSizesImportAsTheTableSays)
+{
+    // A format chunk of 300 MB or 3 GB was copied and loaded whole, and an AIFF one kept the FLAC
+    // reader scanning it for seconds; masks with bits no speaker position uses were refused; an
+    // SSND offset of 2^31 had the reader take the view's own header for samples; a WAV written
+    // to a pipe was refused as claiming more audio than it holds.
+    const auto output = folder.getChildFile ("out.wav");
+    const std::map<bool, std::vector<float>> plain { { false, plainSamples (folder, { "plain.wav", {} }) },
+                                                     { true, plainSamples (folder, { "plain.aiff", {} }) } };
+    for (const auto& file : hostile::formatMaskOffsetAndPipeFiles())
+    {
+        SCOPED_TRACE (file.name);
+        const auto input = folder.getChildFile (file.name);
+        ASSERT_TRUE (file.write (input));
+        const auto done = importAndReadFileAtOnce (input, output);
+        if (! done.ended)
+        {
+            input.deleteFile();
+            continue;
+        }
+        if (file.refused)
+        {
+            EXPECT_FALSE (done.samples.has_value());
+            EXPECT_TRUE (done.why.contains (file.why)) << done.why;
+        }
+        else
+        {
+            EXPECT_TRUE (done.samples.has_value()) << done.why;
+            if (done.samples.has_value())
+            {
+                EXPECT_EQ (differingSamples (*done.samples, plain.at (file.aiff)), 0);
+            }
+        }
+        if (file.why == badFormat)
+        {
+            EXPECT_EQ (done.krRead, -2);
+            EXPECT_EQ (done.tvbRead, irwav::readNoReader);
+        }
         input.deleteFile();
     }
 }

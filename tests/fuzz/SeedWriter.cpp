@@ -96,7 +96,7 @@ void audioSeeds (const juce::File& scratch, const juce::File& fixtures)
     seed ("AudioImportFuzz", "long-claim.flac", hostile::flac (48000, ((juce::uint64) 1 << 36) - 1), 2);
     seed ("AudioImportFuzz", "megahertz.flac", hostile::flac (1048575, (juce::uint64) 1 << 36), 2);
     seed ("AudioImportFuzz", "long-claim.wav", hostile::wav (48000, 1, 0x7ffffff0u, 300), 0);
-    seed ("AudioImportFuzz", "bad-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), 0);
+    seed ("AudioImportFuzz", "all-speakers-mask.wav", hostile::wav (48000, 2, 800, 800, 0xffffffffu, true), 0);
     seed ("AudioImportFuzz", "cut-extensible.wav", hostile::cutFmt (0xfffe, 40, 4), 0);
     for (const auto& file : hostile::lyingChunkFiles())
         seed ("AudioImportFuzz", juce::String (file.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .").replaceCharacter (' ', '-'),
@@ -148,10 +148,12 @@ Chunk& set (Chunk& c, int field, bool big, uint64_t value)
 std::string le32 (uint32_t v) { return { (char) v, (char) (v >> 8), (char) (v >> 16), (char) (v >> 24) }; }
 
 /** Writes the input that builds `r`, once it reads back as the same file. */
-void write (const juce::String& name, uint64_t container, std::vector<Chunk> chunks, Chunk ds64 = part (ds64Chunk, false))
+void write (const juce::String& name, uint64_t container, std::vector<Chunk> chunks, Chunk ds64 = part (ds64Chunk, false),
+            Field containerSize = {})
 {
     Recipe r;
     r.container = container;
+    r.containerSize = containerSize;
     r.ds64 = std::move (ds64);
     r.chunks = std::move (chunks);
     const auto input = encode (r);
@@ -226,6 +228,26 @@ void write()
     auto negativeRate = part (formatChunk, false);
     set (set (set (negativeRate, wavBits, false, 0x7fff), wavRate, false, 0xffffffff), byteRate, false, 0x80000000);
     write ("wav-negative-rate", wav, { negativeRate, tone (false, 6144) });
+
+    // A format chunk far longer than its fields, masks of bits no speaker position uses, AIFF
+    // samples offsets, and a WAV written to a pipe (its sizes left at 0xffffffff).
+    write ("wav-long-format", wav, { part (formatChunk, false, 0, 60000), tone (false, 6144) });
+    write ("aifc-long-format", aifc, { part (versionChunk, true), part (formatChunk, true, 0, 60000), tone (true, 6144) });
+    for (const uint64_t mask : { 0x80000000ull, 0xffffffffull, 0x40000ull })
+    {
+        auto masked = part (formatChunk, false);
+        set (set (masked, tag, false, 0xfffe), channelMask, false, mask);
+        write ("wav-mask-" + juce::String::toHexString ((juce::int64) mask), wav, { masked, tone (false, 6144) });
+    }
+    for (const uint64_t offset : { 8ull, 0x80000000ull, 0xfffffff0ull })
+    {
+        auto offsetSamples = tone (true, 6144 + 8);
+        set (offsetSamples, ssndOffset, true, offset);
+        write ("aiff-samples-offset-" + juce::String::toHexString ((juce::int64) offset), aiff, { part (formatChunk, true), offsetSamples });
+    }
+    auto piped = tone (false, 6144);
+    piped.length = exactly (lengthSpec, 0xffffffff);
+    write ("wav-written-to-a-pipe", wav, { part (formatChunk, false), piped }, part (ds64Chunk, false), exactly (containerSizeSpec, 0xffffffff));
 }
 } // namespace chunkseeds
 
