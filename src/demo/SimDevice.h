@@ -384,7 +384,8 @@ public:
         return (int) outbox.size();
     }
 
-    /** Forgets both logs. */
+    /** Forgets both logs and the counts; a message being delivered meanwhile is forgotten
+        with them and never counts. */
     void clearLogs()
     {
         const std::lock_guard<std::mutex> guard (mutex);
