@@ -89,10 +89,12 @@ void knobDragOf100Steps (benchmark::State& state, const sim::KrModelCase& model)
         return;
     }
 
-    // The window's first paint must not land among a drag's frames.
-    if (! waits::until ([&] { return window.frames > 0; }))
+    // The first drag starts as the later ones do: the window painted, then what the page
+    // gathers sent and answered (the loop meanwhile takes in the paint's completion; a paint
+    // still pending on the X server holds back every paint of the drag).
+    if (! waits::until ([&] { return window.frames > 0; }) || ! h.gatheredSentAndAnswered())
     {
-        state.SkipWithError ("the window was never painted");
+        state.SkipWithError ("the window was not painted or the editor did not settle");
         return;
     }
 
