@@ -64,7 +64,11 @@ void BM_IdleEngine (benchmark::State& state)
         engine.expectPorts ({ "PEL KR-58" });
     }
 
-    waits::runFor (loopTurnMs);   // let the connection's hand-offs settle
+    if (! engine.sentAndAnswered())   // the connection's hand-offs ran: only idling is measured
+    {
+        state.SkipWithError ("the engine did not settle");
+        return;
+    }
 
     for (auto _ : state)
     {

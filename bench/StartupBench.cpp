@@ -28,7 +28,11 @@ void KR58StartUpReadOut (benchmark::State& state)
         }
 
         state.PauseTiming();
-        h.engine.waitQueueEmpty(); // the neural-slot names that follow the current preset
+        if (! h.engine.sentAndAnswered()) // the neural-slot names that follow the current preset
+        {
+            state.SkipWithError ("the requests after the read-out were not answered");
+            return;
+        }
         state.ResumeTiming();
     }
 

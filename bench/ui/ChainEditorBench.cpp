@@ -56,7 +56,8 @@ void refreshAfterPresetChange (benchmark::State& state, const sim::KrModelCase& 
     for (auto _ : state)
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
 
-    waits::runFor (20);
+    if (! h.kr.engine.sentAndAnswered())
+        state.SkipWithError ("what the refreshes sent was not answered");
     state.counters["presets"] = h.state().getModel().presetCount;
 }
 
@@ -77,7 +78,6 @@ void knobDragOf100Steps (benchmark::State& state, const sim::KrModelCase& model)
     window.addAndMakeVisible (editor);
     window.addToDesktop (0);
     window.setVisible (true);
-    waits::runFor (100);
 
     PelKnob* knob = nullptr;
     for (auto* c : editor.getElementControls())
@@ -86,6 +86,15 @@ void knobDragOf100Steps (benchmark::State& state, const sim::KrModelCase& model)
     if (knob == nullptr || window.getPeer() == nullptr)
     {
         state.SkipWithError ("no knob or no window");
+        return;
+    }
+
+    // The first drag starts as the later ones do: the window painted, then what the page
+    // gathers sent and answered (the loop meanwhile takes in the paint's completion; a paint
+    // still pending on the X server holds back every paint of the drag).
+    if (! waits::until ([&] { return window.frames > 0; }) || ! h.gatheredSentAndAnswered())
+    {
+        state.SkipWithError ("the window was not painted or the editor did not settle");
         return;
     }
 
@@ -118,7 +127,11 @@ void knobDragOf100Steps (benchmark::State& state, const sim::KrModelCase& model)
         knob->mouseUp (event (down.translated ((float) steps, 0.0f), down, true));
         frames += window.frames;
         area += window.area;
-        waits::check (h.gatheredSentAndAnswered(), "the drag's moves were sent and answered");
+        if (! h.gatheredSentAndAnswered())
+        {
+            state.SkipWithError ("the drag's moves were not sent and answered");
+            break;
+        }
         state.ResumeTiming();
     }
 
@@ -151,7 +164,8 @@ void Tvb550EditorRefresh (benchmark::State& state)
     for (auto _ : state)
         juce::PelMessageManager::getInstance()->postNotification (NOTIFY_PRESET_REFRESH, nullptr, 0);
 
-    waits::runFor (20);
+    if (! h.sentAndAnswered())
+        state.SkipWithError ("what the refreshes sent was not answered");
     state.counters["presets"] = UserData::presetCount;
 }
 

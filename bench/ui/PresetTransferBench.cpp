@@ -53,7 +53,11 @@ void presetTransfer (benchmark::State& state, bool exportEach, bool import)
             if (! allFile.existsAsFile())
             {
                 adapter->exportPresets (folder, all, true);
-                waits::until ([&] { return progressSteps (ui) >= presets; }, 30000);
+                if (! waits::until ([&] { return progressSteps (ui) >= presets && allFile.existsAsFile(); }))
+                {
+                    state.SkipWithError ("the export of the file to import did not end");
+                    break;
+                }
                 ui.calls.clear();
             }
             PelMidiTransmissionBase::setImportStepDelayMs (0);
@@ -70,7 +74,10 @@ void presetTransfer (benchmark::State& state, bool exportEach, bool import)
             }, 30000);
         }
         if (! ended)
+        {
             state.SkipWithError ("the transfer did not end");
+            break;
+        }
 
         state.PauseTiming();
         if (! import)

@@ -384,7 +384,8 @@ public:
         return (int) outbox.size();
     }
 
-    /** Forgets both logs. */
+    /** Forgets both logs and the counts; a message being delivered meanwhile is forgotten
+        with them and never counts. */
     void clearLogs()
     {
         const std::lock_guard<std::mutex> guard (mutex);
@@ -392,6 +393,7 @@ public:
         deliveredLog.clear();
         handled = 0;
         sentOrLost = 0;
+        ++logsCleared;
     }
 
     //==============================================================================
@@ -550,31 +552,34 @@ private:
 
     void deliver (const juce::MidiMessage& message, int gen)
     {
-        deliverToInputs (message, gen);
-        ++sentOrLost;
-    }
-
-    void deliverToInputs (const juce::MidiMessage& message, int gen)
-    {
         const std::lock_guard<std::mutex> guard (deliveryMutex);
 
-        if (! plugged || gen != generation)
-            return;
-
-        // Logged before the hand-over: a test woken by the program's reaction must find it.
         const auto listening = [gen] (const auto& i) { return i.started && i.callback != nullptr && i.generation == gen; };
-        if (std::none_of (inputs.begin(), inputs.end(), listening))
-            return;
+        const bool handingOver = plugged && gen == generation && std::any_of (inputs.begin(), inputs.end(), listening);
+        juce::uint64 logs = 0;
 
         {
             const std::lock_guard<std::mutex> logGuard (mutex);
-            deliveredLog.push_back ({ message, juce::Time::getMillisecondCounterHiRes() });
+            logs = logsCleared;
+            // Logged before the hand-over: a test woken by the program's reaction must find it.
+            if (handingOver)
+                deliveredLog.push_back ({ message, juce::Time::getMillisecondCounterHiRes() });
         }
 
-        for (auto& i : inputs)
-            if (listening (i))
-                i.callback->handleIncomingMidiMessage (nullptr, message);
-        ++handled;
+        if (handingOver)
+            for (auto& i : inputs)
+                if (listening (i))
+                    i.callback->handleIncomingMidiMessage (nullptr, message);
+
+        // Counted under the lock that clears the logs, and only in the logs it was delivered
+        // in: a clear during the hand-over forgot it, so it must not count towards what a
+        // test waits for next.
+        const std::lock_guard<std::mutex> logGuard (mutex);
+        if (logs != logsCleared)
+            return;
+        if (handingOver)
+            ++handled;
+        ++sentOrLost;
     }
 
     std::shared_ptr<SimDeviceProfile> profilePtr;
@@ -592,6 +597,7 @@ private:
     int silenceAtCount = 0, requestsCounted = 0, quietAfter = -1, quietCounted = 0;
     std::vector<juce::uint8> silencedBytes, lastRequest;
     std::vector<TimedMessage> receivedLog, deliveredLog;
+    juce::uint64 logsCleared = 0;   // which logs a delivery belongs to
     SimPortLayer* layer = nullptr;
 
     std::mutex deliveryMutex;   // held while a message is delivered to the program
@@ -600,7 +606,7 @@ private:
     std::atomic<bool> plugged { true }, ignoring { false }, refusingOpen { false };
     std::atomic<bool> inputHidden { false }, outputHidden { false };
     std::atomic<int> generation { 1 };
-    std::atomic<int> handled { 0 }, sentOrLost { 0 };
+    std::atomic<int> handled { 0 }, sentOrLost { 0 };   // changed under mutex, read without it
 
     std::thread worker;
 };

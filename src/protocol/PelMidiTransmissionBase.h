@@ -83,7 +83,10 @@ public:
         collection
     };
 
-    /** Delay of the step that follows an acknowledged preset import (300 ms). */
+    /** Delay of the step that follows an acknowledged preset import, until changed. */
+    static constexpr int defaultImportStepDelayMs = 300;
+
+    /** Delay of the step that follows an acknowledged preset import. */
     static int importStepDelayMs() noexcept { return importStepDelay().load(); }
 
     /** Changes that delay process-wide; for tests and demonstrations that import many
@@ -456,7 +459,7 @@ protected:
 private:
     static std::atomic<int>& importStepDelay() noexcept
     {
-        static std::atomic<int> delay { 300 };
+        static std::atomic<int> delay { defaultImportStepDelayMs };
         return delay;
     }
 

@@ -93,12 +93,11 @@ protected:
     void SetUp() override { PelMidiTransmissionBase::setImportStepDelayMs (fastStepMs); }
     void TearDown() override
     {
-        PelMidiTransmissionBase::setImportStepDelayMs (normalStepMs);
+        PelMidiTransmissionBase::setImportStepDelayMs (PelMidiTransmissionBase::defaultImportStepDelayMs);
         krfiles::cleanStorage();
     }
 
     static constexpr int fastStepMs = 2;
-    static constexpr int normalStepMs = 300;
 };
 } // namespace
 

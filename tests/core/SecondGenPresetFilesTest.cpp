@@ -192,12 +192,11 @@ protected:
     void SetUp() override { PelMidiTransmissionBase::setImportStepDelayMs (fastStepMs); }
     void TearDown() override
     {
-        PelMidiTransmissionBase::setImportStepDelayMs (normalStepMs);
+        PelMidiTransmissionBase::setImportStepDelayMs (PelMidiTransmissionBase::defaultImportStepDelayMs);
         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("PEL").deleteRecursively();
     }
 
     static constexpr int fastStepMs = 2;
-    static constexpr int normalStepMs = 300;
 
     static std::unique_ptr<sim::KrHarness> start (const sim::KrModelCase& c) { return sim::startedDevice (c); }
 

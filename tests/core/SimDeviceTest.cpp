@@ -168,3 +168,60 @@ TEST_F (SimDeviceTest, UnplugLosesPendingRepliesAndNewIdentifiersFollowAReplug)
     EXPECT_NE (t.engine().getAvailableDevices (true)[0].identifier, before);
     EXPECT_TRUE (t.waitConnected());
 }
+
+namespace
+{
+/** An input that clears the device's logs while the first message is handed to it, and notes
+    the device's counts when the second one arrives (the first is fully delivered by then). */
+class LogClearingInput final : public juce::MidiInputCallback
+{
+public:
+    explicit LogClearingInput (sim::SimDevice& d) : device (d) {}
+
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override
+    {
+        if (++messages == 1)
+        {
+            device.clearLogs();
+            return;
+        }
+        handledAtSecond = device.handledCount();
+        sentOrLostAtSecond = device.sentOrLostCount();
+        deliveredAtSecond = (int) device.delivered().size();
+        secondArrived = true;
+    }
+
+    sim::SimDevice& device;
+    std::atomic<int> messages { 0 }, handledAtSecond { -1 }, sentOrLostAtSecond { -1 }, deliveredAtSecond { -1 };
+    std::atomic<bool> secondArrived { false };
+};
+} // namespace
+
+// A message whose delivery the logs' clearing falls into belongs to the logs cleared: counting
+// it afterwards would end a wait for the next message (waits::deviceMessagesTakenIn) early.
+TEST (SimDeviceLogs, AClearDuringADeliveryForgetsThatMessage)
+{
+    sim::SimPortLayer ports;
+    auto device = ports.addDevice (std::make_shared<sim::LambdaProfile> ("PEL KR-58", sim::LambdaProfile::Handler {}));
+    LogClearingInput input (*device);
+    const auto inputs = ports.getAvailableDevices (true);
+    ASSERT_EQ (inputs.size(), 1);
+    auto port = ports.openInput (inputs[0].identifier, input);
+    ASSERT_NE (port, nullptr);
+    port->start();
+
+    device->sendUnsolicited (juce::MidiMessage::programChange (1, 1));
+    device->sendUnsolicited (juce::MidiMessage::programChange (1, 2));
+    ASSERT_TRUE (waits::until ([&] { return input.secondArrived.load(); }));
+
+    EXPECT_EQ (input.deliveredAtSecond.load(), 1);   // the second message, logged before its hand-over
+    EXPECT_EQ (input.handledAtSecond.load(), 0);
+    EXPECT_EQ (input.sentOrLostAtSecond.load(), 0);
+
+    ASSERT_TRUE (waits::deviceMessagesTakenIn (*device, 1));
+    EXPECT_EQ (device->handledCount(), 1);
+    ASSERT_TRUE (waits::until ([&] { return device->sentOrLostCount() >= 1; }));
+    EXPECT_EQ (device->sentOrLostCount(), 1);
+    EXPECT_EQ (device->delivered().size(), 1u);
+    port->stop();
+}
