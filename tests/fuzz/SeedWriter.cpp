@@ -315,8 +315,8 @@ int main (int argc, char** argv)
     modelSeeds (juce::File (juce::String (argv[2])));
     dataSeeds (scratch, juce::File (juce::String (argv[3])));
     replySeeds();
-    pictureseeds::write ([] (const std::string& name, const pictureseeds::Bytes& bytes) {
-        seed ("PictureFuzz", juce::String (name), bytes.data(), bytes.size());
+    pictureseeds::write ([] (const std::string& name, const juce::MemoryBlock& bytes) {
+        seed ("PictureFuzz", juce::String (name), bytes);
     });
 
     scratch.deleteRecursively();
