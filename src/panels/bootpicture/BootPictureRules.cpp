@@ -82,20 +82,42 @@ bool acceptsUploadEvent (UploadState state, UploadEvent event) noexcept
     return false;
 }
 
-juce::Image loadPicture (juce::InputStream& in)
+namespace
+{
+constexpr int readPieceBytes = 1 << 20;
+
+bool stopped (const std::atomic<bool>* stop) { return stop != nullptr && stop->load (std::memory_order_relaxed); }
+
+/** The stream's bytes to its end, read in pieces so that a decode no longer wanted stops in
+    between; false when it was stopped. */
+bool readAll (juce::InputStream& in, juce::MemoryBlock& bytes, const std::atomic<bool>* stop)
+{
+    juce::MemoryOutputStream out (bytes, false);
+    if (const auto length = in.getTotalLength() - in.getPosition(); length > 0)
+        out.preallocate (static_cast<size_t> (length));
+    while (! in.isExhausted() && ! stopped (stop))
+        if (out.writeFromInputStream (in, readPieceBytes) <= 0)
+            break;
+    return ! stopped (stop);
+}
+} // namespace
+
+juce::Image loadPicture (juce::InputStream& in, const std::atomic<bool>* stop)
 {
     // A picture too large for this machine's memory is refused, not the end of the program.
     try
     {
         juce::MemoryBlock bytes;
-        in.readIntoMemoryBlock (bytes);
-        const auto decoded = decodePicture (bytes.getData(), bytes.getSize());
+        if (! readAll (in, bytes, stop))
+            return {};
+        auto decoded = decodePicture (bytes.getData(), bytes.getSize(), stop);
         bytes.reset();
-        if (decoded.width <= 0 || decoded.height <= 0)
+        if (decoded.width <= 0 || decoded.height <= 0 || stopped (stop))
             return {};
 
         // The page's picture as the framework's loader made it: ARGB (premultiplied) only when
-        // the file had alpha.
+        // the file had alpha. Each decoded row goes once it is copied, so the two take little
+        // more than one picture's memory together.
         juce::Image image (decoded.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, decoded.width, decoded.height,
                            false);
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
@@ -103,7 +125,10 @@ juce::Image loadPicture (juce::InputStream& in)
             return {};
         for (int y = 0; y < decoded.height; ++y)
         {
-            const uint8_t* from = decoded.rows[static_cast<size_t> (y)].data();
+            if (stopped (stop))
+                return {};
+            auto& row = decoded.rows[static_cast<size_t> (y)];
+            const uint8_t* from = row.data();
             auto* to = pixels.getLinePointer (y);
             for (int x = 0; x < decoded.width; ++x, from += 4, to += pixels.pixelStride)
             {
@@ -118,6 +143,7 @@ juce::Image loadPicture (juce::InputStream& in)
                     reinterpret_cast<juce::PixelRGB*> (to)->setARGB (0xff, from[0], from[1], from[2]);
                 }
             }
+            std::vector<uint8_t>().swap (row);
         }
         return image;
     }

@@ -20,22 +20,28 @@
 // have, and the file must be long enough to hold that many pixels. A PNG's image data is
 // inflated once through a small buffer, and its rows are taken only when it gives every byte
 // they need, each row with a filter type libpng takes; nothing after the rows is inflated, and
-// chunks that change no pixel are skipped unread. A JPEG of more scans than an encoder writes
-// is refused before any is decoded; its rows are taken as they are read.
+// chunks that change no pixel are skipped unread. A JPEG is watched as libjpeg reads it: a scan
+// beyond what an encoder writes is refused before it is decoded, and so are blocks the coded
+// data read so far cannot hold; its rows are taken as they are read. Both libraries are asked
+// whether to stop between rows (and libjpeg between its steps through the scans).
 
 namespace bootpicture
 {
 namespace
 {
-/** The largest sides and pixel count taken: beyond a 200-megapixel photo or a long panorama. */
+/** The largest sides taken, and the most bytes the decoded rows (4 bytes a pixel) may take:
+    268 megapixels, beyond a 200-megapixel photo, a 16384 x 16384 picture or a long panorama. */
 constexpr uint64_t largestSide = 65535;
-constexpr uint64_t largestPixelCount = uint64_t { 1 } << 28;
+constexpr uint64_t mostDecodedBytes = uint64_t { 1 } << 30;
+constexpr uint64_t decodedPixelBytes = 4;
 
 bool sizeCanBeReal (uint64_t width, uint64_t height)
 {
     return width > 0 && height > 0 && width <= largestSide && height <= largestSide
-           && width * height <= largestPixelCount;
+           && width * height * decodedPixelBytes <= mostDecodedBytes;
 }
+
+bool stopAsked (const std::atomic<bool>* stop) { return stop != nullptr && stop->load (std::memory_order_relaxed); }
 
 uint32_t bigEndian32 (const uint8_t* at)
 {
@@ -117,7 +123,7 @@ private:
     that goes on longer after the rows is left unread, as libpng takes it with a warning. So
     this takes no memory for the rows and costs one inflation of their bytes, whatever follows
     them. */
-bool pngRowsAreWhole (const uint8_t* data, size_t size, const PngRows& layout)
+bool pngRowsAreWhole (const uint8_t* data, size_t size, const PngRows& layout, const std::atomic<bool>* stop)
 {
     z_stream zlib {};
     if (inflateInit (&zlib) != Z_OK)
@@ -150,6 +156,11 @@ bool pngRowsAreWhole (const uint8_t* data, size_t size, const PngRows& layout)
             bool full = false;
             while (sound && going() && inflated < mostInflated && (zlib.avail_in > 0 || full))
             {
+                if (stopAsked (stop))
+                {
+                    sound = false;
+                    break;
+                }
                 const uint64_t room = inflated < layout.totalBytes ? layout.totalBytes - inflated : mostInflated - inflated;
                 zlib.next_out = out;
                 zlib.avail_out = static_cast<uInt> (std::min<uint64_t> (sizeof (out), room));
@@ -173,6 +184,7 @@ struct PngSource
 {
     const uint8_t* data;
     size_t size;
+    const std::atomic<bool>* stop;
     size_t position;
     png_uint_32 height; ///< 0 until the rows are read
     bool rowsAreOut; ///< libpng asked for more after the last row, and was stopped
@@ -200,6 +212,13 @@ void readPngBytes (png_structp png, png_bytep out, png_size_t length)
 void pngFailed (png_structp png, png_const_charp) { png_longjmp (png, 1); }
 void pngWarning (png_structp, png_const_charp) {}
 
+/** After each row: a decode no longer wanted ends here. */
+void pngRowDone (png_structp png, png_uint_32, int)
+{
+    if (stopAsked (static_cast<const PngSource*> (png_get_io_ptr (png))->stop))
+        png_error (png, "stopped");
+}
+
 /** Reads the header and asks for 8-bit RGBA rows, whatever the file holds; false for a size no
     picture has, or image data that does not hold every row as libpng takes them. Chunks that
     do not change the pixels taken here (text, colour profiles, ...) are skipped unread. */
@@ -219,7 +238,8 @@ bool readPngHeader (png_structp png, png_infop info, PngSource* source, png_uint
     if (! sizeCanBeReal (*width, *height)
         || ! pngRowsAreWhole (source->data, source->size,
                               pngRowsOf (*width, *height, bitsPerPixel,
-                                         png_get_interlace_type (png, info) != PNG_INTERLACE_NONE)))
+                                         png_get_interlace_type (png, info) != PNG_INTERLACE_NONE),
+                              source->stop))
         return false;
     source->height = *height;
     *hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid (png, info, PNG_INFO_tRNS) != 0;
@@ -232,6 +252,7 @@ bool readPngHeader (png_structp png, png_infop info, PngSource* source, png_uint
         png_set_gray_to_rgb (png);
     png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
     png_set_interlace_handling (png);
+    png_set_read_status_fn (png, pngRowDone);
     png_read_update_info (png, info);
     return png_get_rowbytes (png, info) == static_cast<png_size_t> (*width) * 4;
 }
@@ -246,7 +267,7 @@ bool readPngRows (png_structp png, png_bytepp rows, const PngSource* source)
     return true;
 }
 
-DecodedPicture decodePng (const uint8_t* data, size_t size)
+DecodedPicture decodePng (const uint8_t* data, size_t size, const std::atomic<bool>* stop)
 {
     DecodedPicture picture;
     png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
@@ -257,20 +278,24 @@ DecodedPicture decodePng (const uint8_t* data, size_t size)
         return picture;
     }
 
-    PngSource source { data, size, 0, 0, false };
+    PngSource source { data, size, stop, 0, 0, false };
     png_uint_32 width = 0, height = 0;
     bool hasAlpha = false, decoded = false;
     if (readPngHeader (png, info, &source, &width, &height, &hasAlpha))
     {
         try
         {
-            // An interlaced picture's passes each fill every row.
-            std::vector<std::vector<uint8_t>> rgba (height, std::vector<uint8_t> (static_cast<size_t> (width) * 4));
+            // An interlaced picture's passes each fill every row. Taking a gigabyte of rows takes
+            // a moment too.
+            std::vector<std::vector<uint8_t>> rgba (height);
             std::vector<png_bytep> rows (height);
-            for (size_t y = 0; y < height; ++y)
+            for (size_t y = 0; y < height && ! stopAsked (stop); ++y)
+            {
+                rgba[y].resize (static_cast<size_t> (width) * decodedPixelBytes);
                 rows[y] = rgba[y].data();
+            }
 
-            if (readPngRows (png, rows.data(), &source))
+            if (! stopAsked (stop) && readPngRows (png, rows.data(), &source))
             {
                 picture.rows = std::move (rgba);
                 decoded = true;
@@ -301,39 +326,24 @@ constexpr uint64_t arithmeticBlocksTakenOnTrust = uint64_t { 1 } << 17;
 /** libjpeg's progressive scripts write 10 scans for a colour picture, 6 for grey and 18 for four
     components. A progressive file is decoded into coefficients for every block before the first
     row comes out, with a pass over the blocks of each scan, and a scan of an empty band costs a
-    few hundred bytes however many blocks it covers: files of more scans are refused. */
+    few hundred bytes however many blocks it covers: a scan beyond this many is refused before
+    it is decoded. */
 constexpr int mostJpegScans = 64;
 
-/** Whether the file holds no more than mostJpegScans scans before its end marker. They are
-    counted by a walk of its markers as libjpeg reads them: a segment is skipped by its length,
-    and coded data, and bytes between segments, up to the next 0xFF that is followed by neither
-    a stuffed 0x00, another 0xFF nor a restart marker. It reads each byte at most once. */
-bool jpegScansAreFew (const uint8_t* data, size_t size)
+/** What libjpeg may take for its own buffers, above all the coefficients of every block of a
+    progressive or multi-scan file (128 bytes a block): 100 megapixels of four components, or
+    268 megapixels of colour at 4:2:0. */
+constexpr long mostJpegLibraryBytes = 1L << 30;
+
+constexpr int bitsPerByte = 8;
+constexpr unsigned fullValue = 255;
+
+/** A Huffman-coded scan spends at least one bit on each block the first time a scan reaches
+    it (a DC difference, or a DC and an end of block), so blocks are only held by as many bits
+    of coded data. Arithmetic-coded files are held to the same beyond a size. */
+bool blocksAreHeld (uint64_t blocks, uint64_t codedBytes, bool arithmetic)
 {
-    constexpr uint8_t endOfImage = 0xd9, startOfScan = 0xda;
-    const auto standsAlone = [] (uint8_t marker) { return (marker >= 0xd0 && marker <= 0xd8) || marker == 0x01; };
-    int scans = 0;
-    for (size_t at = 2; at + 1 < size;) // after the start marker
-    {
-        const uint8_t marker = data[at + 1];
-        if (data[at] != 0xff || marker == 0x00 || marker == 0xff)
-        {
-            ++at;
-            continue;
-        }
-        at += 2;
-        if (marker == endOfImage)
-            break;
-        if (standsAlone (marker))
-            continue;
-        if (at + 2 > size)
-            break;
-        if (marker == startOfScan && ++scans > mostJpegScans)
-            return false;
-        // The length counts its own two bytes; libjpeg skips no further back than past them.
-        at += std::max<size_t> (2, (size_t { data[at] } << 8) | data[at + 1]);
-    }
-    return true;
+    return codedBytes * bitsPerByte >= blocks || (arithmetic && blocks <= arithmeticBlocksTakenOnTrust);
 }
 
 struct JpegErrors
@@ -374,15 +384,75 @@ void jpegNote (j_common_ptr common, int level)
     }
 }
 
-/** A Huffman-coded scan spends at least one bit on every block of the components it holds,
-    and every component is in a scan: the file must hold a bit for each block of each
-    component. Arithmetic-coded files are held to the same beyond a size. */
+/** libjpeg's progress hook, called before each step it takes through the file: a row of blocks
+    of a scan, the markers up to the next scan, or a row out. It sees what the library has read
+    so far, and ends the decode when the library starts a scan beyond mostJpegScans, when the
+    blocks its scans have reached are more than the coded data read for them holds, or when the
+    decode is no longer wanted. Coded data is what the library read in the steps through rows
+    of blocks; what it read in the steps through markers (tables, comments, other segments,
+    anything it skipped) is not. */
+struct JpegWatch
+{
+    jpeg_progress_mgr manager; // first, so the library's pointer to it is a pointer to this
+    const uint8_t* data;
+    size_t size;
+    const std::atomic<bool>* stop;
+    int scan = -1; ///< the scan and row of blocks at the last step; none before the first
+    JDIMENSION row = 0;
+    size_t consumed = 0;
+    uint64_t codedBytes = 0;
+    JDIMENSION blockRowsReached[MAX_COMPONENTS] {}; ///< of each component, by any scan so far
+};
+
+/** How many of the file's bytes libjpeg has taken. At the end of the data the memory source
+    hands out an end marker of its own. */
+size_t consumedOf (const jpeg_decompress_struct* jpeg, const JpegWatch* watch)
+{
+    const auto at = reinterpret_cast<uintptr_t> (jpeg->src->next_input_byte);
+    const auto start = reinterpret_cast<uintptr_t> (watch->data);
+    if (at < start || at > start + watch->size)
+        return watch->size;
+    return static_cast<size_t> (at - start);
+}
+
+void jpegStep (j_common_ptr common)
+{
+    auto* watch = reinterpret_cast<JpegWatch*> (common->progress);
+    const auto* jpeg = reinterpret_cast<j_decompress_ptr> (common);
+    const size_t consumed = consumedOf (jpeg, watch);
+    if (jpeg->input_scan_number == watch->scan && jpeg->input_iMCU_row > watch->row)
+        watch->codedBytes += consumed - watch->consumed;
+    watch->scan = jpeg->input_scan_number;
+    watch->row = jpeg->input_iMCU_row;
+    watch->consumed = consumed;
+
+    // A row of blocks of the scan (an iMCU row) holds v_samp_factor rows of each of its
+    // components, interleaved or not.
+    for (int i = 0; i < jpeg->comps_in_scan; ++i)
+    {
+        const auto* component = jpeg->cur_comp_info[i];
+        const auto rows = std::min<uint64_t> (uint64_t { jpeg->input_iMCU_row } * component->v_samp_factor,
+                                              component->height_in_blocks);
+        auto& reached = watch->blockRowsReached[component->component_index];
+        reached = std::max (reached, static_cast<JDIMENSION> (rows));
+    }
+    uint64_t blocks = 0;
+    for (int c = 0; c < jpeg->num_components; ++c)
+        blocks += uint64_t { watch->blockRowsReached[c] } * jpeg->comp_info[c].width_in_blocks;
+
+    if (stopAsked (watch->stop) || jpeg->input_scan_number > mostJpegScans
+        || ! blocksAreHeld (blocks, watch->codedBytes, jpeg->arith_code))
+        std::longjmp (reinterpret_cast<JpegErrors*> (common->err)->jump, 1);
+}
+
+/** Before anything is decoded: every component is in a scan, so the whole file must be able to
+    hold every block as blocksAreHeld counts them. */
 bool jpegCanHoldItsBlocks (const jpeg_decompress_struct* jpeg, size_t fileBytes)
 {
     uint64_t blocks = 0;
     for (int i = 0; i < jpeg->num_components; ++i)
         blocks += uint64_t { jpeg->comp_info[i].width_in_blocks } * jpeg->comp_info[i].height_in_blocks;
-    return uint64_t { fileBytes } * 8 >= blocks || (jpeg->arith_code && blocks <= arithmeticBlocksTakenOnTrust);
+    return blocksAreHeld (blocks, fileBytes, jpeg->arith_code);
 }
 
 /** Whether every bit of every coefficient arrived. A progressive file may leave some out, but
@@ -398,50 +468,86 @@ bool jpegHasEveryCoefficient (const jpeg_decompress_struct* jpeg)
     return true;
 }
 
+bool isFourComponentColour (const jpeg_decompress_struct* jpeg)
+{
+    return jpeg->jpeg_color_space == JCS_CMYK || jpeg->jpeg_color_space == JCS_YCCK;
+}
+
 bool createJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors)
 {
     if (setjmp (errors->jump) != 0)
         return false;
 
     jpeg_create_decompress (jpeg);
+    jpeg->mem->max_memory_to_use = mostJpegLibraryBytes;
     return true;
 }
 
-bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, const uint8_t* data, size_t size)
+bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegWatch* watch)
 {
     if (setjmp (errors->jump) != 0)
         return false;
 
-    jpeg_mem_src (jpeg, data, static_cast<unsigned long> (size));
+    jpeg_mem_src (jpeg, watch->data, static_cast<unsigned long> (watch->size));
     if (jpeg_read_header (jpeg, TRUE) != JPEG_HEADER_OK || ! sizeCanBeReal (jpeg->image_width, jpeg->image_height)
-        || ! jpegCanHoldItsBlocks (jpeg, size))
+        || ! jpegCanHoldItsBlocks (jpeg, watch->size))
         return false;
-    jpeg->out_color_space = JCS_RGB;
+    // Print workflows write CMYK (YCCK is converted to it by the library); the rows are made
+    // RGB from it.
+    const bool fourComponents = isFourComponentColour (jpeg);
+    jpeg->out_color_space = fourComponents ? JCS_CMYK : JCS_RGB;
+    jpeg->progress = &watch->manager;
     // A progressive file is read whole here, into coefficients for every block.
     jpeg_start_decompress (jpeg);
     if (errors->fileEnded && ! jpegHasEveryCoefficient (jpeg))
         return false;
-    return jpeg->output_components == 3;
+    return jpeg->output_components == (fourComponents ? 4 : 3);
+}
+
+/** RGB from CMYK as the libraries that read such files make it: each colour is what its ink
+    and the black leave of white, R = (255 - C)(255 - K) / 255. Files with an Adobe marker (as
+    Photoshop, ImageMagick and PIL write them) store every value inverted. In place: a CMYK pixel
+    takes the 4 bytes of its RGBA pixel. */
+void rgbaFromCmyk (uint8_t* row, size_t width, bool inverted)
+{
+    const auto white = [inverted] (uint8_t v) { return inverted ? unsigned { v } : fullValue - v; };
+    for (size_t i = 0; i < width; ++i)
+    {
+        uint8_t* pixel = row + i * decodedPixelBytes;
+        const unsigned k = white (pixel[3]);
+        for (int channel = 0; channel < 3; ++channel)
+            pixel[channel] = static_cast<uint8_t> ((white (pixel[channel]) * k + fullValue / 2) / fullValue);
+        pixel[3] = fullValue;
+    }
+}
+
+/** RGB spread to RGBA from the end backwards. */
+void rgbaFromRgb (uint8_t* row, size_t width)
+{
+    for (size_t i = width; i-- > 0;)
+    {
+        row[i * 4 + 3] = fullValue;
+        row[i * 4 + 2] = row[i * 3 + 2];
+        row[i * 4 + 1] = row[i * 3 + 1];
+        row[i * 4 + 0] = row[i * 3 + 0];
+    }
 }
 
 /** Reads the next row into the start of a new row of rgba (taken only now, so a file refused
-    after a few rows has cost only those) and spreads it to RGBA from the end backwards. */
+    after a few rows has cost only those) and makes it RGBA. */
 bool readJpegRow (jpeg_decompress_struct* jpeg, JpegErrors* errors, std::vector<std::vector<uint8_t>>* rgba)
 {
     if (setjmp (errors->jump) != 0)
         return false;
 
-    auto& row = rgba->emplace_back (static_cast<size_t> (jpeg->output_width) * 4);
+    auto& row = rgba->emplace_back (static_cast<size_t> (jpeg->output_width) * decodedPixelBytes);
     JSAMPROW samples = row.data();
     if (jpeg_read_scanlines (jpeg, &samples, 1) != 1)
         return false;
-    for (size_t i = jpeg->output_width; i-- > 0;)
-    {
-        row[i * 4 + 3] = 0xff;
-        row[i * 4 + 2] = row[i * 3 + 2];
-        row[i * 4 + 1] = row[i * 3 + 1];
-        row[i * 4 + 0] = row[i * 3 + 0];
-    }
+    if (jpeg->out_color_space == JCS_CMYK)
+        rgbaFromCmyk (row.data(), jpeg->output_width, jpeg->saw_Adobe_marker);
+    else
+        rgbaFromRgb (row.data(), jpeg->output_width);
     return true;
 }
 
@@ -454,7 +560,7 @@ bool finishJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors)
     return true;
 }
 
-DecodedPicture decodeJpeg (const uint8_t* data, size_t size)
+DecodedPicture decodeJpeg (const uint8_t* data, size_t size, const std::atomic<bool>* stop)
 {
     DecodedPicture picture;
     jpeg_decompress_struct jpeg {};
@@ -462,11 +568,16 @@ DecodedPicture decodeJpeg (const uint8_t* data, size_t size)
     jpeg.err = jpeg_std_error (&errors.manager);
     errors.manager.error_exit = jpegFailed;
     errors.manager.emit_message = jpegNote;
+    JpegWatch watch {};
+    watch.manager.progress_monitor = jpegStep;
+    watch.data = data;
+    watch.size = size;
+    watch.stop = stop;
 
-    if (! jpegScansAreFew (data, size) || ! createJpeg (&jpeg, &errors))
+    if (! createJpeg (&jpeg, &errors))
         return picture;
 
-    if (readJpegHeader (&jpeg, &errors, data, size))
+    if (readJpegHeader (&jpeg, &errors, &watch))
     {
         try
         {
@@ -490,15 +601,15 @@ DecodedPicture decodeJpeg (const uint8_t* data, size_t size)
 }
 } // namespace
 
-DecodedPicture decodePicture (const void* data, size_t size)
+DecodedPicture decodePicture (const void* data, size_t size, const std::atomic<bool>* stop)
 {
     const auto* bytes = static_cast<const uint8_t*> (data);
     if (bytes == nullptr)
         return {};
     if (size >= 8 && png_sig_cmp (bytes, 0, 8) == 0)
-        return decodePng (bytes, size);
+        return decodePng (bytes, size, stop);
     if (size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
-        return decodeJpeg (bytes, size);
+        return decodeJpeg (bytes, size, stop);
     return {};
 }
 } // namespace bootpicture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,7 @@ struct DecodedPicture
     std::vector<std::vector<uint8_t>> rows; ///< height rows of width * 4 bytes
 };
 
-/** Recognises the format by the content. */
-DecodedPicture decodePicture (const void* data, size_t size);
+/** Recognises the format by the content. A decode of a large picture takes seconds: when `stop`
+    is given and becomes true, the decode ends within a few milliseconds with an empty picture. */
+DecodedPicture decodePicture (const void* data, size_t size, const std::atomic<bool>* stop = nullptr);
 } // namespace bootpicture
