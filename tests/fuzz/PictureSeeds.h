@@ -89,9 +89,30 @@ inline void write (const Seed& seed)
     seed ("jpeg-restarts", jpegWrittenByLibjpeg (40, 24, pixelAt, restarts));
     seed ("jpeg-long-scan-script", jpegWrittenByLibjpeg (40, 24, pixelAt, longScript));
 
-    // Crafted: scans far beyond what an encoder writes, and a size the data does not hold.
+    // Sound JPEGs of four components: CMYK stored straight, inverted behind an Adobe marker,
+    // and YCCK.
+    seed ("jpeg-cmyk", cmykJpegOf (40, 24, pixelAt, false));
+    seed ("jpeg-cmyk-adobe", cmykJpegOf (40, 24, pixelAt, true));
+    seed ("jpeg-ycck", cmykJpegOf (40, 24, pixelAt, true, true));
+
+    // Crafted: scans far beyond what an encoder writes, in plain sight and behind junk markers
+    // in the coded data; a size the data does not hold; no coded data at all behind comments.
     seed ("jpeg-empty-scans", jpegOfEmptyScans (64, 300));
+    EmptyScans restartScans;
+    restartScans.acScans = 200;
+    restartScans.restarts = true;
+    seed ("jpeg-hidden-scans", jpegWithScansHidden (jpegOfEmptyScans (restartScans), { 0x02, 0xbf }));
+    JpegWriting restartedScript;
+    restartedScript.progressive = true;
+    restartedScript.scans = 64;
+    restartedScript.restartRows = 1;
+    seed ("jpeg-script-behind-junk", jpegWithScansHidden (jpegWrittenByLibjpeg (40, 24, pixelAt, restartedScript), { 0x02, 0xbf }));
     seed ("jpeg-claiming-16384", jpegClaiming (jpegWrittenByLibjpeg (40, 24, pixelAt, baseline), 16384, 16384));
+    JpegWriting arithmeticScript;
+    arithmeticScript.arithmetic = arithmeticScript.progressive = true;
+    arithmeticScript.scans = 64;
+    seed ("jpeg-no-coded-data",
+          jpegPaddedTo (jpegClaiming (jpegWithoutCodedData (jpegWrittenByLibjpeg (40, 24, pixelAt, arithmeticScript)), 4096, 4096), 8192));
 
     // Crafted PNGs: a filter type that does not exist in rows that are all there, data after
     // the rows, text that inflates far, and a size the data does not hold.

@@ -389,10 +389,20 @@ inline juce::MemoryBlock jpegWrittenByLibjpeg (int width, int height, const Pixe
     return file;
 }
 
-/** A grey side x side progressive JPEG made by hand: a scan of the DC coefficients that spends
-    one bit on each block (each is mid grey), then acScans scans of all the AC coefficients that
-    hold none, each a few hundred bytes of runs of empty blocks however many blocks there are. */
-inline juce::MemoryBlock jpegOfEmptyScans (int side, int acScans)
+/** How a progressive JPEG is made by hand. */
+struct EmptyScans
+{
+    int side = 64;        ///< its width and height
+    int acScans = 0;      ///< scans of every AC coefficient after the DC scan
+    int components = 1;   ///< 1 (grey) or 3 (colour, no subsampling), each mid grey
+    bool restarts = false; ///< a restart marker after every row of blocks, in every scan
+};
+
+/** A side x side progressive JPEG made by hand, every pixel mid grey: a scan of the DC
+    coefficients of every component that spends one bit on each block, then acScans scans of all
+    the AC coefficients of the first component that hold none, each a few hundred bytes of runs
+    of empty blocks however many blocks there are (a few more with restart markers). */
+inline juce::MemoryBlock jpegOfEmptyScans (const EmptyScans& how)
 {
     juce::MemoryOutputStream out;
     const auto segment = [&out] (uint8_t marker, std::vector<uint8_t> data) {
@@ -405,8 +415,11 @@ inline juce::MemoryBlock jpegOfEmptyScans (int side, int acScans)
     std::vector<uint8_t> quantisation (65, 1);
     quantisation[0] = 0; // table 0, 8-bit
     segment (0xdb, quantisation);
-    const auto hi = (uint8_t) (side >> 8), lo = (uint8_t) side;
-    segment (0xc2, { 8, hi, lo, hi, lo, 1, 1, 0x11, 0 });
+    const auto hi = (uint8_t) (how.side >> 8), lo = (uint8_t) how.side;
+    std::vector<uint8_t> frame { 8, hi, lo, hi, lo, (uint8_t) how.components };
+    for (int c = 0; c < how.components; ++c)
+        frame.insert (frame.end(), { (uint8_t) (c + 1), 0x11, 0 });
+    segment (0xc2, frame);
     // DC: one code of one bit, for a difference of 0. AC: runs of 2^n empty blocks and more
     // (symbols 0x00 to 0xe0), each a code of four bits.
     segment (0xc4, { 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00 });
@@ -415,43 +428,209 @@ inline juce::MemoryBlock jpegOfEmptyScans (int side, int acScans)
         acTable.push_back ((uint8_t) (n << 4));
     segment (0xc4, acTable);
 
-    const uint64_t blocks = (uint64_t) ((side + 7) / 8) * (uint64_t) ((side + 7) / 8);
-    segment (0xda, { 1, 1, 0x00, 0, 0, 0 });
-    out.writeRepeatedByte (0, (size_t) ((blocks + 7) / 8));
-    for (int scan = 0; scan < acScans; ++scan)
+    const uint64_t blocksPerRow = (uint64_t) ((how.side + 7) / 8), rows = blocksPerRow;
+    if (how.restarts)
+        segment (0xdd, { (uint8_t) (blocksPerRow >> 8), (uint8_t) blocksPerRow });
+
+    uint32_t pending = 0;
+    int pendingBits = 0;
+    const auto bits = [&] (uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i)
+        {
+            pending = (pending << 1) | ((value >> i) & 1);
+            if (++pendingBits == 8)
+            {
+                out.writeByte ((char) pending);
+                if (pending == 0xff)
+                    out.writeByte (0); // stuffed
+                pending = 0;
+                pendingBits = 0;
+            }
+        }
+    };
+    const auto padToByte = [&] {
+        while (pendingBits != 0)
+            bits (1, 1);
+    };
+    // The rows of blocks a run of coded data covers: all of them, or one between restarts.
+    const uint64_t rowsPerInterval = how.restarts ? 1 : rows;
+    const auto intervals = [&] (const std::function<void (uint64_t blocks)>& code) {
+        for (uint64_t row = 0; row < rows; row += rowsPerInterval)
+        {
+            if (row > 0)
+            {
+                out.writeByte ((char) 0xff);
+                out.writeByte ((char) (0xd0 + (row - 1) % 8));
+            }
+            code (rowsPerInterval * blocksPerRow);
+            padToByte();
+        }
+    };
+
+    std::vector<uint8_t> dcScan { (uint8_t) how.components };
+    for (int c = 0; c < how.components; ++c)
+        dcScan.insert (dcScan.end(), { (uint8_t) (c + 1), 0x00 });
+    dcScan.insert (dcScan.end(), { 0, 0, 0 });
+    segment (0xda, dcScan);
+    intervals ([&] (uint64_t blocks) {
+        for (uint64_t b = 0; b < blocks * (uint64_t) how.components; ++b)
+            bits (0, 1);
+    });
+    for (int scan = 0; scan < how.acScans; ++scan)
     {
         segment (0xda, { 1, 1, 0x00, 1, 63, 0 });
-        uint32_t pending = 0;
-        int pendingBits = 0;
-        const auto bits = [&] (uint32_t value, int count) {
-            for (int i = count - 1; i >= 0; --i)
+        intervals ([&] (uint64_t blocks) {
+            for (uint64_t left = blocks; left > 0;)
             {
-                pending = (pending << 1) | ((value >> i) & 1);
-                if (++pendingBits == 8)
-                {
-                    out.writeByte ((char) pending);
-                    if (pending == 0xff)
-                        out.writeByte (0); // stuffed
-                    pending = 0;
-                    pendingBits = 0;
-                }
+                const uint64_t run = std::min<uint64_t> (left, 32767);
+                int n = 0;
+                while ((uint64_t { 2 } << n) <= run)
+                    ++n;
+                bits ((uint32_t) n, 4);
+                bits ((uint32_t) (run - (uint64_t { 1 } << n)), n);
+                left -= run;
             }
-        };
-        for (uint64_t left = blocks; left > 0;)
-        {
-            const uint64_t run = std::min<uint64_t> (left, 32767);
-            int n = 0;
-            while ((uint64_t { 2 } << n) <= run)
-                ++n;
-            bits ((uint32_t) n, 4);
-            bits ((uint32_t) (run - (uint64_t { 1 } << n)), n);
-            left -= run;
-        }
-        while (pendingBits != 0)
-            bits (1, 1); // padding
+        });
     }
     out.writeShortBigEndian ((short) 0xffd9);
     return bytesOf (out);
+}
+
+/** A grey side x side progressive JPEG made by hand: see EmptyScans. */
+inline juce::MemoryBlock jpegOfEmptyScans (int side, int acScans)
+{
+    EmptyScans how;
+    how.side = side;
+    how.acScans = acScans;
+    return jpegOfEmptyScans (how);
+}
+
+/** The JPEG (which must have restart markers) with marker segments of codes that do not exist
+    (the codes given, in turn) put in front of restart markers, chained: each one's length
+    reaches to the next one, and the last one's to the end marker. libjpeg takes each as junk
+    in the coded data and finds the restart marker after it, so it decodes the file as before;
+    a walk over the markers that skips a segment by its length sees none of the scans inside.
+    Empty when the file has no restart marker. */
+inline juce::MemoryBlock jpegWithScansHidden (const juce::MemoryBlock& jpeg, const std::vector<uint8_t>& codes)
+{
+    const auto* bytes = static_cast<const uint8_t*> (jpeg.getData());
+    const size_t size = jpeg.getSize();
+    std::vector<size_t> restarts;
+    for (size_t i = 0; i + 1 < size; ++i)
+        if (bytes[i] == 0xff && bytes[i + 1] >= 0xd0 && bytes[i + 1] <= 0xd7)
+            restarts.push_back (i);
+    if (restarts.empty() || size < 2 || bytes[size - 2] != 0xff || bytes[size - 1] != 0xd9)
+        return {};
+    const size_t endMarker = size - 2;
+    // A segment's length counts its two bytes and at most 65,533 more; no byte of it may be
+    // 0xff, which libjpeg would take as the start of a marker when it looks for the next one.
+    const auto lengthTo = [] (size_t from, size_t to) { return to - from + 2; };
+    const auto canReach = [&] (size_t from, size_t to) {
+        const auto length = lengthTo (from, to);
+        return length <= 65535 && (length >> 8) != 0xff && (length & 0xff) != 0xff;
+    };
+    std::vector<size_t> junk { restarts.front() };
+    for (size_t next = 1;;)
+    {
+        if (canReach (junk.back(), endMarker))
+            break;
+        size_t farthest = 0;
+        for (; next < restarts.size() && restarts[next] - junk.back() <= 65533; ++next)
+            if (canReach (junk.back(), restarts[next]))
+                farthest = restarts[next];
+        if (farthest == 0)
+            return {};
+        junk.push_back (farthest);
+    }
+    juce::MemoryOutputStream out;
+    size_t copied = 0;
+    for (size_t i = 0; i < junk.size(); ++i)
+    {
+        out.write (bytes + copied, junk[i] - copied);
+        copied = junk[i];
+        out.writeByte ((char) 0xff);
+        out.writeByte ((char) codes[i % codes.size()]);
+        out.writeShortBigEndian ((short) lengthTo (junk[i], i + 1 < junk.size() ? junk[i + 1] : endMarker));
+    }
+    out.write (bytes + copied, size - copied);
+    return bytesOf (out);
+}
+
+/** The JPEG with the coded data of every scan taken out: its segments, markers and scan headers
+    as they were, nothing between a scan's header and the marker after it (restart markers
+    included). */
+inline juce::MemoryBlock jpegWithoutCodedData (const juce::MemoryBlock& jpeg)
+{
+    const auto* bytes = static_cast<const uint8_t*> (jpeg.getData());
+    const size_t size = jpeg.getSize();
+    juce::MemoryOutputStream out;
+    out.write (bytes, std::min<size_t> (2, size));
+    for (size_t at = 2; at + 3 < size;)
+    {
+        const uint8_t marker = bytes[at + 1];
+        if (bytes[at] != 0xff || marker == 0xd9)
+            break;
+        const size_t length = ((size_t) bytes[at + 2] << 8) | bytes[at + 3];
+        out.write (bytes + at, std::min (2 + length, size - at));
+        at += 2 + length;
+        if (marker != 0xda)
+            continue;
+        // The coded data runs to the next marker that is neither a stuffed zero nor a restart.
+        while (at + 1 < size && ! (bytes[at] == 0xff && bytes[at + 1] != 0 && (bytes[at + 1] < 0xd0 || bytes[at + 1] > 0xd7)))
+            ++at;
+    }
+    out.writeShortBigEndian ((short) 0xffd9);
+    return bytesOf (out);
+}
+
+/** A width x height CMYK JPEG as libjpeg writes it at quality 95 without subsampling, from the
+    colours as RGB: K = 255 - max (R, G, B), and each of C, M, Y what leaves its colour of the
+    rest. `adobe`: with an Adobe marker and every value stored inverted, as Photoshop, ImageMagick
+    and PIL write them; otherwise neither. `ycck`: stored as YCCK (which has the marker). */
+inline juce::MemoryBlock cmykJpegOf (int width, int height, const std::function<uint32_t (int x, int y)>& pixelAt,
+                                     bool adobe, bool ycck = false)
+{
+    jpeg_compress_struct jpeg {};
+    jpeg_error_mgr errors {};
+    jpeg.err = jpeg_std_error (&errors);
+    jpeg_create_compress (&jpeg);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&jpeg, &buffer, &size);
+    jpeg.image_width = (JDIMENSION) width;
+    jpeg.image_height = (JDIMENSION) height;
+    jpeg.input_components = 4;
+    jpeg.in_color_space = JCS_CMYK;
+    jpeg_set_defaults (&jpeg);
+    jpeg_set_colorspace (&jpeg, ycck ? JCS_YCCK : JCS_CMYK);
+    jpeg_set_quality (&jpeg, 95, TRUE);
+    for (int c = 0; c < 4; ++c)
+        jpeg.comp_info[c].h_samp_factor = jpeg.comp_info[c].v_samp_factor = 1;
+    jpeg.write_Adobe_marker = adobe || ycck ? TRUE : FALSE;
+    jpeg.write_JFIF_header = FALSE;
+    jpeg_start_compress (&jpeg, TRUE);
+    std::vector<JSAMPLE> row ((size_t) width * 4);
+    while (jpeg.next_scanline < jpeg.image_height)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const auto c = pixelAt (x, (int) jpeg.next_scanline);
+            const int rgb[] = { (int) (c >> 16) & 0xff, (int) (c >> 8) & 0xff, (int) c & 0xff };
+            const int most = std::max ({ rgb[0], rgb[1], rgb[2] });
+            int cmyk[] = { 0, 0, 0, 255 - most };
+            for (int i = 0; i < 3; ++i)
+                cmyk[i] = most == 0 ? 0 : 255 - (rgb[i] * 255 + most / 2) / most;
+            for (int i = 0; i < 4; ++i)
+                row[(size_t) x * 4 + (size_t) i] = (JSAMPLE) (adobe || ycck ? 255 - cmyk[i] : cmyk[i]);
+        }
+        auto* rows = row.data();
+        jpeg_write_scanlines (&jpeg, &rows, 1);
+    }
+    jpeg_finish_compress (&jpeg);
+    jpeg_destroy_compress (&jpeg);
+    juce::MemoryBlock file (buffer, size);
+    std::free (buffer);
+    return file;
 }
 
 /** The JPEG with the size in its frame header changed to w x h: its data then holds far

@@ -13,6 +13,9 @@
 #include "support/Waits.h"
 #include "widgets/PelToggle.h"
 
+#include <atomic>
+#include <thread>
+
 
 using bootpicture::UploadState;
 using testsupport::firstBytes;
@@ -27,6 +30,9 @@ using testsupport::jpegWithBadHuffmanTable;
 using testsupport::jpegWithGarbageBetweenMarkers;
 using testsupport::jpegWithoutEndMarker;
 using testsupport::jpegWithThumbnail;
+using testsupport::jpegWithScansHidden;
+using testsupport::jpegWithoutCodedData;
+using testsupport::cmykJpegOf;
 using testsupport::JpegWriting;
 using testsupport::jpegWrittenByLibjpeg;
 using testsupport::pngClaiming;
@@ -1141,28 +1147,61 @@ testsupport::InChild expectDecodingCostsAtMost (const CostlyFile& file)
 }
 } // namespace
 
-TEST (BootPictureRules, JpegsOfMoreScansThanAnEncoderWritesAreRefusedBeforeTheScansAreDecoded)
+TEST (BootPictureRules, JpegsAreRefusedAtTheFirstScanBeyondWhatAnEncoderWrites)
 {
-    // A scan of no coefficients costs a few hundred bytes and a pass over every block: grey
-    // 16384 x 16384 has 4,194,304 blocks, which its DC scan holds a bit for. Its coefficients
-    // alone would take 512 MB.
+    // A scan of no coefficients costs a few hundred bytes and a pass over every block. The scans
+    // are counted as libjpeg starts them: junk markers in the coded data that it skips hide them
+    // from any walk over the markers.
     constexpr double mostProcessorSeconds = 1.0;
     constexpr long mostGrowthKilobytes = 100 * 1024;
     const auto photo = testPicture (400, 240);
-    JpegWriting scripted65;
-    scripted65.progressive = true;
-    scripted65.scans = 65;
-    const CostlyFile files[] = {
-        { "grey 16384 x 16384, a DC scan and 100 empty AC scans", jpegOfEmptyScans (16384, 100), false,
-          mostProcessorSeconds, mostGrowthKilobytes },
-        { "grey 16384 x 16384, a DC scan and 1,000 empty AC scans", jpegOfEmptyScans (16384, 1000), false,
-          mostProcessorSeconds, mostGrowthKilobytes },
+    JpegWriting scripted65, scripted65Restarts;
+    scripted65.progressive = scripted65Restarts.progressive = true;
+    scripted65.scans = scripted65Restarts.scans = 65;
+    scripted65Restarts.restartRows = 1;
+    const auto hiddenOf = [] (int side, int acScans) {
+        testsupport::EmptyScans how;
+        how.side = side;
+        how.acScans = acScans;
+        how.restarts = true;
+        return jpegWithScansHidden (jpegOfEmptyScans (how), { 0x02, 0xbf });
+    };
+    const auto hidden201 = hiddenOf (64, 201), hidden301 = hiddenOf (64, 301);
+    // All but the first scan hidden: at most one restart marker apart, chained.
+    ASSERT_GT (hidden201.getSize(), 0u);
+    const CostlyFile small[] = {
         { "grey 64 x 48, a DC scan and 64 empty AC scans", jpegOfEmptyScans (64, 64), false, mostProcessorSeconds,
           mostGrowthKilobytes },
         { "written by libjpeg with a script of 65 scans", jpegWrittenByLibjpeg (photo, scripted65), false,
           mostProcessorSeconds, mostGrowthKilobytes },
+        { "grey 64 x 64, 201 empty AC scans behind junk markers 0x02 and 0xbf", hidden201, false, mostProcessorSeconds,
+          mostGrowthKilobytes },
+        { "grey 64 x 64, 301 empty AC scans behind junk markers", hidden301, false, mostProcessorSeconds,
+          mostGrowthKilobytes },
+        { "written by libjpeg with a script of 65 scans and restarts, 64 behind junk markers",
+          jpegWithScansHidden (jpegWrittenByLibjpeg (photo, scripted65Restarts), { 0x02, 0xbf }), false,
+          mostProcessorSeconds, mostGrowthKilobytes },
     };
-    for (const auto& file : files)
+    for (const auto& file : small)
+    {
+        SCOPED_TRACE (file.name);
+        expectDecodingCostsAtMost (file);
+    }
+
+    // Grey 16384 x 16384 has 4,194,304 blocks, which the DC scan holds a bit for: its
+    // coefficients take 512 MB. A sound file of that many scans costs the same: the 64 scans
+    // before the first one beyond are decoded, and nothing tells the files apart before.
+    constexpr double mostProcessorSecondsForAllScans = 5.0;
+    constexpr long mostGrowthKilobytesForAllScans = 600 * 1024;
+    const CostlyFile large[] = {
+        { "grey 16384 x 16384, a DC scan and 100 empty AC scans", jpegOfEmptyScans (16384, 100), false,
+          mostProcessorSecondsForAllScans, mostGrowthKilobytesForAllScans },
+        { "grey 16384 x 16384, a DC scan and 1,000 empty AC scans", jpegOfEmptyScans (16384, 1000), false,
+          mostProcessorSecondsForAllScans, mostGrowthKilobytesForAllScans },
+        { "grey 16384 x 16384, a DC scan and 1,001 empty AC scans behind junk markers", hiddenOf (16384, 1001),
+          false, mostProcessorSecondsForAllScans, mostGrowthKilobytesForAllScans },
+    };
+    for (const auto& file : large)
     {
         SCOPED_TRACE (file.name);
         expectDecodingCostsAtMost (file);
@@ -1208,6 +1247,18 @@ TEST (BootPictureRules, JpegsOfMoreScansThanAnEncoderWritesAreRefusedBeforeTheSc
         expectDecodesAsTheFramework (file.bytes);
     }
 
+    // 64 scans behind junk markers: libjpeg skips the junk and decodes the file as it was.
+    JpegWriting scripted64Restarts = scripted64, greyScripted64Restarts = greyScripted64;
+    scripted64Restarts.restartRows = greyScripted64Restarts.restartRows = 1;
+    for (const auto& how : { scripted64Restarts, greyScripted64Restarts })
+    {
+        SCOPED_TRACE (how.grey ? "grey, 64 scans, 63 behind junk markers" : "colour, 64 scans, 63 behind junk markers");
+        const auto plain = jpegWrittenByLibjpeg (photo, how);
+        const auto hidden = jpegWithScansHidden (plain, { 0x02, 0xbf });
+        ASSERT_GT (hidden.getSize(), plain.getSize());
+        expectDecodesAsTheFramework (hidden, plain);
+    }
+
     // Made by hand, 64 scans: every pixel mid grey.
     const auto handMade = jpegOfEmptyScans (64, 63);
     const auto decoded = bootpicture::decodePicture (handMade.getData(), handMade.getSize());
@@ -1217,6 +1268,184 @@ TEST (BootPictureRules, JpegsOfMoreScansThanAnEncoderWritesAreRefusedBeforeTheSc
         for (size_t i = 0; i < row.size(); i += 4)
             notMidGrey += row[i] != 128 || row[i + 1] != 128 || row[i + 2] != 128 ? 1 : 0;
     EXPECT_EQ (notMidGrey, 0);
+}
+
+TEST (BootPictureRules, JpegsWhoseCodedDataCannotHoldTheBlocksReachedAreRefusedAsTheyAreRead)
+{
+    // The arithmetic decoder meets the next marker where a scan's data should be without a
+    // word, and goes on with zeros; comments make the file long enough for a bit per block.
+    // Only the coded data libjpeg reads counts against the blocks its scans reach.
+    constexpr double mostProcessorSeconds = 1.0;
+    constexpr long mostGrowthKilobytes = 100 * 1024;
+    constexpr size_t paddedBytes = 25 * 65536;
+    JpegWriting arithmetic, arithmeticScripted64, huffmanScripted64;
+    arithmetic.arithmetic = arithmeticScripted64.arithmetic = true;
+    arithmeticScripted64.progressive = huffmanScripted64.progressive = true;
+    arithmeticScripted64.scans = huffmanScripted64.scans = 64;
+    const auto small = testPicture (64, 48);
+    const auto emptied = [] (const juce::MemoryBlock& jpeg, int side) {
+        return jpegPaddedTo (jpegClaiming (jpegWithoutCodedData (jpeg), side, side), paddedBytes);
+    };
+    const CostlyFile files[] = {
+        { "arithmetic-coded colour 16384 x 16384, 64 scans, no coded data, 1.6 MB of comments",
+          emptied (jpegWrittenByLibjpeg (small, arithmeticScripted64), 16384), false, mostProcessorSeconds,
+          mostGrowthKilobytes },
+        { "arithmetic-coded sequential 16384 x 16384, no coded data, 1.6 MB of comments",
+          emptied (jpegWrittenByLibjpeg (small, arithmetic), 16384), false, mostProcessorSeconds, mostGrowthKilobytes },
+        { "Huffman-coded colour 16384 x 16384, 64 scans, no coded data, 1.6 MB of comments",
+          emptied (jpegWrittenByLibjpeg (small, huffmanScripted64), 16384), false, mostProcessorSeconds,
+          mostGrowthKilobytes },
+        { "Huffman-coded sequential 16384 x 16384, no coded data, 1.6 MB of comments",
+          emptied (jpegOf (small), 16384), false, mostProcessorSeconds, mostGrowthKilobytes },
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        ASSERT_GT (file.bytes.getSize(), paddedBytes);
+        expectDecodingCostsAtMost (file);
+    }
+
+    // Sound files beyond the size taken on trust hold their blocks, however few bits each.
+    JpegWriting arithmeticFull, arithmeticFullProgressive;
+    arithmeticFull.arithmetic = arithmeticFullProgressive.arithmetic = arithmeticFullProgressive.progressive = true;
+    arithmeticFull.lumaWide = arithmeticFull.lumaHigh = 1;
+    arithmeticFullProgressive.lumaWide = arithmeticFullProgressive.lumaHigh = 1;
+    const auto photo = testPicture (2048, 1400); // 134,400 blocks without subsampling
+    for (const auto& how : { arithmeticFull, arithmeticFullProgressive })
+    {
+        SCOPED_TRACE (how.progressive ? "arithmetic-coded progressive photo" : "arithmetic-coded photo");
+        expectDecodesAsTheFramework (jpegWrittenByLibjpeg (photo, how));
+    }
+}
+
+TEST (BootPictureRules, JpegsNeedingMoreThanTheLibrarysBoundAreRefusedAtOnce)
+{
+    // Three components of 16384 x 16384 without subsampling, each block mid grey and a bit of
+    // coded data: a sound file whose coefficients would take 1.5 GB. 100 megapixels of four
+    // components take 800 MB and are taken.
+    testsupport::EmptyScans colour;
+    colour.side = 16384;
+    colour.components = 3;
+    const CostlyFile file { "colour 16384 x 16384 progressive without subsampling", jpegOfEmptyScans (colour), false,
+                            1.0, 100 * 1024 };
+    expectDecodingCostsAtMost (file);
+
+    // The same at 1024 x 1024 decodes, mid grey.
+    colour.side = 1024;
+    const auto smaller = jpegOfEmptyScans (colour);
+    const auto decoded = bootpicture::decodePicture (smaller.getData(), smaller.getSize());
+    ASSERT_EQ (decoded.rows.size(), 1024u);
+    EXPECT_EQ (decoded.rows[512][2048], 128);
+}
+
+namespace
+{
+/** The largest difference of any channel between a decoded picture and the colours expected. */
+int largestDifference (const bootpicture::DecodedPicture& decoded, const std::function<uint32_t (int, int)>& expected)
+{
+    int largest = 0;
+    for (int y = 0; y < decoded.height; ++y)
+        for (int x = 0; x < decoded.width; ++x)
+        {
+            const auto* pixel = decoded.rows[(size_t) y].data() + x * 4;
+            const auto c = expected (x, y);
+            largest = juce::jmax (largest, std::abs ((int) pixel[0] - (int) ((c >> 16) & 0xff)),
+                                  std::abs ((int) pixel[1] - (int) ((c >> 8) & 0xff)), std::abs ((int) pixel[2] - (int) (c & 0xff)));
+            largest = juce::jmax (largest, 255 - (int) pixel[3]);
+        }
+    return largest;
+}
+} // namespace
+
+TEST (BootPictureRules, CmykJpegsDecodeToTheColoursTheirWritersMeant)
+{
+    // Print workflows write CMYK. Made here from known colours, stored straight or inverted
+    // behind an Adobe marker: each decodes back to them within what the JPEG itself loses.
+    const auto colourAt = [] (int x, int y) {
+        return (uint32_t) (((x * 255 / 199) << 16) | ((y * 255 / 149) << 8) | ((x + y) * 255 / 348));
+    };
+    constexpr int mostLoss = 12;
+    const struct
+    {
+        const char* name;
+        bool adobe, ycck;
+    } kinds[] = {
+        { "CMYK, no Adobe marker", false, false },
+        { "CMYK, inverted, Adobe marker", true, false },
+        { "YCCK, inverted, Adobe marker", true, true },
+    };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.name);
+        const auto jpeg = cmykJpegOf (200, 150, colourAt, kind.adobe, kind.ycck);
+        const auto decoded = bootpicture::decodePicture (jpeg.getData(), jpeg.getSize());
+        ASSERT_EQ (decoded.width, 200);
+        ASSERT_EQ (decoded.height, 150);
+        EXPECT_FALSE (decoded.hasAlpha);
+        EXPECT_LE (largestDifference (decoded, colourAt), mostLoss);
+    }
+
+    // As ImageMagick and Pillow wrote them, to the RGB each of them decodes its file to (their
+    // rounding differs from ours by one at most).
+    constexpr int mostRoundingApart = 1;
+    for (const char* writer : { "imagemagick", "pil" })
+    {
+        SCOPED_TRACE (writer);
+        const auto folder = juce::File (MAROVISTA_TESTDATA_DIR).getChildFile ("pictures");
+        juce::MemoryBlock jpeg;
+        ASSERT_TRUE (folder.getChildFile (juce::String (writer) + "-cmyk.jpg").loadFileAsData (jpeg));
+        const auto meant = juce::ImageFileFormat::loadFrom (folder.getChildFile (juce::String (writer) + "-cmyk-rgb.png"));
+        ASSERT_TRUE (meant.isValid());
+        const auto decoded = bootpicture::decodePicture (jpeg.getData(), jpeg.getSize());
+        ASSERT_EQ (decoded.width, meant.getWidth());
+        ASSERT_EQ (decoded.height, meant.getHeight());
+        EXPECT_LE (largestDifference (decoded, [&meant] (int x, int y) { return meant.getPixelAt (x, y).getARGB() & 0xffffff; }),
+                   mostRoundingApart);
+        // The page takes it as any other picture.
+        EXPECT_EQ (loadPicture (jpeg).getBounds(), meant.getBounds());
+    }
+}
+
+TEST (BootPictureRules, ADecodeNoLongerWantedEndsSoonWithoutAPicture)
+{
+    // Sound pictures that take a while: 8192 x 8192 black as 8-bit RGB rows, and grey of 64
+    // scans. Each is decoded whole once, for how long that takes here, then asked to stop a
+    // quarter of that time in: it ends without a picture well before a whole decode would.
+    PngHeader rgb;
+    rgb.width = rgb.height = 8192;
+    const auto png = pngFileOf (rgb, zlibOfBytesThenZeros ({}, (uint64_t) 8192 * (8192 * 3 + 1)));
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } files[] = {
+        { "PNG", png },
+        { "JPEG", jpegOfEmptyScans (8192, 63) },
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto whole = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize());
+        const auto wholeMs = juce::Time::getMillisecondCounterHiRes() - started;
+        ASSERT_EQ (whole.width, 8192);
+
+        std::atomic<bool> stop { false }, ended { false };
+        bootpicture::DecodedPicture stopped;
+        std::thread decoding ([&] {
+            stopped = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize(), &stop);
+            ended = true;
+        });
+        waits::runFor (juce::roundToInt (wholeMs / 4));
+        const auto asked = juce::Time::getMillisecondCounterHiRes();
+        stop = true;
+        EXPECT_TRUE (waits::until ([&] { return ended.load(); }));
+        const auto tookMs = juce::Time::getMillisecondCounterHiRes() - asked;
+        decoding.join();
+        EXPECT_EQ (stopped.width, 0);
+        EXPECT_TRUE (stopped.rows.empty());
+        EXPECT_LT (tookMs, wholeMs / 2) << "a whole decode takes " << wholeMs << " ms here";
+    }
 }
 
 TEST (BootPictureRules, PngRowsOfAFilterTypeThatDoesNotExistAreRefusedBeforeTheyAreTaken)
