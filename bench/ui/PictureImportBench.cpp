@@ -75,6 +75,36 @@ const juce::MemoryBlock& fileFor (const juce::String& what)
             file = testsupport::jpegWithoutEndMarker (jpegClaimingHugeSize ({}, allBlockBytes));
         else if (what == "grey_progressive_jpeg_16384_square_100_empty_scans")
             file = testsupport::jpegOfEmptyScans (16384, 100);
+        else if (what == "grey_progressive_jpeg_16384_square_1001_scans_behind_junk_markers")
+        {
+            testsupport::EmptyScans how;
+            how.side = 16384;
+            how.acScans = 1000;
+            how.restarts = true;
+            file = testsupport::jpegWithScansHidden (testsupport::jpegOfEmptyScans (how), { 0x02, 0xbf });
+        }
+        else if (what == "arithmetic_jpeg_16384_square_64_scans_no_coded_data"
+                 || what == "arithmetic_jpeg_16384_square_no_coded_data")
+        {
+            JpegWriting how = arithmetic;
+            how.progressive = what.contains ("64_scans");
+            how.scans = how.progressive ? 64 : 0;
+            file = testsupport::jpegPaddedTo (
+                testsupport::jpegClaiming (testsupport::jpegWithoutCodedData (testsupport::jpegWrittenByLibjpeg (photoLike (64, 48), how)),
+                                           16384, 16384),
+                25 * 65536);
+        }
+        else if (what == "colour_progressive_jpeg_16384_square_without_subsampling")
+        {
+            testsupport::EmptyScans how;
+            how.side = 16384;
+            how.components = 3;
+            file = testsupport::jpegOfEmptyScans (how);
+        }
+        else if (what == "cmyk_jpeg_4000x3000")
+            file = testsupport::cmykJpegOf (4000, 3000, [] (int x, int y) {
+                return (uint32_t) ((x * 255 / 4000) << 16 | (y * 255 / 3000) << 8 | ((x * 7 + y * 13) % 256));
+            }, true);
         else if (what == "png_16384_square_last_row_of_filter_type_5")
         {
             testsupport::PngHeader greyBits;
@@ -162,6 +192,12 @@ BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_claims_16384_square_bit_per_block_
 // Files whose work, before, did not follow what they hold: scans of nothing, rows refused only
 // at the last, a stream going on after the rows, compressed texts.
 BENCHMARK_CAPTURE (pictureImportDecoder, grey_progressive_jpeg_16384_square_100_empty_scans, "grey_progressive_jpeg_16384_square_100_empty_scans")->Unit (benchmark::kMillisecond)->Iterations (1);
+// Scans counted and coded data weighed as libjpeg reads them, and its buffers bounded.
+BENCHMARK_CAPTURE (pictureImportDecoder, grey_progressive_jpeg_16384_square_1001_scans_behind_junk_markers, "grey_progressive_jpeg_16384_square_1001_scans_behind_junk_markers")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, arithmetic_jpeg_16384_square_64_scans_no_coded_data, "arithmetic_jpeg_16384_square_64_scans_no_coded_data")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, arithmetic_jpeg_16384_square_no_coded_data, "arithmetic_jpeg_16384_square_no_coded_data")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportDecoder, colour_progressive_jpeg_16384_square_without_subsampling, "colour_progressive_jpeg_16384_square_without_subsampling")->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImport, cmyk_jpeg_4000x3000, "cmyk_jpeg_4000x3000")->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (pictureImportDecoder, png_16384_square_last_row_of_filter_type_5, "png_16384_square_last_row_of_filter_type_5")->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureImportDecoder, png_1x1_1GiB_after_its_row, "png_1x1_1GiB_after_its_row")->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureImportDecoder, png_1x1_200_zTXt_of_7900000_bytes, "png_1x1_200_zTXt_of_7900000_bytes")->Unit (benchmark::kMillisecond)->Iterations (1);
