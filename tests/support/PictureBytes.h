@@ -337,8 +337,11 @@ inline std::vector<jpeg_scan_info> jpegScanScript (int components, int scans)
 /** The colour of a pixel as 0xRRGGBB. */
 using PixelAt = std::function<uint32_t (int x, int y)>;
 
-/** A width x height picture as libjpeg writes it at quality 90. */
-inline juce::MemoryBlock jpegWrittenByLibjpeg (int width, int height, const PixelAt& pixelAt, const JpegWriting& how)
+/** A width x height picture of `components` samples a pixel in `space` as libjpeg's compressor
+    writes it: `configure` sets it up after its defaults, `fillRow` gives each row's samples. */
+inline juce::MemoryBlock jpegCompressed (int width, int height, int components, J_COLOR_SPACE space,
+                                         const std::function<void (jpeg_compress_struct&)>& configure,
+                                         const std::function<void (int y, JSAMPLE* row)>& fillRow)
 {
     jpeg_compress_struct jpeg {};
     jpeg_error_mgr errors {};
@@ -349,36 +352,15 @@ inline juce::MemoryBlock jpegWrittenByLibjpeg (int width, int height, const Pixe
     jpeg_mem_dest (&jpeg, &buffer, &size);
     jpeg.image_width = (JDIMENSION) width;
     jpeg.image_height = (JDIMENSION) height;
-    jpeg.input_components = how.grey ? 1 : 3;
-    jpeg.in_color_space = how.grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg.input_components = components;
+    jpeg.in_color_space = space;
     jpeg_set_defaults (&jpeg);
-    jpeg_set_quality (&jpeg, 90, TRUE);
-    if (! how.grey)
-    {
-        jpeg.comp_info[0].h_samp_factor = how.lumaWide;
-        jpeg.comp_info[0].v_samp_factor = how.lumaHigh;
-    }
-    jpeg.arith_code = how.arithmetic ? TRUE : FALSE;
-    jpeg.restart_in_rows = how.restartRows;
-    const auto script = jpegScanScript (jpeg.num_components, how.scans);
-    if (how.progressive && how.scans > 0)
-    {
-        jpeg.scan_info = script.data();
-        jpeg.num_scans = (int) script.size();
-    }
-    else if (how.progressive)
-        jpeg_simple_progression (&jpeg);
+    configure (jpeg);
     jpeg_start_compress (&jpeg, TRUE);
-    const int channels = how.grey ? 1 : 3;
-    std::vector<JSAMPLE> row ((size_t) width * (size_t) channels);
+    std::vector<JSAMPLE> row ((size_t) width * (size_t) components);
     while (jpeg.next_scanline < jpeg.image_height)
     {
-        for (int x = 0; x < width; ++x)
-        {
-            const auto c = pixelAt (x, (int) jpeg.next_scanline);
-            const JSAMPLE rgb[] = { (JSAMPLE) (c >> 16), (JSAMPLE) (c >> 8), (JSAMPLE) c };
-            std::copy (rgb, rgb + channels, row.begin() + x * channels);
-        }
+        fillRow ((int) jpeg.next_scanline, row.data());
         auto* rows = row.data();
         jpeg_write_scanlines (&jpeg, &rows, 1);
     }
@@ -387,6 +369,40 @@ inline juce::MemoryBlock jpegWrittenByLibjpeg (int width, int height, const Pixe
     juce::MemoryBlock file (buffer, size);
     std::free (buffer);
     return file;
+}
+
+/** A width x height picture as libjpeg writes it at quality 90. */
+inline juce::MemoryBlock jpegWrittenByLibjpeg (int width, int height, const PixelAt& pixelAt, const JpegWriting& how)
+{
+    std::vector<jpeg_scan_info> script;
+    const int channels = how.grey ? 1 : 3;
+    return jpegCompressed (width, height, channels, how.grey ? JCS_GRAYSCALE : JCS_RGB,
+        [&] (jpeg_compress_struct& jpeg) {
+            jpeg_set_quality (&jpeg, 90, TRUE);
+            if (! how.grey)
+            {
+                jpeg.comp_info[0].h_samp_factor = how.lumaWide;
+                jpeg.comp_info[0].v_samp_factor = how.lumaHigh;
+            }
+            jpeg.arith_code = how.arithmetic ? TRUE : FALSE;
+            jpeg.restart_in_rows = how.restartRows;
+            script = jpegScanScript (jpeg.num_components, how.scans);
+            if (how.progressive && how.scans > 0)
+            {
+                jpeg.scan_info = script.data();
+                jpeg.num_scans = (int) script.size();
+            }
+            else if (how.progressive)
+                jpeg_simple_progression (&jpeg);
+        },
+        [&] (int y, JSAMPLE* row) {
+            for (int x = 0; x < width; ++x)
+            {
+                const auto c = pixelAt (x, y);
+                const JSAMPLE rgb[] = { (JSAMPLE) (c >> 16), (JSAMPLE) (c >> 8), (JSAMPLE) c };
+                std::copy (rgb, rgb + channels, row + x * channels);
+            }
+        });
 }
 
 /** How a progressive JPEG is made by hand. */
@@ -587,50 +603,31 @@ inline juce::MemoryBlock jpegWithoutCodedData (const juce::MemoryBlock& jpeg)
     colours as RGB: K = 255 - max (R, G, B), and each of C, M, Y what leaves its colour of the
     rest. `adobe`: with an Adobe marker and every value stored inverted, as Photoshop, ImageMagick
     and PIL write them; otherwise neither. `ycck`: stored as YCCK (which has the marker). */
-inline juce::MemoryBlock cmykJpegOf (int width, int height, const std::function<uint32_t (int x, int y)>& pixelAt,
-                                     bool adobe, bool ycck = false)
+inline juce::MemoryBlock cmykJpegOf (int width, int height, const PixelAt& pixelAt, bool adobe, bool ycck = false)
 {
-    jpeg_compress_struct jpeg {};
-    jpeg_error_mgr errors {};
-    jpeg.err = jpeg_std_error (&errors);
-    jpeg_create_compress (&jpeg);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&jpeg, &buffer, &size);
-    jpeg.image_width = (JDIMENSION) width;
-    jpeg.image_height = (JDIMENSION) height;
-    jpeg.input_components = 4;
-    jpeg.in_color_space = JCS_CMYK;
-    jpeg_set_defaults (&jpeg);
-    jpeg_set_colorspace (&jpeg, ycck ? JCS_YCCK : JCS_CMYK);
-    jpeg_set_quality (&jpeg, 95, TRUE);
-    for (int c = 0; c < 4; ++c)
-        jpeg.comp_info[c].h_samp_factor = jpeg.comp_info[c].v_samp_factor = 1;
-    jpeg.write_Adobe_marker = adobe || ycck ? TRUE : FALSE;
-    jpeg.write_JFIF_header = FALSE;
-    jpeg_start_compress (&jpeg, TRUE);
-    std::vector<JSAMPLE> row ((size_t) width * 4);
-    while (jpeg.next_scanline < jpeg.image_height)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            const auto c = pixelAt (x, (int) jpeg.next_scanline);
-            const int rgb[] = { (int) (c >> 16) & 0xff, (int) (c >> 8) & 0xff, (int) c & 0xff };
-            const int most = std::max ({ rgb[0], rgb[1], rgb[2] });
-            int cmyk[] = { 0, 0, 0, 255 - most };
-            for (int i = 0; i < 3; ++i)
-                cmyk[i] = most == 0 ? 0 : 255 - (rgb[i] * 255 + most / 2) / most;
-            for (int i = 0; i < 4; ++i)
-                row[(size_t) x * 4 + (size_t) i] = (JSAMPLE) (adobe || ycck ? 255 - cmyk[i] : cmyk[i]);
-        }
-        auto* rows = row.data();
-        jpeg_write_scanlines (&jpeg, &rows, 1);
-    }
-    jpeg_finish_compress (&jpeg);
-    jpeg_destroy_compress (&jpeg);
-    juce::MemoryBlock file (buffer, size);
-    std::free (buffer);
-    return file;
+    const bool inverted = adobe || ycck;
+    return jpegCompressed (width, height, 4, JCS_CMYK,
+        [&] (jpeg_compress_struct& jpeg) {
+            jpeg_set_colorspace (&jpeg, ycck ? JCS_YCCK : JCS_CMYK);
+            jpeg_set_quality (&jpeg, 95, TRUE);
+            for (int c = 0; c < 4; ++c)
+                jpeg.comp_info[c].h_samp_factor = jpeg.comp_info[c].v_samp_factor = 1;
+            jpeg.write_Adobe_marker = inverted ? TRUE : FALSE;
+            jpeg.write_JFIF_header = FALSE;
+        },
+        [&] (int y, JSAMPLE* row) {
+            for (int x = 0; x < width; ++x)
+            {
+                const auto c = pixelAt (x, y);
+                const int rgb[] = { (int) (c >> 16) & 0xff, (int) (c >> 8) & 0xff, (int) c & 0xff };
+                const int most = std::max ({ rgb[0], rgb[1], rgb[2] });
+                int cmyk[] = { 0, 0, 0, 255 - most };
+                for (int i = 0; i < 3; ++i)
+                    cmyk[i] = most == 0 ? 0 : 255 - (rgb[i] * 255 + most / 2) / most;
+                for (int i = 0; i < 4; ++i)
+                    row[x * 4 + i] = (JSAMPLE) (inverted ? 255 - cmyk[i] : cmyk[i]);
+            }
+        });
 }
 
 /** The JPEG with the size in its frame header changed to w x h: its data then holds far
