@@ -288,6 +288,41 @@ inline juce::MemoryBlock pngWrittenByLibpng (const PngHeader& header, std::vecto
     return written ? bytesOf (out) : juce::MemoryBlock();
 }
 
+/** Plain locals only: libpng's error handler jumps back to the setjmp here. */
+inline bool writeLargePngWithLibpng (png_structp png, png_infop info, int width, int height,
+                                     const std::vector<std::vector<uint8_t>>* band, juce::MemoryOutputStream* out)
+{
+    if (setjmp (png_jmpbuf (png)) != 0)
+        return false;
+    png_set_write_fn (png, out, appendPngBytes, nullptr);
+    png_set_compression_level (png, 1);
+    png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 16, PNG_COLOR_TYPE_RGB_ALPHA,
+                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info (png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row (png, (*band)[(size_t) y % band->size()].data());
+    png_write_end (png, info);
+    return true;
+}
+
+/** A large 16-bit RGBA picture as libpng writes it row by row, its rows a band of 64 different
+    ones over and over: a sound file that takes a decoder about as long as it took to make
+    (decoding converts every pixel; the fastest compression without filters makes it quickly). */
+inline juce::MemoryBlock largePngWrittenByLibpng (int width, int height)
+{
+    std::vector<std::vector<uint8_t>> band (64, std::vector<uint8_t> ((size_t) width * 8));
+    for (size_t r = 0; r < band.size(); ++r)
+        for (size_t i = 0; i < band[r].size(); ++i)
+            band[r][i] = (uint8_t) (i * 37 + i / 7 + r * 11);
+    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct (png) : nullptr;
+    juce::MemoryOutputStream out;
+    const bool written = info != nullptr && writeLargePngWithLibpng (png, info, width, height, &band, &out);
+    png_destroy_write_struct (&png, &info);
+    return written ? bytesOf (out) : juce::MemoryBlock();
+}
+
 inline juce::MemoryBlock pngWithBadFilter (int w, int h, int badRow) { return handMadePng (w, h, h, badRow); }
 
 /** A tiny PNG whose header claims w x h; its data holds two rows. */

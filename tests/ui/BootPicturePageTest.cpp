@@ -14,6 +14,10 @@
 #include "widgets/PelToggle.h"
 
 #include <atomic>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 
@@ -176,14 +180,32 @@ public:
         page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
     }
 
-    /** Clicks Import and answers the chooser with file. */
-    void importPicture (const juce::File& file)
+    /** Clicks Import and answers the chooser with file; the picture may still be decoding. */
+    void pickPicture (const juce::File& file)
     {
         chooser.next = file;
         page->getImportButton().triggerClick();
         EXPECT_TRUE (waits::until ([&] { return chooser.requests.size() > requestsSeen; })) << "the file chooser was not asked";
         requestsSeen = chooser.requests.size();
     }
+
+    /** Clicks Import, answers the chooser with file and waits until the answer was handled:
+        the picture decoded and sent, shown in the editor or refused. */
+    void importPicture (const juce::File& file)
+    {
+        const int answered = languagePosts();
+        pickPicture (file);
+        EXPECT_TRUE (answerHandled (answered)) << "the chooser's answer was not handled";
+    }
+
+    /** Notification 23 follows each answer of the chooser once, after the answer was handled
+        (a picture's decode and what follows it), or once a decode was dropped. */
+    [[nodiscard]] bool answerHandled (int languagePostsBefore, int answers = 1)
+    {
+        return waits::until ([&] { return languagePosts() >= languagePostsBefore + answers; });
+    }
+
+    int languagePosts() const { return shell.bus.count (NOTIFY_LANGUAGE_CHANGED); }
 
     int pieces()
     {
@@ -663,6 +685,255 @@ TEST (BootPicturePage, CropEditorFitsPicturesOneScrollBarWideAndClosesWithoutSen
     EXPECT_EQ (picture.getReferenceCount(), 1);
     EXPECT_FALSE (f.page->isUploading());
     EXPECT_EQ (f.pieces(), 0);
+}
+
+namespace
+{
+/** The label that says the page is decoding a pick: its key is its name. */
+juce::Label* importingLabelOf (BootPicturePage& page)
+{
+    for (auto* child : page.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getName() == "Image Import")
+            return label;
+    return nullptr;
+}
+
+bool showsImporting (BootPicturePage& page)
+{
+    const auto* label = importingLabelOf (page);
+    return label != nullptr && label->isVisible();
+}
+
+/** While the page decodes: "Importing..." where the note stands, the note and the selector
+    hidden as during an upload, and both buttons there for a second pick or leaving. */
+void expectShowsImporting (BootPicturePage& page)
+{
+    const auto* label = importingLabelOf (page);
+    ASSERT_NE (label, nullptr) << "the page has no label saying it imports";
+    ASSERT_TRUE (label->isVisible()) << "the page does not say it imports";
+    EXPECT_EQ (label->getText(), "Importing...");
+    EXPECT_EQ (label->getBounds(), page.getNoteLabel().getBounds());
+    for (const juce::Component* hidden : { (juce::Component*) &page.getNoteLabel(), (juce::Component*) &page.getPictureToggle(),
+                                           (juce::Component*) &page.getDefaultPictureLabel(),
+                                           (juce::Component*) &page.getUserPictureLabel(),
+                                           (juce::Component*) &page.getPercentLabel() })
+        EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
+    EXPECT_TRUE (page.getImportButton().isEnabled());
+    EXPECT_TRUE (page.getCancelButton().isEnabled());
+    EXPECT_FALSE (page.isUploading());
+}
+
+/** A sound PNG of 8192 x 6144 16-bit RGBA pixels, which the decoder takes most of a second
+    for on a quiet machine, and seconds on busy cores; made once. */
+const juce::File& slowPicture()
+{
+    static const auto file = writeTestFile (testsupport::largePngWrittenByLibpng (8192, 6144), "slow.png");
+    return file;
+}
+
+/** The most the window may leave a message unhandled while a picture decodes. */
+constexpr double mostUnansweredMs = 100.0;
+
+/** The most a drop may hold the window: the decode it stops ends within milliseconds, and the
+    rest of the drop (a click's handling, an unplug's) takes up to a hundred on busy cores; a
+    decode waited for whole holds it for the better part of a second even on a quiet machine. */
+constexpr double mostDroppingMs = 250.0;
+
+/** The largest gap between the callbacks of a short framework timer on the message thread. */
+class MessageGaps final : private juce::Timer
+{
+public:
+    MessageGaps()
+    {
+        last = juce::Time::getMillisecondCounterHiRes();
+        startTimer (periodMs);
+    }
+
+    /** Up to now, which counts as a callback. */
+    double largestMs()
+    {
+        timerCallback();
+        return largest;
+    }
+
+private:
+    static constexpr int periodMs = 10;
+
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        largest = juce::jmax (largest, now - last);
+        last = now;
+    }
+
+    double last = 0.0, largest = 0.0;
+};
+
+/** The nice value in a thread's /proc stat line (its 19th field, the name in parentheses
+    being the second). */
+std::optional<int> niceIn (const std::string& statPath)
+{
+    std::ifstream in (statPath);
+    std::string line;
+    if (! std::getline (in, line) || line.rfind (')') == std::string::npos)
+        return {};
+    std::istringstream fields (line.substr (line.rfind (')') + 1));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i)
+        if (i == 19)
+            return std::stoi (field);
+    return {};
+}
+
+/** The nice value of this process's thread of the name, while one runs. */
+std::optional<int> niceOfThreadNamed (const std::string& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        std::ifstream comm (task.getChildFile ("comm").getFullPathName().toStdString());
+        std::string threadName;
+        if (std::getline (comm, threadName) && threadName == name)
+            return niceIn (task.getChildFile ("stat").getFullPathName().toStdString());
+    }
+    return {};
+}
+} // namespace
+
+TEST (BootPicturePage, WindowAnswersWhileALargePictureDecodesBelowItsPriority)
+{
+    BootPageFixture f (bootCases[0]);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+    const auto& file = slowPicture();
+    const auto messageThreadNice = niceIn ("/proc/thread-self/stat");
+    ASSERT_TRUE (messageThreadNice.has_value());
+    // A decode that holds the window longer than this shows.
+    constexpr double leastDecodeMs = 3 * mostUnansweredMs;
+
+    const int answered = f.languagePosts();
+    MessageGaps gaps;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    f.pickPicture (file);
+    EXPECT_NO_FATAL_FAILURE (expectShowsImporting (*f.page));
+
+    // The decode leaves the cores to the message thread when they are busy.
+    std::optional<int> decodeNice;
+    EXPECT_TRUE (waits::until ([&] {
+        decodeNice = niceOfThreadNamed ("Picture Decode");
+        return (decodeNice.has_value() && *decodeNice > *messageThreadNice) || f.languagePosts() > answered;
+    }));
+    ASSERT_TRUE (f.answerHandled (answered));
+    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
+    const auto unansweredMs = gaps.largestMs();
+    EXPECT_GE (tookMs, leastDecodeMs) << "the picture decodes too fast to tell";
+    EXPECT_LT (unansweredMs, mostUnansweredMs) << "the window did not answer for " << unansweredMs << " ms of "
+                                               << tookMs << " ms";
+    ASSERT_TRUE (decodeNice.has_value()) << "no thread decoded the picture";
+    EXPECT_GT (*decodeNice, *messageThreadNice);
+
+    // Then the picture goes on as one decoded at once: into the crop editor, nothing sent.
+    ASSERT_NE (f.page->getCropEditor(), nullptr);
+    EXPECT_EQ (f.page->getPicture().getBounds(), juce::Rectangle<int> (8192, 6144));
+    EXPECT_FALSE (showsImporting (*f.page));
+    EXPECT_TRUE (f.page->getNoteLabel().isVisible());
+    EXPECT_TRUE (f.page->getPictureToggle().isVisible());
+    EXPECT_EQ (f.pieces(), 0);
+    EXPECT_EQ (f.languagePosts(), answered + 1);
+}
+
+namespace
+{
+/** What drops a decode the page no longer wants, as the user or the device does it. */
+struct DropCase
+{
+    const char* name;
+    void (*drop) (BootPageFixture& f);
+    bool closesPage;
+    int languagePostsOfTheDrop; ///< notification 23 that the drop itself brings
+};
+
+const juce::File& secondPicture()
+{
+    static const auto file = writeTestPicture (testPicture (800, 480), "second.png");
+    return file;
+}
+
+const DropCase dropCases[] = {
+    { "a second pick", [] (BootPageFixture& f) { f.pickPicture (secondPicture()); }, false, 1 },
+    { "Cancel", [] (BootPageFixture& f) { f.page->getCancelButton().triggerClick(); }, true, 1 },
+    { "a release outside the box", [] (BootPageFixture& f) { clickAt (*f.page, { 20, 700 }, { 20, 700 }); }, true, 0 },
+    { "another overlay replacing it", [] (BootPageFixture&) { CommonCode::getInstance()->showMidiSettingPanelKR58(); },
+      true, 0 },
+    { "an unplug", [] (BootPageFixture& f) { f.device->unplug(); }, true, 0 },
+};
+} // namespace
+
+TEST (BootPicturePage, DecodeNoLongerWantedIsDroppedAndItsPictureGoesNowhere)
+{
+    for (const auto& c : dropCases)
+    {
+        SCOPED_TRACE (c.name);
+        BootPageFixture f (bootCases[0]);
+        ASSERT_TRUE (f.connected);
+        ASSERT_NE (f.page, nullptr);
+        juce::Component::SafePointer<BootPicturePage> page (f.page);
+
+        const int answered = f.languagePosts();
+        f.pickPicture (slowPicture());
+        EXPECT_NO_FATAL_FAILURE (expectShowsImporting (*page));
+        {
+            // Stopped, the decode ends at once: the window is not held for the rest of it.
+            MessageGaps gaps;
+            c.drop (f);
+            if (c.closesPage)
+            {
+                ASSERT_TRUE (waits::until ([&] { return page == nullptr; })) << "the page stayed";
+            }
+            const auto unansweredMs = gaps.largestMs();
+            EXPECT_LT (unansweredMs, mostDroppingMs) << "dropping the decode held the window for " << unansweredMs << " ms";
+        }
+
+        // The dropped pick's answer ends with its notification, once; whatever its hand-back
+        // might still do has run.
+        ASSERT_TRUE (f.answerHandled (answered, 1 + c.languagePostsOfTheDrop));
+        ASSERT_TRUE (pageStepsRan());
+        EXPECT_EQ (f.languagePosts(), answered + 1 + c.languagePostsOfTheDrop);
+        EXPECT_NE (f.bannerText(), errorText());
+
+        if (! c.closesPage)
+        {
+            // The second pick is the one the page goes on with: sent at once, no editor for the first.
+            ASSERT_NE (page, nullptr);
+            EXPECT_EQ (page->getCropEditor(), nullptr);
+            EXPECT_EQ (page->getPicture().getBounds(), juce::Rectangle<int> (800, 480));
+            EXPECT_FALSE (showsImporting (*page));
+            ASSERT_TRUE (waits::until ([&] { return ! page->isUploading(); }));
+            EXPECT_EQ (f.bannerText(), successText());
+            EXPECT_EQ (f.pieces(), bootpicture::pieceCount);
+            EXPECT_TRUE (f.devicePicture() == expectedBytes (secondPicture(), 0, 0));
+            continue;
+        }
+
+        // Nothing reached the device; a page opened afterwards (with the device back, if it
+        // went) sends what it is given.
+        f.page = nullptr;
+        EXPECT_EQ (dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay()), nullptr);
+        EXPECT_EQ (f.pieces(), 0);
+        if (! f.shell.engine().isConnected())
+        {
+            const int connections = f.shell.countConnectionState (1);
+            f.device->plug();
+            ASSERT_TRUE (waits::until ([&] { return f.shell.countConnectionState (1) > connections; }));
+            ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
+        }
+        f.openPage();
+        ASSERT_NE (f.page, nullptr);
+        f.importPicture (secondPicture());
+        ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
+        EXPECT_EQ (f.bannerText(), successText());
+        EXPECT_EQ (f.pieces(), bootpicture::pieceCount);
+        EXPECT_TRUE (f.devicePicture() == expectedBytes (secondPicture(), 0, 0));
+    }
 }
 
 //==============================================================================

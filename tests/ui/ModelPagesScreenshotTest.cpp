@@ -1,4 +1,4 @@
-// Pictures of the boot-up picture page (idle, crop editor, upload under way) and of the model
+// Pictures of the boot-up picture page (idle, importing, crop editor, upload under way) and of the model
 // import page of every model (slot list, render under way, a failed import's message, a model
 // imported on the simulated device as the program plays it, next to its drum loop page), each
 // over the connected top window at 100 %. They go to build/snapshots/ (bootpicture-*.png,
@@ -11,8 +11,11 @@
 #include "panels/bootpicture/BootPicturePage.h"
 #include "panels/image/ModelImportPage.h"
 #include "protocol/UserDataKR58MK2.h"
+#include "support/PictureBytes.h"
+#include "support/ui/LanguageForTest.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
+#include "support/ui/TextFit.h"
 #include "widgets/PelToggle.h"
 #include "support/Waits.h"
 
@@ -131,6 +134,58 @@ TEST (ModelPagesScreenshot, BootUpPicturePageKR58MK2)
     page->getImportButton().triggerClick();
     ASSERT_TRUE (waits::until ([&] { return page->getCropEditor() != nullptr; }));
     snapshot (w, "bootpicture-crop-KR58MK2");
+}
+
+TEST (ModelPagesScreenshot, BootUpPicturePageImportingInEveryLanguage)
+{
+    Connected c (sim::makeKr58Profile());
+    ASSERT_TRUE (c.connected);
+    auto& w = c.shell.top();
+    CommonCode::getInstance()->showBootUpPicturePanel();
+    auto* page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
+    ASSERT_NE (page, nullptr);
+
+    // A picture that takes the decoder most of a second: each language's pick drops the one
+    // before, so the page stays busy while it is looked at.
+    auto slow = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-shot/slow.png");
+    slow.getParentDirectory().createDirectory();
+    const auto bytes = testsupport::largePngWrittenByLibpng (8192, 6144);
+    ASSERT_TRUE (slow.replaceWithData (bytes.getData(), bytes.getSize()));
+    c.chooser.next = slow;
+
+    const auto importingLabel = [page] () -> juce::Label* {
+        for (auto* child : page->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getName() == "Image Import")
+                return label;
+        return nullptr;
+    };
+    for (int language = LANGUAGE_ENGLISH; language <= LANGUAGE_RUSSIAN; ++language)
+    {
+        const auto name = LanguageManager::getLanguageResourceName (language);
+        SCOPED_TRACE (name);
+        testsupport::LanguageForTest shown (language);
+        const auto asked = c.chooser.requests.size();
+        page->getImportButton().triggerClick();
+        ASSERT_TRUE (waits::until ([&] { return c.chooser.requests.size() > asked; }));
+
+        auto* label = importingLabel();
+        ASSERT_NE (label, nullptr);
+        ASSERT_TRUE (label->isVisible()) << "the decode ended before the page was looked at";
+        EXPECT_EQ (label->getText(), juce::translate ("Image Import"));
+        EXPECT_FALSE (page->getNoteLabel().isVisible());
+        for (const auto& fault : testsupport::pageTextFaults (*page))
+            ADD_FAILURE() << fault;
+        if (language == LANGUAGE_ENGLISH || language == LANGUAGE_GERMAN || language == LANGUAGE_RUSSIAN)
+            writePagePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f),
+                          "bootpicture-importing-KR58-" + name.fromFirstOccurrenceOf ("language_", false, false)
+                                                               .upToFirstOccurrenceOf ("_txt", false, false));
+        ASSERT_TRUE (label->isVisible()) << "the decode ended while the page was pictured";
+    }
+
+    // Leaving drops the last pick; its answer is handled as the page goes.
+    const int answered = c.shell.bus.count (NOTIFY_LANGUAGE_CHANGED);
+    CommonCode::getInstance()->closeOverlay();
+    EXPECT_TRUE (waits::until ([&] { return c.shell.bus.count (NOTIFY_LANGUAGE_CHANGED) > answered; }));
 }
 
 TEST (ModelPagesScreenshot, ModelImportPageOfEveryModel)

@@ -12,7 +12,16 @@
 #include "widgets/PelButtons.h"
 #include "widgets/PelToggle.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <functional>
+
+#if JUCE_LINUX
+ #include <sys/resource.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
 
 using bootpicture::UploadEvent;
 using bootpicture::UploadState;
@@ -64,7 +73,63 @@ int intOf (void* data, int size)
 {
     return data != nullptr && size >= (int) sizeof (int) ? *static_cast<const int*> (data) : 0;
 }
+
+/** How far below the thread that starts it a decode runs. */
+constexpr int decodeNiceness = 10;
+
+/** The framework's thread priorities leave a normal thread's nice value as it is on Linux;
+    raised from inside the thread, it leaves the cores to the message thread when they are busy. */
+void lowerThisThreadsPriority()
+{
+#if JUCE_LINUX
+    const auto self = static_cast<id_t> (::syscall (SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority (PRIO_PROCESS, self);
+    if (errno == 0)
+        ::setpriority (PRIO_PROCESS, self, std::min (nice + decodeNiceness, 19));
+#endif
+}
 } // namespace
+
+//==============================================================================
+/** One picked file read and decoded on a thread of its own; the picture (invalid when the file
+    does not decode or the decode was stopped) goes to `done` on the message thread, always
+    once, after the thread let go of the file. Deleted, it stops the decode and waits for the
+    thread, which then ends within milliseconds. */
+class BootPictureDecode final : private juce::Thread
+{
+public:
+    using Done = std::function<void (juce::Image)>;
+
+    BootPictureDecode (std::unique_ptr<juce::InputStream> file, Done whenDone)
+        : juce::Thread ("Picture Decode"), stream (std::move (file)), done (std::move (whenDone))
+    {
+        startThread (juce::Thread::Priority::low);
+    }
+
+    ~BootPictureDecode() override
+    {
+        stopRequested.store (true);
+        waitForThreadToExit (-1);
+    }
+
+private:
+    void run() override
+    {
+        lowerThisThreadsPriority();
+        auto picture = bootpicture::loadPicture (*stream, &stopRequested);
+        stream.reset();
+        if (stopRequested.load())
+            picture = {};
+        juce::MessageManager::callAsync ([whenDone = std::move (done), picture = std::move (picture)]() mutable {
+            whenDone (std::move (picture));
+        });
+    }
+
+    std::atomic<bool> stopRequested { false };
+    std::unique_ptr<juce::InputStream> stream;
+    Done done;
+};
 
 //==============================================================================
 BootPicturePage::BootPicturePage (const BootPictureProfile& p) : profile (p)
@@ -85,6 +150,8 @@ BootPicturePage::BootPicturePage (const BootPictureProfile& p) : profile (p)
                 juce::Colour (activeColour));
     styleLabel (noteLabel, "Boot Up Note", "Please import the photo larger than 800*480 in PNG/JPEG format.",
                 fontBold.withHeight (20.0f).boldened(), juce::Justification::centred, textColour);
+    styleLabel (busyLabel, "Image Import", "Importing...", fontBold.withHeight (20.0f).boldened(),
+                juce::Justification::centred, textColour);
 
     pictureToggle = std::make_unique<PelToggle> ("");
     pictureToggle->setDrawMode (PelToggle::drawnFromPictures);
@@ -99,8 +166,9 @@ BootPicturePage::BootPicturePage (const BootPictureProfile& p) : profile (p)
 
     for (auto* c : std::initializer_list<juce::Component*> { &titleLabel, &defaultPictureLabel, &userPictureLabel,
                                                             pictureToggle.get(), &percentLabel, &noteLabel,
-                                                            cancelButton.get(), importButton.get() })
+                                                            &busyLabel, cancelButton.get(), importButton.get() })
         addAndMakeVisible (c);
+    busyLabel.setVisible (false);
 
     progressBackground = CommonCode::loadResourceImage ("Preset_Import_Progress_Bg_png");
     progressBarWidth = progressBackground.getWidth() / 2;
@@ -114,6 +182,8 @@ BootPicturePage::BootPicturePage (const BootPictureProfile& p) : profile (p)
 
 BootPicturePage::~BootPicturePage()
 {
+    // Leaving the page drops its decode; its hand-back finds the page gone.
+    decode.reset();
     if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating())
         bus->removeListener (this);
     if (auto* languages = LanguageManager::getInstanceWithoutCreating())
@@ -143,6 +213,7 @@ void BootPicturePage::resized()
     userPictureLabel.setBounds (selectorRow.withLeft (pictureToggle->getRight() + selectorInset));
     percentLabel.setBounds (roundOf (w * 0.5) - 55, roundOf (h * 0.4505) - 12, 110, 24);
     noteLabel.setBounds (roundOf (w * 0.5) - 150, 318, 300, 50);
+    busyLabel.setBounds (noteLabel.getBounds());
     cancelButton->setBounds (330, 408, 124, 33);
     importButton->setBounds (526, 408, 124, 33);
     if (editor != nullptr)
@@ -365,21 +436,66 @@ void BootPicturePage::importPicture()
     juce::Component::SafePointer<BootPicturePage> self (this);
     FileChoosers::chooseFileToOpen ("Import the Startup Picture", juce::File (common->getText()), "*.jpg;*.jpeg;*.png",
                                     ConnectionGuard().bind ([self] (const juce::File& chosen) {
-                                        if (self != nullptr && chosen != juce::File())
-                                            self->pictureChosen (chosen);
-                                        post (NOTIFY_LANGUAGE_CHANGED);
+                                        // A decode posts the notification once it has been handled.
+                                        if (self == nullptr || chosen == juce::File() || ! self->pictureChosen (chosen))
+                                            post (NOTIFY_LANGUAGE_CHANGED);
                                     }));
 }
 
-void BootPicturePage::pictureChosen (const juce::File& file)
+bool BootPicturePage::pictureChosen (const juce::File& file)
 {
     CommonCode::getInstance()->setText (file.getParentDirectory().getFullPathName());
 
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk() || isUploading())
+    // The user picked another file: the one being decoded is no longer wanted.
+    dropDecode();
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (! stream->openedOk() || isUploading())
+        return false;
+
+    const auto number = ++decodeNumber;
+    juce::Component::SafePointer<BootPicturePage> self (this);
+    const ConnectionGuard guard;
+    decode = std::make_unique<BootPictureDecode> (std::move (stream), [self, number, guard] (juce::Image decoded) {
+        if (self != nullptr && self->decodeNumber == number)
+            self->pictureDecoded (std::move (decoded), guard.isCurrent());
+        if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating())
+            bus->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
+    });
+    decoding = true;
+    showDecoding (true);
+    return true;
+}
+
+void BootPicturePage::dropDecode()
+{
+    ++decodeNumber;
+    decode.reset();
+    if (decoding)
+    {
+        decoding = false;
+        showDecoding (false);
+    }
+}
+
+void BootPicturePage::showDecoding (bool busy)
+{
+    for (auto* c : std::initializer_list<juce::Component*> { &defaultPictureLabel, &userPictureLabel, &noteLabel,
+                                                            pictureToggle.get() })
+        c->setVisible (! busy);
+    busyLabel.setVisible (busy);
+}
+
+void BootPicturePage::pictureDecoded (juce::Image decoded, bool forDevice)
+{
+    // Its thread ends by itself; the next pick or the page's end joins it without a wait, as
+    // joining it now could wait for a thread of lower priority on busy cores.
+    decoding = false;
+    showDecoding (false);
+    if (! forDevice || isUploading())
         return;
 
-    picture = bootpicture::loadPicture (stream);
+    picture = std::move (decoded);
     switch (bootpicture::fitOf (picture.getWidth(), picture.getHeight()))
     {
         case bootpicture::PictureFit::tooSmall:

@@ -12,6 +12,7 @@ class PelMidiTransmissionBase;
 class PelToggle;
 class BootPictureCropEditor;
 class BootPictureCropRoot;
+class BootPictureDecode;
 
 /** What differs between the KR58 and the KR58MK2 boot-up picture pages. */
 struct BootPictureProfile
@@ -31,6 +32,10 @@ struct BootPictureProfile
     stops answering for the stall time, with the error banner: the page never stays in its
     upload display; a piece the engine gives up on ends it the same way. Acknowledgements of an
     upload this page did not start are ignored.
+
+    A picked picture is decoded on a thread of its own while the page shows it is busy, so the
+    window keeps answering through a decode of seconds; another pick, leaving the page or an
+    unplug stops it, and a stopped decode's picture goes nowhere.
     Message thread. */
 class BootPicturePage : public juce::Component,
                         public juce::PelMessageManagerListener,
@@ -96,7 +101,15 @@ public:
 
 private:
     void timerCallback() override;
-    void pictureChosen (const juce::File& file);
+    /** False when no decode was started for the file (it cannot be opened, or an upload runs). */
+    bool pictureChosen (const juce::File& file);
+    /** The decode of the current pick ended; forDevice is false when the device it was picked
+        for has gone. */
+    void pictureDecoded (juce::Image decoded, bool forDevice);
+    /** Stops a running decode (it ends within milliseconds) and lets go of an ended one; a
+        picture still to come goes nowhere. */
+    void dropDecode();
+    void showDecoding (bool busy);
     void setSelectorColours (bool userPicture);
     void setButtonsEnabled (bool enabled);
     void uploadEvent (bootpicture::UploadEvent event);
@@ -118,9 +131,13 @@ private:
     std::unique_ptr<PelToggle> pictureToggle;
     juce::Label percentLabel;
     juce::Label noteLabel;
+    juce::Label busyLabel;
     std::unique_ptr<PelButtonLanguage> cancelButton;
     std::unique_ptr<PelButtonLanguage> importButton;
     std::unique_ptr<BootPictureCropEditor> editor;
+    std::unique_ptr<BootPictureDecode> decode; ///< of the last pick, running or ended
+    bool decoding = false;                     ///< the last pick's picture is still to come
+    juce::uint32 decodeNumber = 0; ///< the current pick's; a decode handing back another is dropped
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BootPicturePage)
 };
