@@ -15,8 +15,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -769,44 +767,26 @@ private:
     double last = 0.0, largest = 0.0;
 };
 
-/** The nice value in a thread's /proc stat line (its 19th field, the name in parentheses
-    being the second). */
-std::optional<int> niceIn (const std::string& statPath)
-{
-    std::ifstream in (statPath);
-    std::string line;
-    if (! std::getline (in, line) || line.rfind (')') == std::string::npos)
-        return {};
-    std::istringstream fields (line.substr (line.rfind (')') + 1));
-    std::string field;
-    for (int i = 3; i <= 19 && fields >> field; ++i)
-        if (i == 19)
-            return std::stoi (field);
-    return {};
-}
-
-/** The nice value of this process's thread of the name, while one runs. */
-std::optional<int> niceOfThreadNamed (const std::string& name)
+/** Whether this process runs a thread of the name. */
+bool runsThreadNamed (const std::string& name)
 {
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
     {
         std::ifstream comm (task.getChildFile ("comm").getFullPathName().toStdString());
         std::string threadName;
         if (std::getline (comm, threadName) && threadName == name)
-            return niceIn (task.getChildFile ("stat").getFullPathName().toStdString());
+            return true;
     }
-    return {};
+    return false;
 }
 } // namespace
 
-TEST (BootPicturePage, WindowAnswersWhileALargePictureDecodesBelowItsPriority)
+TEST (BootPicturePage, WindowAnswersWhileALargePictureDecodes)
 {
     BootPageFixture f (bootCases[0]);
     ASSERT_TRUE (f.connected);
     ASSERT_NE (f.page, nullptr);
     const auto& file = slowPicture();
-    const auto messageThreadNice = niceIn ("/proc/thread-self/stat");
-    ASSERT_TRUE (messageThreadNice.has_value());
     // A decode that holds the window longer than this shows.
     constexpr double leastDecodeMs = 3 * mostUnansweredMs;
 
@@ -816,11 +796,10 @@ TEST (BootPicturePage, WindowAnswersWhileALargePictureDecodesBelowItsPriority)
     f.pickPicture (file);
     EXPECT_NO_FATAL_FAILURE (expectShowsImporting (*f.page));
 
-    // The decode leaves the cores to the message thread when they are busy.
-    std::optional<int> decodeNice;
+    bool decodedElsewhere = false;
     EXPECT_TRUE (waits::until ([&] {
-        decodeNice = niceOfThreadNamed ("Picture Decode");
-        return (decodeNice.has_value() && *decodeNice > *messageThreadNice) || f.languagePosts() > answered;
+        decodedElsewhere = decodedElsewhere || runsThreadNamed ("Picture Decode");
+        return f.languagePosts() > answered;
     }));
     ASSERT_TRUE (f.answerHandled (answered));
     const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
@@ -828,8 +807,7 @@ TEST (BootPicturePage, WindowAnswersWhileALargePictureDecodesBelowItsPriority)
     EXPECT_GE (tookMs, leastDecodeMs) << "the picture decodes too fast to tell";
     EXPECT_LT (unansweredMs, mostUnansweredMs) << "the window did not answer for " << unansweredMs << " ms of "
                                                << tookMs << " ms";
-    ASSERT_TRUE (decodeNice.has_value()) << "no thread decoded the picture";
-    EXPECT_GT (*decodeNice, *messageThreadNice);
+    EXPECT_TRUE (decodedElsewhere) << "no thread decoded the picture";
 
     // Then the picture goes on as one decoded at once: into the crop editor, nothing sent.
     ASSERT_NE (f.page->getCropEditor(), nullptr);

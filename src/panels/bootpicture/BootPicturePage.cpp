@@ -12,16 +12,8 @@
 #include "widgets/PelButtons.h"
 #include "widgets/PelToggle.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <functional>
-
-#if JUCE_LINUX
- #include <sys/resource.h>
- #include <sys/syscall.h>
- #include <unistd.h>
-#endif
 
 using bootpicture::UploadEvent;
 using bootpicture::UploadState;
@@ -74,21 +66,6 @@ int intOf (void* data, int size)
     return data != nullptr && size >= (int) sizeof (int) ? *static_cast<const int*> (data) : 0;
 }
 
-/** How far below the thread that starts it a decode runs. */
-constexpr int decodeNiceness = 10;
-
-/** The framework's thread priorities leave a normal thread's nice value as it is on Linux;
-    raised from inside the thread, it leaves the cores to the message thread when they are busy. */
-void lowerThisThreadsPriority()
-{
-#if JUCE_LINUX
-    const auto self = static_cast<id_t> (::syscall (SYS_gettid));
-    errno = 0;
-    const int nice = ::getpriority (PRIO_PROCESS, self);
-    if (errno == 0)
-        ::setpriority (PRIO_PROCESS, self, std::min (nice + decodeNiceness, 19));
-#endif
-}
 } // namespace
 
 //==============================================================================
@@ -104,7 +81,7 @@ public:
     BootPictureDecode (std::unique_ptr<juce::InputStream> file, Done whenDone)
         : juce::Thread ("Picture Decode"), stream (std::move (file)), done (std::move (whenDone))
     {
-        startThread (juce::Thread::Priority::low);
+        startThread();
     }
 
     ~BootPictureDecode() override
@@ -116,7 +93,6 @@ public:
 private:
     void run() override
     {
-        lowerThisThreadsPriority();
         auto picture = bootpicture::loadPicture (*stream, &stopRequested);
         stream.reset();
         if (stopRequested.load())
@@ -488,8 +464,8 @@ void BootPicturePage::showDecoding (bool busy)
 
 void BootPicturePage::pictureDecoded (juce::Image decoded, bool forDevice)
 {
-    // Its thread ends by itself; the next pick or the page's end joins it without a wait, as
-    // joining it now could wait for a thread of lower priority on busy cores.
+    // Its thread is still letting go of the file and the hand-back; the next pick or the page's
+    // end joins it, by then without a wait.
     decoding = false;
     showDecoding (false);
     if (! forDevice || isUploading())
