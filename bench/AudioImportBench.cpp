@@ -255,3 +255,36 @@ AUDIO_IMPORT_WRITTEN (samples_offset_0x80000000, "samples offset 0x80000000.aiff
 AUDIO_IMPORT_WRITTEN (samples_offset_past_the_chunk, "samples offset past the chunk.aiff");
 AUDIO_IMPORT_WRITTEN (written_to_a_pipe, "written to a pipe.wav");
 AUDIO_IMPORT_WRITTEN (cut_short, "cut short.wav");
+
+namespace
+{
+/** The whole import of a file whose samples chunk holds fewer frames than it claims, or none. */
+void audioImportCut (benchmark::State& state, const char* what)
+{
+    for (const auto& cut : hostile::cutShortFiles (juce::File (MAROVISTA_TESTDATA_DIR).getChildFile ("audio")))
+        if (cut.name == what)
+        {
+            const auto file = folder().getChildFile ("cut" + juce::String (cut.aiff ? ".aiff" : ".wav"));
+            cut.write (file);
+            timeInChild (state, [&file] { return imports (file); }, "imported");
+            state.counters["file_bytes"] = (double) file.getSize();
+            file.deleteFile();
+        }
+}
+} // namespace
+
+#define AUDIO_IMPORT_CUT(name, file) \
+    BENCHMARK_CAPTURE (audioImportCut, name, file)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)
+
+AUDIO_IMPORT_CUT (samples_cut_after_0_bytes_behind_60KB, "samples cut after 0 bytes behind 60 KB of metadata.wav");
+AUDIO_IMPORT_CUT (samples_cut_after_300_bytes_behind_60KB, "samples cut after 300 bytes behind 60 KB of metadata.wav");
+AUDIO_IMPORT_CUT (aiff_samples_cut_after_0_bytes_behind_60KB, "samples cut after 0 bytes behind 60 KB of metadata.aiff");
+AUDIO_IMPORT_CUT (aiff_samples_cut_after_300_bytes_behind_60KB, "samples cut after 300 bytes behind 60 KB of metadata.aiff");
+AUDIO_IMPORT_CUT (plain_cut_by_1_byte, "plain file cut by 1 byte.wav");
+AUDIO_IMPORT_CUT (plain_cut_by_3_bytes, "plain file cut by 3 bytes.wav");
+AUDIO_IMPORT_CUT (pipe_cut_by_1000_bytes, "ffmpeg pipe file cut by 1000 bytes.wav");
+AUDIO_IMPORT_CUT (pipe_cut_by_999_bytes, "ffmpeg pipe file cut by 999 bytes.wav");
+AUDIO_IMPORT_CUT (aiff_samples_offset_at_the_chunks_end, "samples offset at the chunk's end.aiff");
+AUDIO_IMPORT_CUT (aiff_samples_chunk_of_0_bytes, "samples chunk of 0 bytes.aiff");
+AUDIO_IMPORT_CUT (aiff_samples_chunk_of_8_bytes, "samples chunk of 8 bytes.aiff");
+AUDIO_IMPORT_CUT (aiff_comm_claiming_2048_frames_over_2000, "COMM claiming 2,048 frames over 2,000.aiff");

@@ -61,8 +61,11 @@ struct Walk
     char formType[4] {};
     Located format, samples;
     uint32 samplesLength = 0; ///< the samples chunk's length as the readers are shown it
+    bool samplesToTheEnd = false; ///< a pipe writer's length, the whole rest of the file shown
     int64 rf64DataBytes = 0, rf64SampleCount = 0;
     MemoryBlock formatShown; ///< the format chunk the view makes; empty for a format it does not show
+    int64 frameBytes = 0;    ///< of the format shown, as the readers count them
+    AudioSamplesView::Held held;
 };
 
 /** An RF64 size as a reader is given it: as the file says, but no larger than any source, and
@@ -86,7 +89,7 @@ int64 within (uint64 claim, int64 room)
     extensible tag; its channel mask is shown without the bits no speaker position uses. The
     AIFF reader takes 18, and the compression type after them when the chunk is longer; that is
     shown with the empty name AIFF-C puts after it. */
-MemoryBlock shownFormat (InputStream& in, const Walk& walk, int64 end)
+MemoryBlock shownFormat (InputStream& in, Walk& walk, int64 end)
 {
     const auto& f = walk.format;
     if (f.claimed > end - f.body())
@@ -103,6 +106,7 @@ MemoryBlock shownFormat (InputStream& in, const Walk& walk, int64 end)
     const bool tooShort = big ? f.claimed != commBytes && f.claimed < commCompressionBytes : f.claimed < pcmFmtBytes;
     if (tooShort || channels < 1 || channels > mostChannels || bits < 1 || bits > mostBitsPerSample)
         return {};
+    walk.frameBytes = (int64) (channels * bits / 8);
 
     MemoryOutputStream out;
     if (big)
@@ -143,6 +147,32 @@ bool offsetIsInside (InputStream& in, const Walk& walk, int64 end)
     in.setPosition (walk.samples.body());
     const auto offset = (uint32) in.readIntBigEndian();
     return offset == 0 || (int64) offset <= held - ssndFieldBytes;
+}
+
+/** What the samples chunk holds from where the reader starts its frames. Called once the
+    offset is known to be inside the chunk (or the chunk too short to hold one). */
+AudioSamplesView::Held heldSamples (InputStream& in, const Walk& walk, int64 end)
+{
+    AudioSamplesView::Held held;
+    const auto bytes = jmin (walk.samples.claimed, end - walk.samples.body());
+    held.claimPastEnd = walk.samples.claimed > bytes;
+    int64 start = 0;
+    if (walk.container == Container::aiff)
+    {
+        start = ssndFieldBytes;
+        if (bytes >= 4)
+        {
+            in.setPosition (walk.samples.body());
+            start += (uint32) in.readIntBigEndian();
+        }
+    }
+    if (walk.frameBytes <= 0 || bytes <= start)
+        return held;
+    held.frames = (bytes - start) / walk.frameBytes;
+    // A pipe writer's file cannot say how long it is, but a partial last frame shows it was cut.
+    // An AIFF one's frame count, not its bytes, says where its samples end.
+    held.endsInsideAFrame = walk.samplesToTheEnd && walk.container != Container::aiff && (bytes - start) % walk.frameBytes != 0;
+    return held;
 }
 
 /** One walk over the top-level chunk headers, from the source's position, looking only at chunks
@@ -218,6 +248,7 @@ Walk walkChunks (InputStream& source)
             // file holds, so that the reader's count is what is there.
             walk.samples = { pos, jmin (room, mostShownToTheEnd) };
             walk.samplesLength = (uint32) walk.samples.claimed;
+            walk.samplesToTheEnd = room <= mostShownToTheEnd;
             break;
         }
         // What the reader takes, whatever the header says (it reads the size as signed).
@@ -245,7 +276,10 @@ Walk walkChunks (InputStream& source)
     if (walk.format.found() && (walk.formatShown.isEmpty() || (walk.samples.found() && ! offsetIsInside (in, walk, end))))
         walk.found = AudioSamplesView::Found::malformedFormat;
     else if (walk.format.found() && walk.samples.found())
+    {
         walk.found = AudioSamplesView::Found::formatAndSamples;
+        walk.held = heldSamples (in, walk, end);
+    }
     else if (claimPastEnd)
         walk.found = AudioSamplesView::Found::claimPastEnd;
     return walk;
@@ -311,7 +345,8 @@ AudioSamplesView::ForReader AudioSamplesView::open (std::unique_ptr<InputStream>
     parts.push_back ({ 0, madeBytes, -1 });
     parts.push_back ({ madeBytes, samplesBytes, walk.samples.body() });
 
-    return { walk.found, std::unique_ptr<InputStream> (new AudioSamplesView (std::move (source), made.getMemoryBlock(), std::move (parts))) };
+    return { walk.found, std::unique_ptr<InputStream> (new AudioSamplesView (std::move (source), made.getMemoryBlock(), std::move (parts))),
+             walk.held };
 }
 
 AudioSamplesView::AudioSamplesView (std::unique_ptr<InputStream> s, MemoryBlock m, std::vector<Part> p)

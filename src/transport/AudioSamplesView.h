@@ -17,7 +17,8 @@
     channels of 1 to 32 bits. The view makes the headers and the format chunk, of the fields
     the readers take from the file's and no more; the samples stay in the source and are read
     from it in place when the reader asks for them. A samples chunk whose length is 0xffffffff,
-    as writers to a pipe leave it, is shown with the length the file holds.
+    as writers to a pipe leave it, is shown with the length the file holds. What the samples
+    chunk really holds is told beside the view (Held), so that a file cut short is known as one.
 
     Anything that is neither WAV nor AIFF (FLAC, Ogg) is handed on unchanged.
 */
@@ -36,13 +37,28 @@ public:
         noFormatOrSamples ///< the walk reached the end without both
     };
 
+    /** What a view's samples chunk holds, counted from where the reader starts its frames (an
+        AIFF reader after the chunk's offset and block size), in frames of the format shown. The
+        reader's own count comes from the chunk's length (an AIFF reader's also from the COMM
+        frames), which a file cut short no longer holds. */
+    struct Held
+    {
+        juce::int64 frames = 0;        ///< the whole frames that follow
+        bool claimPastEnd = false;     ///< the chunk claims more bytes than follow its header
+        bool endsInsideAFrame = false; ///< a WAV chunk run to the end (a pipe writer's length) whose last frame is partial
+        /** Nothing cut, and not one frame: a chunk too short, or an AIFF offset at its end. */
+        bool noWholeFrame() const { return frames == 0 && ! claimPastEnd; }
+    };
+
     /** The stream a reader of `source` is given, from the source's current position: the view
         of a WAV or AIFF image whose format and samples were found, the source itself (rewound)
-        for anything else, nothing for a WAV or AIFF without a sound format or samples chunk. */
+        for anything else, nothing for a WAV or AIFF without a sound format or samples chunk.
+        `held` is set for a view. */
     struct ForReader
     {
         Found found = Found::noFormatOrSamples;
         std::unique_ptr<juce::InputStream> stream;
+        Held held;
     };
     static ForReader open (std::unique_ptr<juce::InputStream> source);
 

@@ -98,6 +98,8 @@ bool WavConverter::convert (String inputPath, String outputPath, float sampleRat
     auto opened = AudioSamplesView::open (std::move (file));
     if (const auto why = refusal (opened.found, inputFile); why.isNotEmpty())
         return fail (why);
+    const bool viewed = opened.found == AudioSamplesView::Found::formatAndSamples;
+    const auto held = opened.held;
 
     std::unique_ptr<AudioFormatReader> reader (opened.stream != nullptr ? formatManager.createReaderFor (std::move (opened.stream))
                                                                         : nullptr);
@@ -109,18 +111,20 @@ bool WavConverter::convert (String inputPath, String outputPath, float sampleRat
     if (registered == nullptr || registered->getFormatName() != reader->getFormatName())
         return fail ("The file " + inputFile.getFileName().quoted() + " is not what its extension says.");
 
-    if (reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0 || reader->numChannels == 0)
+    if (reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0 || reader->numChannels == 0 || (viewed && held.noWholeFrame()))
         return fail ("The file " + inputFile.getFileName().quoted() + " holds no audio.");
 
     if (reader->sampleRate < lowestInputRate || reader->sampleRate > highestInputRate
         || reader->numChannels > mostInputChannels)
         return fail ("The file " + inputFile.getFileName().quoted() + " has an impossible rate or channel count.");
 
-    // Uncompressed audio cannot claim more samples than its bytes hold; compressed audio is
-    // bounded by the output limit below.
-    const auto bytesPerFrame = (int64) reader->numChannels * (int64) jmax (1u, reader->bitsPerSample / bitsPerByte);
-    if (isPcmFormat (reader->getFormatName()) && reader->lengthInSamples > inputFile.getSize() / bytesPerFrame)
+    // Uncompressed audio cannot claim more frames than its samples chunk holds (the rest of the
+    // file is no audio, and would be read as zeros); compressed audio is bounded by the output
+    // limit below.
+    if (isPcmFormat (reader->getFormatName()) && (! viewed || reader->lengthInSamples > held.frames))
         return fail ("The file " + inputFile.getFileName().quoted() + " claims more audio than it holds.");
+    if (viewed && held.endsInsideAFrame)
+        return fail ("The file " + inputFile.getFileName().quoted() + " ends inside a sample frame: it was cut short.");
 
     // Written beside the output and moved into place only when complete.
     TemporaryFile temp (outputFile, TemporaryFile::useHiddenFile);

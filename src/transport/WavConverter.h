@@ -22,7 +22,9 @@ public:
     /** Converts `inputPath` into a WAV file at `outputPath`. Returns false, with a reason in
         getLastError(), when the input is missing, unreadable, empty, malformed (a header, a
         WAV or AIFF without a sound format chunk or samples chunk, a chunk ahead of them that
-        claims more than the file holds, an impossible rate or channel count), read by another
+        claims more than the file holds, samples that claim more frames than their chunk holds,
+        hold no whole frame, or run to the end of the file and end inside a frame (cut short),
+        an impossible rate or channel count), read by another
         format than the one registered for its extension, or when the output cannot be written
         completely. The reader sees a WAV or AIFF file only through an AudioSamplesView.
         Except for a missing input (which touches nothing), the output path then holds no file. */

@@ -168,7 +168,8 @@ TEST (AudioSamplesView, KeepsWhatTheReadersTakeFromTheFormatAndSamples)
 
 TEST (AudioSamplesView, SamplesClaimingMoreThanTheFileHoldsAreShownAsFarAsItGoes)
 {
-    // The reader's length then comes from the claim, which the converter checks against the file.
+    // The reader's length then comes from the claim, which the converter checks against what the
+    // chunk holds.
     const auto bytes = hostile::wav (48000, 1, 0x7ffffff0u, 300);
     auto view = viewOf (bytes);
     ASSERT_NE (view.stream, nullptr);

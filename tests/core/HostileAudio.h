@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -934,6 +935,8 @@ struct WrittenFile
     bool aiff = false;
     bool refused = false;
     std::string why {};
+    int frames = responseLength;  ///< of the plain file's, silence after, for one that imports
+    std::string plainFixture {}; ///< the committed file that is the plain one, if not made here
 };
 
 inline std::vector<WrittenFile> formatMaskOffsetAndPipeFiles()
@@ -976,6 +979,74 @@ inline std::vector<WrittenFile> formatMaskOffsetAndPipeFiles()
     add ("written to a pipe.wav", writtenByTheFramework (0xffffffff, 0));
     add ("cut short.wav", writtenByTheFramework (0, 300), "claims more audio than it holds");
     add ("claiming 0xfffffffe bytes of samples.wav", writtenByTheFramework (0xfffffffe, 0), "claims more audio than it holds");
+    return files;
+}
+
+/** The response behind 60 KB of metadata before its samples (a text list's comment, an AIFF
+    annotation), the file cut `keptSampleBytes` into its samples (an AIFF's after the offset and
+    block size), as a half-copied file ends. */
+inline juce::MemoryBlock cutBehindMetadata (bool aiff, size_t keptSampleBytes)
+{
+    juce::MemoryOutputStream comment;
+    while (comment.getDataSize() < 60 * 1024)
+        comment << "Close mic, 4x12, room 2. ";
+    const auto note = comment.getMemoryBlock();
+    const auto whole = aiff ? aiffWith ({ chunk ("ANNO", note) }, {}) : wavWith ({ chunk ("LIST", infoBody (subChunk ("ICMT", note))) }, {});
+    return withoutLast (whole, (size_t) responseLength * 3 - keptSampleBytes); // the samples come last
+}
+
+/** The response as an AIFF whose SSND chunk is `length` bytes long, holding the offset and block
+    size and the first samples that fit after them (none for less than 8), its COMM still
+    claiming every frame. */
+inline juce::MemoryBlock aiffWithSamplesChunkOf (juce::uint32 length)
+{
+    const auto plain = aiffWith ({}, {});
+    constexpr size_t samplesAt = 38; // after the header and the COMM chunk
+    const auto kept = std::min<size_t> (length, plain.getSize() - samplesAt - 8);
+    juce::MemoryBlock aiff (plain.getData(), samplesAt + 8 + kept);
+    setSize (aiff, 4, (juce::uint32) (aiff.getSize() - 8), true);
+    setSize (aiff, samplesAt + 4, length, true);
+    return aiff;
+}
+
+/** Files whose samples chunk holds fewer frames than it claims, or none: samples cut short
+    behind metadata, plain files cut inside their last frame, a pipe writer's file (the
+    committed `ffmpeg-pipe.wav` in `fixtures`) cut inside a frame and on a frame's end, AIFF
+    samples chunks that hold no frame after their offset, and one that holds fewer than its COMM
+    claims. */
+inline std::vector<WrittenFile> cutShortFiles (const juce::File& fixtures)
+{
+    constexpr const char* moreAudio = "claims more audio than it holds";
+    constexpr const char* noAudio = "holds no audio";
+    std::vector<WrittenFile> files;
+    auto add = [&files] (std::string name, juce::MemoryBlock bytes, const char* why) {
+        const bool aiff = juce::String (name).endsWith (".aiff");
+        files.push_back ({ std::move (name), [bytes] (const juce::File& f) { return f.replaceWithData (bytes.getData(), bytes.getSize()); },
+                           aiff, why != nullptr, why != nullptr ? why : "" });
+    };
+    for (const bool aiff : { false, true })
+        for (const size_t kept : { (size_t) 0, (size_t) 300 })
+            add ("samples cut after " + std::to_string (kept) + " bytes behind 60 KB of metadata" + (aiff ? ".aiff" : ".wav"),
+                 cutBehindMetadata (aiff, kept), moreAudio);
+    add ("plain file cut by 1 byte.wav", withoutLast (wavWith ({}, {}), 1), moreAudio);
+    add ("plain file cut by 3 bytes.wav", withoutLast (wavWith ({}, {}), 3), moreAudio);
+
+    // 6,144 bytes of samples to the end: 5,144 left are not a whole number of 3-byte frames; 5,145 are.
+    const auto pipe = fixtures.getChildFile ("ffmpeg-pipe.wav");
+    for (const juce::int64 cut : { 1000, 999 })
+        files.push_back ({ "ffmpeg pipe file cut by " + std::to_string (cut) + " bytes.wav",
+                           [pipe, cut] (const juce::File& f) {
+                               juce::MemoryBlock bytes;
+                               return pipe.loadFileAsData (bytes) && bytes.getSize() > (size_t) cut
+                                      && f.replaceWithData (bytes.getData(), bytes.getSize() - (size_t) cut);
+                           },
+                           false, cut == 1000, cut == 1000 ? "ends inside a sample frame" : "",
+                           responseLength - (int) cut / 3, "sox-plain.wav" });
+
+    add ("samples offset at the chunk's end.aiff", aiffWithSamplesOffset (responseLength * 3, 0), noAudio);
+    add ("samples chunk of 0 bytes.aiff", aiffWithSamplesChunkOf (0), noAudio);
+    add ("samples chunk of 8 bytes.aiff", aiffWithSamplesChunkOf (8), noAudio);
+    add ("COMM claiming 2,048 frames over 2,000.aiff", aiffWithSamplesChunkOf (8 + 2000 * 3), moreAudio);
     return files;
 }
 } // namespace hostile

@@ -493,7 +493,7 @@ TEST_F (WavConverterTest, TruthfulChunksImportSampleForSampleAsThePlainFile)
 
 TEST_F (WavConverterTest, FilesOtherProgramsWroteImportSampleForSampleAsThePlainFile)
 {
-    // Written by sox, ffmpeg (text list and broadcast chunk, RF64, AIFF-C of floats) and
+    // Written by sox, ffmpeg (text list and broadcast chunk, RF64, to a pipe, AIFF-C of floats) and
     // libsndfile (cue and sampler chunks); tests/data/audio/README.md says how.
     const auto fixtures = File (MAROVISTA_TESTDATA_DIR).getChildFile ("audio");
     auto importOf = [this, &fixtures] (const String& name) {
@@ -508,7 +508,7 @@ TEST_F (WavConverterTest, FilesOtherProgramsWroteImportSampleForSampleAsThePlain
     EXPECT_GT (*std::max_element (plainWav.begin(), plainWav.end()), 0.1f) << "a tone, not silence";
     ASSERT_EQ (plainAiff.size(), (size_t) hostile::responseLength); // rewritten, so not bit for bit the WAV's
 
-    for (const auto* name : { "ffmpeg-text-bext.wav", "ffmpeg-rf64.wav", "libsndfile-cue-instrument.wav", "ffmpeg-aifc-float.aif" })
+    for (const auto* name : { "ffmpeg-text-bext.wav", "ffmpeg-rf64.wav", "ffmpeg-pipe.wav", "libsndfile-cue-instrument.wav", "ffmpeg-aifc-float.aif" })
     {
         SCOPED_TRACE (name);
         ASSERT_TRUE (fixtures.getChildFile (name).existsAsFile());
@@ -639,8 +639,9 @@ TEST_F (WavConverterTest, EverySizeFieldAtItsExtremesEndsAtOnceAsTheTableSays)
         { "RF64 metadata after the samples", SizedContainer::rf64, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P, P } },
         { "FORM size", SizedContainer::aiff, SizeField::container, { N, N, N, P, P, P, P, P, P, P } },
         { "AIFF format length", SizedContainer::aiff, SizeField::format, { M, M, M, M, M, M, M, M, M, M } },
-        // The frame count of the format chunk bounds what a longer samples chunk gives.
-        { "AIFF samples length", SizedContainer::aiff, SizeField::samples, { H, H, O, P, P, P, P, P, P, P } },
+        // The frame count of the format chunk bounds what a longer samples chunk gives; one of 3
+        // bytes holds no frame after the offset and block size the reader takes from it.
+        { "AIFF samples length", SizedContainer::aiff, SizeField::samples, { H, H, H, P, P, P, P, P, P, P } },
         { "AIFF metadata before the samples", SizedContainer::aiff, SizeField::metadataBefore, { P, C, C, C, C, C, C, C, C, C } },
         { "AIFF metadata after the samples", SizedContainer::aiff, SizeField::metadataAfter, { P, P, P, P, P, P, P, P, P, P } },
     };
@@ -785,6 +786,46 @@ TEST_F (WavConverterTest, FormatChunksMasksSamplesOffsetsAndPipeSizesImportAsThe
         {
             EXPECT_EQ (done.krRead, -2);
             EXPECT_EQ (done.tvbRead, irwav::readNoReader);
+        }
+        input.deleteFile();
+    }
+}
+
+TEST_F (WavConverterTest, SamplesCutShortOrHoldingNoFrameImportAsTheTableSays)
+{
+    // Samples cut short behind 60 KB of metadata imported as silence, or as their first frames
+    // and zeros: the claim was checked against the whole file. A pipe writer's file cut inside a
+    // frame imported the frames before the cut; AIFF samples chunks holding no frame after their
+    // offset imported silence, and a COMM claiming more frames than the SSND holds had the
+    // reader read past the samples.
+    const auto output = folder.getChildFile ("out.wav");
+    const auto fixtures = File (MAROVISTA_TESTDATA_DIR).getChildFile ("audio");
+    for (const auto& file : hostile::cutShortFiles (fixtures))
+    {
+        SCOPED_TRACE (file.name);
+        const auto input = folder.getChildFile (file.name);
+        ASSERT_TRUE (file.write (input));
+        const auto done = importAndReadFileAtOnce (input, output);
+        if (! done.ended)
+        {
+            input.deleteFile();
+            continue;
+        }
+        if (file.refused)
+        {
+            EXPECT_FALSE (done.samples.has_value());
+            EXPECT_TRUE (done.why.contains (file.why)) << done.why;
+        }
+        else
+        {
+            // The plain file's first frames, in the device's order (last frame first), and silence.
+            String why;
+            auto expected = file.plainFixture.empty() ? plainSamples (folder, { file.aiff ? "plain.aiff" : "plain.wav", {} })
+                                                      : importWhole (fixtures.getChildFile (file.plainFixture), output, why).value_or (std::vector<float> {});
+            ASSERT_EQ (expected.size(), (size_t) hostile::responseLength) << why;
+            std::fill (expected.begin(), expected.end() - file.frames, 0.0f);
+            ASSERT_TRUE (done.samples.has_value()) << done.why;
+            EXPECT_EQ (differingSamples (*done.samples, expected), 0);
         }
         input.deleteFile();
     }

@@ -149,13 +149,15 @@ std::string le32 (uint32_t v) { return { (char) v, (char) (v >> 8), (char) (v >>
 
 /** Writes the input that builds `r`, once it reads back as the same file. */
 void write (const juce::String& name, uint64_t container, std::vector<Chunk> chunks, Chunk ds64 = part (ds64Chunk, false),
-            Field containerSize = {})
+            Field containerSize = {}, uint64_t cutBytes = 0)
 {
     Recipe r;
     r.container = container;
     r.containerSize = containerSize;
     r.ds64 = std::move (ds64);
     r.chunks = std::move (chunks);
+    if (cutBytes > 0)
+        r.cut = exactly (cutSpec, build (r).size() - cutBytes); // the file ends that much early
     const auto input = encode (r);
     if (input.empty() || build (read (input.data(), input.size())) != build (r))
     {
@@ -248,6 +250,33 @@ void write()
     auto piped = tone (false, 6144);
     piped.length = exactly (lengthSpec, 0xffffffff);
     write ("wav-written-to-a-pipe", wav, { part (formatChunk, false), piped }, part (ds64Chunk, false), exactly (containerSizeSpec, 0xffffffff));
+
+    // Samples cut short: behind 60 KB of metadata, inside the last frame, a pipe writer's file
+    // inside a frame and on a frame's end; AIFF samples chunks holding no frame after their
+    // offset, and fewer frames than the COMM claims.
+    for (const uint64_t kept : { 0ull, 300ull })
+    {
+        write ("wav-samples-cut-after-" + juce::String ((juce::int64) kept) + "-behind-metadata", wav,
+               { part (formatChunk, false), zeros ("LIST", 61440), tone (false, 6144) }, part (ds64Chunk, false), {}, 6144 - kept);
+        write ("aiff-samples-cut-after-" + juce::String ((juce::int64) kept) + "-behind-metadata", aiff,
+               { part (formatChunk, true), zeros ("ANNO", 61440), tone (true, 6144) }, part (ds64Chunk, false), {}, 6144 - kept);
+    }
+    for (const uint64_t cut : { 1ull, 3ull })
+        write ("wav-cut-by-" + juce::String ((juce::int64) cut), wav, { part (formatChunk, false), tone (false, 6144) },
+               part (ds64Chunk, false), {}, cut);
+    for (const uint64_t cut : { 1000ull, 999ull })
+        write ("wav-written-to-a-pipe-cut-by-" + juce::String ((juce::int64) cut), wav, { part (formatChunk, false), piped },
+               part (ds64Chunk, false), exactly (containerSizeSpec, 0xffffffff), cut);
+    auto offsetAtTheEnd = tone (true, 6144 + 8);
+    set (offsetAtTheEnd, ssndOffset, true, 6144 + 8);
+    write ("aiff-samples-offset-at-the-end", aiff, { part (formatChunk, true), offsetAtTheEnd });
+    auto noFields = tone (true, 0);
+    noFields.shape = exactly (shapeSpec, 0);
+    write ("aiff-samples-chunk-of-0-bytes", aiff, { part (formatChunk, true), noFields });
+    write ("aiff-samples-chunk-of-8-bytes", aiff, { part (formatChunk, true), tone (true, 0) });
+    auto overclaiming = part (formatChunk, true);
+    set (overclaiming, frames, true, 2048);
+    write ("aiff-comm-claiming-more-frames", aiff, { overclaiming, tone (true, 6000) });
 }
 } // namespace chunkseeds
 

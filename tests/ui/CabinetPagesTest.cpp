@@ -328,11 +328,15 @@ TEST_P (CabinetPages, UnusableFilesNeverReachTheDevice)
         temp.folder.getChildFile ("Text.wav"),
         writeWav (temp.folder.getChildFile ("NotANumber.wav"), std::vector<float> (3000, std::nanf ("")), 48000.0, 32, 1),
         temp.folder.getChildFile ("Cut Header.wav"),
+        temp.folder.getChildFile ("Cut Samples.wav"),
     };
     files[1].replaceWithText ("not audio");
     // A format chunk that claims more than the 24-byte file holds.
     const auto cutBytes = hostile::cutFmt (0xfffe, 40, 4);
     files[3].replaceWithData (cutBytes.getData(), cutBytes.getSize());
+    // Samples cut 300 bytes in, behind 60 KB of metadata: 100 frames of the response and zeros.
+    const auto cutSamples = hostile::cutBehindMetadata (false, 300);
+    files[4].replaceWithData (cutSamples.getData(), cutSamples.getSize());
 
     for (const auto& f : files)
     {
