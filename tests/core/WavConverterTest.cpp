@@ -597,6 +597,26 @@ ImportAndDirectReads importAndReadDirectlyAtOnce (const File& input, const File&
     EXPECT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
     return importAndReadFileAtOnce (input, output);
 }
+
+/** Writes a table row's file into the folder, imports it as importAndReadFileAtOnce does and
+    deletes it again; a row to be refused must be, for its reason. The result, when the import
+    ended. */
+template <typename Row>
+std::optional<ImportAndDirectReads> importRowAtOnce (const File& folder, const File& output, const Row& row)
+{
+    const auto input = folder.getChildFile (row.name);
+    EXPECT_TRUE (row.write (input));
+    auto done = importAndReadFileAtOnce (input, output);
+    input.deleteFile();
+    if (! done.ended)
+        return {};
+    if (row.refused)
+    {
+        EXPECT_FALSE (done.samples.has_value());
+        EXPECT_TRUE (done.why.contains (row.why)) << done.why;
+    }
+    return done;
+}
 } // namespace
 
 TEST_F (WavConverterTest, EverySizeFieldAtItsExtremesEndsAtOnceAsTheTableSays)
@@ -761,33 +781,22 @@ TEST_F (WavConverterTest, FormatChunksMasksSamplesOffsetsAndPipeSizesImportAsThe
     for (const auto& file : hostile::formatMaskOffsetAndPipeFiles())
     {
         SCOPED_TRACE (file.name);
-        const auto input = folder.getChildFile (file.name);
-        ASSERT_TRUE (file.write (input));
-        const auto done = importAndReadFileAtOnce (input, output);
-        if (! done.ended)
-        {
-            input.deleteFile();
+        const auto done = importRowAtOnce (folder, output, file);
+        if (! done.has_value())
             continue;
-        }
-        if (file.refused)
+        if (! file.refused)
         {
-            EXPECT_FALSE (done.samples.has_value());
-            EXPECT_TRUE (done.why.contains (file.why)) << done.why;
-        }
-        else
-        {
-            EXPECT_TRUE (done.samples.has_value()) << done.why;
-            if (done.samples.has_value())
+            EXPECT_TRUE (done->samples.has_value()) << done->why;
+            if (done->samples.has_value())
             {
-                EXPECT_EQ (differingSamples (*done.samples, plain.at (file.aiff)), 0);
+                EXPECT_EQ (differingSamples (*done->samples, plain.at (file.aiff)), 0);
             }
         }
         if (file.why == badFormat)
         {
-            EXPECT_EQ (done.krRead, -2);
-            EXPECT_EQ (done.tvbRead, irwav::readNoReader);
+            EXPECT_EQ (done->krRead, -2);
+            EXPECT_EQ (done->tvbRead, irwav::readNoReader);
         }
-        input.deleteFile();
     }
 }
 
@@ -803,30 +812,16 @@ TEST_F (WavConverterTest, SamplesCutShortOrHoldingNoFrameImportAsTheTableSays)
     for (const auto& file : hostile::cutShortFiles (fixtures))
     {
         SCOPED_TRACE (file.name);
-        const auto input = folder.getChildFile (file.name);
-        ASSERT_TRUE (file.write (input));
-        const auto done = importAndReadFileAtOnce (input, output);
-        if (! done.ended)
-        {
-            input.deleteFile();
+        const auto done = importRowAtOnce (folder, output, file);
+        if (! done.has_value() || file.refused)
             continue;
-        }
-        if (file.refused)
-        {
-            EXPECT_FALSE (done.samples.has_value());
-            EXPECT_TRUE (done.why.contains (file.why)) << done.why;
-        }
-        else
-        {
-            // The plain file's first frames, in the device's order (last frame first), and silence.
-            String why;
-            auto expected = file.plainFixture.empty() ? plainSamples (folder, { file.aiff ? "plain.aiff" : "plain.wav", {} })
-                                                      : importWhole (fixtures.getChildFile (file.plainFixture), output, why).value_or (std::vector<float> {});
-            ASSERT_EQ (expected.size(), (size_t) hostile::responseLength) << why;
-            std::fill (expected.begin(), expected.end() - file.frames, 0.0f);
-            ASSERT_TRUE (done.samples.has_value()) << done.why;
-            EXPECT_EQ (differingSamples (*done.samples, expected), 0);
-        }
-        input.deleteFile();
+        // The plain file's first frames, in the device's order (last frame first), and silence.
+        String why;
+        auto expected = file.plainFixture.empty() ? plainSamples (folder, { file.aiff ? "plain.aiff" : "plain.wav", {} })
+                                                  : importWhole (fixtures.getChildFile (file.plainFixture), output, why).value_or (std::vector<float> {});
+        ASSERT_EQ (expected.size(), (size_t) hostile::responseLength) << why;
+        std::fill (expected.begin(), expected.end() - file.frames, 0.0f);
+        ASSERT_TRUE (done->samples.has_value()) << done->why;
+        EXPECT_EQ (differingSamples (*done->samples, expected), 0);
     }
 }

@@ -178,6 +178,15 @@ public:
         page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
     }
 
+    /** Plugs the unplugged device in again; true once it is connected and read out. */
+    [[nodiscard]] bool replug()
+    {
+        const int connections = shell.countConnectionState (1);
+        device->plug();
+        return waits::until ([&] { return shell.countConnectionState (1) > connections; })
+               && waits::sentAndAnswered (shell.engine(), shell.ports());
+    }
+
     /** Clicks Import and answers the chooser with file; the picture may still be decoding. */
     void pickPicture (const juce::File& file)
     {
@@ -355,10 +364,7 @@ TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAf
 
     // Plugged in again and read out, the same picture goes up whole.
     f.device->answerEverything();
-    const int connections = f.shell.countConnectionState (1);
-    f.device->plug();
-    ASSERT_TRUE (waits::until ([&] { return f.shell.countConnectionState (1) > connections; }));
-    ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
+    ASSERT_TRUE (f.replug());
     f.openPage();
     ASSERT_NE (f.page, nullptr);
     f.importPicture (file);
@@ -899,10 +905,7 @@ TEST (BootPicturePage, DecodeNoLongerWantedIsDroppedAndItsPictureGoesNowhere)
         EXPECT_EQ (f.pieces(), 0);
         if (! f.shell.engine().isConnected())
         {
-            const int connections = f.shell.countConnectionState (1);
-            f.device->plug();
-            ASSERT_TRUE (waits::until ([&] { return f.shell.countConnectionState (1) > connections; }));
-            ASSERT_TRUE (waits::sentAndAnswered (f.shell.engine(), f.shell.ports()));
+            ASSERT_TRUE (f.replug());
         }
         f.openPage();
         ASSERT_NE (f.page, nullptr);

@@ -85,6 +85,13 @@ struct Connected
     std::shared_ptr<sim::SimDevice> device;
     bool connected = false;
 };
+
+/** Opens the connected model's boot-up picture page as the settings page's link does. */
+BootPicturePage* openBootPicturePage()
+{
+    CommonCode::getInstance()->showBootUpPicturePanel();
+    return dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
+}
 } // namespace
 
 TEST (ModelPagesScreenshot, BootUpPicturePageStates)
@@ -93,8 +100,7 @@ TEST (ModelPagesScreenshot, BootUpPicturePageStates)
     ASSERT_TRUE (c.connected);
     auto& w = c.shell.top();
 
-    CommonCode::getInstance()->showBootUpPicturePanel();
-    auto* page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
+    auto* page = openBootPicturePage();
     ASSERT_NE (page, nullptr);
     snapshot (w, "bootpicture-idle-KR58");
 
@@ -124,8 +130,7 @@ TEST (ModelPagesScreenshot, BootUpPicturePageKR58MK2)
 
     // The device boots with the user's picture: the selector shows it.
     UserDataKR58MK2::getInstance()->setSystemCustomBootPicture (1);
-    CommonCode::getInstance()->showBootUpPicturePanel();
-    auto* page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
+    auto* page = openBootPicturePage();
     ASSERT_NE (page, nullptr);
     EXPECT_TRUE (page->getPictureToggle().getToggleState());
     snapshot (w, "bootpicture-idle-KR58MK2");
@@ -141,8 +146,7 @@ TEST (ModelPagesScreenshot, BootUpPicturePageImportingInEveryLanguage)
     Connected c (sim::makeKr58Profile());
     ASSERT_TRUE (c.connected);
     auto& w = c.shell.top();
-    CommonCode::getInstance()->showBootUpPicturePanel();
-    auto* page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
+    auto* page = openBootPicturePage();
     ASSERT_NE (page, nullptr);
 
     // A picture that takes the decoder most of a second: each language's pick drops the one
