@@ -86,8 +86,6 @@ namespace
 {
 constexpr int readPieceBytes = 1 << 20;
 
-bool stopped (const std::atomic<bool>* stop) { return stop != nullptr && stop->load (std::memory_order_relaxed); }
-
 /** The stream's bytes to its end, read in pieces so that a decode no longer wanted stops in
     between; false when it was stopped. */
 bool readAll (juce::InputStream& in, juce::MemoryBlock& bytes, const std::atomic<bool>* stop)
@@ -95,10 +93,10 @@ bool readAll (juce::InputStream& in, juce::MemoryBlock& bytes, const std::atomic
     juce::MemoryOutputStream out (bytes, false);
     if (const auto length = in.getTotalLength() - in.getPosition(); length > 0)
         out.preallocate (static_cast<size_t> (length));
-    while (! in.isExhausted() && ! stopped (stop))
+    while (! in.isExhausted() && ! stopAsked (stop))
         if (out.writeFromInputStream (in, readPieceBytes) <= 0)
             break;
-    return ! stopped (stop);
+    return ! stopAsked (stop);
 }
 } // namespace
 
@@ -112,7 +110,7 @@ juce::Image loadPicture (juce::InputStream& in, const std::atomic<bool>* stop)
             return {};
         auto decoded = decodePicture (bytes.getData(), bytes.getSize(), stop);
         bytes.reset();
-        if (decoded.width <= 0 || decoded.height <= 0 || stopped (stop))
+        if (decoded.width <= 0 || decoded.height <= 0 || stopAsked (stop))
             return {};
 
         // The page's picture as the framework's loader made it: ARGB (premultiplied) only when
@@ -125,7 +123,7 @@ juce::Image loadPicture (juce::InputStream& in, const std::atomic<bool>* stop)
             return {};
         for (int y = 0; y < decoded.height; ++y)
         {
-            if (stopped (stop))
+            if (stopAsked (stop))
                 return {};
             auto& row = decoded.rows[static_cast<size_t> (y)];
             const uint8_t* from = row.data();

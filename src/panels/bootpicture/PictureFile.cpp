@@ -41,8 +41,6 @@ bool sizeCanBeReal (uint64_t width, uint64_t height)
            && width * height * decodedPixelBytes <= mostDecodedBytes;
 }
 
-bool stopAsked (const std::atomic<bool>* stop) { return stop != nullptr && stop->load (std::memory_order_relaxed); }
-
 uint32_t bigEndian32 (const uint8_t* at)
 {
     return (uint32_t (at[0]) << 24) | (uint32_t (at[1]) << 16) | (uint32_t (at[2]) << 8) | uint32_t (at[3]);

@@ -25,6 +25,12 @@ struct DecodedPicture
     std::vector<std::vector<uint8_t>> rows; ///< height rows of width * 4 bytes
 };
 
+/** Whether a decode given `stop` is to end now (never without one). */
+inline bool stopAsked (const std::atomic<bool>* stop) noexcept
+{
+    return stop != nullptr && stop->load (std::memory_order_relaxed);
+}
+
 /** Recognises the format by the content. A decode of a large picture takes seconds: when `stop`
     is given and becomes true, the decode ends within a few milliseconds with an empty picture. */
 DecodedPicture decodePicture (const void* data, size_t size, const std::atomic<bool>* stop = nullptr);
