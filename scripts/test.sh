@@ -2,7 +2,8 @@
 # Sets up a Debian 12 machine, builds everything and runs every test:
 #   1. the full build (core, UI, application, and the picture sheets, built but not run) and all
 #      tests, UI tests under Xvfb;
-#   2. the threaded core tests (transport, simulated device, protocol) with ThreadSanitizer;
+#   2. the threaded core tests (transport, simulated device, protocol, the picture decode's
+#      thread) with ThreadSanitizer;
 #   3. the core and its tests built with Clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 #      and every fuzz target replaying its seed corpus.
 # The tests of a build run while the next build compiles (see below); each stage's test output
@@ -43,7 +44,7 @@ cmake -S . -B build-tsan "${config[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARO
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$tsan_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$tsan_flags" \
       -DMAROVISTA_TEST_OPTIMIZE=-O0 \
       -DMAROVISTA_SANITIZE=thread -DMAROVISTA_BUILD_BENCH=OFF -DMAROVISTA_TEST_SHARDS=16 \
-      "-DMAROVISTA_TEST_FILTER=${MAROVISTA_TSAN_FILTER:-Bus*:Engine*:Transport*:SimDevice*:Protocol*:Startup*:ModelLoading*:ExportFunctions*:Tvb550*}" \
+      "-DMAROVISTA_TEST_FILTER=${MAROVISTA_TSAN_FILTER:-Bus*:Engine*:Transport*:SimDevice*:Protocol*:Startup*:ModelLoading*:ExportFunctions*:Tvb550*:BackgroundJob*}" \
       > "$configure_logs/tsan.log" 2>&1 &
 configure_tsan=$!
 

@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include "app/core/BackgroundJob.h"
+
 #include <cstdlib>
 
 int main (int argc, char** argv)
@@ -29,6 +31,8 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juceInit;
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
+        // A decode a benchmark dropped may still be letting go of its memory.
+        BackgroundJob::waitForAll();
     }
 
     if (privateHome)

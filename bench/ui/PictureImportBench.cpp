@@ -4,12 +4,23 @@
 // claim pictures of 400 and 3,600 megapixels, JPEGs whose data runs out long before the
 // picture they claim, files cut in half, and sound files for comparison. The target for a
 // file that only claims a size: under a second and under 100 MB.
+//
+// On the boot-up picture page against a simulated KR58 (pictureDecodeWindow, pictureDrop): the
+// longest the window goes unanswered (the largest gap between the callbacks of a 5 ms timer on
+// the message thread) while a large picture decodes, and from a drop of its decode (Cancel, a
+// release outside the box, a second pick) until the page is gone or the second pick has been
+// handled, against the same for a Cancel with no decode. Run under Xvfb.
 
 #include <benchmark/benchmark.h>
 
+#include "demo/KrFamilyProfile.h"
+#include "panels/bootpicture/BootPicturePage.h"
 #include "panels/bootpicture/BootPictureRules.h"
 #include "panels/bootpicture/PictureFile.h"
+#include "support/Waits.h"
 #include "support/ui/PictureFiles.h"
+#include "support/ui/ShellFakes.h"
+#include "support/ui/ShellHarness.h"
 
 #include <map>
 
@@ -168,7 +179,167 @@ void measure (benchmark::State& state, const char* what, bool (*read) (const juc
 
 void pictureImport (benchmark::State& state, const char* what) { measure (state, what, imports); }
 void pictureImportDecoder (benchmark::State& state, const char* what) { measure (state, what, decodes); }
+
+/** The largest gap between the callbacks of a short timer on the message thread. */
+class MessageGaps final : private juce::Timer
+{
+public:
+    MessageGaps()
+    {
+        last = juce::Time::getMillisecondCounterHiRes();
+        startTimer (5);
+    }
+
+    /** Up to now, which counts as a callback. */
+    double largestMs()
+    {
+        timerCallback();
+        return largest;
+    }
+
+private:
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        largest = juce::jmax (largest, now - last);
+        last = now;
+    }
+
+    double last = 0.0, largest = 0.0;
+};
+
+/** A 16-bit RGBA PNG of 16384 x 16384 (17 MB, seconds to decode) in the temporary folder. */
+const juce::File& largePicture()
+{
+    static const auto file = [] {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-bench-large.png");
+        const auto bytes = testsupport::largePngWrittenByLibpng (16384, 16384);
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+        return f;
+    }();
+    return file;
+}
+
+const juce::File& exactPicture()
+{
+    static const auto file = [] {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-bench-exact.png");
+        const auto bytes = testsupport::pngOf (juce::Image (juce::Image::RGB, 800, 480, true));
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+        return f;
+    }();
+    return file;
+}
+
+/** The page open against a simulated KR58. */
+struct BootPage
+{
+    BootPage()
+    {
+        profile = sim::makeKr58Profile();
+        profile->fillTestData (5);
+        device = shell.ports().addDevice (profile);
+        shell.open();
+        connected = shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); })
+                    && waits::sentAndAnswered (shell.engine(), shell.ports());
+        CommonCode::getInstance()->showBootUpPicturePanel();
+        page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay());
+    }
+
+    int languagePosts() const { return shell.bus.count (NOTIFY_LANGUAGE_CHANGED); }
+
+    void pick (const juce::File& file)
+    {
+        chooser.next = file;
+        page->getImportButton().triggerClick();
+        const auto asked = chooser.requests.size();
+        (void) waits::until ([&] { return chooser.requests.size() > asked; });
+    }
+
+    ChooserAnswers chooser;
+    ShellHarness shell;
+    std::shared_ptr<sim::KrFamilyProfile> profile;
+    std::shared_ptr<sim::SimDevice> device;
+    juce::Component::SafePointer<BootPicturePage> page;
+    bool connected = false;
+};
+
+/** From the pick of the large picture until the crop editor is open. */
+void pictureDecodeWindow (benchmark::State& state)
+{
+    const auto& file = largePicture();
+    double unanswered = 0.0;
+    for (auto _ : state)
+    {
+        BootPage p;
+        if (! p.connected || p.page == nullptr)
+        {
+            state.SkipWithError ("the page did not open against the simulated device");
+            return;
+        }
+        const int answered = p.languagePosts();
+        MessageGaps gaps;
+        p.pick (file);
+        if (! waits::until ([&] { return p.languagePosts() > answered; }, 10 * waits::deadlineMs))
+        {
+            state.SkipWithError ("the decode did not end");
+            return;
+        }
+        unanswered = juce::jmax (unanswered, gaps.largestMs());
+        state.counters["editor"] = p.page != nullptr && p.page->getCropEditor() != nullptr ? 1.0 : 0.0;
+    }
+    state.counters["unanswered_ms"] = unanswered; // the most of any iteration
+}
+
+/** How a decode is dropped: 0 Cancel with no decode, 1 Cancel, 2 a release outside the box,
+    3 a second pick (of an 800 x 480 picture, sent at once). The drop comes 1.5 s into the decode. */
+void pictureDrop (benchmark::State& state)
+{
+    const int how = (int) state.range (0);
+    const auto& file = largePicture();
+    const auto& second = exactPicture();
+    double unanswered = 0.0, longest = 0.0;
+    for (auto _ : state)
+    {
+        BootPage p;
+        if (! p.connected || p.page == nullptr)
+        {
+            state.SkipWithError ("the page did not open against the simulated device");
+            return;
+        }
+        if (how > 0)
+        {
+            p.pick (file);
+            waits::runFor (1500);
+        }
+        const int answered = p.languagePosts();
+        MessageGaps gaps;
+        const auto clicked = juce::Time::getMillisecondCounterHiRes();
+        if (how <= 1)
+            p.page->getCancelButton().triggerClick();
+        else if (how == 2)
+            clickAt (*p.page, { 20, 700 }, { 20, 700 });
+        else
+            p.pick (second);
+        const bool ended = how == 3 ? waits::until ([&] { return p.languagePosts() >= answered + 2; })
+                                    : waits::until ([&] { return p.page == nullptr; });
+        longest = juce::jmax (longest, juce::Time::getMillisecondCounterHiRes() - clicked);
+        unanswered = juce::jmax (unanswered, gaps.largestMs());
+        if (! ended)
+        {
+            state.SkipWithError ("the drop did not end");
+            return;
+        }
+    }
+    // The most of any iteration: the longest gap, and the time from the click until the page
+    // was gone (or the second pick handled).
+    state.counters["unanswered_ms"] = unanswered;
+    state.counters["to_end_ms"] = longest;
+}
 } // namespace
+
+BENCHMARK (pictureDecodeWindow)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (pictureDrop)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 BENCHMARK_CAPTURE (pictureImport, png_claims_20000_square, "png_claims_20000_square")->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureImport, jpeg_claims_20000_square, "jpeg_claims_20000_square")->Unit (benchmark::kMillisecond)->Iterations (1);

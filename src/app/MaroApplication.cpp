@@ -6,6 +6,7 @@
 #include "app/StartupProbe.h"
 #include "app/UiConstants.h"
 #include "app/core/AppInfo.h"
+#include "app/core/BackgroundJob.h"
 #include "app/core/DisplayLanguage.h"
 #include "models/PFileUtility.h"
 #include "transport/MidiPortLayer.h"
@@ -42,6 +43,8 @@ MaroApplication::~MaroApplication()
     connectionWatch.reset();
     probe.reset();
     window.reset();
+    // A decode the window dropped may still be letting go of its memory.
+    BackgroundJob::waitForAll();
     releaseSharedTypefaces();
 }
 

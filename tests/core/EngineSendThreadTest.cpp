@@ -133,6 +133,8 @@ TEST_F (EngineSendThreadTest, HoldResendAndGiveUpKeepTheirTimesAfterIdling)
 {
     constexpr int holdMs = 150;
     constexpr int timeoutMs = 100;
+    // Sends at least a time-out apart, each before the give-up time: no more fit.
+    constexpr size_t mostSends = (size_t) (shortGiveUpMs + timeoutMs - 1) / timeoutMs;
     device->setIgnoreRequests (true);
     waits::runFor (idleMs);
 
@@ -140,10 +142,17 @@ TEST_F (EngineSendThreadTest, HoldResendAndGiveUpKeepTheirTimesAfterIdling)
     sendSysEx (0x0C, timeoutMs, acceptCommand (0x0C));
 
     ASSERT_TRUE (bus.waitPosted (NotificationText::waitDataTimeout));
+    const auto noticed = juce::Time::getMillisecondCounterHiRes();
     const auto got = device->received();
+
+    // Two resends leave 200 ms for the thread to wake late, over ten times the most seen on
+    // two loaded cores.
     ASSERT_GE (got.size(), 4u);
+    // Given up at the first resend due after the give-up time: none went out past it.
+    ASSERT_LE (got.size() - 1, mostSends);
     EXPECT_EQ (bytesOf (got[0].message), request (0x03));
 
+    // Upper bounds over ten times the hold and time-out on two loaded cores (155 ms, 102 ms).
     const double hold = got[1].timeMs - got[0].timeMs;
     EXPECT_GE (hold, holdMs - 1.0);
     EXPECT_LT (hold, holdMs + stallMs);
@@ -155,15 +164,19 @@ TEST_F (EngineSendThreadTest, HoldResendAndGiveUpKeepTheirTimesAfterIdling)
         EXPECT_LT (got[i].timeMs - got[i - 1].timeMs, timeoutMs + stallMs) << "resend " << i;
     }
 
-    // Given up at the first resend due after the give-up time.
     const auto firstSend = got[1].timeMs;
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - firstSend, shortGiveUpMs - 5.0);
-    EXPECT_LT (got.back().timeMs - firstSend, shortGiveUpMs + 5.0);
+    EXPECT_GE (noticed - firstSend, shortGiveUpMs - 5.0);
     EXPECT_EQ (t.engine().getQueueLength(), 0);
 
-    const auto count = device->receivedCount();
+    // Nothing went out after the give-up but what was queued next; one give-up, one notice.
+    const auto count = got.size();
     t.engine().sendControlChange (1, 20, 1, false, 5, true);
-    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() == count + 1; }));
+    ASSERT_TRUE (waits::until ([&] { return device->receivedCount() > (int) count; }));
+    EXPECT_EQ (bytesOf (device->received()[count].message), (std::vector<uint8> { 0xB0, 20, 1 }));
+    ASSERT_TRUE (t.waitQueueEmpty());
+    ASSERT_TRUE (waits::postedMessagesRan());
+    EXPECT_EQ (device->receivedCount(), (int) count + 1);
+    EXPECT_EQ (bus.count (juce::String (NotificationText::waitDataTimeout)), 1);
 }
 
 // The first change wakes the thread and goes out; those queued during its hold merge at

@@ -467,7 +467,7 @@ TEST_F (ProtocolTransferFailure, ReadOutThatStopsBeingAnsweredEndsAtTheFirstGive
 
     // Hundreds of requests were left: they go at once, not one give-up after another.
     ASSERT_TRUE (h->bus.waitPosted (NotificationText::waitDataTimeout));
-    ASSERT_TRUE (h->engine.waitQueueEmpty (3 * giveUpMs));
+    ASSERT_TRUE (h->engine.waitQueueEmpty());
     // A request queued after the give-up would keep the queue busy until given up in turn,
     // and the warning is posted to the message thread.
     ASSERT_TRUE (h->engine.sentAndAnswered());

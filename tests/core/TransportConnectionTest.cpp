@@ -297,36 +297,46 @@ TEST_F (TransportConnectionTest, ManualOpenMovesTheListenerToTheEndAndNotifies)
 }
 
 // The program's own timing block: the first poll comes 3000 ms after start, and polling
-// ends 12000 ms after it. This test takes about 12.5 seconds. The framework's timers may
+// ends 12000 ms after it. This test takes about 13 seconds. The framework's timers may
 // fire early: a timer added while its timer thread is late counts that lateness as elapsed
-// (about 300 ms seen on two loaded cores under AddressSanitizer), and late by as much, hence
-// a second's tolerance early and more late: still far from a poll at once, and polling ends
-// before a window counted from the first poll would (15 s).
+// (about 300 ms seen on two loaded cores under AddressSanitizer), hence a second's tolerance
+// early. Late timers only push polls and the end later, so the end is shown by what happened:
+// the last poll came within a period of it, none after it, and no more polls than fit
+// between the first poll and the window's end (a window counted from the first poll, 15 s,
+// brings more).
 TEST (TransportRealTimingTest, FirstPollAfterThreeSecondsAndPollingEndsAfterTwelve)
 {
-    constexpr double earlyMs = 1000.0, lateMs = 2500.0;
+    constexpr double earlyMs = 1000.0;
+    const auto timing = PEL_MIDI_IO::programTiming();
+    const double firstPollMs = timing.startDelayMs + timing.pollPeriodMs;
+    const double windowEndMs = timing.startDelayMs + timing.pollWindowMs;
+    const auto mostPolls = (size_t) ((windowEndMs - firstPollMs) / timing.pollPeriodMs) + 1;
+
     sim::BusRecorder bus;
-    sim::TestEngine t (PEL_MIDI_IO::programTiming());
+    sim::TestEngine t (timing);
     t.ports().addDevice (silentProfile ("PEL KR-58"));
 
     const double start = juce::Time::getMillisecondCounterHiRes();
     t.expectPorts (programPortNames);
 
     ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
-    const double announcedAfter = bus.entries().front().timeMs - start;
-    EXPECT_GE (announcedAfter, 3000.0 - earlyMs);
-    EXPECT_LT (announcedAfter, 3000.0 + lateMs);
+    const double announcedAt = bus.entries().front().timeMs;
+    EXPECT_GE (announcedAt - start, firstPollMs - earlyMs);
     EXPECT_TRUE (t.engine().isConnected());
 
     ASSERT_TRUE (waits::until ([&] { return ! t.engine().isPolling(); }));
-    const double endedAfter = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_GE (endedAfter, 12000.0 - earlyMs);
-    EXPECT_LT (endedAfter, 12000.0 + lateMs);
+    const double endedAt = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_GE (endedAt - start, windowEndMs - earlyMs);
 
+    // A poll timer still running would poll within a period.
     const auto polls = t.ports().inputListingTimes();
+    ASSERT_TRUE (waits::timersRan (timing.pollPeriodMs));
+    EXPECT_EQ (t.ports().inputListingTimes().size(), polls.size()) << "polled after the end";
+
     ASSERT_FALSE (polls.empty());
-    EXPECT_GE (polls.front() - start, 3000.0 - earlyMs);
-    EXPECT_LE (polls.back() - start, 12000.0 + lateMs);
-    EXPECT_GE (polls.size(), 8u);    // about one a second; a late timer fires once, not twice
-    EXPECT_LE (polls.size(), 11u);
+    EXPECT_GE (polls.front() - start, firstPollMs - earlyMs);
+    EXPECT_GE (announcedAt, polls.front());
+    EXPECT_LE (polls.back(), endedAt);
+    EXPECT_GE (polls.back() - start, windowEndMs - timing.pollPeriodMs - earlyMs);
+    EXPECT_LE (polls.size(), mostPolls);
 }

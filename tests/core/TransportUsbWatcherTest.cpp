@@ -131,7 +131,9 @@ TEST_F (TransportUsbWatcherTest, DeviceListWatchReportsChangesWhereHotplugDoesNo
         list.add ("in b");
     }
 
-    ASSERT_TRUE (waits::until ([&] { return ! probe.events.empty(); }, PelLibUSBManager::deviceListWatchPeriodMs * 3));
+    ASSERT_TRUE (waits::until ([&] { return ! probe.events.empty(); }));
+    // The next look at the unchanged list reports nothing.
+    ASSERT_TRUE (waits::timersRan (PelLibUSBManager::deviceListWatchPeriodMs));
     EXPECT_EQ (probe.events, (std::vector<int> { 1 }));
 
     // Once hot-plug covers the recorded devices, the list watch stands down, so one

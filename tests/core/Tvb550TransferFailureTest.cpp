@@ -253,7 +253,7 @@ TEST_F (Tvb550TransferFailure, ReadOutThatStopsBeingAnsweredEndsAtTheFirstGiveUp
     });
 
     ASSERT_TRUE (h.bus.waitPosted (NotificationText::waitDataTimeout));
-    ASSERT_TRUE (h.engine.waitQueueEmpty (3 * giveUpMs));
+    ASSERT_TRUE (h.engine.waitQueueEmpty());
     // A request queued after the give-up would keep the queue busy until given up in turn,
     // and the warning is posted to the message thread.
     ASSERT_TRUE (h.engine.sentAndAnswered());

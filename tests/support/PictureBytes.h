@@ -337,6 +337,7 @@ struct JpegWriting
     int restartRows = 0;      ///< a restart marker after every so many rows of blocks; 0 for none
     int lumaWide = 2;         ///< luma blocks per chroma block across and down: 2 x 2 is 4:2:0
     int lumaHigh = 2;
+    int quality = 90;
     /** With progressive: a scan script of this many scans of its own in place of the library's
         (one scan of every component's DC, then each component's AC coefficients in bands, as
         many as make the count: at most 63 for each component); 0 for the library's. */
@@ -406,14 +407,14 @@ inline juce::MemoryBlock jpegCompressed (int width, int height, int components, 
     return file;
 }
 
-/** A width x height picture as libjpeg writes it at quality 90. */
+/** A width x height picture as libjpeg writes it, at quality 90 unless told otherwise. */
 inline juce::MemoryBlock jpegWrittenByLibjpeg (int width, int height, const PixelAt& pixelAt, const JpegWriting& how)
 {
     std::vector<jpeg_scan_info> script;
     const int channels = how.grey ? 1 : 3;
     return jpegCompressed (width, height, channels, how.grey ? JCS_GRAYSCALE : JCS_RGB,
         [&] (jpeg_compress_struct& jpeg) {
-            jpeg_set_quality (&jpeg, 90, TRUE);
+            jpeg_set_quality (&jpeg, how.quality, TRUE);
             if (! how.grey)
             {
                 jpeg.comp_info[0].h_samp_factor = how.lumaWide;
@@ -447,6 +448,11 @@ struct EmptyScans
     int acScans = 0;      ///< scans of every AC coefficient after the DC scan
     int components = 1;   ///< 1 (grey) or 3 (colour, no subsampling), each mid grey
     bool restarts = false; ///< a restart marker after every row of blocks, in every scan
+    int intervalsPerRow = 1; ///< with restarts: a restart marker after this part of a row, too
+    bool dcScan = true;   ///< without it the AC scans come first, which libjpeg takes with a warning
+    /** With restarts: a junk marker (0xff 0x02) and this many zero bytes before the first
+        restart marker of the first scan, which libjpeg skips looking for that marker. */
+    size_t junkBeforeFirstRestart = 0;
 };
 
 /** A side x side progressive JPEG made by hand, every pixel mid grey: a scan of the DC
@@ -480,8 +486,10 @@ inline juce::MemoryBlock jpegOfEmptyScans (const EmptyScans& how)
     segment (0xc4, acTable);
 
     const uint64_t blocksPerRow = (uint64_t) ((how.side + 7) / 8), rows = blocksPerRow;
+    const uint64_t intervalsPerRow = how.restarts ? (uint64_t) std::max (1, how.intervalsPerRow) : 1;
+    const uint64_t blocksPerInterval = blocksPerRow / intervalsPerRow;
     if (how.restarts)
-        segment (0xdd, { (uint8_t) (blocksPerRow >> 8), (uint8_t) blocksPerRow });
+        segment (0xdd, { (uint8_t) (blocksPerInterval >> 8), (uint8_t) blocksPerInterval });
 
     uint32_t pending = 0;
     int pendingBits = 0;
@@ -503,17 +511,27 @@ inline juce::MemoryBlock jpegOfEmptyScans (const EmptyScans& how)
         while (pendingBits != 0)
             bits (1, 1);
     };
-    // The rows of blocks a run of coded data covers: all of them, or one between restarts.
-    const uint64_t rowsPerInterval = how.restarts ? 1 : rows;
+    // The blocks a run of coded data covers: all of them, or a row's part between restarts.
+    const uint64_t intervalCount = how.restarts ? rows * intervalsPerRow : 1;
+    const uint64_t blocksInInterval = how.restarts ? blocksPerInterval : rows * blocksPerRow;
+    bool junkWritten = how.junkBeforeFirstRestart == 0;
     const auto intervals = [&] (const std::function<void (uint64_t blocks)>& code) {
-        for (uint64_t row = 0; row < rows; row += rowsPerInterval)
+        for (uint64_t interval = 0; interval < intervalCount; ++interval)
         {
-            if (row > 0)
+            if (interval > 0 && ! junkWritten)
             {
                 out.writeByte ((char) 0xff);
-                out.writeByte ((char) (0xd0 + (row - 1) % 8));
+                out.writeByte ((char) 0x02);
+                for (size_t i = 0; i < how.junkBeforeFirstRestart; ++i)
+                    out.writeByte (0);
+                junkWritten = true;
             }
-            code (rowsPerInterval * blocksPerRow);
+            if (interval > 0)
+            {
+                out.writeByte ((char) 0xff);
+                out.writeByte ((char) (0xd0 + (interval - 1) % 8));
+            }
+            code (blocksInInterval);
             padToByte();
         }
     };
@@ -522,11 +540,14 @@ inline juce::MemoryBlock jpegOfEmptyScans (const EmptyScans& how)
     for (int c = 0; c < how.components; ++c)
         dcScan.insert (dcScan.end(), { (uint8_t) (c + 1), 0x00 });
     dcScan.insert (dcScan.end(), { 0, 0, 0 });
-    segment (0xda, dcScan);
-    intervals ([&] (uint64_t blocks) {
-        for (uint64_t b = 0; b < blocks * (uint64_t) how.components; ++b)
-            bits (0, 1);
-    });
+    if (how.dcScan)
+    {
+        segment (0xda, dcScan);
+        intervals ([&] (uint64_t blocks) {
+            for (uint64_t b = 0; b < blocks * (uint64_t) how.components; ++b)
+                bits (0, 1);
+        });
+    }
     for (int scan = 0; scan < how.acScans; ++scan)
     {
         segment (0xda, { 1, 1, 0x00, 1, 63, 0 });
@@ -636,18 +657,19 @@ inline juce::MemoryBlock jpegWithoutCodedData (const juce::MemoryBlock& jpeg)
 
 /** A width x height CMYK JPEG as libjpeg writes it at quality 95 without subsampling, from the
     colours as RGB: K = 255 - max (R, G, B), and each of C, M, Y what leaves its colour of the
-    rest. `adobe`: with an Adobe marker and every value stored inverted, as Photoshop, ImageMagick
-    and PIL write them; otherwise neither. `ycck`: stored as YCCK (which has the marker). */
+    rest, every value stored inverted as print workflows store them. `adobe`: with an Adobe
+    marker, as Photoshop, ImageMagick and PIL write them. `ycck`: stored as YCCK (which has the
+    marker). */
 inline juce::MemoryBlock cmykJpegOf (int width, int height, const PixelAt& pixelAt, bool adobe, bool ycck = false)
 {
-    const bool inverted = adobe || ycck;
+    const bool marked = adobe || ycck;
     return jpegCompressed (width, height, 4, JCS_CMYK,
         [&] (jpeg_compress_struct& jpeg) {
             jpeg_set_colorspace (&jpeg, ycck ? JCS_YCCK : JCS_CMYK);
             jpeg_set_quality (&jpeg, 95, TRUE);
             for (int c = 0; c < 4; ++c)
                 jpeg.comp_info[c].h_samp_factor = jpeg.comp_info[c].v_samp_factor = 1;
-            jpeg.write_Adobe_marker = inverted ? TRUE : FALSE;
+            jpeg.write_Adobe_marker = marked ? TRUE : FALSE;
             jpeg.write_JFIF_header = FALSE;
         },
         [&] (int y, JSAMPLE* row) {
@@ -660,7 +682,7 @@ inline juce::MemoryBlock cmykJpegOf (int width, int height, const PixelAt& pixel
                 for (int i = 0; i < 3; ++i)
                     cmyk[i] = most == 0 ? 0 : 255 - (rgb[i] * 255 + most / 2) / most;
                 for (int i = 0; i < 4; ++i)
-                    row[x * 4 + i] = (JSAMPLE) (inverted ? 255 - cmyk[i] : cmyk[i]);
+                    row[x * 4 + i] = (JSAMPLE) (255 - cmyk[i]);
             }
         });
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "app/core/BackgroundJob.h"
 #include "app/core/ModelerConfig.h"
 #include "support/Waits.h"
 
@@ -134,6 +135,9 @@ int main (int argc, char** argv)
         // Work a test handed to the message thread and no later test waited for runs now.
         if (! waits::handOversRan())
             std::fprintf (stderr, "Hand-overs left after the tests did not run\n");
+
+        // A decode a test dropped may still be letting go of its memory.
+        BackgroundJob::waitForAll();
 
         // Tests that played a device leave its model lists behind, as the program does until
         // its window closes; the debug build's leak detector would count them at exit.

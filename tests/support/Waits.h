@@ -8,6 +8,8 @@
     waits::until (done)              a condition the test states: a reply, a call, a value.
     waits::postedMessagesRan()       the messages posted so far (callAsync, a button's
                                      triggerClick, the bus's notifications) were handled.
+    waits::messagesRanInTurn (n)     n messages posted one after another were handled: the
+                                     message thread answers.
     waits::handOversRan (delayMs)    the program's hand-overs (protocolbus::later) due within
                                      delayMs from now ran: a reply's 1 ms hand-over by default,
                                      or a step the program takes a named period later.
@@ -81,6 +83,16 @@ inline constexpr int stepMs = 2;
     auto ran = std::make_shared<bool> (false);   // shared: after a time-out the message still runs
     juce::MessageManager::callAsync ([ran] { *ran = true; });
     return until ([ran] { return *ran; }, timeoutMs);
+}
+
+/** `count` messages, each posted once the one before it ran, were handled: a message thread
+    that answers (while work elsewhere is held, say). */
+[[nodiscard]] inline bool messagesRanInTurn (int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (! postedMessagesRan())
+            return false;
+    return true;
 }
 
 /** The program's input returned from `count` messages `device` sent since its logs were last

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/PelHintPanel.h"
+#include "app/core/BackgroundJob.h"
 #include "demo/KrFamilyProfile.h"
 #include "panels/bootpicture/PelCustomBootUpPicturePanelKR58.h"
 #include "panels/bootpicture/PelCustomBootUpPicturePanelKR58MK2.h"
@@ -14,9 +15,20 @@
 #include "widgets/PelToggle.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 
 using bootpicture::UploadState;
@@ -727,50 +739,105 @@ void expectShowsImporting (BootPicturePage& page)
     EXPECT_FALSE (page.isUploading());
 }
 
-/** A sound PNG of 8192 x 6144 16-bit RGBA pixels, which the decoder takes most of a second
-    for on a quiet machine, and seconds on busy cores; made once. */
-const juce::File& slowPicture()
-{
-    static const auto file = writeTestFile (testsupport::largePngWrittenByLibpng (8192, 6144), "slow.png");
-    return file;
-}
-
-/** The most the window may leave a message unhandled while a picture decodes. */
-constexpr double mostUnansweredMs = 100.0;
-
-/** The most a drop may hold the window: the decode it stops ends within milliseconds, and the
-    rest of the drop (a click's handling, an unplug's) takes up to a hundred on busy cores; a
-    decode waited for whole holds it for the better part of a second even on a quiet machine. */
-constexpr double mostDroppingMs = 250.0;
-
-/** The largest gap between the callbacks of a short framework timer on the message thread. */
-class MessageGaps final : private juce::Timer
+/** A picture the page reads through a named pipe: the decode is held in its read of the file,
+    after the first bytes, until the test lets it go: with the rest of the file, or with none
+    (the file then ends there). Left alone, it lets go by itself at the waits' deadline and with
+    nothing more, so a page that waits for the decode on the message thread is not held forever. */
+class HeldPicture
 {
 public:
-    MessageGaps()
+    HeldPicture (juce::MemoryBlock picture, const juce::String& name)
+        : bytes (std::move (picture)),
+          file (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-boot-test").getChildFile (name))
     {
-        last = juce::Time::getMillisecondCounterHiRes();
-        startTimer (periodMs);
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        const auto path = file.getFullPathName().toStdString();
+        made = ::mkfifo (path.c_str(), 0600) == 0;
+        // Both ends, so neither this open nor the page's waits for the other side.
+        end = made ? ::open (path.c_str(), O_RDWR) : -1;
+        // Below what the pipe holds: written at once.
+        constexpr size_t heldAfter = 1000;
+        first = std::min (heldAfter, bytes.getSize());
+        writeAll (0, first);
+        thread = std::thread ([this] { run(); });
     }
 
-    /** Up to now, which counts as a callback. */
-    double largestMs()
+    ~HeldPicture()
     {
-        timerCallback();
-        return largest;
+        letGo (false);
+        thread.join();
+        file.deleteFile();
+    }
+
+    bool isReady() const { return made && end >= 0; }
+    const juce::File& getFile() const { return file; }
+
+    /** The decode goes on: the rest of the file comes, or the file ends where it was held. */
+    void letGo (bool withTheRest)
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        if (! asked)
+        {
+            asked = true;
+            rest = withTheRest;
+        }
+        changed.notify_all();
+    }
+
+    /** Whether it let go by itself, the test having waited for nothing that long. */
+    bool wentByItself()
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        return timedOut;
     }
 
 private:
-    static constexpr int periodMs = 10;
-
-    void timerCallback() override
+    void run()
     {
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        largest = juce::jmax (largest, now - last);
-        last = now;
+        {
+            std::unique_lock<std::mutex> hold (lock);
+            if (! changed.wait_for (hold, std::chrono::milliseconds (waits::deadlineMs), [this] { return asked; }))
+                timedOut = asked = true;
+        }
+        if (rest && end >= 0)
+        {
+            // Only a writer from here on, so the writes end once the page's read end has gone
+            // (a decode stopped reads no further); that write's signal is blocked here.
+            sigset_t pipeSignal;
+            sigemptyset (&pipeSignal);
+            sigaddset (&pipeSignal, SIGPIPE);
+            pthread_sigmask (SIG_BLOCK, &pipeSignal, nullptr);
+            const int writer = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY);
+            ::close (end);
+            end = writer;
+            writeAll (first, bytes.getSize());
+        }
+        if (end >= 0)
+            ::close (end);
     }
 
-    double last = 0.0, largest = 0.0;
+    void writeAll (size_t from, size_t to)
+    {
+        const auto* data = static_cast<const char*> (bytes.getData());
+        while (end >= 0 && from < to)
+        {
+            const auto written = ::write (end, data + from, to - from);
+            if (written <= 0)
+                return;
+            from += (size_t) written;
+        }
+    }
+
+    const juce::MemoryBlock bytes;
+    const juce::File file;
+    bool made = false;
+    int end = -1;
+    size_t first = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool asked = false, rest = false, timedOut = false;
+    std::thread thread;
 };
 
 /** Whether this process runs a thread of the name. */
@@ -785,43 +852,43 @@ bool runsThreadNamed (const std::string& name)
     }
     return false;
 }
+
+/** What the window handles while a decode is held. */
+constexpr int messagesWhileHeld = 50;
 } // namespace
 
-TEST (BootPicturePage, WindowAnswersWhileALargePictureDecodes)
+TEST (BootPicturePage, WindowAnswersWhileAPictureDecodes)
 {
     BootPageFixture f (bootCases[0]);
     ASSERT_TRUE (f.connected);
     ASSERT_NE (f.page, nullptr);
-    const auto& file = slowPicture();
-    // A decode that holds the window longer than this shows.
-    constexpr double leastDecodeMs = 3 * mostUnansweredMs;
+    HeldPicture held (pngOf (testPicture (1000, 600)), "held.png");
+    ASSERT_TRUE (held.isReady());
 
     const int answered = f.languagePosts();
-    MessageGaps gaps;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    f.pickPicture (file);
+    f.pickPicture (held.getFile());
     EXPECT_NO_FATAL_FAILURE (expectShowsImporting (*f.page));
 
-    bool decodedElsewhere = false;
-    EXPECT_TRUE (waits::until ([&] {
-        decodedElsewhere = decodedElsewhere || runsThreadNamed ("Picture Decode");
-        return f.languagePosts() > answered;
-    }));
-    ASSERT_TRUE (f.answerHandled (answered));
-    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
-    const auto unansweredMs = gaps.largestMs();
-    EXPECT_GE (tookMs, leastDecodeMs) << "the picture decodes too fast to tell";
-    EXPECT_LT (unansweredMs, mostUnansweredMs) << "the window did not answer for " << unansweredMs << " ms of "
-                                               << tookMs << " ms";
-    EXPECT_TRUE (decodedElsewhere) << "no thread decoded the picture";
+    // The decode cannot end while it is held: the window handles message after message
+    // meanwhile, and says it imports.
+    ASSERT_TRUE (waits::messagesRanInTurn (messagesWhileHeld));
+    EXPECT_FALSE (held.wentByItself()) << "the window answered only once the decode was let go";
+    EXPECT_TRUE (runsThreadNamed ("Picture Decode")) << "no thread decodes the picture";
+    EXPECT_TRUE (showsImporting (*f.page));
+    EXPECT_EQ (f.page->getCropEditor(), nullptr);
+    EXPECT_EQ (f.languagePosts(), answered);
 
-    // Then the picture goes on as one decoded at once: into the crop editor, nothing sent.
+    // Let go, the picture goes on as one decoded at once: into the crop editor, nothing sent.
+    held.letGo (true);
+    ASSERT_TRUE (f.answerHandled (answered));
     ASSERT_NE (f.page->getCropEditor(), nullptr);
-    EXPECT_EQ (f.page->getPicture().getBounds(), juce::Rectangle<int> (8192, 6144));
+    EXPECT_EQ (f.page->getPicture().getBounds(), juce::Rectangle<int> (1000, 600));
     EXPECT_FALSE (showsImporting (*f.page));
     EXPECT_TRUE (f.page->getNoteLabel().isVisible());
     EXPECT_TRUE (f.page->getPictureToggle().isVisible());
     EXPECT_EQ (f.pieces(), 0);
+    ASSERT_TRUE (waits::until ([] { return BackgroundJob::threadsRunning() == 0; }));
+    ASSERT_TRUE (pageStepsRan());
     EXPECT_EQ (f.languagePosts(), answered + 1);
 }
 
@@ -861,25 +928,31 @@ TEST (BootPicturePage, DecodeNoLongerWantedIsDroppedAndItsPictureGoesNowhere)
         ASSERT_TRUE (f.connected);
         ASSERT_NE (f.page, nullptr);
         juce::Component::SafePointer<BootPicturePage> page (f.page);
+        // The whole picture would be sent at once, were it decoded.
+        HeldPicture held (pngOf (testPicture (800, 480)), "held.png");
+        ASSERT_TRUE (held.isReady());
 
         const int answered = f.languagePosts();
-        f.pickPicture (slowPicture());
+        f.pickPicture (held.getFile());
         EXPECT_NO_FATAL_FAILURE (expectShowsImporting (*page));
-        {
-            // Stopped, the decode ends at once: the window is not held for the rest of it.
-            MessageGaps gaps;
-            c.drop (f);
-            if (c.closesPage)
-            {
-                ASSERT_TRUE (waits::until ([&] { return page == nullptr; })) << "the page stayed";
-            }
-            const auto unansweredMs = gaps.largestMs();
-            EXPECT_LT (unansweredMs, mostDroppingMs) << "dropping the decode held the window for " << unansweredMs << " ms";
-        }
+        ASSERT_TRUE (waits::until ([] { return runsThreadNamed ("Picture Decode"); }));
 
-        // The dropped pick's answer ends with its notification, once; whatever its hand-back
-        // might still do has run.
+        // Dropped while it is held, the decode is not waited for: the drop and what follows
+        // it are done before the decode could have ended.
+        c.drop (f);
+        if (c.closesPage)
+        {
+            ASSERT_TRUE (waits::until ([&] { return page == nullptr; })) << "the page stayed";
+        }
         ASSERT_TRUE (f.answerHandled (answered, 1 + c.languagePostsOfTheDrop));
+        ASSERT_TRUE (waits::messagesRanInTurn (messagesWhileHeld));
+        EXPECT_FALSE (held.wentByItself()) << "the drop waited for the decode";
+
+        // Let go with the rest of its picture, the decode ends on its thread and its picture
+        // goes nowhere; the dropped pick's answer ended with its notification, once.
+        held.letGo (true);
+        ASSERT_TRUE (waits::until ([] { return BackgroundJob::threadsRunning() == 0; })) << "the decode's thread goes on";
+        EXPECT_TRUE (waits::until ([] { return ! runsThreadNamed ("Picture Decode"); }));
         ASSERT_TRUE (pageStepsRan());
         EXPECT_EQ (f.languagePosts(), answered + 1 + c.languagePostsOfTheDrop);
         EXPECT_NE (f.bannerText(), errorText());
@@ -1123,7 +1196,8 @@ TEST (BootPictureRules, SizesAFileOnlyClaimsAreRefusedBeforeAnythingIsAllocated)
         { "JPEG claiming 20000 x 20000", jpegClaiming (smallJpeg, 20000, 20000), tiny },
         { "JPEG claiming 16000 x 12000", jpegClaiming (smallJpeg, 16000, 12000), tiny },
         { "progressive JPEG claiming 16000 x 12000", jpegClaiming (smallProgressiveJpeg, 16000, 12000), tiny },
-        { "arithmetic-coded JPEG claiming 16384 x 16384", jpegClaiming (smallArithmeticJpeg, 16384, 16384), tiny },
+        // No count of bytes holds an arithmetic-coded file (see below), but the sizes taken do.
+        { "arithmetic-coded JPEG claiming 20000 x 20000", jpegClaiming (smallArithmeticJpeg, 20000, 20000), tiny },
         // Long enough for a bit per block of the chroma (65,536 bytes), not of the luma too.
         { "JPEG with 4 x 2 luma claiming 16384 x 16384", jpegPaddedTo (jpegClaiming (smallWideLumaJpeg, 16384, 16384), 66000), 70000 },
         // Long enough for a bit per block (196,608 bytes), with the data of a small picture:
@@ -1372,29 +1446,70 @@ TEST (BootPictureRules, SoundInterlacedAndSixteenBitPngsDecodeToTheirPixels)
 
 namespace
 {
-/** A crafted file, whether it decodes, and what decoding it may cost. */
+using bootpicture::DecodeEnd;
+
+const char* nameOf (DecodeEnd end)
+{
+    switch (end)
+    {
+        case DecodeEnd::decoded: return "decoded";
+        case DecodeEnd::refused: return "refused";
+        case DecodeEnd::tooLarge: return "too large";
+        case DecodeEnd::tooManyScans: return "too many scans";
+        case DecodeEnd::blocksNotHeld: return "blocks not held";
+        case DecodeEnd::stopped: return "stopped";
+    }
+    return "?";
+}
+
+/** Where a crafted file's decode is to end. */
+struct Ending
+{
+    DecodeEnd end;
+    int scan = -1;              ///< the JPEG scan it ends in; -1 for any
+    unsigned mostScanRows = ~0u; ///< the most rows of blocks of that scan read by then
+};
+
+/** A crafted file, where decoding it ends, and the most memory that may take; and, where only
+    the time tells what the decoder skipped, the most processor time (0 for no bound). */
 struct CostlyFile
 {
     const char* name;
     juce::MemoryBlock bytes;
-    bool decodes;
-    double mostProcessorSeconds;
+    Ending ending;
     long mostGrowthKilobytes;
+    double mostProcessorSeconds = 0.0;
 };
 
-/** Decodes the file in a process of its own, stopped if it is still at work after a bound far
-    beyond what decoding takes: it gives a picture or not as expected, within its bounds. */
+/** Decodes the file in a process of its own (stopped only if it hangs): it ends where it is to,
+    within its memory. What a decode has done tells where it was refused, whatever the machine's
+    load. */
 testsupport::InChild expectDecodingCostsAtMost (const CostlyFile& file)
 {
-    constexpr int stopAfterMs = 20000;
+    constexpr int hangsAfterMs = 4 * waits::deadlineMs;
     const auto& bytes = file.bytes;
-    const auto result = testsupport::runInChild ([&bytes] {
-        return bootpicture::decodePicture (bytes.getData(), bytes.getSize()).width > 0;
-    }, stopAfterMs);
+    const auto& ending = file.ending;
+    const auto endsAsExpected = [&] (const bootpicture::DecodedPicture& decoded) {
+        return decoded.end == ending.end && (ending.scan < 0 || decoded.scan == ending.scan)
+               && decoded.scanRows <= ending.mostScanRows && (decoded.width > 0) == (ending.end == DecodeEnd::decoded);
+    };
+    const auto result = testsupport::runInChild ([&] {
+        return endsAsExpected (bootpicture::decodePicture (bytes.getData(), bytes.getSize()));
+    }, hangsAfterMs);
     EXPECT_TRUE (result.ended) << "the decoding process " << result.howItEnded();
-    EXPECT_EQ (result.answer, file.decodes);
-    EXPECT_LT (result.processorSeconds, file.mostProcessorSeconds);
+    if (result.ended && ! result.answer)
+    {
+        const auto decoded = bootpicture::decodePicture (bytes.getData(), bytes.getSize());
+        ADD_FAILURE() << "expected " << nameOf (ending.end) << " in scan " << ending.scan << " within "
+                      << ending.mostScanRows << " rows of blocks; ended " << nameOf (decoded.end) << " in scan "
+                      << decoded.scan << " after " << decoded.scanRows << " rows of blocks, " << decoded.width
+                      << " x " << decoded.height;
+    }
     EXPECT_LT (result.grownKilobytes, file.mostGrowthKilobytes);
+    if (file.mostProcessorSeconds > 0.0)
+    {
+        EXPECT_LT (result.processorSeconds, file.mostProcessorSeconds);
+    }
     return result;
 }
 } // namespace
@@ -1403,9 +1518,9 @@ TEST (BootPictureRules, JpegsAreRefusedAtTheFirstScanBeyondWhatAnEncoderWrites)
 {
     // A scan of no coefficients costs a few hundred bytes and a pass over every block. The scans
     // are counted as libjpeg starts them: junk markers in the coded data that it skips hide them
-    // from any walk over the markers.
-    constexpr double mostProcessorSeconds = 1.0;
+    // from any walk over the markers. The 65th is refused before any of its blocks is read.
     constexpr long mostGrowthKilobytes = 100 * 1024;
+    const Ending at65th { DecodeEnd::tooManyScans, 65, 0 };
     const auto photo = testPicture (400, 240);
     JpegWriting scripted65, scripted65Restarts;
     scripted65.progressive = scripted65Restarts.progressive = true;
@@ -1422,17 +1537,14 @@ TEST (BootPictureRules, JpegsAreRefusedAtTheFirstScanBeyondWhatAnEncoderWrites)
     // All but the first scan hidden: at most one restart marker apart, chained.
     ASSERT_GT (hidden201.getSize(), 0u);
     const CostlyFile small[] = {
-        { "grey 64 x 48, a DC scan and 64 empty AC scans", jpegOfEmptyScans (64, 64), false, mostProcessorSeconds,
+        { "grey 64 x 48, a DC scan and 64 empty AC scans", jpegOfEmptyScans (64, 64), at65th, mostGrowthKilobytes },
+        { "written by libjpeg with a script of 65 scans", jpegWrittenByLibjpeg (photo, scripted65), at65th,
           mostGrowthKilobytes },
-        { "written by libjpeg with a script of 65 scans", jpegWrittenByLibjpeg (photo, scripted65), false,
-          mostProcessorSeconds, mostGrowthKilobytes },
-        { "grey 64 x 64, 201 empty AC scans behind junk markers 0x02 and 0xbf", hidden201, false, mostProcessorSeconds,
-          mostGrowthKilobytes },
-        { "grey 64 x 64, 301 empty AC scans behind junk markers", hidden301, false, mostProcessorSeconds,
-          mostGrowthKilobytes },
+        { "grey 64 x 64, 201 empty AC scans behind junk markers 0x02 and 0xbf", hidden201, at65th, mostGrowthKilobytes },
+        { "grey 64 x 64, 301 empty AC scans behind junk markers", hidden301, at65th, mostGrowthKilobytes },
         { "written by libjpeg with a script of 65 scans and restarts, 64 behind junk markers",
-          jpegWithScansHidden (jpegWrittenByLibjpeg (photo, scripted65Restarts), { 0x02, 0xbf }), false,
-          mostProcessorSeconds, mostGrowthKilobytes },
+          jpegWithScansHidden (jpegWrittenByLibjpeg (photo, scripted65Restarts), { 0x02, 0xbf }), at65th,
+          mostGrowthKilobytes },
     };
     for (const auto& file : small)
     {
@@ -1443,15 +1555,14 @@ TEST (BootPictureRules, JpegsAreRefusedAtTheFirstScanBeyondWhatAnEncoderWrites)
     // Grey 16384 x 16384 has 4,194,304 blocks, which the DC scan holds a bit for: its
     // coefficients take 512 MB. A sound file of that many scans costs the same: the 64 scans
     // before the first one beyond are decoded, and nothing tells the files apart before.
-    constexpr double mostProcessorSecondsForAllScans = 5.0;
     constexpr long mostGrowthKilobytesForAllScans = 600 * 1024;
     const CostlyFile large[] = {
-        { "grey 16384 x 16384, a DC scan and 100 empty AC scans", jpegOfEmptyScans (16384, 100), false,
-          mostProcessorSecondsForAllScans, mostGrowthKilobytesForAllScans },
-        { "grey 16384 x 16384, a DC scan and 1,000 empty AC scans", jpegOfEmptyScans (16384, 1000), false,
-          mostProcessorSecondsForAllScans, mostGrowthKilobytesForAllScans },
+        { "grey 16384 x 16384, a DC scan and 100 empty AC scans", jpegOfEmptyScans (16384, 100), at65th,
+          mostGrowthKilobytesForAllScans },
+        { "grey 16384 x 16384, a DC scan and 1,000 empty AC scans", jpegOfEmptyScans (16384, 1000), at65th,
+          mostGrowthKilobytesForAllScans },
         { "grey 16384 x 16384, a DC scan and 1,001 empty AC scans behind junk markers", hiddenOf (16384, 1001),
-          false, mostProcessorSecondsForAllScans, mostGrowthKilobytesForAllScans },
+          at65th, mostGrowthKilobytesForAllScans },
     };
     for (const auto& file : large)
     {
@@ -1522,51 +1633,107 @@ TEST (BootPictureRules, JpegsAreRefusedAtTheFirstScanBeyondWhatAnEncoderWrites)
     EXPECT_EQ (notMidGrey, 0);
 }
 
-TEST (BootPictureRules, JpegsWhoseCodedDataCannotHoldTheBlocksReachedAreRefusedAsTheyAreRead)
+TEST (BootPictureRules, HuffmanJpegsWhoseCodedDataCannotHoldTheBlocksReachedAreRefusedAsTheyAreRead)
 {
-    // The arithmetic decoder meets the next marker where a scan's data should be without a
-    // word, and goes on with zeros; comments make the file long enough for a bit per block.
-    // Only the coded data libjpeg reads counts against the blocks its scans reach.
-    constexpr double mostProcessorSeconds = 1.0;
+    // A Huffman-coded block takes a bit at least the first time a scan reaches it; comments make
+    // these files long enough for a bit per block, but only the coded data libjpeg reads counts
+    // against the blocks its scans reach. Each is refused in its first scan's first rows.
     constexpr long mostGrowthKilobytes = 100 * 1024;
     constexpr size_t paddedBytes = 25 * 65536;
-    JpegWriting arithmetic, arithmeticScripted64, huffmanScripted64;
-    arithmetic.arithmetic = arithmeticScripted64.arithmetic = true;
-    arithmeticScripted64.progressive = huffmanScripted64.progressive = true;
-    arithmeticScripted64.scans = huffmanScripted64.scans = 64;
+    JpegWriting huffmanScripted64;
+    huffmanScripted64.progressive = true;
+    huffmanScripted64.scans = 64;
     const auto small = testPicture (64, 48);
     const auto emptied = [] (const juce::MemoryBlock& jpeg, int side) {
         return jpegPaddedTo (jpegClaiming (jpegWithoutCodedData (jpeg), side, side), paddedBytes);
     };
+    // The AC scan of grey 16384 x 16384 first, each half row of blocks a run of empty blocks of
+    // two bytes between restart markers; before the first marker, in the first row, a junk
+    // marker and 790 KB of zeros, which libjpeg skips as it looks for it: skipped bytes are no
+    // coded data.
+    testsupport::EmptyScans junk;
+    junk.side = 16384;
+    junk.acScans = 1;
+    junk.dcScan = false;
+    junk.restarts = true;
+    junk.intervalsPerRow = 2;
+    junk.junkBeforeFirstRestart = 790 * 1024;
+    const Ending refusedAtOnce { DecodeEnd::refused, 1, 0 };
     const CostlyFile files[] = {
-        { "arithmetic-coded colour 16384 x 16384, 64 scans, no coded data, 1.6 MB of comments",
-          emptied (jpegWrittenByLibjpeg (small, arithmeticScripted64), 16384), false, mostProcessorSeconds,
-          mostGrowthKilobytes },
-        { "arithmetic-coded sequential 16384 x 16384, no coded data, 1.6 MB of comments",
-          emptied (jpegWrittenByLibjpeg (small, arithmetic), 16384), false, mostProcessorSeconds, mostGrowthKilobytes },
-        { "Huffman-coded colour 16384 x 16384, 64 scans, no coded data, 1.6 MB of comments",
-          emptied (jpegWrittenByLibjpeg (small, huffmanScripted64), 16384), false, mostProcessorSeconds,
-          mostGrowthKilobytes },
-        { "Huffman-coded sequential 16384 x 16384, no coded data, 1.6 MB of comments",
-          emptied (jpegOf (small), 16384), false, mostProcessorSeconds, mostGrowthKilobytes },
+        { "colour 16384 x 16384, 64 scans, no coded data, 1.6 MB of comments",
+          emptied (jpegWrittenByLibjpeg (small, huffmanScripted64), 16384), refusedAtOnce, mostGrowthKilobytes },
+        { "sequential 16384 x 16384, no coded data, 1.6 MB of comments", emptied (jpegOf (small), 16384),
+          refusedAtOnce, mostGrowthKilobytes },
+        { "grey 16384 x 16384, its coded data junk before the first restart marker", jpegOfEmptyScans (junk),
+          { DecodeEnd::blocksNotHeld, 1, 2 }, mostGrowthKilobytes },
     };
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.name);
-        ASSERT_GT (file.bytes.getSize(), paddedBytes);
+        ASSERT_GT (file.bytes.getSize(), 790u * 1024);
         expectDecodingCostsAtMost (file);
     }
 
-    // Sound files beyond the size taken on trust hold their blocks, however few bits each.
-    JpegWriting arithmeticFull, arithmeticFullProgressive;
-    arithmeticFull.arithmetic = arithmeticFullProgressive.arithmetic = arithmeticFullProgressive.progressive = true;
-    arithmeticFull.lumaWide = arithmeticFull.lumaHigh = 1;
-    arithmeticFullProgressive.lumaWide = arithmeticFullProgressive.lumaHigh = 1;
-    const auto photo = testPicture (2048, 1400); // 134,400 blocks without subsampling
-    for (const auto& how : { arithmeticFull, arithmeticFullProgressive })
+    // Junk markers before restart markers that skip no coded data leave a sound file as it was.
+    JpegWriting restarts;
+    restarts.progressive = true;
+    restarts.restartRows = 1;
+    const auto plain = jpegWrittenByLibjpeg (testPicture (400, 240), restarts);
+    const auto withJunk = jpegWithScansHidden (plain, { 0x02 });
+    ASSERT_GT (withJunk.getSize(), plain.getSize());
+    expectDecodesAsTheFramework (withJunk, plain);
+}
+
+TEST (BootPictureRules, SoundArithmeticCodedJpegsDecodeHoweverFewBytesTheirBlocksTake)
+{
+    // Arithmetic coding spends far less than a bit on a block that repeats: smooth pictures
+    // beyond 2^17 blocks hold a few bits a block or less (2048 x 1536 without subsampling is
+    // 147,456 blocks), and their progressive DC scans fewer still.
+    const auto sky = [] (int w, int h) {
+        juce::Image image (juce::Image::RGB, w, h, false);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) (40 + y * 60 / h), (juce::uint8) (90 + y * 80 / h),
+                                                      (juce::uint8) (200 + x * 40 / w)));
+        return image;
+    };
+    const auto photo = sky (2048, 1536);
+    for (const bool progressive : { false, true })
+        for (const int quality : { 50, 75, 90 })
+        {
+            SCOPED_TRACE ((progressive ? "progressive, quality " : "sequential, quality ") + juce::String (quality));
+            JpegWriting how;
+            how.arithmetic = true;
+            how.progressive = progressive;
+            how.quality = quality;
+            how.lumaWide = how.lumaHigh = 1;
+            const auto jpeg = jpegWrittenByLibjpeg (photo, how);
+            expectDecodesAsTheFramework (jpeg);
+        }
+
+    // Files of no coded data are taken as well, at the cost of a sound picture of their size;
+    // the scan count still holds them.
+    JpegWriting arithmetic, arithmeticScripted64, arithmeticScripted65;
+    arithmetic.arithmetic = arithmeticScripted64.arithmetic = arithmeticScripted65.arithmetic = true;
+    arithmeticScripted64.progressive = arithmeticScripted65.progressive = true;
+    arithmeticScripted64.scans = 64;
+    arithmeticScripted65.scans = 65;
+    const auto small = testPicture (64, 48);
+    const auto emptied = [] (const juce::MemoryBlock& jpeg, int side) {
+        return jpegClaiming (jpegWithoutCodedData (jpeg), side, side);
+    };
+    const CostlyFile files[] = {
+        { "colour 2048 x 2048, 64 scans, no coded data", emptied (jpegWrittenByLibjpeg (small, arithmeticScripted64), 2048),
+          { DecodeEnd::decoded }, 100 * 1024 },
+        { "sequential 2048 x 2048, no coded data", emptied (jpegWrittenByLibjpeg (small, arithmetic), 2048),
+          { DecodeEnd::decoded }, 100 * 1024 },
+        { "colour 4096 x 4096, 65 scans, no coded data", emptied (jpegWrittenByLibjpeg (small, arithmeticScripted65), 4096),
+          { DecodeEnd::tooManyScans, 65, 0 }, 100 * 1024 },
+    };
+    for (const auto& file : files)
     {
-        SCOPED_TRACE (how.progressive ? "arithmetic-coded progressive photo" : "arithmetic-coded photo");
-        expectDecodesAsTheFramework (jpegWrittenByLibjpeg (photo, how));
+        SCOPED_TRACE (file.name);
+        expectDecodingCostsAtMost (file);
     }
 }
 
@@ -1578,8 +1745,8 @@ TEST (BootPictureRules, JpegsNeedingMoreThanTheLibrarysBoundAreRefusedAtOnce)
     testsupport::EmptyScans colour;
     colour.side = 16384;
     colour.components = 3;
-    const CostlyFile file { "colour 16384 x 16384 progressive without subsampling", jpegOfEmptyScans (colour), false,
-                            1.0, 100 * 1024 };
+    const CostlyFile file { "colour 16384 x 16384 progressive without subsampling", jpegOfEmptyScans (colour),
+                            { DecodeEnd::tooLarge, -1, 0 }, 100 * 1024 };
     expectDecodingCostsAtMost (file);
 
     // The same at 1024 x 1024 decodes, mid grey.
@@ -1611,8 +1778,8 @@ int largestDifference (const bootpicture::DecodedPicture& decoded, const std::fu
 
 TEST (BootPictureRules, CmykJpegsDecodeToTheColoursTheirWritersMeant)
 {
-    // Print workflows write CMYK. Made here from known colours, stored straight or inverted
-    // behind an Adobe marker: each decodes back to them within what the JPEG itself loses.
+    // Print workflows write CMYK, every value inverted, with an Adobe marker or without one.
+    // Made here from known colours: each decodes back to them within what the JPEG itself loses.
     const auto colourAt = [] (int x, int y) {
         return (uint32_t) (((x * 255 / 199) << 16) | ((y * 255 / 149) << 8) | ((x + y) * 255 / 348));
     };
@@ -1622,7 +1789,7 @@ TEST (BootPictureRules, CmykJpegsDecodeToTheColoursTheirWritersMeant)
         const char* name;
         bool adobe, ycck;
     } kinds[] = {
-        { "CMYK, no Adobe marker", false, false },
+        { "CMYK, inverted, no Adobe marker", false, false },
         { "CMYK, inverted, Adobe marker", true, false },
         { "YCCK, inverted, Adobe marker", true, true },
     };
@@ -1640,13 +1807,14 @@ TEST (BootPictureRules, CmykJpegsDecodeToTheColoursTheirWritersMeant)
     // As ImageMagick and Pillow wrote them, to the RGB each of them decodes its file to (their
     // rounding differs from ours by one at most).
     constexpr int mostRoundingApart = 1;
-    for (const char* writer : { "imagemagick", "pil" })
+    // Pillow's file without its Adobe marker decodes as Pillow decodes it, not as a negative.
+    for (const char* written : { "imagemagick-cmyk", "pil-cmyk", "pil-cmyk-no-adobe" })
     {
-        SCOPED_TRACE (writer);
+        SCOPED_TRACE (written);
         const auto folder = juce::File (MAROVISTA_TESTDATA_DIR).getChildFile ("pictures");
         juce::MemoryBlock jpeg;
-        ASSERT_TRUE (folder.getChildFile (juce::String (writer) + "-cmyk.jpg").loadFileAsData (jpeg));
-        const auto meant = juce::ImageFileFormat::loadFrom (folder.getChildFile (juce::String (writer) + "-cmyk-rgb.png"));
+        ASSERT_TRUE (folder.getChildFile (juce::String (written) + ".jpg").loadFileAsData (jpeg));
+        const auto meant = juce::ImageFileFormat::loadFrom (folder.getChildFile (juce::String (written) + "-rgb.png"));
         ASSERT_TRUE (meant.isValid());
         const auto decoded = bootpicture::decodePicture (jpeg.getData(), jpeg.getSize());
         ASSERT_EQ (decoded.width, meant.getWidth());
@@ -1658,46 +1826,64 @@ TEST (BootPictureRules, CmykJpegsDecodeToTheColoursTheirWritersMeant)
     }
 }
 
-TEST (BootPictureRules, ADecodeNoLongerWantedEndsSoonWithoutAPicture)
+namespace
 {
-    // Sound pictures that take a while: 8192 x 8192 black as 8-bit RGB rows, and grey of 64
-    // scans. Each is decoded whole once, for how long that takes here, then asked to stop a
-    // quarter of that time in: it ends without a picture well before a whole decode would.
+/** A decode's stop that counts the decoder's questions and says stop from one of them on. */
+class CountingStop final : public bootpicture::DecodeStop
+{
+public:
+    explicit CountingStop (int stopFrom = std::numeric_limits<int>::max()) : from (stopFrom) {}
+
+    bool asked() const noexcept override { return ++questions >= from; }
+
+    const int from;
+    mutable int questions = 0;
+};
+} // namespace
+
+TEST (BootPictureRules, ADecodeNoLongerWantedEndsAtItsNextStepWithoutAPicture)
+{
+    // Sound pictures that take a while: 4096 x 4096 black as 8-bit RGB rows, and grey of 64
+    // scans. Each is decoded whole once, counting the decoder's questions whether to stop (at
+    // least one a row); then it is told to stop at the question half way: it ends there, with
+    // no picture, and hardly asks again.
+    constexpr int side = 4096;
     PngHeader rgb;
-    rgb.width = rgb.height = 8192;
-    const auto png = pngFileOf (rgb, zlibOfBytesThenZeros ({}, (uint64_t) 8192 * (8192 * 3 + 1)));
+    rgb.width = rgb.height = side;
     const struct
     {
         const char* name;
         juce::MemoryBlock bytes;
     } files[] = {
-        { "PNG", png },
-        { "JPEG", jpegOfEmptyScans (8192, 63) },
+        { "PNG", pngFileOf (rgb, zlibOfBytesThenZeros ({}, (uint64_t) side * (side * 3 + 1))) },
+        { "JPEG", jpegOfEmptyScans (side, 63) },
     };
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.name);
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        const auto whole = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize());
-        const auto wholeMs = juce::Time::getMillisecondCounterHiRes() - started;
-        ASSERT_EQ (whole.width, 8192);
+        CountingStop never;
+        const auto whole = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize(), &never);
+        ASSERT_EQ (whole.width, side);
+        EXPECT_EQ (whole.end, DecodeEnd::decoded);
+        EXPECT_GE (never.questions, side);
 
-        std::atomic<bool> stop { false }, ended { false };
-        bootpicture::DecodedPicture stopped;
-        std::thread decoding ([&] {
-            stopped = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize(), &stop);
-            ended = true;
-        });
-        waits::runFor (juce::roundToInt (wholeMs / 4));
-        const auto asked = juce::Time::getMillisecondCounterHiRes();
-        stop = true;
-        EXPECT_TRUE (waits::until ([&] { return ended.load(); }));
-        const auto tookMs = juce::Time::getMillisecondCounterHiRes() - asked;
-        decoding.join();
+        CountingStop halfWay (never.questions / 2);
+        const auto stopped = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize(), &halfWay);
         EXPECT_EQ (stopped.width, 0);
         EXPECT_TRUE (stopped.rows.empty());
-        EXPECT_LT (tookMs, wholeMs / 2) << "a whole decode takes " << wholeMs << " ms here";
+        EXPECT_EQ (stopped.end, DecodeEnd::stopped);
+        EXPECT_LE (halfWay.questions, halfWay.from + 2);
     }
+
+    // The page's picture is made from the rows one by one, and asked between them too.
+    const auto& png = files[0].bytes;
+    CountingStop never;
+    juce::MemoryInputStream in (png, false);
+    ASSERT_TRUE (bootpicture::loadPicture (in, &never).isValid());
+    CountingStop whileCopying (never.questions - side / 2);
+    juce::MemoryInputStream again (png, false);
+    EXPECT_FALSE (bootpicture::loadPicture (again, &whileCopying).isValid());
+    EXPECT_LE (whileCopying.questions, whileCopying.from + 2);
 }
 
 TEST (BootPictureRules, PngRowsOfAFilterTypeThatDoesNotExistAreRefusedBeforeTheyAreTaken)
@@ -1705,8 +1891,9 @@ TEST (BootPictureRules, PngRowsOfAFilterTypeThatDoesNotExistAreRefusedBeforeThey
     // Each file's data inflates to exactly its rows, 33.5 MB of 1-bit grey of 16384 x 16384
     // that would take a gigabyte at four bytes a pixel; libpng refuses a row whose filter type
     // is beyond 4 when it comes to it. Finding a fault near the end means inflating all of
-    // them, and zlib alone takes 85 ms for that on a machine that builds at the same time.
-    constexpr double mostProcessorSeconds = 0.1, mostProcessorSecondsToTheEnd = 0.25;
+    // them, which only the memory they did not take shows. A fault in the first row is found
+    // there: only the time tells the rest was not inflated (0.001 s on two loaded cores).
+    constexpr double mostProcessorSeconds = 0.1;
     constexpr long mostGrowthKilobytes = 50 * 1024;
     PngHeader greyBits, interlacedGreyBits;
     greyBits.width = greyBits.height = 16384;
@@ -1714,21 +1901,22 @@ TEST (BootPictureRules, PngRowsOfAFilterTypeThatDoesNotExistAreRefusedBeforeThey
     greyBits.colourType = PNG_COLOR_TYPE_GRAY;
     interlacedGreyBits = greyBits;
     interlacedGreyBits.interlaced = true;
+    const Ending refused { DecodeEnd::refused };
     const CostlyFile files[] = {
-        { "every row of filter type 5", pngOfFilterBytes (greyBits, [] (int, int) { return 5; }), false,
-          mostProcessorSeconds, mostGrowthKilobytes },
+        { "every row of filter type 5", pngOfFilterBytes (greyBits, [] (int, int) { return 5; }), refused,
+          mostGrowthKilobytes, mostProcessorSeconds },
         { "the last row of filter type 5", pngOfFilterBytes (greyBits, [] (int, int row) { return row == 16383 ? 5 : 0; }),
-          false, mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
+          refused, mostGrowthKilobytes },
         { "the last row of filter type 255",
-          pngOfFilterBytes (greyBits, [] (int, int row) { return row == 16383 ? 255 : 0; }), false,
-          mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
+          pngOfFilterBytes (greyBits, [] (int, int row) { return row == 16383 ? 255 : 0; }), refused,
+          mostGrowthKilobytes },
         // The seventh pass is half the rows' bytes, after the other six.
         { "interlaced, the rows of the seventh pass of filter type 5",
-          pngOfFilterBytes (interlacedGreyBits, [] (int pass, int) { return pass == 6 ? 5 : 0; }), false,
-          mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
+          pngOfFilterBytes (interlacedGreyBits, [] (int pass, int) { return pass == 6 ? 5 : 0; }), refused,
+          mostGrowthKilobytes },
         { "interlaced, the last row of the sixth pass of filter type 5",
           pngOfFilterBytes (interlacedGreyBits, [] (int pass, int row) { return pass == 5 && row == 8191 ? 5 : 0; }),
-          false, mostProcessorSecondsToTheEnd, mostGrowthKilobytes },
+          refused, mostGrowthKilobytes },
     };
     for (const auto& file : files)
     {
@@ -1768,7 +1956,9 @@ TEST (BootPictureRules, PngRowsOfAFilterTypeThatDoesNotExistAreRefusedBeforeThey
 TEST (BootPictureRules, PngDataAfterTheRowsAndChunksThatAreNeverUsedCostNothing)
 {
     // libpng would inflate every byte of the stream after the rows, and every compressed text
-    // (each up to 8 MB), however many there are.
+    // (each up to 8 MB), however many there are. The decoder asks whether to stop between the
+    // pieces it inflates (16 KB each): 256 MiB would be 16,384 questions. Texts are skipped
+    // unread, which only the memory and the time show (0.003 s on two loaded cores).
     constexpr double mostProcessorSeconds = 0.1;
     constexpr long mostGrowthKilobytes = 50 * 1024;
     PngHeader pixel;
@@ -1778,25 +1968,25 @@ TEST (BootPictureRules, PngDataAfterTheRowsAndChunksThatAreNeverUsedCostNothing)
     const auto texts = [] (bool international) {
         return std::vector<PngChunk> (200, compressedTextChunk (international, 7900000));
     };
+    const Ending decoded { DecodeEnd::decoded };
     const CostlyFile files[] = {
         { "its stream going on with 256 MiB of zeros after its row",
-          pngFileOf (pixel, zlibOfBytesThenZeros (row, uint64_t { 256 } << 20)), true, mostProcessorSeconds,
-          mostGrowthKilobytes },
-        { "200 zTXt chunks of 7.9 MB before its data", pngFileOf (pixel, zlibOf (row), texts (false)), true,
-          mostProcessorSeconds, mostGrowthKilobytes },
-        { "200 compressed iTXt chunks of 7.9 MB before its data", pngFileOf (pixel, zlibOf (row), texts (true)), true,
-          mostProcessorSeconds, mostGrowthKilobytes },
+          pngFileOf (pixel, zlibOfBytesThenZeros (row, uint64_t { 256 } << 20)), decoded, mostGrowthKilobytes },
+        { "200 zTXt chunks of 7.9 MB before its data", pngFileOf (pixel, zlibOf (row), texts (false)), decoded,
+          mostGrowthKilobytes, mostProcessorSeconds },
+        { "200 compressed iTXt chunks of 7.9 MB before its data", pngFileOf (pixel, zlibOf (row), texts (true)), decoded,
+          mostGrowthKilobytes, mostProcessorSeconds },
     };
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.name);
         ASSERT_LT (file.bytes.getSize(), 2u << 20);
-        const auto cost = expectDecodingCostsAtMost (file);
-        if (cost.processorSeconds >= file.mostProcessorSeconds)
-            continue;
-        const auto decoded = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize());
-        ASSERT_EQ (decoded.rows.size(), 1u);
-        EXPECT_EQ (decoded.rows[0], (std::vector<uint8_t> { 77, 77, 77, 0xff }));
+        expectDecodingCostsAtMost (file);
+        CountingStop questions;
+        const auto decodedPicture = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize(), &questions);
+        EXPECT_LE (questions.questions, 4);
+        ASSERT_EQ (decodedPicture.rows.size(), 1u);
+        EXPECT_EQ (decodedPicture.rows[0], (std::vector<uint8_t> { 77, 77, 77, 0xff }));
     }
     // A little data after the row is read and taken, as libpng takes it.
     const auto shortTail = pngFileOf (pixel, zlibOfBytesThenZeros (row, 1000));

@@ -221,7 +221,7 @@ TEST (ModelPagesScreenshot, ModelImportPageOfEveryModel)
             ASSERT_TRUE (waits::until ([&] { return held != nullptr; }));
             held (juce::File (MAROVISTA_TESTDATA_DIR).getChildFile ("nam/wavenet.nam"));
             writePagePng (w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f), juce::String ("modelimport-busy-") + name);
-            ASSERT_TRUE (PFileUtility::waitForRender (30000));
+            ASSERT_TRUE (PFileUtility::waitForRender (waits::deadlineMs));
             ASSERT_TRUE (waits::until ([&] { return page->getState() == modelimport::PageState::idle; }));
             FileChoosers::setHandler (nullptr);
         }

@@ -4,7 +4,9 @@
 #include "app/FileChoosers.h"
 #include "app/LanguageManager.h"
 #include "app/UiConstants.h"
+#include "app/core/BackgroundJob.h"
 #include "app/core/DelayedCall.h"
+#include "panels/bootpicture/PictureFile.h"
 #include "protocol/PelMidiTransmissionBase.h"
 #include "transport/ConnectionGuard.h"
 #include "transport/NotificationId.h"
@@ -69,45 +71,6 @@ int intOf (void* data, int size)
 } // namespace
 
 //==============================================================================
-/** One picked file read and decoded on a thread of its own; the picture (invalid when the file
-    does not decode or the decode was stopped) goes to `done` on the message thread, always
-    once, after the thread let go of the file. Deleted, it stops the decode and waits for the
-    thread, which then ends within milliseconds. */
-class BootPictureDecode final : private juce::Thread
-{
-public:
-    using Done = std::function<void (juce::Image)>;
-
-    BootPictureDecode (std::unique_ptr<juce::InputStream> file, Done whenDone)
-        : juce::Thread ("Picture Decode"), stream (std::move (file)), done (std::move (whenDone))
-    {
-        startThread();
-    }
-
-    ~BootPictureDecode() override
-    {
-        stopRequested.store (true);
-        waitForThreadToExit (-1);
-    }
-
-private:
-    void run() override
-    {
-        auto picture = bootpicture::loadPicture (*stream, &stopRequested);
-        stream.reset();
-        if (stopRequested.load())
-            picture = {};
-        juce::MessageManager::callAsync ([whenDone = std::move (done), picture = std::move (picture)]() mutable {
-            whenDone (std::move (picture));
-        });
-    }
-
-    std::atomic<bool> stopRequested { false };
-    std::unique_ptr<juce::InputStream> stream;
-    Done done;
-};
-
-//==============================================================================
 BootPicturePage::BootPicturePage (const BootPictureProfile& p) : profile (p)
 {
     setName (profile.pageName);
@@ -158,8 +121,10 @@ BootPicturePage::BootPicturePage (const BootPictureProfile& p) : profile (p)
 
 BootPicturePage::~BootPicturePage()
 {
-    // Leaving the page drops its decode; its hand-back finds the page gone.
+    // Leaving the page drops its decode, whose pick's answer has then been handled.
     decode.reset();
+    if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating(); bus != nullptr && decoding)
+        bus->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
     if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating())
         bus->removeListener (this);
     if (auto* languages = LanguageManager::getInstanceWithoutCreating())
@@ -432,12 +397,20 @@ bool BootPicturePage::pictureChosen (const juce::File& file)
     const auto number = ++decodeNumber;
     juce::Component::SafePointer<BootPicturePage> self (this);
     const ConnectionGuard guard;
-    decode = std::make_unique<BootPictureDecode> (std::move (stream), [self, number, guard] (juce::Image decoded) {
-        if (self != nullptr && self->decodeNumber == number)
+    std::shared_ptr<juce::InputStream> picked (std::move (stream));
+    decode = std::make_unique<BackgroundJob> (
+        "Picture Decode",
+        std::function<juce::Image (const BackgroundJob::Stop&)> ([picked] (const BackgroundJob::Stop& stop) {
+            const bootpicture::StopFlag asked (stop);
+            return bootpicture::loadPicture (*picked, &asked);
+        }),
+        std::function<void (juce::Image)> ([self, number, guard] (juce::Image decoded) {
+            if (self == nullptr || self->decodeNumber != number)
+                return; // dropped: the drop said so
+            self->decoding = false;
             self->pictureDecoded (std::move (decoded), guard.isCurrent());
-        if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating())
-            bus->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
-    });
+            post (NOTIFY_LANGUAGE_CHANGED);
+        }));
     decoding = true;
     showDecoding (true);
     return true;
@@ -446,11 +419,14 @@ bool BootPicturePage::pictureChosen (const juce::File& file)
 void BootPicturePage::dropDecode()
 {
     ++decodeNumber;
+    // Returns at once: the decode stops on its own thread and lets go of its memory there.
     decode.reset();
     if (decoding)
     {
         decoding = false;
         showDecoding (false);
+        // The dropped pick's answer has been handled.
+        post (NOTIFY_LANGUAGE_CHANGED);
     }
 }
 
@@ -464,9 +440,6 @@ void BootPicturePage::showDecoding (bool busy)
 
 void BootPicturePage::pictureDecoded (juce::Image decoded, bool forDevice)
 {
-    // Its thread is still letting go of the file and the hand-back; the next pick or the page's
-    // end joins it, by then without a wait.
-    decoding = false;
     showDecoding (false);
     if (! forDevice || isUploading())
         return;

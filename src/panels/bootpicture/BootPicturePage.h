@@ -12,7 +12,7 @@ class PelMidiTransmissionBase;
 class PelToggle;
 class BootPictureCropEditor;
 class BootPictureCropRoot;
-class BootPictureDecode;
+class BackgroundJob;
 
 /** What differs between the KR58 and the KR58MK2 boot-up picture pages. */
 struct BootPictureProfile
@@ -35,7 +35,7 @@ struct BootPictureProfile
 
     A picked picture is decoded on a thread of its own while the page shows it is busy, so the
     window keeps answering through a decode of seconds; another pick, leaving the page or an
-    unplug stops it, and a stopped decode's picture goes nowhere.
+    unplug drops it at once, and a dropped decode's picture goes nowhere.
     Message thread. */
 class BootPicturePage : public juce::Component,
                         public juce::PelMessageManagerListener,
@@ -106,8 +106,8 @@ private:
     /** The decode of the current pick ended; forDevice is false when the device it was picked
         for has gone. */
     void pictureDecoded (juce::Image decoded, bool forDevice);
-    /** Stops a running decode (it ends within milliseconds) and lets go of an ended one; a
-        picture still to come goes nowhere. */
+    /** Drops a running decode without waiting for it (it stops and lets go of its memory on
+        its own thread) and lets go of an ended one; a picture still to come goes nowhere. */
     void dropDecode();
     void showDecoding (bool busy);
     void setSelectorColours (bool userPicture);
@@ -135,7 +135,7 @@ private:
     std::unique_ptr<PelButtonLanguage> cancelButton;
     std::unique_ptr<PelButtonLanguage> importButton;
     std::unique_ptr<BootPictureCropEditor> editor;
-    std::unique_ptr<BootPictureDecode> decode; ///< of the last pick, running or ended
+    std::unique_ptr<BackgroundJob> decode; ///< of the last pick, running or ended
     bool decoding = false;                     ///< the last pick's picture is still to come
     juce::uint32 decodeNumber = 0; ///< the current pick's; a decode handing back another is dropped
 

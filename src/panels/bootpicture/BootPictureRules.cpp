@@ -86,21 +86,21 @@ namespace
 {
 constexpr int readPieceBytes = 1 << 20;
 
-/** The stream's bytes to its end, read in pieces so that a decode no longer wanted stops in
-    between; false when it was stopped. */
-bool readAll (juce::InputStream& in, juce::MemoryBlock& bytes, const std::atomic<bool>* stop)
+/** The stream's bytes to its end (a pipe's included, which tells no length), read in pieces so
+    that a decode no longer wanted stops in between; false when it was stopped. */
+bool readAll (juce::InputStream& in, juce::MemoryBlock& bytes, const DecodeStop* stop)
 {
     juce::MemoryOutputStream out (bytes, false);
     if (const auto length = in.getTotalLength() - in.getPosition(); length > 0)
         out.preallocate (static_cast<size_t> (length));
-    while (! in.isExhausted() && ! stopAsked (stop))
+    while (! stopAsked (stop))
         if (out.writeFromInputStream (in, readPieceBytes) <= 0)
             break;
     return ! stopAsked (stop);
 }
 } // namespace
 
-juce::Image loadPicture (juce::InputStream& in, const std::atomic<bool>* stop)
+juce::Image loadPicture (juce::InputStream& in, const DecodeStop* stop)
 {
     // A picture too large for this machine's memory is refused, not the end of the program.
     try

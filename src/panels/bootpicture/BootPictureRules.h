@@ -3,7 +3,6 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 // The boot-up picture as the KR58 and KR58MK2 take it, the chosen file read into a picture,
@@ -12,6 +11,8 @@
 
 namespace bootpicture
 {
+class DecodeStop;
+
 /** The device's picture: 800 x 480 pixels, 2 bytes each. */
 constexpr int pictureWidth = 800;
 constexpr int pictureHeight = 480;
@@ -42,7 +43,7 @@ PictureFit fitOf (int width, int height) noexcept;
 /** The PNG or JPEG picture the stream holds to its end (the format recognised by the content);
     an invalid image when it does not decode in full, or when `stop` is given and becomes true
     before the picture is made (which then ends within a few milliseconds). Any thread. */
-juce::Image loadPicture (juce::InputStream& in, const std::atomic<bool>* stop = nullptr);
+juce::Image loadPicture (juce::InputStream& in, const DecodeStop* stop = nullptr);
 
 /** Where the crop editor's viewport and frame go for a picture of a size. */
 struct CropLayout

@@ -21,9 +21,9 @@
 // inflated once through a small buffer, and its rows are taken only when it gives every byte
 // they need, each row with a filter type libpng takes; nothing after the rows is inflated, and
 // chunks that change no pixel are skipped unread. A JPEG is watched as libjpeg reads it: a scan
-// beyond what an encoder writes is refused before it is decoded, and so are blocks the coded
-// data read so far cannot hold; its rows are taken as they are read. Both libraries are asked
-// whether to stop between rows (and libjpeg between its steps through the scans).
+// beyond what an encoder writes is refused before it is decoded, and so are Huffman-coded blocks
+// the coded data read so far cannot hold; its rows are taken as they are read. Both libraries
+// are asked whether to stop between rows (and libjpeg between its steps through the scans).
 
 namespace bootpicture
 {
@@ -121,7 +121,7 @@ private:
     that goes on longer after the rows is left unread, as libpng takes it with a warning. So
     this takes no memory for the rows and costs one inflation of their bytes, whatever follows
     them. */
-bool pngRowsAreWhole (const uint8_t* data, size_t size, const PngRows& layout, const std::atomic<bool>* stop)
+bool pngRowsAreWhole (const uint8_t* data, size_t size, const PngRows& layout, const DecodeStop* stop)
 {
     z_stream zlib {};
     if (inflateInit (&zlib) != Z_OK)
@@ -182,7 +182,7 @@ struct PngSource
 {
     const uint8_t* data;
     size_t size;
-    const std::atomic<bool>* stop;
+    const DecodeStop* stop;
     size_t position;
     png_uint_32 height; ///< 0 until the rows are read
     bool rowsAreOut; ///< libpng asked for more after the last row, and was stopped
@@ -265,7 +265,7 @@ bool readPngRows (png_structp png, png_bytepp rows, const PngSource* source)
     return true;
 }
 
-DecodedPicture decodePng (const uint8_t* data, size_t size, const std::atomic<bool>* stop)
+DecodedPicture decodePng (const uint8_t* data, size_t size, const DecodeStop* stop)
 {
     DecodedPicture picture;
     png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
@@ -279,7 +279,9 @@ DecodedPicture decodePng (const uint8_t* data, size_t size, const std::atomic<bo
     PngSource source { data, size, stop, 0, 0, false };
     png_uint_32 width = 0, height = 0;
     bool hasAlpha = false, decoded = false;
-    if (readPngHeader (png, info, &source, &width, &height, &hasAlpha))
+    if (! readPngHeader (png, info, &source, &width, &height, &hasAlpha))
+        picture.end = stopAsked (stop) ? DecodeEnd::stopped : DecodeEnd::refused;
+    else
     {
         try
         {
@@ -298,9 +300,11 @@ DecodedPicture decodePng (const uint8_t* data, size_t size, const std::atomic<bo
                 picture.rows = std::move (rgba);
                 decoded = true;
             }
+            picture.end = decoded ? DecodeEnd::decoded : stopAsked (stop) ? DecodeEnd::stopped : DecodeEnd::refused;
         }
         catch (const std::bad_alloc&)
         {
+            picture.end = DecodeEnd::tooLarge;
         }
     }
     png_destroy_read_struct (&png, &info, nullptr);
@@ -315,12 +319,6 @@ DecodedPicture decodePng (const uint8_t* data, size_t size, const std::atomic<bo
 }
 
 //==============================================================================
-/** Arithmetic coding can spend a tiny fraction of a bit on a block of one colour (a sound
-    16384 x 16384 picture of one colour takes about 220 bytes), so no size tells a sound file
-    from one that only claims its picture. Up to this many blocks (5.6 megapixels at 4:2:0),
-    decoding costs little whatever the file holds, and any arithmetic-coded file is taken. */
-constexpr uint64_t arithmeticBlocksTakenOnTrust = uint64_t { 1 } << 17;
-
 /** libjpeg's progressive scripts write 10 scans for a colour picture, 6 for grey and 18 for four
     components. A progressive file is decoded into coefficients for every block before the first
     row comes out, with a pass over the blocks of each scan, and a scan of an empty band costs a
@@ -338,10 +336,13 @@ constexpr unsigned fullValue = 255;
 
 /** A Huffman-coded scan spends at least one bit on each block the first time a scan reaches
     it (a DC difference, or a DC and an end of block), so blocks are only held by as many bits
-    of coded data. Arithmetic-coded files are held to the same beyond a size. */
+    of coded data. Arithmetic coding's adaptive coder spends far less than a bit on a block that
+    repeats (a sound 16384 x 16384 picture of one colour takes a few hundred bytes), so no count
+    of bytes tells a sound arithmetic-coded file from one of no data: such files are held to
+    the scan count, the library's memory bound, the sizes taken and the stop alone. */
 bool blocksAreHeld (uint64_t blocks, uint64_t codedBytes, bool arithmetic)
 {
-    return codedBytes * bitsPerByte >= blocks || (arithmetic && blocks <= arithmeticBlocksTakenOnTrust);
+    return arithmetic || codedBytes * bitsPerByte >= blocks;
 }
 
 struct JpegErrors
@@ -349,9 +350,18 @@ struct JpegErrors
     jpeg_error_mgr manager; // first, so the library's pointer to it is a pointer to this
     std::jmp_buf jump;
     bool fileEnded = false; ///< the data ended with no end marker
+    DecodeEnd end = DecodeEnd::refused; ///< why the decode jumped out
+    uint64_t skippedBytes = 0; ///< bytes the library passed over looking for a marker
 };
 
-void jpegFailed (j_common_ptr common) { std::longjmp (reinterpret_cast<JpegErrors*> (common->err)->jump, 1); }
+void jpegFailed (j_common_ptr common)
+{
+    auto* errors = reinterpret_cast<JpegErrors*> (common->err);
+    const int code = errors->manager.msg_code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
+        errors->end = DecodeEnd::tooLarge;
+    std::longjmp (errors->jump, 1);
+}
 
 /** Warnings pass, as most damage in a JPEG only spoils some blocks; but coded data that ran out
     before the last block was cut short (a half-copied file, or one that claims more than it
@@ -365,6 +375,10 @@ void jpegNote (j_common_ptr common, int level)
     const auto* jpeg = reinterpret_cast<j_decompress_ptr> (common);
     switch (errors->manager.msg_code)
     {
+        case JWRN_EXTRANEOUS_DATA: // junk before a marker (a restart's resync skips to it)
+            errors->skippedBytes += static_cast<unsigned> (errors->manager.msg_parm.i[0]);
+            return;
+
         case JWRN_HIT_MARKER: // Huffman-coded data needed bits beyond its end
             std::longjmp (errors->jump, 1);
 
@@ -387,17 +401,18 @@ void jpegNote (j_common_ptr common, int level)
     so far, and ends the decode when the library starts a scan beyond mostJpegScans, when the
     blocks its scans have reached are more than the coded data read for them holds, or when the
     decode is no longer wanted. Coded data is what the library read in the steps through rows
-    of blocks; what it read in the steps through markers (tables, comments, other segments,
-    anything it skipped) is not. */
+    of blocks, less what it skipped there looking for a restart marker; what it read in the
+    steps through markers (tables, comments, other segments, anything it skipped) is not. */
 struct JpegWatch
 {
     jpeg_progress_mgr manager; // first, so the library's pointer to it is a pointer to this
     const uint8_t* data;
     size_t size;
-    const std::atomic<bool>* stop;
+    const DecodeStop* stop;
     int scan = -1; ///< the scan and row of blocks at the last step; none before the first
     JDIMENSION row = 0;
     size_t consumed = 0;
+    uint64_t skipped = 0; ///< of the bytes the library had skipped by the last step
     uint64_t codedBytes = 0;
     JDIMENSION blockRowsReached[MAX_COMPONENTS] {}; ///< of each component, by any scan so far
 };
@@ -416,13 +431,18 @@ size_t consumedOf (const jpeg_decompress_struct* jpeg, const JpegWatch* watch)
 void jpegStep (j_common_ptr common)
 {
     auto* watch = reinterpret_cast<JpegWatch*> (common->progress);
+    auto* errors = reinterpret_cast<JpegErrors*> (common->err);
     const auto* jpeg = reinterpret_cast<j_decompress_ptr> (common);
     const size_t consumed = consumedOf (jpeg, watch);
     if (jpeg->input_scan_number == watch->scan && jpeg->input_iMCU_row > watch->row)
-        watch->codedBytes += consumed - watch->consumed;
+    {
+        const uint64_t read = consumed - watch->consumed, skipped = errors->skippedBytes - watch->skipped;
+        watch->codedBytes += read > skipped ? read - skipped : 0;
+    }
     watch->scan = jpeg->input_scan_number;
     watch->row = jpeg->input_iMCU_row;
     watch->consumed = consumed;
+    watch->skipped = errors->skippedBytes;
 
     // A row of blocks of the scan (an iMCU row) holds v_samp_factor rows of each of its
     // components, interleaved or not.
@@ -438,9 +458,15 @@ void jpegStep (j_common_ptr common)
     for (int c = 0; c < jpeg->num_components; ++c)
         blocks += uint64_t { watch->blockRowsReached[c] } * jpeg->comp_info[c].width_in_blocks;
 
-    if (stopAsked (watch->stop) || jpeg->input_scan_number > mostJpegScans
-        || ! blocksAreHeld (blocks, watch->codedBytes, jpeg->arith_code))
-        std::longjmp (reinterpret_cast<JpegErrors*> (common->err)->jump, 1);
+    if (stopAsked (watch->stop))
+        errors->end = DecodeEnd::stopped;
+    else if (jpeg->input_scan_number > mostJpegScans)
+        errors->end = DecodeEnd::tooManyScans;
+    else if (! blocksAreHeld (blocks, watch->codedBytes, jpeg->arith_code))
+        errors->end = DecodeEnd::blocksNotHeld;
+    else
+        return;
+    std::longjmp (errors->jump, 1);
 }
 
 /** Before anything is decoded: every component is in a scan, so the whole file must be able to
@@ -487,9 +513,13 @@ bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegWatch
         return false;
 
     jpeg_mem_src (jpeg, watch->data, static_cast<unsigned long> (watch->size));
-    if (jpeg_read_header (jpeg, TRUE) != JPEG_HEADER_OK || ! sizeCanBeReal (jpeg->image_width, jpeg->image_height)
-        || ! jpegCanHoldItsBlocks (jpeg, watch->size))
+    if (jpeg_read_header (jpeg, TRUE) != JPEG_HEADER_OK || ! sizeCanBeReal (jpeg->image_width, jpeg->image_height))
         return false;
+    if (! jpegCanHoldItsBlocks (jpeg, watch->size))
+    {
+        errors->end = DecodeEnd::blocksNotHeld;
+        return false;
+    }
     // Print workflows write CMYK (YCCK is converted to it by the library); the rows are made
     // RGB from it.
     const bool fourComponents = isFourComponentColour (jpeg);
@@ -503,18 +533,17 @@ bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegWatch
 }
 
 /** RGB from CMYK as the libraries that read such files make it: each colour is what its ink
-    and the black leave of white, R = (255 - C)(255 - K) / 255. Files with an Adobe marker (as
-    Photoshop, ImageMagick and PIL write them) store every value inverted. In place: a CMYK pixel
-    takes the 4 bytes of its RGBA pixel. */
-void rgbaFromCmyk (uint8_t* row, size_t width, bool inverted)
+    and the black leave of white, R = (255 - C)(255 - K) / 255. The files print workflows write
+    store every value inverted (255 - C), and PIL and ImageMagick take every CMYK file so, with
+    an Adobe marker or without one. In place: a CMYK pixel takes the 4 bytes of its RGBA pixel. */
+void rgbaFromCmyk (uint8_t* row, size_t width)
 {
-    const auto white = [inverted] (uint8_t v) { return inverted ? unsigned { v } : fullValue - v; };
     for (size_t i = 0; i < width; ++i)
     {
         uint8_t* pixel = row + i * decodedPixelBytes;
-        const unsigned k = white (pixel[3]);
+        const unsigned k = pixel[3];
         for (int channel = 0; channel < 3; ++channel)
-            pixel[channel] = static_cast<uint8_t> ((white (pixel[channel]) * k + fullValue / 2) / fullValue);
+            pixel[channel] = static_cast<uint8_t> ((pixel[channel] * k + fullValue / 2) / fullValue);
         pixel[3] = fullValue;
     }
 }
@@ -543,7 +572,7 @@ bool readJpegRow (jpeg_decompress_struct* jpeg, JpegErrors* errors, std::vector<
     if (jpeg_read_scanlines (jpeg, &samples, 1) != 1)
         return false;
     if (jpeg->out_color_space == JCS_CMYK)
-        rgbaFromCmyk (row.data(), jpeg->output_width, jpeg->saw_Adobe_marker);
+        rgbaFromCmyk (row.data(), jpeg->output_width);
     else
         rgbaFromRgb (row.data(), jpeg->output_width);
     return true;
@@ -558,7 +587,7 @@ bool finishJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors)
     return true;
 }
 
-DecodedPicture decodeJpeg (const uint8_t* data, size_t size, const std::atomic<bool>* stop)
+DecodedPicture decodeJpeg (const uint8_t* data, size_t size, const DecodeStop* stop)
 {
     DecodedPicture picture;
     jpeg_decompress_struct jpeg {};
@@ -588,18 +617,23 @@ DecodedPicture decodeJpeg (const uint8_t* data, size_t size, const std::atomic<b
                 picture.width = static_cast<int> (jpeg.output_width);
                 picture.height = static_cast<int> (jpeg.output_height);
                 picture.rows = std::move (rgba);
+                errors.end = DecodeEnd::decoded;
             }
         }
         catch (const std::bad_alloc&)
         {
+            errors.end = DecodeEnd::tooLarge;
         }
     }
+    picture.end = errors.end;
+    picture.scan = std::max (watch.scan, 0);
+    picture.scanRows = watch.row;
     jpeg_destroy_decompress (&jpeg);
     return picture;
 }
 } // namespace
 
-DecodedPicture decodePicture (const void* data, size_t size, const std::atomic<bool>* stop)
+DecodedPicture decodePicture (const void* data, size_t size, const DecodeStop* stop)
 {
     const auto* bytes = static_cast<const uint8_t*> (data);
     if (bytes == nullptr)
