@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <mutex>
@@ -1884,6 +1885,61 @@ TEST (BootPictureRules, ADecodeNoLongerWantedEndsAtItsNextStepWithoutAPicture)
     juce::MemoryInputStream again (png, false);
     EXPECT_FALSE (bootpicture::loadPicture (again, &whileCopying).isValid());
     EXPECT_LE (whileCopying.questions, whileCopying.from + 2);
+}
+
+namespace
+{
+/** A stream of the bytes given that tells the length given (-1: none, as a pipe), and counts what
+    is read of it. */
+class CountedStream final : public juce::InputStream
+{
+public:
+    CountedStream (const juce::MemoryBlock& b, juce::int64 told) : bytes (b), length (told) {}
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= (juce::int64) bytes.getSize(); }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 p) override
+    {
+        position = p;
+        return true;
+    }
+    int read (void* out, int count) override
+    {
+        const auto n = (int) juce::jmin<juce::int64> (count, (juce::int64) bytes.getSize() - position);
+        if (n <= 0)
+            return 0;
+        std::memcpy (out, static_cast<const char*> (bytes.getData()) + position, (size_t) n);
+        position += n;
+        taken += n;
+        return n;
+    }
+
+    juce::int64 taken = 0;
+
+private:
+    const juce::MemoryBlock& bytes;
+    const juce::int64 length;
+    juce::int64 position = 0;
+};
+} // namespace
+
+TEST (BootPictureRules, StreamsOfNoLengthAreReadToTheirEndAndOnesLongerThanAPictureNeedsAreNot)
+{
+    // A picked pipe tells no length: read to its end, its picture loads.
+    const auto png = pngOf (testPicture (64, 48));
+    CountedStream pipe (png, -1);
+    EXPECT_EQ (bootpicture::loadPicture (pipe).getBounds(), juce::Rectangle<int> (64, 48));
+    EXPECT_EQ (pipe.taken, (juce::int64) png.getSize());
+
+    // A file longer than any picture taken needs is refused before anything is read or taken.
+    for (const auto told : { bootpicture::mostFileBytes + 1, std::numeric_limits<juce::int64>::max() })
+    {
+        SCOPED_TRACE (told);
+        CountedStream huge (png, told);
+        EXPECT_FALSE (bootpicture::loadPicture (huge).isValid());
+        EXPECT_EQ (huge.taken, 0);
+    }
 }
 
 TEST (BootPictureRules, PngRowsOfAFilterTypeThatDoesNotExistAreRefusedBeforeTheyAreTaken)

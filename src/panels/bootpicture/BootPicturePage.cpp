@@ -123,10 +123,12 @@ BootPicturePage::~BootPicturePage()
 {
     // Leaving the page drops its decode, whose pick's answer has then been handled.
     decode.reset();
-    if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating(); bus != nullptr && decoding)
-        bus->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
     if (auto* bus = juce::PelMessageManager::getInstanceWithoutCreating())
+    {
+        if (decoding)
+            bus->postNotification (NOTIFY_LANGUAGE_CHANGED, nullptr, 0);
         bus->removeListener (this);
+    }
     if (auto* languages = LanguageManager::getInstanceWithoutCreating())
         languages->removeLabels (this);
     editor.reset();

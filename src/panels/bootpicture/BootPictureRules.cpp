@@ -87,15 +87,23 @@ namespace
 constexpr int readPieceBytes = 1 << 20;
 
 /** The stream's bytes to its end (a pipe's included, which tells no length), read in pieces so
-    that a decode no longer wanted stops in between; false when it was stopped. */
+    that a decode no longer wanted stops in between; false when it was stopped or holds more
+    than mostFileBytes (a stream that says so is refused before anything is taken for it). */
 bool readAll (juce::InputStream& in, juce::MemoryBlock& bytes, const DecodeStop* stop)
 {
     juce::MemoryOutputStream out (bytes, false);
-    if (const auto length = in.getTotalLength() - in.getPosition(); length > 0)
+    if (const auto length = in.getTotalLength() - in.getPosition(); length > mostFileBytes)
+        return false;
+    else if (length > 0)
         out.preallocate (static_cast<size_t> (length));
     while (! stopAsked (stop))
-        if (out.writeFromInputStream (in, readPieceBytes) <= 0)
+    {
+        const auto room = mostFileBytes + 1 - static_cast<juce::int64> (out.getDataSize());
+        if (room <= 0)
+            return false;
+        if (out.writeFromInputStream (in, juce::jmin<juce::int64> (readPieceBytes, room)) <= 0)
             break;
+    }
     return ! stopAsked (stop);
 }
 } // namespace

@@ -40,8 +40,14 @@ enum class PictureFit
 
 PictureFit fitOf (int width, int height) noexcept;
 
+/** The most bytes of a picked file that are read: more than a picture taken can need (268
+    megapixels of 16-bit RGBA stored uncompressed take 2 GiB), and a bound for a stream that
+    tells no length and never ends. */
+constexpr juce::int64 mostFileBytes = juce::int64 { 4 } << 30;
+
 /** The PNG or JPEG picture the stream holds to its end (the format recognised by the content);
-    an invalid image when it does not decode in full, or when `stop` is given and becomes true
+    an invalid image when it does not decode in full, holds more than mostFileBytes, or when
+    `stop` is given and becomes true
     before the picture is made (which then ends within a few milliseconds). Any thread. */
 juce::Image loadPicture (juce::InputStream& in, const DecodeStop* stop = nullptr);
 
