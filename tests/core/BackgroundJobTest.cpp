@@ -3,10 +3,14 @@
 #include "app/core/BackgroundJob.h"
 #include "panels/bootpicture/PictureFile.h"
 #include "support/PictureBytes.h"
+#include "support/Pipes.h"
 #include "support/Waits.h"
 
 #include <condition_variable>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -173,4 +177,93 @@ TEST (BackgroundJob, WaitingForAllStopsEveryDecodeAndJoinsItsThread)
     EXPECT_EQ (BackgroundJob::threadsRunning(), 0);
     ASSERT_TRUE (waits::postedMessagesRan());
     EXPECT_EQ (handBacks.count, 0);
+}
+
+TEST (BackgroundJob, ADropBetweenTheHandBacksPostAndItsRunHandsNothingBack)
+{
+    // The work ends and posts its hand-back; the job is dropped (or its owner ends) before the
+    // message thread comes to it. What is posted must see the drop and leave the job alone.
+    struct Case
+    {
+        const char* name;
+        void (*drop) (std::unique_ptr<BackgroundJob>& job);
+    };
+    const Case cases[] = {
+        { "a drop", [] (std::unique_ptr<BackgroundJob>& job) { job->drop(); } },
+        { "its owner's end", [] (std::unique_ptr<BackgroundJob>& job) { job.reset(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int handBacks = 0;
+        auto job = std::make_unique<BackgroundJob> (
+            "Picture Decode", std::function<int (const BackgroundJob::Stop&)> ([] (const BackgroundJob::Stop&) { return 7; }),
+            std::function<void (int)> ([&handBacks] (int) { ++handBacks; }));
+        // The thread ends once its hand-back is posted; no message is handled meanwhile.
+        ASSERT_TRUE (waits::untilWithoutMessages ([] { return BackgroundJob::threadsRunning() == 0; }));
+        c.drop (job);
+        ASSERT_TRUE (waits::postedMessagesRan());
+        EXPECT_EQ (handBacks, 0);
+        job.reset();
+    }
+}
+
+TEST (BackgroundJob, TheProgramsEndDoesNotWaitForAReadThatNeverReturns)
+{
+    // A decode reading a named pipe whose writer neither writes nor closes, or that no writer
+    // ever opens: it waits in its read, or would in its opening. The program's end stops it and
+    // returns; were it to wait for the read, the pipe's writer closes after the watch's time
+    // and the test fails instead of hanging.
+    for (const bool writerComes : { true, false })
+    {
+        SCOPED_TRACE (writerComes ? "a writer that neither writes nor closes" : "no writer");
+        std::unique_ptr<testsupport::FedPipe> held;
+        std::unique_ptr<testsupport::NamedPipe> alone;
+        juce::File file;
+        if (writerComes)
+        {
+            held = std::make_unique<testsupport::FedPipe> ("held", juce::MemoryBlock(), testsupport::FedPipe::Then::holdOpen);
+            file = held->getFile();
+        }
+        else
+        {
+            alone = std::make_unique<testsupport::NamedPipe> ("alone");
+            file = alone->getFile();
+        }
+        ASSERT_TRUE (file.exists());
+
+        std::atomic<bool> reading { false };
+        int handBacks = 0;
+        const auto path = file.getFullPathName().toStdString();
+        auto job = std::make_unique<BackgroundJob> (
+            "Picture Decode", std::function<long (const BackgroundJob::Stop&)> ([&path, &reading] (const BackgroundJob::Stop& stop) {
+                const bootpicture::StopFlag asked (stop);
+                bootpicture::FileSource source (path.c_str(), &asked);
+                reading = true;
+                uint8_t byte = 0;
+                return source.read (&byte, 1);
+            }),
+            std::function<void (long)> ([&handBacks] (long) { ++handBacks; }));
+        ASSERT_TRUE (waits::until ([&] { return reading.load(); }));
+        if (held != nullptr)
+        {
+            ASSERT_TRUE (waits::until ([&] { return held->wasOpened(); }));
+        }
+        ASSERT_TRUE (waits::messagesRanInTurn (20));
+        EXPECT_EQ (BackgroundJob::threadsRunning(), 1);
+
+        testsupport::MessageThreadWatch watch ([&held, &path] {
+            if (held != nullptr)
+                held->close();
+            else if (const int end = ::open (path.c_str(), O_RDWR | O_NONBLOCK); end >= 0)
+                ::close (end);
+        });
+        BackgroundJob::waitForAll();
+        EXPECT_FALSE (watch.fired()) << "the program's end waited for the read";
+        watch.stop();
+        EXPECT_EQ (BackgroundJob::threadsRunning(), 0);
+        ASSERT_TRUE (waits::postedMessagesRan());
+        EXPECT_EQ (handBacks, 0);
+        job.reset();
+    }
 }

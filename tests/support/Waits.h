@@ -10,6 +10,9 @@
                                      triggerClick, the bus's notifications) were handled.
     waits::messagesRanInTurn (n)     n messages posted one after another were handled: the
                                      message thread answers.
+    waits::untilWithoutMessages (done)
+                                     a condition another thread reaches by itself, while what
+                                     is posted meanwhile stays queued.
     waits::handOversRan (delayMs)    the program's hand-overs (protocolbus::later) due within
                                      delayMs from now ran: a reply's 1 ms hand-over by default,
                                      or a step the program takes a named period later.
@@ -73,6 +76,20 @@ inline constexpr int stepMs = 2;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (stepMs);
     }
 
+    return true;
+}
+
+/** Waits for `done` without handling any message: what is posted meanwhile stays queued (a
+    state another thread reaches by itself, before the message thread comes to what it posted). */
+[[nodiscard]] inline bool untilWithoutMessages (const std::function<bool()>& done, int timeoutMs = deadlineMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return done();
+        juce::Thread::sleep (stepMs);
+    }
     return true;
 }
 

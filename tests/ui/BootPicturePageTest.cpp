@@ -11,6 +11,7 @@
 #include "support/ui/ShellFakes.h"
 #include "support/ui/PictureFiles.h"
 #include "support/ui/ShellHarness.h"
+#include "support/Pipes.h"
 #include "support/Waits.h"
 #include "widgets/PelToggle.h"
 
@@ -742,14 +743,16 @@ void expectShowsImporting (BootPicturePage& page)
 
 /** A picture the page reads through a named pipe: the decode is held in its read of the file,
     after the first bytes, until the test lets it go: with the rest of the file, or with none
-    (the file then ends there). Left alone, it lets go by itself at the waits' deadline and with
-    nothing more, so a page that waits for the decode on the message thread is not held forever. */
+    (the file then ends there). If the window stops answering meanwhile (a page that waits for
+    the decode on the message thread), it lets go by itself, with nothing more, as soon as the
+    watch gives up: the test fails instead of hanging. */
 class HeldPicture
 {
 public:
     HeldPicture (juce::MemoryBlock picture, const juce::String& name)
         : bytes (std::move (picture)),
-          file (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-boot-test").getChildFile (name))
+          file (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-boot-test").getChildFile (name)),
+          watch ([this] { letGoByItself(); })
     {
         file.getParentDirectory().createDirectory();
         file.deleteFile();
@@ -766,6 +769,7 @@ public:
 
     ~HeldPicture()
     {
+        watch.stop();
         letGo (false);
         thread.join();
         file.deleteFile();
@@ -786,7 +790,7 @@ public:
         changed.notify_all();
     }
 
-    /** Whether it let go by itself, the test having waited for nothing that long. */
+    /** Whether it let go by itself, the window having stopped answering. */
     bool wentByItself()
     {
         std::lock_guard<std::mutex> hold (lock);
@@ -794,12 +798,19 @@ public:
     }
 
 private:
+    void letGoByItself()
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        if (! asked)
+            timedOut = asked = true;
+        changed.notify_all();
+    }
+
     void run()
     {
         {
             std::unique_lock<std::mutex> hold (lock);
-            if (! changed.wait_for (hold, std::chrono::milliseconds (waits::deadlineMs), [this] { return asked; }))
-                timedOut = asked = true;
+            changed.wait (hold, [this] { return asked; });
         }
         if (rest && end >= 0)
         {
@@ -839,6 +850,7 @@ private:
     std::condition_variable changed;
     bool asked = false, rest = false, timedOut = false;
     std::thread thread;
+    testsupport::MessageThreadWatch watch; // last: it may let go as soon as it starts
 };
 
 /** Whether this process runs a thread of the name. */
@@ -947,7 +959,7 @@ TEST (BootPicturePage, DecodeNoLongerWantedIsDroppedAndItsPictureGoesNowhere)
         }
         ASSERT_TRUE (f.answerHandled (answered, 1 + c.languagePostsOfTheDrop));
         ASSERT_TRUE (waits::messagesRanInTurn (messagesWhileHeld));
-        EXPECT_FALSE (held.wentByItself()) << "the drop waited for the decode";
+        ASSERT_FALSE (held.wentByItself()) << "the drop waited for the decode";
 
         // Let go with the rest of its picture, the decode ends on its thread and its picture
         // goes nowhere; the dropped pick's answer ended with its notification, once.
@@ -988,6 +1000,211 @@ TEST (BootPicturePage, DecodeNoLongerWantedIsDroppedAndItsPictureGoesNowhere)
         EXPECT_EQ (f.bannerText(), successText());
         EXPECT_EQ (f.pieces(), bootpicture::pieceCount);
         EXPECT_TRUE (f.devicePicture() == expectedBytes (secondPicture(), 0, 0));
+    }
+}
+
+namespace
+{
+using testsupport::FedPipe;
+
+/** The JPEG up to the end of its first scan's header: its start marker, tables, frame and scan
+    header, and none of its coded data. */
+juce::MemoryBlock jpegUpToItsFirstScan (const juce::MemoryBlock& jpeg)
+{
+    const auto* bytes = static_cast<const uint8_t*> (jpeg.getData());
+    for (size_t at = 2; at + 4 <= jpeg.getSize();)
+    {
+        const size_t segmentEnd = at + 2 + ((size_t) bytes[at + 2] << 8 | bytes[at + 3]);
+        if (bytes[at] == 0xff && bytes[at + 1] == 0xda)
+            return firstBytes (jpeg, segmentEnd);
+        at = segmentEnd;
+    }
+    return {};
+}
+
+/** A pick that never ends: a device node, or a named pipe fed a beginning and then bytes without
+    end, which only the reader's going ends. */
+struct EndlessPick
+{
+    const char* name;
+    const char* device;             ///< the device node, or nullptr for a pipe
+    juce::MemoryBlock (*beginning)(); ///< what the pipe is fed first
+    FedPipe::Then then;
+    bool decodes; ///< what it holds is a picture after all: the crop editor opens with it
+};
+
+juce::MemoryBlock nothing() { return {}; }
+
+juce::MemoryBlock pngHeaderOf1024x768()
+{
+    constexpr size_t signatureAndHeader = 8 + 25;
+    return firstBytes (pngOf (testPicture (1024, 768)), signatureAndHeader);
+}
+
+juce::MemoryBlock baselineJpegHeaderOf1024x768() { return jpegUpToItsFirstScan (jpegOf (testPicture (1024, 768))); }
+
+juce::MemoryBlock progressiveJpegHeaderOf1024x768()
+{
+    return jpegUpToItsFirstScan (jpegWrittenByLibjpeg (testPicture (1024, 768), true));
+}
+
+const EndlessPick endlessPicks[] = {
+    { "/dev/zero", "/dev/zero", nothing, FedPipe::Then::close, false },
+    { "/dev/urandom", "/dev/urandom", nothing, FedPipe::Then::close, false },
+    { "a pipe fed zeros forever", nullptr, nothing, FedPipe::Then::zerosForever, false },
+    { "a pipe fed a PNG signature and header of 1024 x 768, then junk forever", nullptr, pngHeaderOf1024x768,
+      FedPipe::Then::junkForever, false },
+    // Zero bytes are coded data that decodes: each block takes some, and a picture of
+    // 1024 x 768 comes out before the pipe's end is needed.
+    { "a pipe fed a baseline JPEG of 1024 x 768 up to its scan, then zeros forever", nullptr,
+      baselineJpegHeaderOf1024x768, FedPipe::Then::zerosForever, true },
+    // After the first scan of a progressive file the decoder looks for the next marker.
+    { "a pipe fed a progressive JPEG of 1024 x 768 up to its first scan, then zeros forever", nullptr,
+      progressiveJpegHeaderOf1024x768, FedPipe::Then::zerosForever, false },
+};
+
+/** The pick of a case: the device node, or its pipe, which `pipe` then holds. */
+juce::File endlessPickFile (const EndlessPick& c, std::unique_ptr<FedPipe>& pipe)
+{
+    if (c.device != nullptr)
+        return juce::File (c.device);
+    pipe = std::make_unique<FedPipe> ("endless", c.beginning(), c.then);
+    return pipe->isReady() ? pipe->getFile() : juce::File();
+}
+
+/** Once a pick's answer has been handled: its decode's thread ends, and nothing reached the
+    device. */
+void expectDecodeEndedAndNothingSent (BootPageFixture& f)
+{
+    EXPECT_TRUE (waits::until ([] { return BackgroundJob::threadsRunning() == 0; })) << "the decode's thread goes on";
+    EXPECT_TRUE (pageStepsRan());
+    EXPECT_FALSE (f.page->isUploading());
+    EXPECT_EQ (f.pieces(), 0);
+}
+} // namespace
+
+TEST (BootPicturePage, PicksThatNeverEndAreRefusedWithTheBanner)
+{
+    for (const auto& c : endlessPicks)
+    {
+        SCOPED_TRACE (c.name);
+        BootPageFixture f (bootCases[0]);
+        ASSERT_TRUE (f.connected);
+        ASSERT_NE (f.page, nullptr);
+        std::unique_ptr<FedPipe> pipe;
+        const auto file = endlessPickFile (c, pipe);
+        ASSERT_NE (file, juce::File());
+
+        f.importPicture (file);
+        expectDecodeEndedAndNothingSent (f);
+        EXPECT_FALSE (showsImporting (*f.page));
+        if (c.decodes)
+        {
+            ASSERT_NE (f.page->getCropEditor(), nullptr);
+            EXPECT_EQ (f.page->getPicture().getBounds(), juce::Rectangle<int> (1024, 768));
+            EXPECT_NE (f.bannerText(), errorText());
+        }
+        else
+        {
+            EXPECT_EQ (f.page->getCropEditor(), nullptr);
+            EXPECT_FALSE (f.page->getPicture().isValid());
+            EXPECT_EQ (f.bannerText(), errorText());
+        }
+    }
+}
+
+TEST (BootPicturePage, PicturesFedSlowlyThroughAPipeLoad)
+{
+    // As a program that makes the picture writes it: a few kilobytes at a time, then its end.
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } pictures[] = {
+        { "PNG", pngOf (testPicture (1000, 600)) },
+        { "JPEG", jpegOf (testPicture (1000, 600)) },
+        { "progressive JPEG", jpegWrittenByLibjpeg (testPicture (1000, 600), true) },
+    };
+    for (const auto& picture : pictures)
+    {
+        SCOPED_TRACE (picture.name);
+        BootPageFixture f (bootCases[0]);
+        ASSERT_TRUE (f.connected);
+        ASSERT_NE (f.page, nullptr);
+        constexpr size_t pieceBytes = 4096;
+        FedPipe pipe ("slow", picture.bytes, FedPipe::Then::close, pieceBytes);
+        ASSERT_TRUE (pipe.isReady());
+
+        f.importPicture (pipe.getFile());
+        ASSERT_NE (f.page->getCropEditor(), nullptr);
+        const auto expected = loadPicture (picture.bytes);
+        ASSERT_EQ (f.page->getPicture().getBounds(), expected.getBounds());
+        int differing = 0;
+        for (int y = 0; y < expected.getHeight(); y += 7)
+            for (int x = 0; x < expected.getWidth(); x += 3)
+                differing += f.page->getPicture().getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+        expectDecodeEndedAndNothingSent (f);
+    }
+}
+
+TEST (BootPicturePage, APipeWithNoWriterHoldsNeitherTheWindowNorCancel)
+{
+    // Its opening would wait for a writer that never comes.
+    BootPageFixture f (bootCases[0]);
+    ASSERT_TRUE (f.connected);
+    ASSERT_NE (f.page, nullptr);
+    juce::Component::SafePointer<BootPicturePage> page (f.page);
+    testsupport::PipeWithoutWriter pipe ("no-writer.png");
+    ASSERT_TRUE (pipe.isReady());
+
+    const int answered = f.languagePosts();
+    f.pickPicture (pipe.getFile());
+    ASSERT_TRUE (waits::messagesRanInTurn (messagesWhileHeld));
+    ASSERT_FALSE (pipe.wentByItself()) << "the window waited for the pipe";
+    EXPECT_NO_FATAL_FAILURE (expectShowsImporting (*page));
+    EXPECT_TRUE (runsThreadNamed ("Picture Decode"));
+    EXPECT_EQ (f.languagePosts(), answered);
+
+    // Cancel leaves the page at once; the decode's thread ends by itself, with no writer ever.
+    page->getCancelButton().triggerClick();
+    ASSERT_TRUE (waits::until ([&] { return page == nullptr; })) << "the page stayed";
+    f.page = nullptr;
+    ASSERT_TRUE (f.answerHandled (answered, 2)); // the pick's, and Cancel's own
+    EXPECT_TRUE (waits::until ([] { return BackgroundJob::threadsRunning() == 0; })) << "the decode's thread goes on";
+    EXPECT_TRUE (waits::until ([] { return ! runsThreadNamed ("Picture Decode"); }));
+    EXPECT_FALSE (pipe.wentByItself());
+    EXPECT_NE (f.bannerText(), errorText());
+    EXPECT_EQ (f.pieces(), 0);
+}
+
+TEST (BootPicturePage, APipeThatNeverClosesDoesNotHoldTheProgramsEnd)
+{
+    // Its writer gave the start of a picture and then neither writes nor closes: the decode waits
+    // in its read. The program's end (the window goes, then every decode is waited for) must not.
+    for (const bool withTheStartOfAPicture : { true, false })
+    {
+        SCOPED_TRACE (withTheStartOfAPicture ? "the start of a picture, then nothing" : "nothing at all");
+        BootPageFixture f (bootCases[0]);
+        ASSERT_TRUE (f.connected);
+        ASSERT_NE (f.page, nullptr);
+        constexpr size_t startBytes = 1000;
+        FedPipe pipe ("never-closes.png", withTheStartOfAPicture ? firstBytes (pngOf (testPicture (1000, 600)), startBytes) : nothing(),
+                      FedPipe::Then::holdOpen);
+        ASSERT_TRUE (pipe.isReady());
+        f.pickPicture (pipe.getFile());
+        ASSERT_TRUE (waits::until ([&] { return pipe.wasOpened() && pipe.bytesWritten() == (withTheStartOfAPicture ? startBytes : 0); }));
+        ASSERT_TRUE (waits::messagesRanInTurn (messagesWhileHeld));
+        EXPECT_TRUE (runsThreadNamed ("Picture Decode"));
+
+        testsupport::MessageThreadWatch watch ([&pipe] { pipe.close(); });
+        f.page = nullptr;
+        f.shell.close();
+        BackgroundJob::waitForAll();
+        EXPECT_FALSE (watch.fired()) << "the program's end waited for the pipe";
+        watch.stop();
+        EXPECT_EQ (BackgroundJob::threadsRunning(), 0);
+        EXPECT_FALSE (runsThreadNamed ("Picture Decode"));
     }
 }
 
@@ -1458,6 +1675,7 @@ const char* nameOf (DecodeEnd end)
         case DecodeEnd::tooLarge: return "too large";
         case DecodeEnd::tooManyScans: return "too many scans";
         case DecodeEnd::blocksNotHeld: return "blocks not held";
+        case DecodeEnd::overlong: return "overlong";
         case DecodeEnd::stopped: return "stopped";
     }
     return "?";
@@ -1889,6 +2107,163 @@ TEST (BootPictureRules, ADecodeNoLongerWantedEndsAtItsNextStepWithoutAPicture)
 
 namespace
 {
+/** Rows in memory that count how far a decode has come: the rows asked for (each pass of an
+    interlaced picture asks again) and the rows done. */
+class CountedRows final : public bootpicture::PictureTarget
+{
+public:
+    bool allocate (int w, int h, bool, bootpicture::RowLayout& layout) override
+    {
+        width = (size_t) w;
+        rows.assign ((size_t) h, {});
+        layout = {};
+        return true;
+    }
+
+    uint8_t* row (int y) override
+    {
+        ++rowsAsked;
+        auto& r = rows[(size_t) y];
+        r.resize (width * 4);
+        return r.data();
+    }
+
+    void rowDone (int) override { ++rowsDone; }
+
+    int rowsAsked = 0, rowsDone = 0;
+
+private:
+    std::vector<std::vector<uint8_t>> rows;
+    size_t width = 0;
+};
+
+/** Says stop once the decode has asked for so many rows, or done so many. */
+class StopAtRows final : public bootpicture::DecodeStop
+{
+public:
+    StopAtRows (const CountedRows& r, int asked, int done) : rows (r), atAsked (asked), atDone (done) {}
+
+    bool asked() const noexcept override { return rows.rowsAsked >= atAsked || rows.rowsDone >= atDone; }
+
+private:
+    const CountedRows& rows;
+    const int atAsked, atDone;
+};
+} // namespace
+
+TEST (BootPictureRules, ADecodeNoLongerWantedTakesNoFurtherRow)
+{
+    // Pictures of one colour: thousands of rows come out of each read of the file, so only the
+    // question between the rows ends the decode at the next one. The stop comes once half the
+    // rows have been asked for, or once the first row of an interlaced picture is done (done
+    // only after its last pass): no row is asked for or done after it.
+    constexpr int side = 2048, never = std::numeric_limits<int>::max();
+    PngHeader rgb, interlacedRgba;
+    rgb.width = rgb.height = interlacedRgba.width = interlacedRgba.height = side;
+    interlacedRgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    interlacedRgba.interlaced = true;
+    const auto zeroFilters = [] (int, int) { return (uint8_t) 0; };
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int stopAtAsked, stopAtDone;
+        int mostAsked, mostDone;
+    } files[] = {
+        { "PNG, half its rows", pngOfFilterBytes (rgb, zeroFilters), side / 2, never, side / 2, side / 2 },
+        { "JPEG, half its rows", jpegOf (solid (side, side, juce::Colours::teal)), side / 2, never, side / 2, side / 2 },
+        { "interlaced RGBA PNG, its first row done", pngOfFilterBytes (interlacedRgba, zeroFilters), never, 1,
+          7 * side, 1 },
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        CountedRows whole;
+        bootpicture::MemorySource all (file.bytes.getData(), file.bytes.getSize());
+        ASSERT_EQ (bootpicture::decodePicture (all, whole).end, DecodeEnd::decoded);
+        ASSERT_EQ (whole.rowsDone, side);
+
+        CountedRows rows;
+        const StopAtRows stop (rows, file.stopAtAsked, file.stopAtDone);
+        bootpicture::MemorySource source (file.bytes.getData(), file.bytes.getSize());
+        const auto report = bootpicture::decodePicture (source, rows, &stop);
+        EXPECT_EQ (report.end, DecodeEnd::stopped);
+        EXPECT_EQ (report.width, 0);
+        EXPECT_LE (rows.rowsAsked, file.mostAsked);
+        EXPECT_LE (rows.rowsDone, file.mostDone);
+    }
+}
+
+namespace
+{
+/** A JPEG of a smooth picture as libjpeg writes it, in the temporary folder: 64 different rows
+    over and over, so that it is quick to make at any size. */
+juce::File largeJpegFile (int width, int height)
+{
+    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("marovista-boot-test")
+                    .getChildFile ("large-" + juce::String (width) + "x" + juce::String (height) + ".jpg");
+    std::vector<std::vector<JSAMPLE>> band (64, std::vector<JSAMPLE> ((size_t) width * 3));
+    for (size_t r = 0; r < band.size(); ++r)
+        for (size_t x = 0; x < (size_t) width; ++x)
+        {
+            band[r][x * 3] = (JSAMPLE) (x * 255 / (size_t) width);
+            band[r][x * 3 + 1] = (JSAMPLE) (r * 4);
+            band[r][x * 3 + 2] = (JSAMPLE) (128 + (x / 64) % 64);
+        }
+    const auto jpeg = testsupport::jpegCompressed (width, height, 3, JCS_RGB,
+        [] (jpeg_compress_struct& j) { jpeg_set_quality (&j, 90, TRUE); },
+        [&band] (int y, JSAMPLE* row) { std::memcpy (row, band[(size_t) y % band.size()].data(), band[0].size()); });
+    file.getParentDirectory().createDirectory();
+    return file.replaceWithData (jpeg.getData(), jpeg.getSize()) ? file : juce::File();
+}
+} // namespace
+
+TEST (BootPictureRules, ALargeJpegIsDecodedStraightIntoThePagesPicture)
+{
+    // 16384 x 16384 without alpha: the page's picture takes 768 MiB. The decode may add a fifth
+    // of it and 64 MB for its own buffers; decoded rows held beside the picture doubled it.
+    constexpr int side = 16384;
+    const auto file = largeJpegFile (side, side);
+    ASSERT_TRUE (file.existsAsFile());
+    constexpr long pictureKilobytes = (long) side * side * 3 / 1024;
+    constexpr long mostGrowthKilobytes = pictureKilobytes + pictureKilobytes / 5 + 64 * 1024;
+    const auto result = testsupport::runInChild ([&file] {
+        return bootpicture::loadPicture (file).getBounds() == juce::Rectangle<int> (side, side);
+    }, 4 * waits::deadlineMs);
+    file.deleteFile();
+    EXPECT_TRUE (result.ended) << "the decoding process " << result.howItEnded();
+    EXPECT_TRUE (result.answer);
+    EXPECT_LT (result.grownKilobytes, mostGrowthKilobytes);
+    // The child starts without the pages of the program's files it has not touched yet, so its
+    // growth is measured a little short.
+    EXPECT_GT (result.grownKilobytes, pictureKilobytes * 9 / 10) << "the picture was not written";
+}
+
+TEST (BootPictureRules, PicksWithoutEndCostNoMoreThanAPictureTheirHeaderDescribes)
+{
+    // Each pick is read in a process of its own while the test's writer feeds its pipe: the
+    // decode ends by itself, refused or with the picture its header describes, within a second
+    // of processor time and 100 MB, as a sound picture of 1024 x 768 does.
+    constexpr double mostProcessorSeconds = 1.0;
+    constexpr long mostGrowthKilobytes = 100 * 1024;
+    for (const auto& c : endlessPicks)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<FedPipe> pipe;
+        const auto file = endlessPickFile (c, pipe);
+        ASSERT_NE (file, juce::File());
+        const auto result = testsupport::runInChild ([&] { return bootpicture::loadPicture (file).isValid() == c.decodes; },
+                                                     4 * waits::deadlineMs);
+        EXPECT_TRUE (result.ended) << "the decoding process " << result.howItEnded();
+        EXPECT_TRUE (result.answer);
+        EXPECT_LT (result.processorSeconds, mostProcessorSeconds);
+        EXPECT_LT (result.grownKilobytes, mostGrowthKilobytes);
+    }
+}
+
+namespace
+{
 /** A stream of the bytes given that tells the length given (-1: none, as a pipe), and counts what
     is read of it. */
 class CountedStream final : public juce::InputStream
@@ -1924,16 +2299,18 @@ private:
 };
 } // namespace
 
-TEST (BootPictureRules, StreamsOfNoLengthAreReadToTheirEndAndOnesLongerThanAPictureNeedsAreNot)
+TEST (BootPictureRules, StreamsOfNoLengthAreReadUpToTheirLastRowAndOnesLongerThanAPictureNeedsAreNot)
 {
-    // A picked pipe tells no length: read to its end, its picture loads.
+    // A picked pipe tells no length: read as it comes, its picture loads; nothing after the
+    // last row is read (the image data's checksum and the end chunk).
     const auto png = pngOf (testPicture (64, 48));
     CountedStream pipe (png, -1);
     EXPECT_EQ (bootpicture::loadPicture (pipe).getBounds(), juce::Rectangle<int> (64, 48));
-    EXPECT_EQ (pipe.taken, (juce::int64) png.getSize());
+    constexpr int checksumAndEndChunk = 4 + 12;
+    EXPECT_EQ (pipe.taken, (juce::int64) png.getSize() - checksumAndEndChunk);
 
     // A file longer than any picture taken needs is refused before anything is read or taken.
-    for (const auto told : { bootpicture::mostFileBytes + 1, std::numeric_limits<juce::int64>::max() })
+    for (const auto told : { (juce::int64) bootpicture::mostFileBytes + 1, std::numeric_limits<juce::int64>::max() })
     {
         SCOPED_TRACE (told);
         CountedStream huge (png, told);
@@ -2013,8 +2390,10 @@ TEST (BootPictureRules, PngDataAfterTheRowsAndChunksThatAreNeverUsedCostNothing)
 {
     // libpng would inflate every byte of the stream after the rows, and every compressed text
     // (each up to 8 MB), however many there are. The decoder asks whether to stop between the
-    // pieces it inflates (16 KB each): 256 MiB would be 16,384 questions. Texts are skipped
-    // unread, which only the memory and the time show (0.003 s on two loaded cores).
+    // pieces it inflates (16 KB each): 256 MiB would be 16,384 questions; the rest are its
+    // questions between rows and between reads of the file (a few for these files of under
+    // 2 MB). Texts are skipped unread, which only the memory and the time show (0.003 s on two
+    // loaded cores).
     constexpr double mostProcessorSeconds = 0.1;
     constexpr long mostGrowthKilobytes = 50 * 1024;
     PngHeader pixel;
@@ -2040,7 +2419,7 @@ TEST (BootPictureRules, PngDataAfterTheRowsAndChunksThatAreNeverUsedCostNothing)
         expectDecodingCostsAtMost (file);
         CountingStop questions;
         const auto decodedPicture = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize(), &questions);
-        EXPECT_LE (questions.questions, 4);
+        EXPECT_LE (questions.questions, 8);
         ASSERT_EQ (decodedPicture.rows.size(), 1u);
         EXPECT_EQ (decodedPicture.rows[0], (std::vector<uint8_t> { 77, 77, 77, 0xff }));
     }

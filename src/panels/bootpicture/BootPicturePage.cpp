@@ -391,20 +391,19 @@ bool BootPicturePage::pictureChosen (const juce::File& file)
 
     // The user picked another file: the one being decoded is no longer wanted.
     dropDecode();
-
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk() || isUploading())
+    if (isUploading())
         return false;
 
+    // Opened on the decode's thread: a pick may be a named pipe, whose opening and reading can
+    // wait for a writer that never comes.
     const auto number = ++decodeNumber;
     juce::Component::SafePointer<BootPicturePage> self (this);
     const ConnectionGuard guard;
-    std::shared_ptr<juce::InputStream> picked (std::move (stream));
     decode = std::make_unique<BackgroundJob> (
         "Picture Decode",
-        std::function<juce::Image (const BackgroundJob::Stop&)> ([picked] (const BackgroundJob::Stop& stop) {
+        std::function<juce::Image (const BackgroundJob::Stop&)> ([file] (const BackgroundJob::Stop& stop) {
             const bootpicture::StopFlag asked (stop);
-            return bootpicture::loadPicture (*picked, &asked);
+            return bootpicture::loadPicture (file, &asked);
         }),
         std::function<void (juce::Image)> ([self, number, guard] (juce::Image decoded) {
             if (self == nullptr || self->decodeNumber != number)

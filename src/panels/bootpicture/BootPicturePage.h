@@ -101,7 +101,7 @@ public:
 
 private:
     void timerCallback() override;
-    /** False when no decode was started for the file (it cannot be opened, or an upload runs). */
+    /** False when no decode was started for the file (an upload runs). */
     bool pictureChosen (const juce::File& file);
     /** The decode of the current pick ended; forDevice is false when the device it was picked
         for has gone. */

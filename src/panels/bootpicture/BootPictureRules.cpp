@@ -2,7 +2,7 @@
 
 #include "panels/bootpicture/PictureFile.h"
 
-#include <new>
+#include <memory>
 
 namespace bootpicture
 {
@@ -84,79 +84,105 @@ bool acceptsUploadEvent (UploadState state, UploadEvent event) noexcept
 
 namespace
 {
-constexpr int readPieceBytes = 1 << 20;
+// The decoder writes the page's picture in place, in the framework's own byte order.
+static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && juce::PixelARGB::indexR == 2
+                   && juce::PixelARGB::indexA == 3,
+               "ARGB pictures are stored B, G, R, A");
+static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2,
+               "RGB pictures are stored B, G, R");
 
-/** The stream's bytes to its end (a pipe's included, which tells no length), read in pieces so
-    that a decode no longer wanted stops in between; false when it was stopped or holds more
-    than mostFileBytes (a stream that says so is refused before anything is taken for it). */
-bool readAll (juce::InputStream& in, juce::MemoryBlock& bytes, const DecodeStop* stop)
+/** The page's picture as the framework's loader makes it: ARGB (premultiplied) only when the
+    file has alpha. The decoder writes straight alpha; each row is premultiplied once done. */
+class ImageTarget final : public PictureTarget
 {
-    juce::MemoryOutputStream out (bytes, false);
-    if (const auto length = in.getTotalLength() - in.getPosition(); length > mostFileBytes)
-        return false;
-    else if (length > 0)
-        out.preallocate (static_cast<size_t> (length));
-    while (! stopAsked (stop))
+public:
+    bool allocate (int width, int height, bool hasAlpha, RowLayout& layout) override
     {
-        const auto room = mostFileBytes + 1 - static_cast<juce::int64> (out.getDataSize());
-        if (room <= 0)
-            return false;
-        if (out.writeFromInputStream (in, juce::jmin<juce::int64> (readPieceBytes, room)) <= 0)
-            break;
+        // Not cleared: what the decoder does not write is never touched, and a file that holds
+        // fewer rows than it claims costs only those.
+        image = juce::Image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
+        pixels = std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::writeOnly);
+        alpha = hasAlpha;
+        layout.bgr = true;
+        layout.alpha = hasAlpha;
+        // The framework's allocation does not throw.
+        return pixels->data != nullptr && pixels->pixelStride == layout.bytesPerPixel();
     }
-    return ! stopAsked (stop);
-}
+
+    uint8_t* row (int y) override { return pixels->getLinePointer (y); }
+
+    void rowDone (int y) override
+    {
+        if (! alpha)
+            return;
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels->getLinePointer (y));
+        for (int x = 0; x < pixels->width; ++x)
+            pixel[x].premultiply();
+    }
+
+    juce::Image take()
+    {
+        pixels.reset();
+        return std::move (image);
+    }
+
+private:
+    juce::Image image;
+    std::unique_ptr<juce::Image::BitmapData> pixels;
+    bool alpha = false;
+};
+
+/** A stream from where it stands; one that tells no length is read once. */
+class StreamSource final : public PictureSource
+{
+public:
+    explicit StreamSource (juce::InputStream& s)
+        : in (s), start (s.getPosition()), total (s.getTotalLength() > start ? s.getTotalLength() - start : -1)
+    {
+    }
+
+    long read (void* into, size_t count) override
+    {
+        const int n = in.read (into, static_cast<int> (std::min<size_t> (count, size_t { 1 } << 20)));
+        return n < 0 ? -1 : n;
+    }
+
+    int64_t length() const override { return total; }
+
+    bool seek (uint64_t position) override
+    {
+        return total >= 0 && position <= static_cast<uint64_t> (total)
+               && in.setPosition (start + static_cast<juce::int64> (position));
+    }
+
+private:
+    juce::InputStream& in;
+    const juce::int64 start;
+    const int64_t total;
+};
 } // namespace
+
+juce::Image loadPicture (PictureSource& source, const DecodeStop* stop)
+{
+    ImageTarget target;
+    const auto report = decodePicture (source, target, stop);
+    if (report.end != DecodeEnd::decoded || stopAsked (stop))
+        return {};
+    return target.take();
+}
+
+juce::Image loadPicture (const juce::File& file, const DecodeStop* stop)
+{
+    FileSource source (file.getFullPathName().toRawUTF8(), stop);
+    if (! source.isOpen())
+        return {};
+    return loadPicture (source, stop);
+}
 
 juce::Image loadPicture (juce::InputStream& in, const DecodeStop* stop)
 {
-    // A picture too large for this machine's memory is refused, not the end of the program.
-    try
-    {
-        juce::MemoryBlock bytes;
-        if (! readAll (in, bytes, stop))
-            return {};
-        auto decoded = decodePicture (bytes.getData(), bytes.getSize(), stop);
-        bytes.reset();
-        if (decoded.width <= 0 || decoded.height <= 0 || stopAsked (stop))
-            return {};
-
-        // The page's picture as the framework's loader made it: ARGB (premultiplied) only when
-        // the file had alpha. Each decoded row goes once it is copied, so the two take little
-        // more than one picture's memory together.
-        juce::Image image (decoded.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, decoded.width, decoded.height,
-                           false);
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        if (pixels.data == nullptr) // the framework's allocation does not throw
-            return {};
-        for (int y = 0; y < decoded.height; ++y)
-        {
-            if (stopAsked (stop))
-                return {};
-            auto& row = decoded.rows[static_cast<size_t> (y)];
-            const uint8_t* from = row.data();
-            auto* to = pixels.getLinePointer (y);
-            for (int x = 0; x < decoded.width; ++x, from += 4, to += pixels.pixelStride)
-            {
-                if (decoded.hasAlpha)
-                {
-                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (to);
-                    pixel->setARGB (from[3], from[0], from[1], from[2]);
-                    pixel->premultiply();
-                }
-                else
-                {
-                    reinterpret_cast<juce::PixelRGB*> (to)->setARGB (0xff, from[0], from[1], from[2]);
-                }
-            }
-            std::vector<uint8_t>().swap (row);
-        }
-        return image;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return {};
-    }
+    StreamSource source (in);
+    return loadPicture (source, stop);
 }
 } // namespace bootpicture
 

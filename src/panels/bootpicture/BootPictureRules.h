@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "panels/bootpicture/PictureFile.h"
+
 #include <array>
 #include <cstdint>
 
@@ -11,7 +13,6 @@
 
 namespace bootpicture
 {
-class DecodeStop;
 
 /** The device's picture: 800 x 480 pixels, 2 bytes each. */
 constexpr int pictureWidth = 800;
@@ -40,15 +41,18 @@ enum class PictureFit
 
 PictureFit fitOf (int width, int height) noexcept;
 
-/** The most bytes of a picked file that are read: more than a picture taken can need (268
-    megapixels of 16-bit RGBA stored uncompressed take 2 GiB), and a bound for a stream that
-    tells no length and never ends. */
-constexpr juce::int64 mostFileBytes = juce::int64 { 4 } << 30;
+/** The picture a pick holds, PNG or JPEG (the format recognised by its content), decoded into
+    the page's picture: ARGB (premultiplied) only when the file has alpha, RGB otherwise. An
+    invalid image when it does not decode in full, or when `stop` is given and becomes true
+    before the picture is whole (which then ends within a few milliseconds). Any thread. */
+juce::Image loadPicture (PictureSource& source, const DecodeStop* stop = nullptr);
 
-/** The PNG or JPEG picture the stream holds to its end (the format recognised by the content);
-    an invalid image when it does not decode in full, holds more than mostFileBytes, or when
-    `stop` is given and becomes true
-    before the picture is made (which then ends within a few milliseconds). Any thread. */
+/** The picture of a picked file, pipe or device: opened and read without ever waiting long
+    for it (see FileSource), so a pipe that never gives its bytes ends with the stop. */
+juce::Image loadPicture (const juce::File& file, const DecodeStop* stop = nullptr);
+
+/** The picture of a stream, read from where it stands; a stream that tells no length is read
+    once, as it comes. */
 juce::Image loadPicture (juce::InputStream& in, const DecodeStop* stop = nullptr);
 
 /** Where the crop editor's viewport and frame go for a picture of a size. */

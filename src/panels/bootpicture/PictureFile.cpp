@@ -3,8 +3,15 @@
 #include <csetjmp>
 #include <cstdio>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 // jpeglib.h first: jerror.h needs its types.
@@ -16,24 +23,122 @@
 // here jumps back to the setjmp of the function that called the library. Those functions hold
 // only plain locals, so the jump skips no destructor; buffers are owned outside them.
 //
-// Nothing is allocated for a size the file only claims: the size must be one a picture can
-// have, and the file must be long enough to hold that many pixels. A PNG's image data is
-// inflated once through a small buffer, and its rows are taken only when it gives every byte
-// they need, each row with a filter type libpng takes; nothing after the rows is inflated, and
-// chunks that change no pixel are skipped unread. A JPEG is watched as libjpeg reads it: a scan
-// beyond what an encoder writes is refused before it is decoded, and so are Huffman-coded blocks
-// the coded data read so far cannot hold; its rows are taken as they are read. Both libraries
-// are asked whether to stop between rows (and libjpeg between its steps through the scans).
+// Both read the pick through a Feed, which hands them its bytes as they ask and never more than
+// the picture can need: before the header tells the size, what metadata may take; after, what a
+// picture of that size can take at most. A stream that goes on (a device, a pipe fed forever) is
+// given up there, and nothing after the last row is read.
+//
+// Nothing is taken for a size the file only claims: the size must be one a picture can have,
+// and the target's memory is written only as rows come. A PNG in a file that tells its length
+// has its image data inflated once through a small buffer before any row is decoded, and is
+// refused unless it gives every byte of every row, each row with a filter type libpng takes; a
+// stream can be read only once, so its rows are checked by libpng as they come. Chunks that
+// change no pixel are skipped unread. A JPEG is watched as libjpeg reads it: a scan beyond what
+// an encoder writes is refused before it is decoded, and so are Huffman-coded blocks the coded
+// data read so far cannot hold. Both are asked whether to stop between rows, between reads of the
+// pick, and libjpeg between its steps through the scans.
 
 namespace bootpicture
 {
+MemorySource::MemorySource (const void* d, size_t s) noexcept : data (static_cast<const uint8_t*> (d)), size (s) {}
+
+long MemorySource::read (void* into, size_t count)
+{
+    if (data == nullptr)
+        return 0;
+    const size_t n = std::min (count, size - position);
+    std::memcpy (into, data + position, n);
+    position += n;
+    return static_cast<long> (n);
+}
+
+bool MemorySource::seek (uint64_t to)
+{
+    if (data == nullptr || to > size)
+        return false;
+    position = static_cast<size_t> (to);
+    return true;
+}
+
+//==============================================================================
+FileSource::FileSource (const char* path, const DecodeStop* s) : stop (s)
+{
+    // Without O_NONBLOCK the opening of a named pipe waits for a writer, and that of a serial
+    // device for its line.
+    descriptor = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return;
+    struct stat info {};
+    if (::fstat (descriptor, &info) != 0 || S_ISDIR (info.st_mode))
+    {
+        ::close (descriptor);
+        descriptor = -1;
+        return;
+    }
+    // A regular file of no length (as the kernel's own files say) is read as a stream.
+    if (S_ISREG (info.st_mode) && info.st_size > 0)
+        fileLength = static_cast<int64_t> (info.st_size);
+}
+
+FileSource::~FileSource()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+long FileSource::read (void* into, size_t count)
+{
+    if (descriptor < 0)
+        return -1;
+    constexpr size_t mostAtOnce = size_t { 1 } << 20;
+    count = std::min (count, mostAtOnce);
+    for (;;)
+    {
+        if (fileLength < 0)
+        {
+            // Bytes, the end, or an error. A named pipe whose writer has not come yet reports
+            // none of them (reading it would give its end at once), so it is waited for too.
+            pollfd waitFor { descriptor, POLLIN, 0 };
+            const int ready = ::poll (&waitFor, 1, waitStepMs);
+            if (ready < 0 && errno != EINTR)
+                return -1;
+            if (ready <= 0 || (waitFor.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0)
+            {
+                if (stopAsked (stop))
+                    return -1;
+                continue;
+            }
+        }
+        const auto n = ::read (descriptor, into, count);
+        if (n >= 0)
+            return static_cast<long> (n);
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        if (stopAsked (stop))
+            return -1;
+    }
+}
+
+bool FileSource::seek (uint64_t position)
+{
+    if (descriptor < 0 || fileLength < 0)
+        return false;
+    const auto at = static_cast<off_t> (position);
+    return ::lseek (descriptor, at, SEEK_SET) == at;
+}
+
 namespace
 {
-/** The largest sides taken, and the most bytes the decoded rows (4 bytes a pixel) may take:
+/** The largest sides taken, and the most bytes the decoded picture (4 bytes a pixel) may take:
     268 megapixels, beyond a 200-megapixel photo, a 16384 x 16384 picture or a long panorama. */
 constexpr uint64_t largestSide = 65535;
 constexpr uint64_t mostDecodedBytes = uint64_t { 1 } << 30;
 constexpr uint64_t decodedPixelBytes = 4;
+
+/** What a file may hold before its picture's size is known: a PNG's chunks before its image
+    data (libpng takes none beyond 8 MB), a JPEG's segments before its first scan (colour
+    profiles, camera data, thumbnails: each segment at most 64 KB). */
+constexpr uint64_t mostMetadataBytes = uint64_t { 64 } << 20;
 
 bool sizeCanBeReal (uint64_t width, uint64_t height)
 {
@@ -46,6 +151,161 @@ uint32_t bigEndian32 (const uint8_t* at)
     return (uint32_t (at[0]) << 24) | (uint32_t (at[1]) << 16) | (uint32_t (at[2]) << 8) | uint32_t (at[3]);
 }
 
+/** The pick as the libraries read it: from its start, never beyond a limit, asking the stop
+    between its reads. The first bytes (its signature) can be put back once read. */
+class Feed
+{
+public:
+    enum class Failure
+    {
+        none,
+        ended,       ///< the source has no more
+        unreadable,  ///< it cannot be read
+        stopped,     ///< the decode is no longer wanted
+        beyondLimit  ///< it goes on beyond what its picture can need
+    };
+
+    Feed (PictureSource& s, const DecodeStop* st) : source (s), stop (st) {}
+
+    /** At least one byte and at most count, or 0 with the failure set. */
+    size_t readSome (uint8_t* into, size_t count)
+    {
+        if (count == 0)
+            return 0;
+        if (backAt < backSize)
+        {
+            const size_t n = std::min (count, backSize - backAt);
+            std::memcpy (into, back + backAt, n);
+            backAt += n;
+            position += n;
+            return n;
+        }
+        if (stopNow())
+            return fail (Failure::stopped);
+        if (position >= limit)
+        {
+            // A source that ends here is whole; one that goes on is beyond its picture.
+            uint8_t probe = 0;
+            const long n = source.read (&probe, 1);
+            return fail (n > 0 ? Failure::beyondLimit : n == 0 ? Failure::ended : failureOfUnreadable());
+        }
+        const long n = source.read (into, static_cast<size_t> (std::min<uint64_t> (count, limit - position)));
+        if (n <= 0)
+            return fail (n == 0 ? Failure::ended : failureOfUnreadable());
+        position += static_cast<uint64_t> (n);
+        return static_cast<size_t> (n);
+    }
+
+    bool readExactly (uint8_t* into, size_t count)
+    {
+        while (count > 0)
+        {
+            const size_t n = readSome (into, count);
+            if (n == 0)
+                return false;
+            into += n;
+            count -= n;
+        }
+        return true;
+    }
+
+    /** Passes over bytes: a source that tells its length goes there without reading them. */
+    bool skip (uint64_t count)
+    {
+        const size_t fromBack = static_cast<size_t> (std::min<uint64_t> (count, backSize - backAt));
+        backAt += fromBack;
+        position += fromBack;
+        count -= fromBack;
+        if (count == 0)
+            return true;
+        if (const auto length = source.length(); length >= 0)
+        {
+            if (stopNow())
+                return fail (Failure::stopped) != 0;
+            const uint64_t to = position + count, end = static_cast<uint64_t> (length);
+            if (to > limit && to <= end)
+                return fail (Failure::beyondLimit) != 0;
+            const uint64_t at = std::min (to, end);
+            if (! source.seek (at))
+                return fail (Failure::unreadable) != 0;
+            position = at;
+            return at == to || fail (Failure::ended) != 0;
+        }
+        uint8_t scrap[4096];
+        while (count > 0)
+        {
+            const size_t n = readSome (scrap, static_cast<size_t> (std::min<uint64_t> (count, sizeof (scrap))));
+            if (n == 0)
+                return false;
+            count -= n;
+        }
+        return true;
+    }
+
+    /** Puts back the first bytes read, to be read again. */
+    void putBack (const uint8_t* bytes, size_t count)
+    {
+        backSize = std::min (count, sizeof (back));
+        std::memcpy (back, bytes, backSize);
+        backAt = 0;
+        position -= backSize;
+    }
+
+    /** From now on, nothing beyond `mostPosition` is read (nor beyond mostFileBytes). */
+    void limitTo (uint64_t mostPosition) noexcept { limit = std::min (mostPosition, mostFileBytes); }
+
+    uint64_t getLimit() const noexcept { return limit; }
+
+    /** Bytes handed out so far. */
+    uint64_t getPosition() const noexcept { return position; }
+
+    /** Where the source itself stands: bytes put back are read again from here. */
+    uint64_t sourcePosition() const noexcept { return position + (backSize - backAt); }
+
+    Failure getFailure() const noexcept { return failure; }
+
+    /** How a decode that ended on this feed's failure ended, else `otherwise`. */
+    DecodeEnd endOr (DecodeEnd otherwise) const noexcept
+    {
+        if (failure == Failure::stopped || stopAsked (stop))
+            return DecodeEnd::stopped;
+        if (failure == Failure::beyondLimit)
+            return DecodeEnd::overlong;
+        return otherwise;
+    }
+
+private:
+    size_t fail (Failure why) noexcept
+    {
+        failure = why;
+        return 0;
+    }
+
+    bool stopNow() noexcept
+    {
+        if (position < nextQuestionAt)
+            return false;
+        nextQuestionAt = position + bytesBetweenQuestions;
+        return stopAsked (stop);
+    }
+
+    Failure failureOfUnreadable() const noexcept { return stopAsked (stop) ? Failure::stopped : Failure::unreadable; }
+
+    /** Reads from memory or a disk take no time to speak of, and a source that waits for its
+        bytes asks the stop itself: a question a megabyte is enough. */
+    static constexpr uint64_t bytesBetweenQuestions = uint64_t { 1 } << 20;
+
+    PictureSource& source;
+    const DecodeStop* stop;
+    uint64_t position = 0;
+    uint64_t nextQuestionAt = 0;
+    uint64_t limit = mostMetadataBytes;
+    Failure failure = Failure::none;
+    uint8_t back[8] {};
+    size_t backAt = 0, backSize = 0;
+};
+
+//==============================================================================
 /** Where the rows lie in the inflated image data: for each pass of an interlaced picture that
     holds any pixel (the one pass of a picture that is not interlaced), the bytes of each of its
     rows (a filter byte and the packed pixels) and how many rows it has. */
@@ -74,6 +334,14 @@ PngRows pngRowsOf (uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool 
         for (int pass = 0; pass < 7; ++pass)
             add (PNG_PASS_COLS (width, pass), PNG_PASS_ROWS (height, pass));
     return layout;
+}
+
+/** The most a PNG's image data can take for rows of so many bytes inflated: deflate stores what
+    it cannot shrink with 5 bytes a 64 KB block, and an encoder cuts the data into chunks of 12
+    bytes of framing each; twice the rows, and a megabyte for tiny pictures, hold any of them. */
+uint64_t mostPngDataBytes (const PngRows& layout)
+{
+    return 2 * layout.totalBytes + (uint64_t { 1 } << 20);
 }
 
 /** Follows the rows through the inflated bytes as they come out, and checks the filter byte
@@ -116,41 +384,53 @@ private:
     the rows' bytes, every row's filter type exists, and the data after them is sound as far as
     libpng would check it once they are out (which the decoder does not let it do): each image
     data chunk whole with its checksum right, and the zlib stream ending with its own checksum
-    right. The data is the first run of IDAT chunks, as libpng reads it; it is inflated once
-    through a small buffer, up to the rows' last byte and at most one buffer beyond it: data
-    that goes on longer after the rows is left unread, as libpng takes it with a warning. So
-    this takes no memory for the rows and costs one inflation of their bytes, whatever follows
-    them. */
-bool pngRowsAreWhole (const uint8_t* data, size_t size, const PngRows& layout, const DecodeStop* stop)
+    right. The data is the run of IDAT chunks from `from`, as libpng reads it; it is inflated
+    once through a small buffer, up to the rows' last byte and at most one buffer beyond it:
+    data that goes on longer after the rows is left uninflated, as libpng takes it with a
+    warning. So this takes no memory for the rows and costs one inflation of their bytes,
+    whatever follows them. Only a source that tells its length can be read again after this. */
+bool pngRowsAreWhole (PictureSource& source, uint64_t from, uint64_t limit, const PngRows& layout,
+                      const DecodeStop* stop)
 {
+    if (! source.seek (from))
+        return false;
+    Feed feed (source, stop);
+    feed.limitTo (limit - from);
+
     z_stream zlib {};
     if (inflateInit (&zlib) != Z_OK)
         return false;
 
-    constexpr size_t signatureBytes = 8, chunkFrameBytes = 12;
-    uint8_t out[16384];
+    uint8_t in[16384], out[16384];
     PngFilterBytes filters (layout);
     const uint64_t mostInflated = layout.totalBytes + sizeof (out);
     uint64_t inflated = 0;
     int result = Z_OK;
-    bool inData = false, sound = true;
+    bool sound = true;
     const auto going = [&result] { return result == Z_OK || result == Z_BUF_ERROR; }; // the latter: it needs the next chunk
-    for (size_t at = signatureBytes; sound && going() && inflated < mostInflated && at + 8 <= size;)
+    uint8_t header[8];
+    while (sound && going() && inflated < mostInflated && feed.readExactly (header, sizeof (header)))
     {
-        const uint64_t length = bigEndian32 (data + at);
-        const bool imageData = std::memcmp (data + at + 4, "IDAT", 4) == 0;
-        if (! imageData && inData)
+        if (std::memcmp (header + 4, "IDAT", 4) != 0)
             break;
-        inData = imageData;
-        if (imageData)
+        uint64_t left = bigEndian32 (header);
+        uLong crc = crc32_z (0, header + 4, 4);
+        while (sound && left > 0)
         {
-            sound = length + chunkFrameBytes <= size - at
-                    && crc32_z (0, data + at + 4, static_cast<z_size_t> (length + 4)) == bigEndian32 (data + at + 8 + length);
-            zlib.next_in = const_cast<Bytef*> (data + at + 8);
-            zlib.avail_in = static_cast<uInt> (length);
+            const size_t piece = static_cast<size_t> (std::min<uint64_t> (left, sizeof (in)));
+            if (! feed.readExactly (in, piece))
+            {
+                sound = false;
+                break;
+            }
+            left -= piece;
+            crc = crc32_z (crc, in, piece);
+            zlib.next_in = in;
+            zlib.avail_in = static_cast<uInt> (piece);
             // A full buffer may leave output behind in the inflater, so it is asked again. The
             // rows' bytes are taken to their last one exactly, so none of what follows is
-            // taken for a row.
+            // taken for a row. Once the stream has ended or the bytes beyond the rows are
+            // enough, the rest of the chunk is only read for its checksum.
             bool full = false;
             while (sound && going() && inflated < mostInflated && (zlib.avail_in > 0 || full))
             {
@@ -171,151 +451,184 @@ bool pngRowsAreWhole (const uint8_t* data, size_t size, const PngRows& layout, c
                 full = zlib.avail_out == 0;
             }
         }
-        at += chunkFrameBytes + static_cast<size_t> (length);
+        uint8_t checksum[4];
+        sound = sound && feed.readExactly (checksum, sizeof (checksum)) && crc == bigEndian32 (checksum);
     }
     inflateEnd (&zlib);
     return sound && inflated >= layout.totalBytes && (result == Z_STREAM_END || inflated >= mostInflated);
 }
 
 //==============================================================================
-struct PngSource
+struct PngDecode
 {
-    const uint8_t* data;
-    size_t size;
-    const DecodeStop* stop;
-    size_t position;
-    png_uint_32 height; ///< 0 until the rows are read
-    bool rowsAreOut; ///< libpng asked for more after the last row, and was stopped
+    Feed* feed;
+    png_uint_32 height = 0; ///< 0 until the rows are read
+    bool rowsAreOut = false; ///< libpng asked for more after the last row, and was stopped
 };
 
 /** After the last row libpng would inflate the rest of the image data to its end, however long
-    it goes on; pngRowsAreWhole has made the checks libpng makes there, so it is stopped when it
-    asks for more. Its row number reaches the height at the end of a picture that is not
-    interlaced, and its pass goes beyond the last at the end of one that is. */
+    it goes on (pngRowsAreWhole has made the checks libpng makes there, where it could), so it is
+    stopped when it asks for more. Its row number reaches the height at the end of a picture
+    that is not interlaced, and its pass goes beyond the last at the end of one that is. */
 void readPngBytes (png_structp png, png_bytep out, png_size_t length)
 {
-    auto* source = static_cast<PngSource*> (png_get_io_ptr (png));
-    if (source->height > 0
-        && (png_get_current_pass_number (png) > 6 || png_get_current_row_number (png) >= source->height))
+    auto* decode = static_cast<PngDecode*> (png_get_io_ptr (png));
+    if (decode->height > 0
+        && (png_get_current_pass_number (png) > 6 || png_get_current_row_number (png) >= decode->height))
     {
-        source->rowsAreOut = true;
+        decode->rowsAreOut = true;
         png_error (png, "rows are out");
     }
-    if (length > source->size - source->position)
+    if (! decode->feed->readExactly (out, length))
         png_error (png, "file ends early");
-    std::memcpy (out, source->data + source->position, length);
-    source->position += length;
 }
 
 void pngFailed (png_structp png, png_const_charp) { png_longjmp (png, 1); }
 void pngWarning (png_structp, png_const_charp) {}
 
-/** After each row: a decode no longer wanted ends here. */
-void pngRowDone (png_structp png, png_uint_32, int)
+struct PngHeader
 {
-    if (stopAsked (static_cast<const PngSource*> (png_get_io_ptr (png))->stop))
-        png_error (png, "stopped");
-}
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colourType = 0;
+    bool interlaced = false, hasAlpha = false;
+};
 
-/** Reads the header and asks for 8-bit RGBA rows, whatever the file holds; false for a size no
-    picture has, or image data that does not hold every row as libpng takes them. Chunks that
-    do not change the pixels taken here (text, colour profiles, ...) are skipped unread. */
-bool readPngHeader (png_structp png, png_infop info, PngSource* source, png_uint_32* width, png_uint_32* height,
-                    bool* hasAlpha)
+/** Reads the chunks up to the image data. Chunks that do not change the pixels taken here
+    (text, colour profiles, ...) are skipped unread. */
+bool readPngInfo (png_structp png, png_infop info, PngDecode* decode, PngHeader* header)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
         return false;
 
-    png_set_read_fn (png, source, readPngBytes);
+    png_set_read_fn (png, decode, readPngBytes);
     // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND.
     png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info (png, info);
-    int bitDepth = 0, colourType = 0;
-    png_get_IHDR (png, info, width, height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
-    const uint64_t bitsPerPixel = static_cast<uint64_t> (bitDepth) * png_get_channels (png, info);
-    if (! sizeCanBeReal (*width, *height)
-        || ! pngRowsAreWhole (source->data, source->size,
-                              pngRowsOf (*width, *height, bitsPerPixel,
-                                         png_get_interlace_type (png, info) != PNG_INTERLACE_NONE),
-                              source->stop))
-        return false;
-    source->height = *height;
-    *hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid (png, info, PNG_INFO_tRNS) != 0;
-
-    if (bitDepth == 16)
-        png_set_strip_16 (png);
-    if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8 || png_get_valid (png, info, PNG_INFO_tRNS) != 0)
-        png_set_expand (png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb (png);
-    png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling (png);
-    png_set_read_status_fn (png, pngRowDone);
-    png_read_update_info (png, info);
-    return png_get_rowbytes (png, info) == static_cast<png_size_t> (*width) * 4;
-}
-
-/** Nothing after the rows is read: see readPngBytes. */
-bool readPngRows (png_structp png, png_bytepp rows, const PngSource* source)
-{
-    if (setjmp (png_jmpbuf (png)) != 0)
-        return source->rowsAreOut;
-
-    png_read_image (png, rows);
+    png_get_IHDR (png, info, &header->width, &header->height, &header->bitDepth, &header->colourType, nullptr,
+                  nullptr, nullptr);
+    header->interlaced = png_get_interlace_type (png, info) != PNG_INTERLACE_NONE;
+    header->hasAlpha = (header->colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid (png, info, PNG_INFO_tRNS) != 0;
     return true;
 }
 
-DecodedPicture decodePng (const uint8_t* data, size_t size, const DecodeStop* stop)
+/** Asks for 8-bit rows of the layout, whatever the file holds; the number of passes to read,
+    or 0 when the rows would not come out as asked. */
+int askForRows (png_structp png, png_infop info, const PngHeader& header, const RowLayout& layout)
 {
-    DecodedPicture picture;
+    if (setjmp (png_jmpbuf (png)) != 0)
+        return 0;
+
+    if (header.bitDepth == 16)
+        png_set_strip_16 (png);
+    if (header.colourType == PNG_COLOR_TYPE_PALETTE || header.bitDepth < 8 || png_get_valid (png, info, PNG_INFO_tRNS) != 0)
+        png_set_expand (png);
+    if (header.colourType == PNG_COLOR_TYPE_GRAY || header.colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb (png);
+    if (layout.bgr)
+        png_set_bgr (png);
+    if (layout.alpha)
+        png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+    else if (header.hasAlpha)
+        png_set_strip_alpha (png);
+    const int passes = png_set_interlace_handling (png);
+    png_read_update_info (png, info);
+    return png_get_rowbytes (png, info) == static_cast<png_size_t> (header.width) * static_cast<png_size_t> (layout.bytesPerPixel())
+               ? passes
+               : 0;
+}
+
+/** Reads every row of every pass into the target, as libpng's own png_read_image does, asking
+    between rows whether to stop; a picture that is not interlaced has each row done as it comes.
+    Nothing after the rows is read: see readPngBytes. */
+bool readPngRows (png_structp png, PngDecode* decode, PictureTarget* target, int passes, const DecodeStop* stop)
+{
+    if (setjmp (png_jmpbuf (png)) != 0)
+    {
+        // The last row was out before libpng asked for more.
+        if (decode->rowsAreOut && passes == 1)
+            target->rowDone (static_cast<int> (decode->height) - 1);
+        return decode->rowsAreOut;
+    }
+
+    const int height = static_cast<int> (decode->height);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y)
+        {
+            if (stopAsked (stop))
+                return false;
+            png_read_row (png, target->row (y), nullptr);
+            if (passes == 1)
+                target->rowDone (y);
+        }
+    return true;
+}
+
+DecodeReport decodePng (Feed& feed, PictureSource& source, PictureTarget& target, const DecodeStop* stop)
+{
+    DecodeReport report;
     png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
     png_infop info = png != nullptr ? png_create_info_struct (png) : nullptr;
     if (info == nullptr)
     {
         png_destroy_read_struct (&png, nullptr, nullptr);
-        return picture;
+        return report;
     }
 
-    PngSource source { data, size, stop, 0, 0, false };
-    png_uint_32 width = 0, height = 0;
-    bool hasAlpha = false, decoded = false;
-    if (! readPngHeader (png, info, &source, &width, &height, &hasAlpha))
-        picture.end = stopAsked (stop) ? DecodeEnd::stopped : DecodeEnd::refused;
-    else
+    PngDecode decode { &feed };
+    PngHeader header;
+    const auto ended = [&] (DecodeEnd end) {
+        png_destroy_read_struct (&png, &info, nullptr);
+        report.end = end;
+        return report;
+    };
+    if (! readPngInfo (png, info, &decode, &header))
+        return ended (feed.endOr (DecodeEnd::refused));
+    if (! sizeCanBeReal (header.width, header.height))
+        return ended (DecodeEnd::refused);
+
+    // The size is known, and with it the most the image data can take.
+    const auto rows = pngRowsOf (header.width, header.height,
+                                 static_cast<uint64_t> (header.bitDepth) * png_get_channels (png, info),
+                                 header.interlaced);
+    feed.limitTo (feed.getPosition() + mostPngDataBytes (rows));
+    if (source.length() >= 0)
     {
-        try
-        {
-            // An interlaced picture's passes each fill every row. Taking a gigabyte of rows takes
-            // a moment too.
-            std::vector<std::vector<uint8_t>> rgba (height);
-            std::vector<png_bytep> rows (height);
-            for (size_t y = 0; y < height && ! stopAsked (stop); ++y)
-            {
-                rgba[y].resize (static_cast<size_t> (width) * decodedPixelBytes);
-                rows[y] = rgba[y].data();
-            }
-
-            if (! stopAsked (stop) && readPngRows (png, rows.data(), &source))
-            {
-                picture.rows = std::move (rgba);
-                decoded = true;
-            }
-            picture.end = decoded ? DecodeEnd::decoded : stopAsked (stop) ? DecodeEnd::stopped : DecodeEnd::refused;
-        }
-        catch (const std::bad_alloc&)
-        {
-            picture.end = DecodeEnd::tooLarge;
-        }
+        // libpng stands after the first image data chunk's length and type.
+        constexpr uint64_t chunkHeaderBytes = 8;
+        const auto resumeAt = feed.sourcePosition();
+        const bool whole = pngRowsAreWhole (source, feed.getPosition() - chunkHeaderBytes, feed.getLimit(), rows, stop);
+        if (! source.seek (resumeAt) || ! whole)
+            return ended (stopAsked (stop) ? DecodeEnd::stopped : DecodeEnd::refused);
     }
-    png_destroy_read_struct (&png, &info, nullptr);
 
-    if (decoded)
+    try
     {
-        picture.width = static_cast<int> (width);
-        picture.height = static_cast<int> (height);
-        picture.hasAlpha = hasAlpha;
+        RowLayout layout;
+        if (! target.allocate (static_cast<int> (header.width), static_cast<int> (header.height), header.hasAlpha, layout))
+            return ended (DecodeEnd::tooLarge);
+        const int passes = askForRows (png, info, header, layout);
+        if (passes == 0)
+            return ended (DecodeEnd::refused);
+        decode.height = header.height;
+        if (! readPngRows (png, &decode, &target, passes, stop))
+            return ended (feed.endOr (DecodeEnd::refused));
+        // An interlaced picture's rows are done once the last pass has been through them.
+        for (int y = 0; passes > 1 && y < static_cast<int> (header.height); ++y)
+        {
+            if (stopAsked (stop))
+                return ended (DecodeEnd::stopped);
+            target.rowDone (y);
+        }
     }
-    return picture;
+    catch (const std::bad_alloc&)
+    {
+        return ended (DecodeEnd::tooLarge);
+    }
+
+    report.width = static_cast<int> (header.width);
+    report.height = static_cast<int> (header.height);
+    report.hasAlpha = header.hasAlpha;
+    return ended (DecodeEnd::decoded);
 }
 
 //==============================================================================
@@ -330,6 +643,13 @@ constexpr int mostJpegScans = 64;
     progressive or multi-scan file (128 bytes a block): 100 megapixels of four components, or
     268 megapixels of colour at 4:2:0. */
 constexpr long mostJpegLibraryBytes = 1L << 30;
+
+/** The most a JPEG's scans can take for a block: its 64 coefficients take at most 27 bits each
+    with their codes, byte stuffing can double that (416 bytes), a progressive file sends the
+    same bits over its scans with a little framing each, and restart markers add 3 bytes an MCU
+    at most: 1 KB holds any of them. The tables and segments between the scans take little. */
+constexpr uint64_t mostJpegBlockBytes = 1024;
+constexpr uint64_t mostJpegTableBytes = uint64_t { 16 } << 20;
 
 constexpr int bitsPerByte = 8;
 constexpr unsigned fullValue = 255;
@@ -396,6 +716,75 @@ void jpegNote (j_common_ptr common, int level)
     }
 }
 
+/** libjpeg's source of bytes: the feed, through a buffer. At the end of the pick it hands out an
+    end marker of its own, as the library's own sources do; a read the feed refuses (stopped,
+    beyond the picture, unreadable) ends the decode. */
+struct JpegSource
+{
+    jpeg_source_mgr manager; // first, so the library's pointer to it is a pointer to this
+    Feed* feed;
+    JpegErrors* errors;
+    size_t endMarkerBytes = 0; ///< of the end marker put in, while it is in the buffer
+    JOCTET buffer[16384];
+
+    /** How many of the pick's bytes the library has taken. */
+    uint64_t consumed() const noexcept
+    {
+        const size_t left = manager.bytes_in_buffer > endMarkerBytes ? manager.bytes_in_buffer - endMarkerBytes : 0;
+        return feed->getPosition() - left;
+    }
+
+    [[noreturn]] void refused()
+    {
+        errors->end = feed->endOr (DecodeEnd::refused);
+        std::longjmp (errors->jump, 1);
+    }
+};
+
+void startJpegSource (j_decompress_ptr) {}
+void endJpegSource (j_decompress_ptr) {}
+
+boolean fillJpegBuffer (j_decompress_ptr jpeg)
+{
+    auto* source = reinterpret_cast<JpegSource*> (jpeg->src);
+    const size_t n = source->feed->readSome (source->buffer, sizeof (source->buffer));
+    source->manager.next_input_byte = source->buffer;
+    if (n > 0)
+    {
+        source->endMarkerBytes = 0;
+        source->manager.bytes_in_buffer = n;
+        return TRUE;
+    }
+    if (source->feed->getFailure() != Feed::Failure::ended)
+        source->refused();
+    WARNMS (jpeg, JWRN_JPEG_EOF);
+    source->buffer[0] = 0xff;
+    source->buffer[1] = JPEG_EOI;
+    source->manager.bytes_in_buffer = source->endMarkerBytes = 2;
+    return TRUE;
+}
+
+void skipJpegBytes (j_decompress_ptr jpeg, long count)
+{
+    auto* source = reinterpret_cast<JpegSource*> (jpeg->src);
+    if (count <= 0)
+        return;
+    auto& manager = source->manager;
+    if (static_cast<size_t> (count) <= manager.bytes_in_buffer)
+    {
+        manager.next_input_byte += count;
+        manager.bytes_in_buffer -= static_cast<size_t> (count);
+        return;
+    }
+    const uint64_t rest = static_cast<uint64_t> (count) - manager.bytes_in_buffer;
+    manager.next_input_byte += manager.bytes_in_buffer;
+    manager.bytes_in_buffer = 0;
+    source->endMarkerBytes = 0;
+    // At the end of the pick the next fill hands out the end marker.
+    if (! source->feed->skip (rest) && source->feed->getFailure() != Feed::Failure::ended)
+        source->refused();
+}
+
 /** libjpeg's progress hook, called before each step it takes through the file: a row of blocks
     of a scan, the markers up to the next scan, or a row out. It sees what the library has read
     so far, and ends the decode when the library starts a scan beyond mostJpegScans, when the
@@ -406,34 +795,22 @@ void jpegNote (j_common_ptr common, int level)
 struct JpegWatch
 {
     jpeg_progress_mgr manager; // first, so the library's pointer to it is a pointer to this
-    const uint8_t* data;
-    size_t size;
+    const JpegSource* source;
     const DecodeStop* stop;
     int scan = -1; ///< the scan and row of blocks at the last step; none before the first
     JDIMENSION row = 0;
-    size_t consumed = 0;
+    uint64_t consumed = 0;
     uint64_t skipped = 0; ///< of the bytes the library had skipped by the last step
     uint64_t codedBytes = 0;
     JDIMENSION blockRowsReached[MAX_COMPONENTS] {}; ///< of each component, by any scan so far
 };
-
-/** How many of the file's bytes libjpeg has taken. At the end of the data the memory source
-    hands out an end marker of its own. */
-size_t consumedOf (const jpeg_decompress_struct* jpeg, const JpegWatch* watch)
-{
-    const auto at = reinterpret_cast<uintptr_t> (jpeg->src->next_input_byte);
-    const auto start = reinterpret_cast<uintptr_t> (watch->data);
-    if (at < start || at > start + watch->size)
-        return watch->size;
-    return static_cast<size_t> (at - start);
-}
 
 void jpegStep (j_common_ptr common)
 {
     auto* watch = reinterpret_cast<JpegWatch*> (common->progress);
     auto* errors = reinterpret_cast<JpegErrors*> (common->err);
     const auto* jpeg = reinterpret_cast<j_decompress_ptr> (common);
-    const size_t consumed = consumedOf (jpeg, watch);
+    const uint64_t consumed = watch->source->consumed();
     if (jpeg->input_scan_number == watch->scan && jpeg->input_iMCU_row > watch->row)
     {
         const uint64_t read = consumed - watch->consumed, skipped = errors->skippedBytes - watch->skipped;
@@ -469,14 +846,12 @@ void jpegStep (j_common_ptr common)
     std::longjmp (errors->jump, 1);
 }
 
-/** Before anything is decoded: every component is in a scan, so the whole file must be able to
-    hold every block as blocksAreHeld counts them. */
-bool jpegCanHoldItsBlocks (const jpeg_decompress_struct* jpeg, size_t fileBytes)
+uint64_t jpegBlocksOf (const jpeg_decompress_struct* jpeg)
 {
     uint64_t blocks = 0;
     for (int i = 0; i < jpeg->num_components; ++i)
         blocks += uint64_t { jpeg->comp_info[i].width_in_blocks } * jpeg->comp_info[i].height_in_blocks;
-    return blocksAreHeld (blocks, fileBytes, jpeg->arith_code);
+    return blocks;
 }
 
 /** Whether every bit of every coefficient arrived. A progressive file may leave some out, but
@@ -507,117 +882,134 @@ bool createJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors)
     return true;
 }
 
-bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegWatch* watch)
+/** Reads the segments up to the first scan; false for a size no picture has or, in a file that
+    tells its length, more blocks than the whole file can hold as blocksAreHeld counts them
+    (every component is in a scan). */
+bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegSource* source, int64_t fileLength)
 {
     if (setjmp (errors->jump) != 0)
         return false;
 
-    jpeg_mem_src (jpeg, watch->data, static_cast<unsigned long> (watch->size));
+    jpeg->src = &source->manager;
     if (jpeg_read_header (jpeg, TRUE) != JPEG_HEADER_OK || ! sizeCanBeReal (jpeg->image_width, jpeg->image_height))
         return false;
-    if (! jpegCanHoldItsBlocks (jpeg, watch->size))
+    if (fileLength >= 0 && ! blocksAreHeld (jpegBlocksOf (jpeg), static_cast<uint64_t> (fileLength), jpeg->arith_code))
     {
         errors->end = DecodeEnd::blocksNotHeld;
         return false;
     }
-    // Print workflows write CMYK (YCCK is converted to it by the library); the rows are made
-    // RGB from it.
+    return true;
+}
+
+/** Asks for rows of the layout (print workflows write CMYK, which the library gives as it is
+    and is made RGB here; it converts YCCK to it) and starts the decode; a progressive file is
+    read whole here, into coefficients for every block. */
+bool startJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegWatch* watch, const RowLayout& layout)
+{
+    if (setjmp (errors->jump) != 0)
+        return false;
+
     const bool fourComponents = isFourComponentColour (jpeg);
-    jpeg->out_color_space = fourComponents ? JCS_CMYK : JCS_RGB;
+    if (fourComponents)
+        jpeg->out_color_space = JCS_CMYK;
+    else if (layout.bgr)
+        jpeg->out_color_space = layout.alpha ? JCS_EXT_BGRA : JCS_EXT_BGR;
+    else
+        jpeg->out_color_space = layout.alpha ? JCS_EXT_RGBA : JCS_EXT_RGB;
     jpeg->progress = &watch->manager;
-    // A progressive file is read whole here, into coefficients for every block.
     jpeg_start_decompress (jpeg);
     if (errors->fileEnded && ! jpegHasEveryCoefficient (jpeg))
         return false;
-    return jpeg->output_components == (fourComponents ? 4 : 3);
+    return jpeg->output_components == (fourComponents ? 4 : layout.bytesPerPixel());
 }
 
 /** RGB from CMYK as the libraries that read such files make it: each colour is what its ink
     and the black leave of white, R = (255 - C)(255 - K) / 255. The files print workflows write
     store every value inverted (255 - C), and PIL and ImageMagick take every CMYK file so, with
-    an Adobe marker or without one. In place: a CMYK pixel takes the 4 bytes of its RGBA pixel. */
-void rgbaFromCmyk (uint8_t* row, size_t width)
+    an Adobe marker or without one. */
+void rowFromCmyk (const uint8_t* cmyk, uint8_t* row, size_t width, const RowLayout& layout)
 {
-    for (size_t i = 0; i < width; ++i)
+    const int step = layout.bytesPerPixel();
+    const int red = layout.bgr ? 2 : 0, blue = layout.bgr ? 0 : 2;
+    for (size_t i = 0; i < width; ++i, cmyk += 4, row += step)
     {
-        uint8_t* pixel = row + i * decodedPixelBytes;
-        const unsigned k = pixel[3];
-        for (int channel = 0; channel < 3; ++channel)
-            pixel[channel] = static_cast<uint8_t> ((pixel[channel] * k + fullValue / 2) / fullValue);
-        pixel[3] = fullValue;
+        const unsigned k = cmyk[3];
+        row[red] = static_cast<uint8_t> ((cmyk[0] * k + fullValue / 2) / fullValue);
+        row[1] = static_cast<uint8_t> ((cmyk[1] * k + fullValue / 2) / fullValue);
+        row[blue] = static_cast<uint8_t> ((cmyk[2] * k + fullValue / 2) / fullValue);
+        if (layout.alpha)
+            row[3] = fullValue;
     }
 }
 
-/** RGB spread to RGBA from the end backwards. */
-void rgbaFromRgb (uint8_t* row, size_t width)
-{
-    for (size_t i = width; i-- > 0;)
-    {
-        row[i * 4 + 3] = fullValue;
-        row[i * 4 + 2] = row[i * 3 + 2];
-        row[i * 4 + 1] = row[i * 3 + 1];
-        row[i * 4 + 0] = row[i * 3 + 0];
-    }
-}
-
-/** Reads the next row into the start of a new row of rgba (taken only now, so a file refused
-    after a few rows has cost only those) and makes it RGBA. */
-bool readJpegRow (jpeg_decompress_struct* jpeg, JpegErrors* errors, std::vector<std::vector<uint8_t>>* rgba)
+/** Reads the next row into the target (through `cmyk`, a row of four components, when the file
+    is CMYK). */
+bool readJpegRow (jpeg_decompress_struct* jpeg, JpegErrors* errors, PictureTarget* target, uint8_t* cmyk,
+                  const RowLayout* layout)
 {
     if (setjmp (errors->jump) != 0)
         return false;
 
-    auto& row = rgba->emplace_back (static_cast<size_t> (jpeg->output_width) * decodedPixelBytes);
-    JSAMPROW samples = row.data();
+    const int y = static_cast<int> (jpeg->output_scanline);
+    uint8_t* row = target->row (y);
+    JSAMPROW samples = cmyk != nullptr ? cmyk : row;
     if (jpeg_read_scanlines (jpeg, &samples, 1) != 1)
         return false;
-    if (jpeg->out_color_space == JCS_CMYK)
-        rgbaFromCmyk (row.data(), jpeg->output_width);
-    else
-        rgbaFromRgb (row.data(), jpeg->output_width);
+    if (cmyk != nullptr)
+        rowFromCmyk (cmyk, row, jpeg->output_width, *layout);
+    target->rowDone (y);
     return true;
 }
 
-bool finishJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors)
+DecodeReport decodeJpeg (Feed& feed, PictureSource& source, PictureTarget& target, const DecodeStop* stop)
 {
-    if (setjmp (errors->jump) != 0)
-        return false;
-
-    jpeg_finish_decompress (jpeg);
-    return true;
-}
-
-DecodedPicture decodeJpeg (const uint8_t* data, size_t size, const DecodeStop* stop)
-{
-    DecodedPicture picture;
+    DecodeReport report;
     jpeg_decompress_struct jpeg {};
     JpegErrors errors {};
     jpeg.err = jpeg_std_error (&errors.manager);
     errors.manager.error_exit = jpegFailed;
     errors.manager.emit_message = jpegNote;
+    if (! createJpeg (&jpeg, &errors))
+        return report;
+
+    // On the heap: the buffer is larger than a thread's stack should carry.
+    auto input = std::make_unique<JpegSource>();
+    input->manager.init_source = startJpegSource;
+    input->manager.fill_input_buffer = fillJpegBuffer;
+    input->manager.skip_input_data = skipJpegBytes;
+    input->manager.resync_to_restart = jpeg_resync_to_restart;
+    input->manager.term_source = endJpegSource;
+    input->feed = &feed;
+    input->errors = &errors;
     JpegWatch watch {};
     watch.manager.progress_monitor = jpegStep;
-    watch.data = data;
-    watch.size = size;
+    watch.source = input.get();
     watch.stop = stop;
 
-    if (! createJpeg (&jpeg, &errors))
-        return picture;
-
-    if (readJpegHeader (&jpeg, &errors, &watch))
+    if (readJpegHeader (&jpeg, &errors, input.get(), source.length()))
     {
+        // The size is known, and with it the most its scans can take.
+        feed.limitTo (feed.getPosition() + mostJpegTableBytes + mostJpegBlockBytes * jpegBlocksOf (&jpeg));
         try
         {
-            std::vector<std::vector<uint8_t>> rgba;
-            bool read = true;
-            while (read && jpeg.output_scanline < jpeg.output_height)
-                read = readJpegRow (&jpeg, &errors, &rgba);
-            if (read && finishJpeg (&jpeg, &errors))
+            RowLayout layout;
+            std::vector<uint8_t> cmyk;
+            if (! target.allocate (static_cast<int> (jpeg.image_width), static_cast<int> (jpeg.image_height), false, layout))
+                errors.end = DecodeEnd::tooLarge;
+            else if (startJpeg (&jpeg, &errors, &watch, layout))
             {
-                picture.width = static_cast<int> (jpeg.output_width);
-                picture.height = static_cast<int> (jpeg.output_height);
-                picture.rows = std::move (rgba);
-                errors.end = DecodeEnd::decoded;
+                if (isFourComponentColour (&jpeg))
+                    cmyk.resize (static_cast<size_t> (jpeg.output_width) * 4);
+                bool read = true;
+                while (read && jpeg.output_scanline < jpeg.output_height)
+                    read = readJpegRow (&jpeg, &errors, &target, cmyk.empty() ? nullptr : cmyk.data(), &layout);
+                // Nothing after the last row is read: whatever follows it changes no pixel.
+                if (read)
+                {
+                    report.width = static_cast<int> (jpeg.output_width);
+                    report.height = static_cast<int> (jpeg.output_height);
+                    errors.end = DecodeEnd::decoded;
+                }
             }
         }
         catch (const std::bad_alloc&)
@@ -625,23 +1017,84 @@ DecodedPicture decodeJpeg (const uint8_t* data, size_t size, const DecodeStop* s
             errors.end = DecodeEnd::tooLarge;
         }
     }
-    picture.end = errors.end;
-    picture.scan = std::max (watch.scan, 0);
-    picture.scanRows = watch.row;
+    report.end = errors.end == DecodeEnd::refused ? feed.endOr (DecodeEnd::refused) : errors.end;
+    report.scan = std::max (watch.scan, 0);
+    report.scanRows = watch.row;
     jpeg_destroy_decompress (&jpeg);
-    return picture;
+    return report;
 }
+
+//==============================================================================
+/** Straight RGBA rows in memory, each taken only once the decoder writes it. */
+class RgbaRows final : public PictureTarget
+{
+public:
+    explicit RgbaRows (std::vector<std::vector<uint8_t>>& r) : rows (r) {}
+
+    bool allocate (int w, int h, bool, RowLayout& layout) override
+    {
+        width = static_cast<size_t> (w);
+        rows.assign (static_cast<size_t> (h), {});
+        layout = RowLayout {};
+        return true;
+    }
+
+    uint8_t* row (int y) override
+    {
+        auto& r = rows[static_cast<size_t> (y)];
+        if (r.empty())
+            r.resize (width * decodedPixelBytes);
+        return r.data();
+    }
+
+    void rowDone (int) override {}
+
+private:
+    std::vector<std::vector<uint8_t>>& rows;
+    size_t width = 0;
+};
 } // namespace
+
+DecodeReport decodePicture (PictureSource& source, PictureTarget& target, const DecodeStop* stop)
+{
+    if (source.length() > static_cast<int64_t> (mostFileBytes))
+        return {};
+
+    Feed feed (source, stop);
+    uint8_t signature[8];
+    size_t got = 0;
+    while (got < sizeof (signature))
+    {
+        const size_t n = feed.readSome (signature + got, sizeof (signature) - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    feed.putBack (signature, got);
+    if (got == sizeof (signature) && png_sig_cmp (signature, 0, sizeof (signature)) == 0)
+        return decodePng (feed, source, target, stop);
+    if (got >= 3 && signature[0] == 0xff && signature[1] == 0xd8 && signature[2] == 0xff)
+        return decodeJpeg (feed, source, target, stop);
+    DecodeReport report;
+    report.end = feed.endOr (DecodeEnd::refused);
+    return report;
+}
 
 DecodedPicture decodePicture (const void* data, size_t size, const DecodeStop* stop)
 {
-    const auto* bytes = static_cast<const uint8_t*> (data);
-    if (bytes == nullptr)
-        return {};
-    if (size >= 8 && png_sig_cmp (bytes, 0, 8) == 0)
-        return decodePng (bytes, size, stop);
-    if (size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
-        return decodeJpeg (bytes, size, stop);
-    return {};
+    DecodedPicture picture;
+    MemorySource source (data, size);
+    try
+    {
+        RgbaRows target (picture.rows);
+        static_cast<DecodeReport&> (picture) = decodePicture (source, target, stop);
+    }
+    catch (const std::bad_alloc&)
+    {
+        picture.end = DecodeEnd::tooLarge;
+    }
+    if (picture.end != DecodeEnd::decoded)
+        std::vector<std::vector<uint8_t>>().swap (picture.rows);
+    return picture;
 }
 } // namespace bootpicture
