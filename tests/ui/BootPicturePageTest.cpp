@@ -743,9 +743,11 @@ void expectShowsImporting (BootPicturePage& page)
 
 /** A picture the page reads through a named pipe: the decode is held in its read of the file,
     after the first bytes, until the test lets it go: with the rest of the file, or with none
-    (the file then ends there). If the window stops answering meanwhile (a page that waits for
-    the decode on the message thread), it lets go by itself, with nothing more, as soon as the
-    watch gives up: the test fails instead of hanging. */
+    (the file then ends there). Held, the read waits for bytes as long as the waits' deadline
+    before it asks the stop again, so a decode dropped meanwhile goes on until it is let go. If
+    the window stops answering (a page that waits for the decode, to start it or to drop it),
+    it lets go by itself, with nothing more, as soon as the watch gives up: the test fails
+    instead of hanging. */
 class HeldPicture
 {
 public:
@@ -754,6 +756,7 @@ public:
           file (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-boot-test").getChildFile (name)),
           watch ([this] { letGoByItself(); })
     {
+        bootpicture::FileSource::setWaitStepMs (waits::deadlineMs);
         file.getParentDirectory().createDirectory();
         file.deleteFile();
         const auto path = file.getFullPathName().toStdString();
@@ -772,6 +775,11 @@ public:
         watch.stop();
         letGo (false);
         thread.join();
+        bootpicture::FileSource::setWaitStepMs (bootpicture::FileSource::defaultWaitStepMs);
+        // A read still waiting on the pipe (one opened after the test let go) sees a writer
+        // come and go, and looks at its stop again.
+        if (const int writer = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close (writer);
         file.deleteFile();
     }
 
@@ -885,7 +893,7 @@ TEST (BootPicturePage, WindowAnswersWhileAPictureDecodes)
     // The decode cannot end while it is held: the window handles message after message
     // meanwhile, and says it imports.
     ASSERT_TRUE (waits::messagesRanInTurn (messagesWhileHeld));
-    EXPECT_FALSE (held.wentByItself()) << "the window answered only once the decode was let go";
+    ASSERT_FALSE (held.wentByItself()) << "the window answered only once the decode was let go";
     EXPECT_TRUE (runsThreadNamed ("Picture Decode")) << "no thread decodes the picture";
     EXPECT_TRUE (showsImporting (*f.page));
     EXPECT_EQ (f.page->getCropEditor(), nullptr);

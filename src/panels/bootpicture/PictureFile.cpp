@@ -61,6 +61,13 @@ bool MemorySource::seek (uint64_t to)
 }
 
 //==============================================================================
+namespace
+{
+std::atomic<int> waitStepMs { FileSource::defaultWaitStepMs };
+} // namespace
+
+void FileSource::setWaitStepMs (int ms) noexcept { waitStepMs.store (std::max (1, ms)); }
+
 FileSource::FileSource (const char* path, const DecodeStop* s) : stop (s)
 {
     // Without O_NONBLOCK the opening of a named pipe waits for a writer, and that of a serial
@@ -94,27 +101,23 @@ long FileSource::read (void* into, size_t count)
     count = std::min (count, mostAtOnce);
     for (;;)
     {
+        if (stopAsked (stop))
+            return -1;
         if (fileLength < 0)
         {
             // Bytes, the end, or an error. A named pipe whose writer has not come yet reports
             // none of them (reading it would give its end at once), so it is waited for too.
             pollfd waitFor { descriptor, POLLIN, 0 };
-            const int ready = ::poll (&waitFor, 1, waitStepMs);
+            const int ready = ::poll (&waitFor, 1, waitStepMs.load());
             if (ready < 0 && errno != EINTR)
                 return -1;
             if (ready <= 0 || (waitFor.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0)
-            {
-                if (stopAsked (stop))
-                    return -1;
                 continue;
-            }
         }
         const auto n = ::read (descriptor, into, count);
         if (n >= 0)
             return static_cast<long> (n);
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
-            return -1;
-        if (stopAsked (stop))
             return -1;
     }
 }

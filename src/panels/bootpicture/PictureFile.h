@@ -94,13 +94,18 @@ private:
 };
 
 /** A picked file, pipe or device, opened without waiting (a named pipe with no writer does not
-    hold the opening) and read without ever blocking for more than waitStepMs: the stop is asked
+    hold the opening) and read without ever blocking for more than a wait step: the stop is asked
     between the waits, so a pipe whose writer never writes, never closes or never comes holds
-    nothing but the decode's own thread, until the decode is dropped. */
+    nothing but the decode's own thread, until the decode is dropped. The stop is asked before
+    each read as well: a pipe that trickles its bytes holds nothing either. */
 class FileSource final : public PictureSource
 {
 public:
-    static constexpr int waitStepMs = 50;
+    static constexpr int defaultWaitStepMs = 50;
+
+    /** How long a read waits for bytes before it asks the stop again (tests hold a decode in
+        its read with a longer one). */
+    static void setWaitStepMs (int ms) noexcept;
 
     FileSource (const char* path, const DecodeStop* stop);
     ~FileSource() override;
