@@ -78,16 +78,20 @@ std::unique_ptr<DSP> readNamModelFile (const std::filesystem::path& path, NamMod
         throw std::runtime_error ("Config file doesn't exist!\n");
 
     // A folder or an unreadable file gives empty input, which the JSON reader refuses with its
-    // parse error.
+    // parse error; so do a named pipe or a device, whose opening may wait for a writer and
+    // whose reading may never end.
     std::string text;
-    try
+    if (status.type() == std::filesystem::file_type::regular)
     {
-        std::ifstream stream (path, std::ios::binary);
-        text.assign (std::istreambuf_iterator<char> (stream), std::istreambuf_iterator<char>());
-    }
-    catch (const std::ios_base::failure&)
-    {
-        text.clear();
+        try
+        {
+            std::ifstream stream (path, std::ios::binary);
+            text.assign (std::istreambuf_iterator<char> (stream), std::istreambuf_iterator<char>());
+        }
+        catch (const std::ios_base::failure&)
+        {
+            text.clear();
+        }
     }
     std::istringstream stream (text);
     return readNamModelStream (stream, data);

@@ -3,6 +3,8 @@
 #include "transport/AudioSamplesView.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 using namespace juce;
@@ -79,6 +81,12 @@ bool WavConverter::convert (String inputPath, String outputPath, float sampleRat
 
     if (! inputFile.existsAsFile())
         return fail ("The file " + inputPath.quoted() + " does not exist.");
+
+    // The input is opened twice and read where its chunks lie: a pipe or a device cannot be,
+    // and the opening of a named pipe would wait for a writer.
+    std::error_code notRegular;
+    if (! std::filesystem::is_regular_file (std::filesystem::path (inputPath.toStdString()), notRegular))
+        return fail ("The file " + inputFile.getFileName().quoted() + " could not be read.");
 
     if (sampleRate <= 0.0f || bitsPerSample <= 0 || numChannels <= 0)
         return fail ("Invalid output format.");

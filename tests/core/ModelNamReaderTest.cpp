@@ -1,5 +1,6 @@
 #include "ModelFileTestSupport.h"
 #include "NamTestSupport.h"
+#include "support/Pipes.h"
 
 #include "models/NamFileReader.h"
 
@@ -217,6 +218,34 @@ TEST (ModelNamReader, MissingPathsFoldersAndBadPathsFailOnTheFileSide)
 
     modeltest::writeText (folder.file ("identity.nam"), modeltest::identityDocument().dump());
     EXPECT_NE (nam::loadNamModelFile (folder.file ("identity.nam")), nullptr);
+}
+
+TEST (ModelNamReader, PipesAndDevicesReadAsEmptyInput)
+{
+    // A named pipe's opening waits for a writer and its reading may never end (a device's too:
+    // /dev/zero, which only the memory it fills would end). Each fails in the JSON parser at
+    // once, as a folder does; were the reader to wait, the watch lets the pipe go after its time
+    // and the test fails.
+    const auto load = [] (const juce::File& file) {
+        return errorOf ([&] { nam::loadNamModelFile (std::filesystem::path (file.getFullPathName().toStdString())); });
+    };
+    {
+        SCOPED_TRACE ("a pipe without writer");
+        testsupport::PipeWithoutWriter pipe ("no-writer.nam");
+        ASSERT_TRUE (pipe.isReady());
+        EXPECT_THAT (load (pipe.getFile()), HasSubstr ("parse_error"));
+        EXPECT_FALSE (pipe.wentByItself()) << "the reader waited for the pipe's writer";
+    }
+    {
+        SCOPED_TRACE ("a pipe fed a model, then held open");
+        const auto document = modeltest::identityDocument().dump();
+        testsupport::FedPipe pipe ("held-open.nam", juce::MemoryBlock (document.data(), document.size()),
+                                   testsupport::FedPipe::Then::holdOpen);
+        testsupport::MessageThreadWatch watch ([&pipe] { pipe.close(); });
+        ASSERT_TRUE (pipe.isReady());
+        EXPECT_THAT (load (pipe.getFile()), HasSubstr ("parse_error"));
+        EXPECT_FALSE (watch.fired()) << "the reader waited for the pipe";
+    }
 }
 
 TEST (ModelNamReader, WeightsBeyondFloatRangeBecomeInfinities)

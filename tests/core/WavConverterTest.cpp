@@ -11,6 +11,7 @@
 
 #include "HostileAudio.h"
 #include "support/ChildRun.h"
+#include "support/Pipes.h"
 
 #include <algorithm>
 #include <array>
@@ -259,6 +260,42 @@ TEST_F (WavConverterTest, BadInputFailsClearlyAndLeavesNothingBehind)
     }
 
     EXPECT_TRUE (strayFiles ({ "garbage.wav", "empty.wav", "nosamples.wav", "tone.aiff" }).isEmpty());
+}
+
+TEST_F (WavConverterTest, PipesAndDevicesAreRefusedAtOnce)
+{
+    // The response is read where its chunks lie, twice: only a file can be. A named pipe's
+    // opening waits for a writer, and its reading for bytes that may never come; were the
+    // converter to wait, the watch lets the pipe go after its time and the test fails.
+    const auto output = folder.getChildFile ("out");
+    const auto tone = writeTone (wav, 48000.0, 24, 1, "piped");
+    MemoryBlock toneBytes;
+    ASSERT_TRUE (tone.loadFileAsData (toneBytes));
+    const auto expectRefused = [&] (const File& input) {
+        EXPECT_FALSE (converter.convert (input.getFullPathName(), output.getFullPathName(), 48000, 24, 1));
+        EXPECT_EQ (converter.getLastError(), "The file " + input.getFileName().quoted() + " could not be read.");
+        EXPECT_FALSE (output.exists());
+    };
+    {
+        SCOPED_TRACE ("a pipe without writer");
+        testsupport::PipeWithoutWriter pipe ("no-writer.wav");
+        ASSERT_TRUE (pipe.isReady());
+        expectRefused (pipe.getFile());
+        EXPECT_FALSE (pipe.wentByItself()) << "the converter waited for the pipe's writer";
+    }
+    {
+        SCOPED_TRACE ("a pipe fed a WAV, then held open");
+        testsupport::FedPipe pipe ("held-open.wav", toneBytes, testsupport::FedPipe::Then::holdOpen);
+        testsupport::MessageThreadWatch watch ([&pipe] { pipe.close(); });
+        ASSERT_TRUE (pipe.isReady());
+        expectRefused (pipe.getFile());
+        EXPECT_FALSE (watch.fired()) << "the converter waited for the pipe";
+    }
+    {
+        SCOPED_TRACE ("/dev/zero");
+        expectRefused (File ("/dev/zero"));
+    }
+    EXPECT_TRUE (strayFiles ({ "piped.wav" }).isEmpty());
 }
 
 TEST_F (WavConverterTest, TemporaryOutputGetsAUniqueNameOfItsOwn)

@@ -134,11 +134,20 @@ private:
         sigaddset (&pipeSignal, SIGPIPE);
         pthread_sigmask (SIG_BLOCK, &pipeSignal, nullptr);
 
-        // Without a reader, an opening for writing that does not wait fails: tried until one comes.
+        // Without a reader, an opening for writing that does not wait fails: tried until one
+        // comes. Told to close first, it still comes and goes once, for a reader whose opening
+        // waits for a writer.
+        const auto path = getFile().getFullPathName();
         int end = -1;
-        while ((end = ::open (getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK)) < 0)
-            if (errno != ENXIO || closingOrWaited (1))
+        while ((end = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK)) < 0)
+            if (errno != ENXIO)
                 return;
+            else if (closingOrWaited (1))
+            {
+                if ((end = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK)) >= 0)
+                    ::close (end);
+                return;
+            }
         opened = true;
 
         const auto* data = static_cast<const uint8_t*> (bytes.getData());
