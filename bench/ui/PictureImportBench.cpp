@@ -1,5 +1,5 @@
-// Reading the picture file the user picks for the boot-up picture, as the page's import does
-// (pictureImport) and with the decoder alone (pictureImportDecoder): the time, and the peak
+// Reading the picture file the user picks for the boot-up picture, through the page's loader from
+// memory (pictureImport) and with the decoder alone (pictureImportDecoder): the time, and the peak
 // memory beyond the process's own (measured in a forked copy), for tiny files whose headers
 // claim pictures of 400 and 3,600 megapixels, JPEGs whose data runs out long before the
 // picture they claim, files cut in half, and sound files for comparison. The target for a
@@ -10,6 +10,11 @@
 // the message thread) while a large picture decodes, and from a drop of its decode (Cancel, a
 // release outside the box, a second pick) until the page is gone or the second pick has been
 // handled, against the same for a Cancel with no decode. Run under Xvfb.
+//
+// Sound pictures of each kind a user may pick, at 4000 x 3000 and 16384 x 16384
+// (pictureImportKind), and streams that never end, or end late, as a device or a named pipe
+// gives them (pictureImportStream): how the import ended, its time, its processor time and its
+// peak memory, each in a forked copy; the streams' copies are stopped after 30 s.
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +22,24 @@
 #include "panels/bootpicture/BootPicturePage.h"
 #include "panels/bootpicture/BootPictureRules.h"
 #include "panels/bootpicture/PictureFile.h"
+#include "support/ChildRun.h"
+#include "support/Pipes.h"
 #include "support/Waits.h"
 #include "support/ui/PictureFiles.h"
 #include "support/ui/ShellFakes.h"
 #include "support/ui/ShellHarness.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -336,6 +353,374 @@ void pictureDrop (benchmark::State& state)
     state.counters["unanswered_ms"] = unanswered;
     state.counters["to_end_ms"] = longest;
 }
+
+/** The page's import of a picked file: the one call every case below goes through. */
+bool importFile (const juce::File& file)
+{
+    return bootpicture::loadPicture (file).isValid();
+}
+
+/** A photograph-like picture made a row at a time, so that one of 16384 x 16384 is quick to
+    make and never held whole: gradients and soft waves, a fine diagonal pattern, the grain of
+    a camera on the brightness, and an alpha falling off to half towards the corners. */
+class PhotoRows
+{
+public:
+    PhotoRows (int w, int h) : width (w), height (h), red ((size_t) w), waveAt ((size_t) w), fade ((size_t) w)
+    {
+        for (int i = 0; i < 4096; ++i)
+            wave[(size_t) i] = (int) std::lround (5000.0 * std::sin (i * juce::MathConstants<double>::twoPi / 4096.0));
+        for (int x = 0; x < w; ++x)
+        {
+            const juce::int64 dx = 2 * (juce::int64) x - w;
+            red[(size_t) x] = (int) ((juce::int64) x * 50000 / w) + 6000;
+            waveAt[(size_t) x] = (int) ((juce::int64) x * 3 * 4096 / w);
+            fade[(size_t) x] = (int) (dx * dx * 16384 / ((juce::int64) w * w));
+        }
+    }
+
+    /** Row y as 16-bit red, green, blue and alpha. */
+    void row (int y, uint16_t* rgba) const
+    {
+        const juce::int64 dy = 2 * (juce::int64) y - height;
+        const int across = (int) ((juce::int64) y * 4096 / height);
+        const int waveDown = wave[(size_t) ((2 * across) & 4095)];
+        const int green = (int) ((juce::int64) y * 50000 / height) + 6000 + waveDown;
+        const int fadeDown = (int) (dy * dy * 16384 / ((juce::int64) height * height));
+        for (int x = 0; x < width; ++x, rgba += 4)
+        {
+            const int waveHere = wave[(size_t) ((waveAt[(size_t) x] + across) & 4095)];
+            const int grain = ((int) (grainOf ((uint32_t) x, (uint32_t) y) % 5u) - 2) * 256;
+            rgba[0] = sample (red[(size_t) x] + waveHere + grain);
+            rgba[1] = sample (green + grain);
+            rgba[2] = sample (((x * 7 + y * 13) % 256) * 120 + 20000 + (waveHere - waveDown) / 2 + grain);
+            rgba[3] = sample (65535 - fade[(size_t) x] - fadeDown);
+        }
+    }
+
+private:
+    static uint32_t grainOf (uint32_t x, uint32_t y)
+    {
+        uint32_t v = x * 0x9e3779b1u ^ y * 0x85ebca77u;
+        v ^= v >> 15;
+        v *= 0x2c1b3c6du;
+        return v ^ (v >> 12);
+    }
+
+    static uint16_t sample (int v) { return (uint16_t) juce::jlimit (0, 65535, v); }
+
+    int width, height;
+    std::vector<int> red, waveAt, fade;
+    std::array<int, 4096> wave {};
+};
+
+/** The kinds of picture a user picks. */
+enum class Kind
+{
+    sequentialJpeg,
+    progressiveJpeg,
+    arithmeticJpeg,
+    rgbPng,
+    rgbaPng,
+    rgba16Png
+};
+
+bool isJpeg (Kind kind) { return kind == Kind::sequentialJpeg || kind == Kind::progressiveJpeg || kind == Kind::arithmeticJpeg; }
+bool hasAlpha (Kind kind) { return kind == Kind::rgbaPng || kind == Kind::rgba16Png; }
+
+juce::String nameOf (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::sequentialJpeg: return "sequential_jpeg";
+        case Kind::progressiveJpeg: return "progressive_jpeg";
+        case Kind::arithmeticJpeg: return "arithmetic_jpeg";
+        case Kind::rgbPng: return "rgb8_png";
+        case Kind::rgbaPng: return "rgba8_png";
+        case Kind::rgba16Png: return "rgba16_png";
+    }
+    return {};
+}
+
+/** A photograph-like JPEG as a camera writes it: quality 90, chroma at 4:2:0. */
+juce::MemoryBlock photoJpeg (Kind kind, int w, int h)
+{
+    const PhotoRows photo (w, h);
+    std::vector<uint16_t> rgba ((size_t) w * 4);
+    return testsupport::jpegCompressed (
+        w, h, 3, JCS_RGB,
+        [kind] (jpeg_compress_struct& jpeg) {
+            jpeg_set_quality (&jpeg, 90, TRUE);
+            jpeg.arith_code = kind == Kind::arithmeticJpeg ? TRUE : FALSE;
+            if (kind == Kind::progressiveJpeg)
+                jpeg_simple_progression (&jpeg);
+        },
+        [&] (int y, JSAMPLE* row) {
+            photo.row (y, rgba.data());
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[x * 3 + c] = (JSAMPLE) (rgba[(size_t) x * 4 + (size_t) c] >> 8);
+        });
+}
+
+void writePngBytes (png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<juce::OutputStream*> (png_get_io_ptr (png))->write (data, length);
+}
+
+void flushPngBytes (png_structp) {}
+
+/** Plain locals only: libpng's error handler jumps back to the setjmp here. */
+bool writePhotoPng (png_structp png, png_infop info, Kind kind, const PhotoRows* photo, int w, int h,
+                    std::vector<uint16_t>* rgba, std::vector<uint8_t>* row, juce::OutputStream* out)
+{
+    if (setjmp (png_jmpbuf (png)) != 0)
+        return false;
+    png_set_write_fn (png, out, writePngBytes, flushPngBytes);
+    // An editor's own compression for the smaller ones; the fastest for the largest, which
+    // would otherwise take minutes to make.
+    png_set_compression_level (png, (juce::int64) w * h > 50000000 ? 1 : 6);
+    const int depth = kind == Kind::rgba16Png ? 16 : 8;
+    const int channels = hasAlpha (kind) ? 4 : 3;
+    png_set_IHDR (png, info, (png_uint_32) w, (png_uint_32) h, depth, hasAlpha (kind) ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info (png, info);
+    for (int y = 0; y < h; ++y)
+    {
+        photo->row (y, rgba->data());
+        auto* to = row->data();
+        for (size_t x = 0; x < (size_t) w; ++x)
+            for (size_t c = 0; c < (size_t) channels; ++c)
+            {
+                const auto v = (*rgba)[x * 4 + c];
+                *to++ = (uint8_t) (v >> 8);
+                if (depth == 16)
+                    *to++ = (uint8_t) v;
+            }
+        png_write_row (png, row->data());
+    }
+    png_write_end (png, info);
+    return true;
+}
+
+/** A photograph-like PNG as libpng writes it, a row at a time, with its own choice of filters. */
+bool photoPng (Kind kind, int w, int h, juce::OutputStream& out)
+{
+    const PhotoRows photo (w, h);
+    std::vector<uint16_t> rgba ((size_t) w * 4);
+    std::vector<uint8_t> row ((size_t) w * 8);
+    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct (png) : nullptr;
+    const bool written = info != nullptr && writePhotoPng (png, info, kind, &photo, w, h, &rgba, &row, &out);
+    png_destroy_write_struct (&png, &info);
+    return written;
+}
+
+juce::File benchFolder() { return juce::File::getSpecialLocation (juce::File::tempDirectory); }
+
+/** The picture of the kind and size in the temporary folder, made once and kept for later runs
+    (under a name of its kind and size). It is made in a forked copy, so that this process holds
+    none of the memory that took. */
+juce::File kindFile (Kind kind, int w, int h)
+{
+    const auto file = benchFolder().getChildFile ("marovista-bench-" + nameOf (kind) + "-" + juce::String (w) + "x"
+                                                  + juce::String (h) + (isJpeg (kind) ? ".jpg" : ".png"));
+    if (file.getSize() > 0)
+        return file;
+    // Written under another name first: one cut short by a stopped run is never taken.
+    const auto part = file.getSiblingFile (file.getFileName() + ".part");
+    (void) testsupport::runInChild ([&] {
+        part.deleteFile();
+        bool written = false;
+        {
+            juce::FileOutputStream out (part);
+            if (! out.openedOk())
+                return false;
+            if (isJpeg (kind))
+            {
+                const auto bytes = photoJpeg (kind, w, h);
+                written = ! bytes.isEmpty() && out.write (bytes.getData(), bytes.getSize());
+            }
+            else
+                written = photoPng (kind, w, h, out);
+            out.flush();
+            written = written && ! out.getStatus().failed();
+        }
+        return written && part.moveFileTo (file);
+    });
+    part.deleteFile();
+    return file;
+}
+
+std::string outcomeOf (const testsupport::InChild& child)
+{
+    if (child.ended)
+        return child.answer ? "decoded" : "refused";
+    if (child.crashSignal != 0)
+        return "crashed with signal " + std::to_string (child.crashSignal);
+    if (child.seconds <= 0.0)
+        return "not run";
+    return "still running when stopped";
+}
+
+void reportChild (benchmark::State& state, const testsupport::InChild& child)
+{
+    state.SetLabel (outcomeOf (child));
+    state.counters["decoded"] = child.ended && child.answer ? 1.0 : 0.0;
+    state.counters["seconds"] = child.seconds;
+    state.counters["cpu_seconds"] = child.processorSeconds;
+    // A copy starts without the program's pages it has not touched yet, so its growth reads a
+    // few MB short: below zero for an import that takes next to nothing.
+    state.counters["peak_MB"] = (double) std::max (0L, child.grownKilobytes) / 1024.0;
+}
+
+/** The import of a sound picture of the kind and size. */
+void pictureImportKind (benchmark::State& state, Kind kind, int w, int h)
+{
+    const auto file = kindFile (kind, w, h);
+    if (file.getSize() <= 0)
+    {
+        state.SkipWithError ("the picture could not be written");
+        return;
+    }
+    testsupport::InChild child;
+    for (auto _ : state)
+    {
+        child = testsupport::runInChild ([&file] { return importFile (file); }, 300 * 1000);
+        state.SetIterationTime (child.seconds);
+    }
+    reportChild (state, child);
+    // The picture the page keeps: 3 bytes a pixel, 4 with alpha.
+    state.counters["picture_MB"] = (double) w * h * (hasAlpha (kind) ? 4.0 : 3.0) / (1024.0 * 1024.0);
+    state.counters["file_bytes"] = (double) file.getSize();
+}
+
+/** The JPEG up to the end of its first scan header: start marker, tables, frame and the scan's
+    header, none of its coded data. */
+juce::MemoryBlock jpegUpToFirstScanData (const juce::MemoryBlock& jpeg)
+{
+    const auto* b = static_cast<const uint8_t*> (jpeg.getData());
+    for (size_t at = 2; at + 4 <= jpeg.getSize();)
+    {
+        if (b[at] != 0xff)
+            break;
+        if (b[at + 1] == 0xff) // fill byte
+        {
+            ++at;
+            continue;
+        }
+        const size_t end = at + 2 + (size_t) (b[at + 2] << 8 | b[at + 3]);
+        if (b[at + 1] == 0xda)
+            return testsupport::firstBytes (jpeg, end);
+        at = end;
+    }
+    return {};
+}
+
+/** What a named pipe is fed. */
+enum class Feed
+{
+    none, ///< no pipe: the device is read
+    zerosForever,
+    pngHeaderThenJunk,
+    jpegScanHeaderThenZeros,
+    progressiveJpegScanHeaderThenZeros,
+    pngSlowly,
+    jpegSlowly
+};
+
+/** In the forked copy: an import that runs away ends in a failed allocation (12 GiB beyond
+    what the copy holds, far beyond the 4 GiB any import may read) before it takes the
+    machine's memory, and a crash leaves no core file. */
+void boundThisCopy()
+{
+    long pages = 0;
+    std::ifstream ("/proc/self/statm") >> pages;
+    const auto most = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t { 12 } << 30);
+    const rlimit addressSpace { most, most }, noCore { 0, 0 };
+    setrlimit (RLIMIT_AS, &addressSpace);
+    setrlimit (RLIMIT_CORE, &noCore);
+}
+
+/** The import of a stream a user could pick: a device that never ends, or a named pipe. One
+    forked copy at a time, stopped after 30 s. */
+void pictureImportStream (benchmark::State& state, const char* device, Feed feed)
+{
+    using testsupport::FedPipe;
+    constexpr int width = 1024, height = 768;
+    juce::MemoryBlock first;
+    auto then = FedPipe::Then::zerosForever;
+    size_t pieceBytes = 0; // all at once
+    switch (feed)
+    {
+        case Feed::none:
+        case Feed::zerosForever: break;
+        case Feed::pngHeaderThenJunk:
+        {
+            testsupport::PngHeader header;
+            header.width = width;
+            header.height = height;
+            // The signature and IHDR: 8 + 25 bytes.
+            first = testsupport::firstBytes (testsupport::pngFileOf (header, {}), 33);
+            then = FedPipe::Then::junkForever;
+            break;
+        }
+        case Feed::jpegScanHeaderThenZeros:
+        case Feed::progressiveJpegScanHeaderThenZeros:
+            first = jpegUpToFirstScanData (photoJpeg (
+                feed == Feed::jpegScanHeaderThenZeros ? Kind::sequentialJpeg : Kind::progressiveJpeg, width, height));
+            break;
+        case Feed::pngSlowly:
+        {
+            juce::MemoryOutputStream out;
+            if (photoPng (Kind::rgbPng, width, height, out))
+                first = testsupport::bytesOf (out);
+            then = FedPipe::Then::close;
+            pieceBytes = 4096;
+            break;
+        }
+        case Feed::jpegSlowly:
+            first = photoJpeg (Kind::sequentialJpeg, width, height);
+            then = FedPipe::Then::close;
+            pieceBytes = 4096;
+            break;
+    }
+    if (feed != Feed::none && feed != Feed::zerosForever && first.isEmpty())
+    {
+        state.SkipWithError ("the stream's first bytes could not be made");
+        return;
+    }
+
+    testsupport::InChild child;
+    uint64_t fed = 0;
+    for (auto _ : state)
+    {
+        // A pipe's writer serves one reader: a new pipe for each copy.
+        std::unique_ptr<FedPipe> pipe;
+        auto source = juce::File (device);
+        if (feed != Feed::none)
+        {
+            pipe = std::make_unique<FedPipe> ("bench-stream-" + juce::String ((int) getpid()), first, then, pieceBytes);
+            if (! pipe->isReady())
+            {
+                state.SkipWithError ("the named pipe could not be made");
+                break;
+            }
+            source = pipe->getFile();
+        }
+        child = testsupport::runInChild ([&source] {
+            boundThisCopy();
+            return importFile (source);
+        }, 30 * 1000);
+        // The copy was the pipe's only reader: with it gone, nothing more is written.
+        if (pipe != nullptr)
+            fed = pipe->bytesWritten();
+        state.SetIterationTime (child.seconds);
+    }
+    reportChild (state, child);
+    if (feed != Feed::none)
+        state.counters["fed_MB"] = (double) fed / (1024.0 * 1024.0);
+}
 } // namespace
 
 BENCHMARK (pictureDecodeWindow)->Unit (benchmark::kMillisecond)->Iterations (1);
@@ -377,3 +762,28 @@ BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_1000x600_without_end_marker, "jpeg
 BENCHMARK_CAPTURE (pictureImportDecoder, progressive_jpeg_1000x600_without_end_marker, "progressive_jpeg_1000x600_without_end_marker")->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (pictureImportDecoder, arithmetic_jpeg_1000x600_without_end_marker, "arithmetic_jpeg_1000x600_without_end_marker")->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (pictureImportDecoder, jpeg_4000x3000, "jpeg_4000x3000")->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// Sound pictures of each kind (written once into the temporary folder and kept), each import
+// in a forked copy.
+BENCHMARK_CAPTURE (pictureImportKind, sequential_jpeg_4000x3000, Kind::sequentialJpeg, 4000, 3000)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, progressive_jpeg_4000x3000, Kind::progressiveJpeg, 4000, 3000)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, arithmetic_jpeg_4000x3000, Kind::arithmeticJpeg, 4000, 3000)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, rgb8_png_4000x3000, Kind::rgbPng, 4000, 3000)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, rgba8_png_4000x3000, Kind::rgbaPng, 4000, 3000)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, rgba16_png_4000x3000, Kind::rgba16Png, 4000, 3000)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, sequential_jpeg_16384x16384, Kind::sequentialJpeg, 16384, 16384)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, progressive_jpeg_16384x16384, Kind::progressiveJpeg, 16384, 16384)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, arithmetic_jpeg_16384x16384, Kind::arithmeticJpeg, 16384, 16384)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, rgb8_png_16384x16384, Kind::rgbPng, 16384, 16384)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, rgba8_png_16384x16384, Kind::rgbaPng, 16384, 16384)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportKind, rgba16_png_16384x16384, Kind::rgba16Png, 16384, 16384)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// Streams that never end, or end late: each import in a forked copy stopped after 30 s.
+BENCHMARK_CAPTURE (pictureImportStream, dev_zero, "/dev/zero", Feed::none)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, dev_urandom, "/dev/urandom", Feed::none)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, pipe_of_zeros_forever, "", Feed::zerosForever)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, pipe_png_header_1024x768_then_junk_forever, "", Feed::pngHeaderThenJunk)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, pipe_jpeg_1024x768_to_scan_header_then_zeros_forever, "", Feed::jpegScanHeaderThenZeros)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, pipe_progressive_jpeg_1024x768_to_first_scan_header_then_zeros_forever, "", Feed::progressiveJpegScanHeaderThenZeros)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, pipe_png_1024x768_fed_slowly, "", Feed::pngSlowly)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, pipe_jpeg_1024x768_fed_slowly, "", Feed::jpegSlowly)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
