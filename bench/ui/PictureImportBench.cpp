@@ -700,7 +700,7 @@ void pictureImportStream (benchmark::State& state, const char* device, Feed feed
         auto source = juce::File (device);
         if (feed != Feed::none)
         {
-            pipe = std::make_unique<FedPipe> ("bench-stream-" + juce::String ((int) getpid()), first, then, pieceBytes);
+            pipe = std::make_unique<FedPipe> ("bench-stream", first, then, pieceBytes);
             if (! pipe->isReady())
             {
                 state.SkipWithError ("the named pipe could not be made");

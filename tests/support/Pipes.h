@@ -27,12 +27,15 @@
 
 namespace testsupport
 {
-/** A named pipe in the temporary folder, removed with this. */
+/** A named pipe in the temporary folder, removed with this; its name is this process's own, so
+    test programs running side by side never share one. */
 class NamedPipe
 {
 public:
     explicit NamedPipe (const juce::String& name)
-        : file (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-pipes").getChildFile (name))
+        : file (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("marovista-pipes")
+                    .getChildFile (juce::String ((int) ::getpid()) + "-" + name))
     {
         file.getParentDirectory().createDirectory();
         file.deleteFile();

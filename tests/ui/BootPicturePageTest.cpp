@@ -753,7 +753,9 @@ class HeldPicture
 public:
     HeldPicture (juce::MemoryBlock picture, const juce::String& name)
         : bytes (std::move (picture)),
-          file (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marovista-boot-test").getChildFile (name)),
+          file (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("marovista-boot-test")
+                    .getChildFile (juce::String ((int) ::getpid()) + "-" + name)),
           watch ([this] { letGoByItself(); })
     {
         bootpicture::FileSource::setWaitStepMs (waits::deadlineMs);
@@ -2210,7 +2212,8 @@ juce::File largeJpegFile (int width, int height)
 {
     auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile ("marovista-boot-test")
-                    .getChildFile ("large-" + juce::String (width) + "x" + juce::String (height) + ".jpg");
+                    .getChildFile (juce::String ((int) ::getpid()) + "-large-" + juce::String (width) + "x"
+                                   + juce::String (height) + ".jpg");
     std::vector<std::vector<JSAMPLE>> band (64, std::vector<JSAMPLE> ((size_t) width * 3));
     for (size_t r = 0; r < band.size(); ++r)
         for (size_t x = 0; x < (size_t) width; ++x)
