@@ -33,9 +33,10 @@ struct BootPictureProfile
     upload display; a piece the engine gives up on ends it the same way. Acknowledgements of an
     upload this page did not start are ignored.
 
-    A picked picture is decoded on a thread of its own while the page shows it is busy, so the
-    window keeps answering through a decode of seconds; another pick, leaving the page or an
-    unplug drops it at once, and a dropped decode's picture goes nowhere.
+    A picked picture is opened and decoded on a thread of its own while the page shows it is
+    busy, so the window keeps answering through a decode of seconds or a named pipe that never
+    gives its bytes; another pick, leaving the page or an unplug drops it at once, and a dropped
+    decode's picture goes nowhere.
     Message thread. */
 class BootPicturePage : public juce::Component,
                         public juce::PelMessageManagerListener,

@@ -13,7 +13,6 @@
 
 namespace bootpicture
 {
-
 /** The device's picture: 800 x 480 pixels, 2 bytes each. */
 constexpr int pictureWidth = 800;
 constexpr int pictureHeight = 480;
