@@ -484,6 +484,13 @@ TEST (BootPicturePage, DamagedPictureFilesGiveTheErrorBannerAndTheNextGoodOneIsS
         EXPECT_EQ (f.pieces(), bootpicture::pieceCount * ++sent);
         EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
     }
+
+    // A pick gone before its decode opens it says so too, and sends nothing.
+    const auto gone = writeTestFile (pngOf (800, 480, PNG_FORMAT_RGB), "gone.png");
+    ASSERT_TRUE (gone.deleteFile());
+    f.importPicture (gone);
+    EXPECT_EQ (f.bannerText(), errorText());
+    EXPECT_EQ (f.pieces(), bootpicture::pieceCount * sent);
 }
 
 TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuccess)

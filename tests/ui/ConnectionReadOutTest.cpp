@@ -209,6 +209,9 @@ TEST_P (ConnectionReadOut, ARowPickedInTheListIsTheDevicesUneditedPresetWhenRead
     shell.bus.clear();
     device->plug();
     ASSERT_TRUE (shell.bus.waitFor ([&] (const sim::BusRecorder&) { return shell.sawConnectionState (1); }));
+    // Connected is not yet read out: the list shows the device's current preset once its
+    // answers have been handed over.
+    ASSERT_TRUE (waits::sentAndAnswered (shell.engine(), shell.ports()) && waits::postedMessagesRan());
     auto* relisted = dynamic_cast<KrSidePanel*> (shell.main().getSideList());
     ASSERT_NE (relisted, nullptr);
     EXPECT_TRUE (relisted->getRoot().getCells()[picked]->isSelected()) << "row " << picked;
