@@ -1254,6 +1254,37 @@ TEST (BootPictureRules, PixelsArePremultipliedRgb565)
     }
 }
 
+TEST (BootPictureRules, PicturesWithAlphaArePremultipliedAsTheFrameworkDoes)
+{
+    // Every colour value with every alpha: row y has alpha y, column x the colours x, 255 - x
+    // and 7x.
+    PngHeader rgba;
+    rgba.width = rgba.height = 256;
+    rgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    juce::MemoryOutputStream rows;
+    for (int y = 0; y < 256; ++y)
+    {
+        rows.writeByte (0); // filter type none
+        for (int x = 0; x < 256; ++x)
+            for (const int v : { x, 255 - x, (x * 7) & 0xff, y })
+                rows.writeByte ((char) v);
+    }
+    const auto picture = loadPicture (pngFileOf (rgba, zlibOf (rows.getMemoryBlock())));
+    ASSERT_EQ (picture.getFormat(), juce::Image::ARGB);
+    ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (256, 256));
+    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+    int differing = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            juce::PixelARGB expected ((juce::uint8) y, (juce::uint8) x, (juce::uint8) (255 - x), (juce::uint8) ((x * 7) & 0xff));
+            expected.premultiply();
+            const auto* at = pixels.getPixelPointer (x, y);
+            differing += std::memcmp (at, &expected, 4) != 0 ? 1 : 0;
+        }
+    EXPECT_EQ (differing, 0);
+}
+
 namespace
 {
 /** The bytes decode through ours to the format and pixels the framework's loader gives for
