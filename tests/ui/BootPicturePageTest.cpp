@@ -2326,6 +2326,29 @@ TEST (BootPictureRules, PicksWithoutEndCostNoMoreThanAPictureTheirHeaderDescribe
     }
 }
 
+TEST (BootPictureRules, SegmentsBetweenJpegScansAreGivenUpAtWhatTablesTake)
+{
+    // After a scan the decoder reads segments up to the next one: tables, a few kilobytes. The
+    // blocks of 4096 x 4096 may take 272 MB of scans; a stream that goes on with anything but a
+    // scan after the first is given up after 16 MiB, whatever the picture's size.
+    constexpr uint64_t segmentBytes = uint64_t { 16 } << 20;
+    constexpr uint64_t buffersBeyond = uint64_t { 1 } << 20; // the pipe's and the decoder's
+    testsupport::EmptyScans how;
+    how.side = 4096;
+    how.acScans = 1;
+    const auto firstScan = jpegCutBeforeLastScan (testsupport::jpegOfEmptyScans (how));
+    ASSERT_FALSE (firstScan.isEmpty());
+    for (const auto then : { FedPipe::Then::zerosForever, FedPipe::Then::junkForever })
+    {
+        SCOPED_TRACE (then == FedPipe::Then::zerosForever ? "zeros" : "junk");
+        FedPipe pipe ("segments", firstScan, then);
+        ASSERT_TRUE (pipe.isReady());
+        EXPECT_FALSE (bootpicture::loadPicture (pipe.getFile()).isValid());
+        pipe.close();
+        EXPECT_LT (pipe.bytesWritten(), firstScan.getSize() + segmentBytes + buffersBeyond);
+    }
+}
+
 namespace
 {
 /** A stream of the bytes given that tells the length given (-1: none, as a pipe), and counts what

@@ -639,12 +639,28 @@ struct JpegSource
     Feed* feed;
     JpegErrors* errors;
     size_t endMarkerBytes = 0; ///< of the end marker put in, while it is handed out
+    bool betweenScans = false;   ///< the library reads the segments after a scan
+    uint64_t segmentsFrom = 0;   ///< where those began
+    uint64_t segmentBytes = 0;   ///< of the segments between the scans before
 
     /** How many of the pick's bytes the library has taken. */
     uint64_t consumed() const noexcept
     {
         const size_t left = manager.bytes_in_buffer > endMarkerBytes ? manager.bytes_in_buffer - endMarkerBytes : 0;
         return feed->getPosition() - left;
+    }
+
+    /** The segments between scans hold tables and little else, mostJpegTableBytes in all: a
+        stream of them without end is given up there, not at what the blocks may take (gigabytes
+        for a large picture). Counted as the library takes the bytes, so the end does not depend
+        on how the pick's reads fell. */
+    void takingUpTo (uint64_t position)
+    {
+        if (betweenScans && segmentBytes + (position - segmentsFrom) > mostJpegTableBytes)
+        {
+            errors->end = DecodeEnd::overlong;
+            std::longjmp (errors->jump, 1);
+        }
     }
 
     [[noreturn]] void refused()
@@ -660,6 +676,8 @@ void endJpegSource (j_decompress_ptr) {}
 boolean fillJpegBuffer (j_decompress_ptr jpeg)
 {
     auto* source = reinterpret_cast<JpegSource*> (jpeg->src);
+    // Called once every byte handed out before has been taken.
+    source->takingUpTo (source->feed->getPosition());
     const uint8_t* at = nullptr;
     const size_t n = source->feed->take (at, Feed::bufferBytes);
     if (n > 0)
@@ -691,6 +709,7 @@ void skipJpegBytes (j_decompress_ptr jpeg, long count)
         return;
     }
     const uint64_t rest = static_cast<uint64_t> (count) - manager.bytes_in_buffer;
+    source->takingUpTo (source->feed->getPosition() + rest);
     manager.next_input_byte += manager.bytes_in_buffer;
     manager.bytes_in_buffer = 0;
     source->endMarkerBytes = 0;
@@ -709,7 +728,7 @@ void skipJpegBytes (j_decompress_ptr jpeg, long count)
 struct JpegWatch
 {
     jpeg_progress_mgr manager; // first, so the library's pointer to it is a pointer to this
-    const JpegSource* source;
+    JpegSource* source;
     const DecodeStop* stop;
     int scan = -1; ///< the scan and row of blocks at the last step; none before the first
     JDIMENSION row = 0;
@@ -734,6 +753,15 @@ void jpegStep (j_common_ptr common)
     watch->row = jpeg->input_iMCU_row;
     watch->consumed = consumed;
     watch->skipped = errors->skippedBytes;
+
+    // Every row of blocks of a scan read, the next step reads the segments up to the next one.
+    auto& source = *watch->source;
+    const bool betweenScans = jpeg->input_scan_number > 0 && jpeg->input_iMCU_row >= jpeg->total_iMCU_rows;
+    if (betweenScans && ! source.betweenScans)
+        source.segmentsFrom = consumed;
+    else if (! betweenScans && source.betweenScans)
+        source.segmentBytes += consumed - source.segmentsFrom;
+    source.betweenScans = betweenScans;
 
     // A row of blocks of the scan (an iMCU row) holds v_samp_factor rows of each of its
     // components, interleaved or not.
