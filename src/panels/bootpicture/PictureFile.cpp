@@ -376,14 +376,18 @@ uint64_t mostPngDataBytes (uint64_t inflatedBytes)
 }
 
 /** What each read libpng asks for costs beyond its bytes. It reads a chunk as its length and
-    type, its data (in pieces of 8 KB) and its checksum, so a chunk of nothing costs 44 bytes:
-    64 MiB of metadata still holds 1.5 million of them, and image data of 12-byte chunks runs
-    out of what its picture may take at a twentieth of the work it would take byte for byte. */
-constexpr uint64_t pngReadCharge = 16;
+    type, its data (in pieces of 8 KB) and its checksum. Before the image data a chunk of nothing
+    costs 44 bytes, so 64 MiB of metadata still holds 1.5 million of them. Within the image data
+    the bound grows with the picture, and encoders write chunks of kilobytes (libpng 8 KB, others
+    more), so a read costs more there: a tenth more for chunks of 8 KB stored uncompressed, while
+    chunks of nothing run out of what their picture may take after a twelfth as many. */
+constexpr uint64_t pngMetadataReadCharge = 16;
+constexpr uint64_t pngImageDataReadCharge = 256;
 //==============================================================================
 struct PngDecode
 {
     Feed* feed;
+    uint64_t readCharge = pngMetadataReadCharge;
     png_uint_32 height = 0; ///< 0 until the rows are read
     bool rowsAreOut = false; ///< libpng asked for more after the last row, and was stopped
 };
@@ -401,7 +405,7 @@ void readPngBytes (png_structp png, png_bytep out, png_size_t length)
         decode->rowsAreOut = true;
         png_error (png, "rows are out");
     }
-    decode->feed->charge (pngReadCharge);
+    decode->feed->charge (decode->readCharge);
     if (! decode->feed->readExactly (out, length))
         png_error (png, "file ends early");
 }
@@ -513,6 +517,7 @@ DecodeReport decodePng (Feed& feed, PictureTarget& target, const DecodeStop* sto
     feed.allow (mostPngDataBytes (pngInflatedBytes (header.width, header.height,
                                                     static_cast<uint64_t> (header.bitDepth) * png_get_channels (png, info),
                                                     header.interlaced)));
+    decode.readCharge = pngImageDataReadCharge;
 
     try
     {
