@@ -2,6 +2,7 @@
 
 #include "panels/bootpicture/PictureFile.h"
 
+#include <cstring>
 #include <memory>
 
 namespace bootpicture
@@ -91,6 +92,24 @@ static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && j
 static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2,
                "RGB pictures are stored B, G, R");
 
+/** PixelARGB::premultiply over a row, each colour (c * a + 0x7f) >> 8 unless the pixel is
+    opaque, two colours at once in one word and without a branch: the framework's loop took a
+    tenth of a large picture's decode. */
+void premultiplyRow (uint8_t* row, int width) noexcept
+{
+    for (int x = 0; x < width; ++x, row += 4)
+    {
+        uint32_t pixel;
+        std::memcpy (&pixel, row, sizeof (pixel));
+        const uint32_t a = pixel >> 24;
+        const uint32_t blueAndRed = (((pixel & 0x00ff00ffu) * a + 0x007f007fu) >> 8) & 0x00ff00ffu;
+        const uint32_t green = ((((pixel >> 8) & 0xffu) * a + 0x7fu) >> 8) << 8;
+        const uint32_t scaled = (a << 24) | blueAndRed | green;
+        pixel = a == 0xffu ? pixel : scaled;
+        std::memcpy (row, &pixel, sizeof (pixel));
+    }
+}
+
 /** The page's picture as the framework's loader makes it: ARGB (premultiplied) only when the
     file has alpha. The decoder writes straight alpha; each row is premultiplied once done. */
 class ImageTarget final : public PictureTarget
@@ -113,11 +132,8 @@ public:
 
     void rowDone (int y) override
     {
-        if (! alpha)
-            return;
-        auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels->getLinePointer (y));
-        for (int x = 0; x < pixels->width; ++x)
-            pixel[x].premultiply();
+        if (alpha)
+            premultiplyRow (pixels->getLinePointer (y), pixels->width);
     }
 
     juce::Image take()

@@ -17,26 +17,25 @@
 // jpeglib.h first: jerror.h needs its types.
 #include <jerror.h>
 #include <png.h>
-#include <zlib.h>
 
 // Both libraries report a fatal error by calling a handler that must not return; each handler
 // here jumps back to the setjmp of the function that called the library. Those functions hold
 // only plain locals, so the jump skips no destructor; buffers are owned outside them.
 //
-// Both read the pick through a Feed, which hands them its bytes as they ask and never more than
-// the picture can need: before the header tells the size, what metadata may take; after, what a
-// picture of that size can take at most. A stream that goes on (a device, a pipe fed forever) is
-// given up there, and nothing after the last row is read.
+// Both read the pick once, from its start, through a Feed, which hands them its bytes as they
+// ask and never more than the picture can need: before the header tells the size, what metadata
+// may take; after, what a picture of that size can take at most, each read the library asks for
+// counted as well as its bytes. A stream that goes on (a device, a pipe fed forever) is given up
+// there, and nothing after the last row is read. A file and a pipe of the same bytes are decoded
+// the same way.
 //
 // Nothing is taken for a size the file only claims: the size must be one a picture can have,
-// and the target's memory is written only as rows come. A PNG in a file that tells its length
-// has its image data inflated once through a small buffer before any row is decoded, and is
-// refused unless it gives every byte of every row, each row with a filter type libpng takes; a
-// stream can be read only once, so its rows are checked by libpng as they come. Chunks that
-// change no pixel are skipped unread. A JPEG is watched as libjpeg reads it: a scan beyond what
-// an encoder writes is refused before it is decoded, and so are Huffman-coded blocks the coded
-// data read so far cannot hold. Both are asked whether to stop between rows, between reads of the
-// pick, and libjpeg between its steps through the scans.
+// and the target's memory is written only as rows come, so a file that holds fewer rows than it
+// claims costs only those. libpng checks each row as it comes (its filter type, the data's
+// checksums); chunks that change no pixel are passed over. A JPEG is watched as libjpeg reads
+// it: a scan beyond what an encoder writes is refused before it is decoded, and so are
+// Huffman-coded blocks the coded data read so far cannot hold. Both are asked whether to stop
+// between rows, between reads of the pick, and libjpeg between its steps through the scans.
 
 namespace bootpicture
 {
@@ -149,13 +148,12 @@ bool sizeCanBeReal (uint64_t width, uint64_t height)
            && width * height * decodedPixelBytes <= mostDecodedBytes;
 }
 
-uint32_t bigEndian32 (const uint8_t* at)
-{
-    return (uint32_t (at[0]) << 24) | (uint32_t (at[1]) << 16) | (uint32_t (at[2]) << 8) | uint32_t (at[3]);
-}
+/** The pick as the libraries read it: from its start, through a buffer filled with one read of
+    the source at a time, never beyond a limit, asking the stop between its reads.
 
-/** The pick as the libraries read it: from its start, never beyond a limit, asking the stop
-    between its reads. The first bytes (its signature) can be put back once read. */
+    What a read costs is its bytes and a charge for the read itself: a library works for each
+    piece it asks for (libpng a chunk's header, its data and its checksum), so a stream of pieces
+    that carry nothing is bounded by their number as well as their bytes. */
 class Feed
 {
 public:
@@ -168,35 +166,31 @@ public:
         beyondLimit  ///< it goes on beyond what its picture can need
     };
 
-    Feed (PictureSource& s, const DecodeStop* st) : source (s), stop (st) {}
+    /** Bytes a source is read in at once: a pipe's own buffer, and few enough reads of a file. */
+    static constexpr size_t bufferBytes = size_t { 64 } << 10;
+
+    Feed (PictureSource& s, const DecodeStop* st) : source (s), stop (st), buffer (new uint8_t[bufferBytes]) {}
+
+    /** The first `count` bytes (at most a buffer), left to be read: fewer when the source ends
+        or fails before them. */
+    size_t peek (const uint8_t*& at, size_t count)
+    {
+        count = std::min (count, bufferBytes);
+        while (end - begin < count && fill (true))
+        {
+        }
+        at = buffer.get() + begin;
+        return std::min (count, end - begin);
+    }
 
     /** At least one byte and at most count, or 0 with the failure set. */
     size_t readSome (uint8_t* into, size_t count)
     {
-        if (count == 0)
-            return 0;
-        if (backAt < backSize)
-        {
-            const size_t n = std::min (count, backSize - backAt);
-            std::memcpy (into, back + backAt, n);
-            backAt += n;
-            position += n;
-            return n;
-        }
-        if (stopNow())
-            return fail (Failure::stopped);
-        if (position >= limit)
-        {
-            // A source that ends here is whole; one that goes on is beyond its picture.
-            uint8_t probe = 0;
-            const long n = source.read (&probe, 1);
-            return fail (n > 0 ? Failure::beyondLimit : n == 0 ? Failure::ended : failureOfUnreadable());
-        }
-        const long n = source.read (into, static_cast<size_t> (std::min<uint64_t> (count, limit - position)));
-        if (n <= 0)
-            return fail (n == 0 ? Failure::ended : failureOfUnreadable());
-        position += static_cast<uint64_t> (n);
-        return static_cast<size_t> (n);
+        const uint8_t* at = nullptr;
+        const size_t n = take (at, count);
+        if (n > 0)
+            std::memcpy (into, at, n);
+        return n;
     }
 
     bool readExactly (uint8_t* into, size_t count)
@@ -212,32 +206,51 @@ public:
         return true;
     }
 
+    /** Hands out at least one and at most count bytes where they lie in the buffer (valid until
+        the next call), or 0 with the failure set. */
+    size_t take (const uint8_t*& at, size_t count)
+    {
+        if (count == 0)
+            return 0;
+        if (spent >= limit || position >= mostFileBytes)
+        {
+            // A source that ends here is whole; one that goes on is beyond its picture.
+            return fail (begin < end || fill (false) ? Failure::beyondLimit : endedOrUnreadable());
+        }
+        if (begin == end && ! fill (false))
+            return fail (endedOrUnreadable());
+        const uint64_t allowed = std::min (limit - spent, mostFileBytes - position);
+        const size_t n = static_cast<size_t> (std::min<uint64_t> ({ count, end - begin, allowed }));
+        at = buffer.get() + begin;
+        begin += n;
+        handOut (n);
+        return n;
+    }
+
     /** Passes over bytes: a source that tells its length goes there without reading them. */
     bool skip (uint64_t count)
     {
-        const size_t fromBack = static_cast<size_t> (std::min<uint64_t> (count, backSize - backAt));
-        backAt += fromBack;
-        position += fromBack;
-        count -= fromBack;
-        if (count == 0)
-            return true;
-        if (const auto length = source.length(); length >= 0)
+        const size_t inBuffer = static_cast<size_t> (std::min<uint64_t> (count, end - begin));
+        if (const auto length = source.length(); length >= 0 && count > inBuffer)
         {
-            if (stopNow())
+            if (stopAsked (stop))
                 return fail (Failure::stopped) != 0;
-            const uint64_t to = position + count, end = static_cast<uint64_t> (length);
-            if (to > limit && to <= end)
+            // Where the source stands is past what the buffer holds.
+            const uint64_t sourceAt = position + (end - begin);
+            const uint64_t to = position + count, fileEnd = static_cast<uint64_t> (length);
+            if ((spent + count > limit || to > mostFileBytes) && to <= fileEnd)
                 return fail (Failure::beyondLimit) != 0;
-            const uint64_t at = std::min (to, end);
-            if (! source.seek (at))
+            const uint64_t at = std::min (to, fileEnd);
+            if (at > sourceAt && ! source.seek (at))
                 return fail (Failure::unreadable) != 0;
-            position = at;
+            begin = end = 0;
+            handOut (at - position);
             return at == to || fail (Failure::ended) != 0;
         }
-        uint8_t scrap[4096];
         while (count > 0)
         {
-            const size_t n = readSome (scrap, static_cast<size_t> (std::min<uint64_t> (count, sizeof (scrap))));
+            const uint8_t* at = nullptr;
+            const size_t n = take (at, static_cast<size_t> (std::min<uint64_t> (count, bufferBytes)));
             if (n == 0)
                 return false;
             count -= n;
@@ -245,25 +258,14 @@ public:
         return true;
     }
 
-    /** Puts back the first bytes read, to be read again. */
-    void putBack (const uint8_t* bytes, size_t count)
-    {
-        backSize = std::min (count, sizeof (back));
-        std::memcpy (back, bytes, backSize);
-        backAt = 0;
-        position -= backSize;
-    }
+    /** What a read costs beyond its bytes. */
+    void charge (uint64_t bytes) noexcept { spent += bytes; }
 
-    /** From now on, nothing beyond `mostPosition` is read (nor beyond mostFileBytes). */
-    void limitTo (uint64_t mostPosition) noexcept { limit = std::min (mostPosition, mostFileBytes); }
-
-    uint64_t getLimit() const noexcept { return limit; }
+    /** From now on, the reads may cost this much more at the most. */
+    void allow (uint64_t bytes) noexcept { limit = spent + bytes; }
 
     /** Bytes handed out so far. */
     uint64_t getPosition() const noexcept { return position; }
-
-    /** Where the source itself stands: bytes put back are read again from here. */
-    uint64_t sourcePosition() const noexcept { return position + (backSize - backAt); }
 
     Failure getFailure() const noexcept { return failure; }
 
@@ -278,6 +280,45 @@ public:
     }
 
 private:
+    /** One read of the source into the buffer, after what it holds (`keep`: the bytes not yet
+        handed out are kept, else the buffer holds none); false at its end or on a failure,
+        which `sourceEnded` then tells. */
+    bool fill (bool keep)
+    {
+        if (! keep || begin == end)
+            begin = end = 0;
+        else if (end == bufferBytes)
+        {
+            std::memmove (buffer.get(), buffer.get() + begin, end - begin);
+            end -= begin;
+            begin = 0;
+        }
+        if (end == bufferBytes || stopNow())
+        {
+            sourceEnded = false;
+            return false;
+        }
+        const long n = source.read (buffer.get() + end, bufferBytes - end);
+        sourceEnded = n == 0;
+        if (n <= 0)
+            return false;
+        end += static_cast<size_t> (n);
+        return true;
+    }
+
+    void handOut (uint64_t n) noexcept
+    {
+        position += n;
+        spent += n;
+    }
+
+    Failure endedOrUnreadable() const noexcept
+    {
+        if (stopAsked (stop))
+            return Failure::stopped;
+        return sourceEnded ? Failure::ended : Failure::unreadable;
+    }
+
     size_t fail (Failure why) noexcept
     {
         failure = why;
@@ -292,175 +333,53 @@ private:
         return stopAsked (stop);
     }
 
-    Failure failureOfUnreadable() const noexcept { return stopAsked (stop) ? Failure::stopped : Failure::unreadable; }
-
     /** Reads from memory or a disk take no time to speak of, and a source that waits for its
         bytes asks the stop itself: a question a megabyte is enough. */
     static constexpr uint64_t bytesBetweenQuestions = uint64_t { 1 } << 20;
 
     PictureSource& source;
     const DecodeStop* stop;
-    uint64_t position = 0;
-    uint64_t nextQuestionAt = 0;
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t begin = 0, end = 0; ///< the bytes of the buffer not yet handed out
+    bool sourceEnded = false;
+    uint64_t position = 0;     ///< of the pick
+    uint64_t spent = 0;        ///< the bytes handed out and the charges
     uint64_t limit = mostMetadataBytes;
+    uint64_t nextQuestionAt = 0;
     Failure failure = Failure::none;
-    uint8_t back[8] {};
-    size_t backAt = 0, backSize = 0;
 };
-
 //==============================================================================
-/** Where the rows lie in the inflated image data: for each pass of an interlaced picture that
-    holds any pixel (the one pass of a picture that is not interlaced), the bytes of each of its
-    rows (a filter byte and the packed pixels) and how many rows it has. */
-struct PngRows
+/** The bytes of a PNG's inflated image data: for each pass of an interlaced picture that holds
+    any pixel (the one pass of a picture that is not interlaced), each row a filter byte and
+    the packed pixels. */
+uint64_t pngInflatedBytes (uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced)
 {
-    uint64_t rowBytes[7] {};
-    uint64_t rows[7] {};
-    int passes = 0;
-    uint64_t totalBytes = 0;
-};
-
-PngRows pngRowsOf (uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced)
-{
-    PngRows layout;
-    const auto add = [&layout, bitsPerPixel] (uint64_t columns, uint64_t rows) {
-        if (columns == 0 || rows == 0)
-            return;
-        layout.rowBytes[layout.passes] = 1 + (columns * bitsPerPixel + 7) / 8;
-        layout.rows[layout.passes] = rows;
-        layout.totalBytes += rows * layout.rowBytes[layout.passes];
-        ++layout.passes;
+    uint64_t total = 0;
+    const auto add = [&total, bitsPerPixel] (uint64_t columns, uint64_t rows) {
+        if (columns > 0 && rows > 0)
+            total += rows * (1 + (columns * bitsPerPixel + 7) / 8);
     };
     if (! interlaced)
         add (width, height);
     else
         for (int pass = 0; pass < 7; ++pass)
             add (PNG_PASS_COLS (width, pass), PNG_PASS_ROWS (height, pass));
-    return layout;
+    return total;
 }
 
 /** The most a PNG's image data can take for rows of so many bytes inflated: deflate stores what
     it cannot shrink with 5 bytes a 64 KB block, and an encoder cuts the data into chunks of 12
     bytes of framing each; twice the rows, and a megabyte for tiny pictures, hold any of them. */
-uint64_t mostPngDataBytes (const PngRows& layout)
+uint64_t mostPngDataBytes (uint64_t inflatedBytes)
 {
-    return 2 * layout.totalBytes + (uint64_t { 1 } << 20);
+    return 2 * inflatedBytes + (uint64_t { 1 } << 20);
 }
 
-/** Follows the rows through the inflated bytes as they come out, and checks the filter byte
-    that starts each: libpng refuses a row whose filter type does not exist. */
-class PngFilterBytes
-{
-public:
-    explicit PngFilterBytes (const PngRows& layout) : rows (layout) {}
-
-    /** False when a row that starts among the bytes has a filter type that does not exist. */
-    bool take (const uint8_t* bytes, size_t count)
-    {
-        for (size_t i = 0; i < count && pass < rows.passes;)
-        {
-            if (inRow == 0 && bytes[i] >= PNG_FILTER_VALUE_LAST)
-                return false;
-            const uint64_t step = std::min<uint64_t> (rows.rowBytes[pass] - inRow, count - i);
-            i += static_cast<size_t> (step);
-            inRow += step;
-            if (inRow == rows.rowBytes[pass])
-            {
-                inRow = 0;
-                if (++row == rows.rows[pass])
-                {
-                    row = 0;
-                    ++pass;
-                }
-            }
-        }
-        return true;
-    }
-
-private:
-    const PngRows& rows;
-    int pass = 0;
-    uint64_t row = 0, inRow = 0;
-};
-
-/** Whether the file's image data holds every row as libpng takes them: it inflates to at least
-    the rows' bytes, every row's filter type exists, and the data after them is sound as far as
-    libpng would check it once they are out (which the decoder does not let it do): each image
-    data chunk whole with its checksum right, and the zlib stream ending with its own checksum
-    right. The data is the run of IDAT chunks from `from`, as libpng reads it; it is inflated
-    once through a small buffer, up to the rows' last byte and at most one buffer beyond it:
-    data that goes on longer after the rows is left uninflated, as libpng takes it with a
-    warning. So this takes no memory for the rows and costs one inflation of their bytes,
-    whatever follows them. Only a source that tells its length can be read again after this. */
-bool pngRowsAreWhole (PictureSource& source, uint64_t from, uint64_t limit, const PngRows& layout,
-                      const DecodeStop* stop)
-{
-    if (! source.seek (from))
-        return false;
-    Feed feed (source, stop);
-    feed.limitTo (limit - from);
-
-    z_stream zlib {};
-    if (inflateInit (&zlib) != Z_OK)
-        return false;
-
-    uint8_t in[16384], out[16384];
-    PngFilterBytes filters (layout);
-    const uint64_t mostInflated = layout.totalBytes + sizeof (out);
-    uint64_t inflated = 0;
-    int result = Z_OK;
-    bool sound = true;
-    const auto going = [&result] { return result == Z_OK || result == Z_BUF_ERROR; }; // the latter: it needs the next chunk
-    uint8_t header[8];
-    while (sound && going() && inflated < mostInflated && feed.readExactly (header, sizeof (header)))
-    {
-        if (std::memcmp (header + 4, "IDAT", 4) != 0)
-            break;
-        uint64_t left = bigEndian32 (header);
-        uLong crc = crc32_z (0, header + 4, 4);
-        while (sound && left > 0)
-        {
-            const size_t piece = static_cast<size_t> (std::min<uint64_t> (left, sizeof (in)));
-            if (! feed.readExactly (in, piece))
-            {
-                sound = false;
-                break;
-            }
-            left -= piece;
-            crc = crc32_z (crc, in, piece);
-            zlib.next_in = in;
-            zlib.avail_in = static_cast<uInt> (piece);
-            // A full buffer may leave output behind in the inflater, so it is asked again. The
-            // rows' bytes are taken to their last one exactly, so none of what follows is
-            // taken for a row. Once the stream has ended or the bytes beyond the rows are
-            // enough, the rest of the chunk is only read for its checksum.
-            bool full = false;
-            while (sound && going() && inflated < mostInflated && (zlib.avail_in > 0 || full))
-            {
-                if (stopAsked (stop))
-                {
-                    sound = false;
-                    break;
-                }
-                const uint64_t room = inflated < layout.totalBytes ? layout.totalBytes - inflated : mostInflated - inflated;
-                zlib.next_out = out;
-                zlib.avail_out = static_cast<uInt> (std::min<uint64_t> (sizeof (out), room));
-                const uInt asked = zlib.avail_out;
-                result = inflate (&zlib, Z_NO_FLUSH);
-                const size_t produced = asked - zlib.avail_out;
-                if (inflated < layout.totalBytes)
-                    sound = filters.take (out, produced);
-                inflated += produced;
-                full = zlib.avail_out == 0;
-            }
-        }
-        uint8_t checksum[4];
-        sound = sound && feed.readExactly (checksum, sizeof (checksum)) && crc == bigEndian32 (checksum);
-    }
-    inflateEnd (&zlib);
-    return sound && inflated >= layout.totalBytes && (result == Z_STREAM_END || inflated >= mostInflated);
-}
-
+/** What each read libpng asks for costs beyond its bytes. It reads a chunk as its length and
+    type, its data (in pieces of 8 KB) and its checksum, so a chunk of nothing costs 44 bytes:
+    64 MiB of metadata still holds 1.5 million of them, and image data of 12-byte chunks runs
+    out of what its picture may take at a twentieth of the work it would take byte for byte. */
+constexpr uint64_t pngReadCharge = 16;
 //==============================================================================
 struct PngDecode
 {
@@ -470,9 +389,9 @@ struct PngDecode
 };
 
 /** After the last row libpng would inflate the rest of the image data to its end, however long
-    it goes on (pngRowsAreWhole has made the checks libpng makes there, where it could), so it is
-    stopped when it asks for more. Its row number reaches the height at the end of a picture
-    that is not interlaced, and its pass goes beyond the last at the end of one that is. */
+    it goes on, so it is stopped when it asks for more: whatever follows changes no pixel. Its
+    row number reaches the height at the end of a picture that is not interlaced, and its pass
+    goes beyond the last at the end of one that is. */
 void readPngBytes (png_structp png, png_bytep out, png_size_t length)
 {
     auto* decode = static_cast<PngDecode*> (png_get_io_ptr (png));
@@ -482,6 +401,7 @@ void readPngBytes (png_structp png, png_bytep out, png_size_t length)
         decode->rowsAreOut = true;
         png_error (png, "rows are out");
     }
+    decode->feed->charge (pngReadCharge);
     if (! decode->feed->readExactly (out, length))
         png_error (png, "file ends early");
 }
@@ -566,7 +486,7 @@ bool readPngRows (png_structp png, PngDecode* decode, PictureTarget* target, int
     return true;
 }
 
-DecodeReport decodePng (Feed& feed, PictureSource& source, PictureTarget& target, const DecodeStop* stop)
+DecodeReport decodePng (Feed& feed, PictureTarget& target, const DecodeStop* stop)
 {
     DecodeReport report;
     png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
@@ -590,19 +510,9 @@ DecodeReport decodePng (Feed& feed, PictureSource& source, PictureTarget& target
         return ended (DecodeEnd::refused);
 
     // The size is known, and with it the most the image data can take.
-    const auto rows = pngRowsOf (header.width, header.height,
-                                 static_cast<uint64_t> (header.bitDepth) * png_get_channels (png, info),
-                                 header.interlaced);
-    feed.limitTo (feed.getPosition() + mostPngDataBytes (rows));
-    if (source.length() >= 0)
-    {
-        // libpng stands after the first image data chunk's length and type.
-        constexpr uint64_t chunkHeaderBytes = 8;
-        const auto resumeAt = feed.sourcePosition();
-        const bool whole = pngRowsAreWhole (source, feed.getPosition() - chunkHeaderBytes, feed.getLimit(), rows, stop);
-        if (! source.seek (resumeAt) || ! whole)
-            return ended (stopAsked (stop) ? DecodeEnd::stopped : DecodeEnd::refused);
-    }
+    feed.allow (mostPngDataBytes (pngInflatedBytes (header.width, header.height,
+                                                    static_cast<uint64_t> (header.bitDepth) * png_get_channels (png, info),
+                                                    header.interlaced)));
 
     try
     {
@@ -707,10 +617,11 @@ void jpegNote (j_common_ptr common, int level)
 
         case JWRN_JPEG_EOF:
             errors->fileEnded = true;
-            // The arithmetic decoder goes on with zeros at the end of its data without a word,
-            // as a sound file may leave its last zero bytes out: a file that ends before the
-            // decoder reached the last row of blocks was cut.
-            if (jpeg->arith_code && jpeg->input_iMCU_row + 1 < jpeg->total_iMCU_rows)
+            // The arithmetic decoder goes on with zeros at the end of its data without a word:
+            // its encoder leaves its last zero bytes out for the marker that follows to stand
+            // for. Data that runs into the end of the file instead cannot be told from data cut
+            // short, so the file is whole only if every block of the scan was out by then.
+            if (jpeg->arith_code && jpeg->input_iMCU_row < jpeg->total_iMCU_rows)
                 std::longjmp (errors->jump, 1);
             return;
 
@@ -719,22 +630,37 @@ void jpegNote (j_common_ptr common, int level)
     }
 }
 
-/** libjpeg's source of bytes: the feed, through a buffer. At the end of the pick it hands out an
-    end marker of its own, as the library's own sources do; a read the feed refuses (stopped,
-    beyond the picture, unreadable) ends the decode. */
+/** libjpeg's source of bytes: the feed's buffer, where they lie. At the end of the pick it
+    hands out an end marker of its own, as the library's own sources do; a read the feed refuses
+    (stopped, beyond the picture, unreadable) ends the decode. */
 struct JpegSource
 {
     jpeg_source_mgr manager; // first, so the library's pointer to it is a pointer to this
     Feed* feed;
     JpegErrors* errors;
-    size_t endMarkerBytes = 0; ///< of the end marker put in, while it is in the buffer
-    JOCTET buffer[16384];
+    size_t endMarkerBytes = 0; ///< of the end marker put in, while it is handed out
+    bool betweenScans = false;   ///< the library reads the segments after a scan
+    uint64_t segmentsFrom = 0;   ///< where those began
+    uint64_t segmentBytes = 0;   ///< of the segments between the scans before
 
     /** How many of the pick's bytes the library has taken. */
     uint64_t consumed() const noexcept
     {
         const size_t left = manager.bytes_in_buffer > endMarkerBytes ? manager.bytes_in_buffer - endMarkerBytes : 0;
         return feed->getPosition() - left;
+    }
+
+    /** The segments between scans hold tables and little else, mostJpegTableBytes in all: a
+        stream of them without end is given up there, not at what the blocks may take (gigabytes
+        for a large picture). Counted as the library takes the bytes, so the end does not depend
+        on how the pick's reads fell. */
+    void takingUpTo (uint64_t position)
+    {
+        if (betweenScans && segmentBytes + (position - segmentsFrom) > mostJpegTableBytes)
+        {
+            errors->end = DecodeEnd::overlong;
+            std::longjmp (errors->jump, 1);
+        }
     }
 
     [[noreturn]] void refused()
@@ -750,20 +676,23 @@ void endJpegSource (j_decompress_ptr) {}
 boolean fillJpegBuffer (j_decompress_ptr jpeg)
 {
     auto* source = reinterpret_cast<JpegSource*> (jpeg->src);
-    const size_t n = source->feed->readSome (source->buffer, sizeof (source->buffer));
-    source->manager.next_input_byte = source->buffer;
+    // Called once every byte handed out before has been taken.
+    source->takingUpTo (source->feed->getPosition());
+    const uint8_t* at = nullptr;
+    const size_t n = source->feed->take (at, Feed::bufferBytes);
     if (n > 0)
     {
         source->endMarkerBytes = 0;
+        source->manager.next_input_byte = at;
         source->manager.bytes_in_buffer = n;
         return TRUE;
     }
     if (source->feed->getFailure() != Feed::Failure::ended)
         source->refused();
     WARNMS (jpeg, JWRN_JPEG_EOF);
-    source->buffer[0] = 0xff;
-    source->buffer[1] = JPEG_EOI;
-    source->manager.bytes_in_buffer = source->endMarkerBytes = 2;
+    static const JOCTET endMarker[] { 0xff, JPEG_EOI };
+    source->manager.next_input_byte = endMarker;
+    source->manager.bytes_in_buffer = source->endMarkerBytes = sizeof (endMarker);
     return TRUE;
 }
 
@@ -780,6 +709,7 @@ void skipJpegBytes (j_decompress_ptr jpeg, long count)
         return;
     }
     const uint64_t rest = static_cast<uint64_t> (count) - manager.bytes_in_buffer;
+    source->takingUpTo (source->feed->getPosition() + rest);
     manager.next_input_byte += manager.bytes_in_buffer;
     manager.bytes_in_buffer = 0;
     source->endMarkerBytes = 0;
@@ -798,7 +728,7 @@ void skipJpegBytes (j_decompress_ptr jpeg, long count)
 struct JpegWatch
 {
     jpeg_progress_mgr manager; // first, so the library's pointer to it is a pointer to this
-    const JpegSource* source;
+    JpegSource* source;
     const DecodeStop* stop;
     int scan = -1; ///< the scan and row of blocks at the last step; none before the first
     JDIMENSION row = 0;
@@ -823,6 +753,15 @@ void jpegStep (j_common_ptr common)
     watch->row = jpeg->input_iMCU_row;
     watch->consumed = consumed;
     watch->skipped = errors->skippedBytes;
+
+    // Every row of blocks of a scan read, the next step reads the segments up to the next one.
+    auto& source = *watch->source;
+    const bool betweenScans = jpeg->input_scan_number > 0 && jpeg->input_iMCU_row >= jpeg->total_iMCU_rows;
+    if (betweenScans && ! source.betweenScans)
+        source.segmentsFrom = consumed;
+    else if (! betweenScans && source.betweenScans)
+        source.segmentBytes += consumed - source.segmentsFrom;
+    source.betweenScans = betweenScans;
 
     // A row of blocks of the scan (an iMCU row) holds v_samp_factor rows of each of its
     // components, interleaved or not.
@@ -992,7 +931,7 @@ DecodeReport decodeJpeg (Feed& feed, PictureSource& source, PictureTarget& targe
     if (readJpegHeader (&jpeg, &errors, input.get(), source.length()))
     {
         // The size is known, and with it the most its scans can take.
-        feed.limitTo (feed.getPosition() + mostJpegTableBytes + mostJpegBlockBytes * jpegBlocksOf (&jpeg));
+        feed.allow (mostJpegTableBytes + mostJpegBlockBytes * jpegBlocksOf (&jpeg));
         try
         {
             RowLayout layout;
@@ -1064,18 +1003,11 @@ DecodeReport decodePicture (PictureSource& source, PictureTarget& target, const 
         return {};
 
     Feed feed (source, stop);
-    uint8_t signature[8];
-    size_t got = 0;
-    while (got < sizeof (signature))
-    {
-        const size_t n = feed.readSome (signature + got, sizeof (signature) - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    feed.putBack (signature, got);
-    if (got == sizeof (signature) && png_sig_cmp (signature, 0, sizeof (signature)) == 0)
-        return decodePng (feed, source, target, stop);
+    constexpr size_t signatureBytes = 8;
+    const uint8_t* signature = nullptr;
+    const size_t got = feed.peek (signature, signatureBytes);
+    if (got == signatureBytes && png_sig_cmp (signature, 0, signatureBytes) == 0)
+        return decodePng (feed, target, stop);
     if (got >= 3 && signature[0] == 0xff && signature[1] == 0xd8 && signature[2] == 0xff)
         return decodeJpeg (feed, source, target, stop);
     DecodeReport report;

@@ -170,11 +170,13 @@ struct DecodeReport
 
 /** Decodes the PNG or JPEG the source holds (recognised by its first bytes) into the target.
     The target's picture is whole only when the report says decoded. Refused: bytes that are no
-    PNG or JPEG, a picture that does not decode in full or runs out before its last row (a JPEG
-    that lacks only its end marker is whole), a size no picture has or more pixels than the file
-    holds (a PNG whose image data does not inflate to every row, or holds a row of a filter type
-    that does not exist: in a file that tells its length, found before the picture is taken), a
-    JPEG of more scans than an encoder writes. Nothing after the last row is read. A decode of a
+    PNG or JPEG, a picture that does not decode in full or runs out before its last row (a
+    Huffman-coded JPEG that lacks only its end marker is whole; arithmetic-coded data that runs
+    into the end of the file before its last block cannot be told from data cut short), a size
+    no picture has or more pixels than the file holds (a PNG whose image data does not inflate
+    to every row, or holds a row of a filter type that does not exist), a JPEG of more scans
+    than an encoder writes. The same bytes decode the same from a file and from a stream.
+    Nothing after the last row is read. A decode of a
     large picture takes seconds: when `stop` is given and becomes true, the decode ends within
     a few milliseconds, stopped. */
 DecodeReport decodePicture (PictureSource& source, PictureTarget& target, const DecodeStop* stop = nullptr);
