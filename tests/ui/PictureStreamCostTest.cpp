@@ -33,19 +33,11 @@ using testsupport::PngHeader;
 using testsupport::pngChunkOf;
 using testsupport::pngStartOf;
 
+/** For failure messages: the ends in the order the header lists them. */
 const char* streamEndName (DecodeEnd end)
 {
-    switch (end)
-    {
-        case DecodeEnd::decoded: return "decoded";
-        case DecodeEnd::refused: return "refused";
-        case DecodeEnd::tooLarge: return "too large";
-        case DecodeEnd::tooManyScans: return "too many scans";
-        case DecodeEnd::blocksNotHeld: return "blocks not held";
-        case DecodeEnd::overlong: return "overlong";
-        case DecodeEnd::stopped: return "stopped";
-    }
-    return "?";
+    static const char* const names[] = { "decoded", "refused", "too large", "too many scans", "blocks not held", "overlong", "stopped" };
+    return names[(size_t) end];
 }
 
 /** Runs the step in a process of its own, which the system ends once it has used a second of
@@ -187,53 +179,54 @@ TEST (BootPictureStreams, AFileOfMillionsOfEmptyChunksBeforeItsPictureDecodesWit
 
 namespace
 {
-/** How a pick's decode ended, and its rows of straight RGBA when decoded. */
+/** How a pick's decode ended, and its pixels (straight RGBA, rows from the top) when decoded. */
 struct PickOutcome
 {
     DecodeEnd end = DecodeEnd::refused;
     int width = 0, height = 0;
-    std::vector<std::vector<uint8_t>> rows;
+    std::vector<uint8_t> pixels;
 
     bool decoded() const { return end == DecodeEnd::decoded; }
 };
 
-class OutcomeRows final : public bootpicture::PictureTarget
+/** The picture in one block, taken when the first row comes. */
+class OutcomePixels final : public bootpicture::PictureTarget
 {
 public:
-    explicit OutcomeRows (std::vector<std::vector<uint8_t>>& r) : rows (r) {}
+    explicit OutcomePixels (std::vector<uint8_t>& p) : pixels (p) {}
 
     bool allocate (int w, int h, bool, bootpicture::RowLayout& layout) override
     {
-        width = (size_t) w;
-        rows.assign ((size_t) h, {});
+        rowBytes = (size_t) w * 4;
+        rows = (size_t) h;
         layout = {};
         return true;
     }
 
     uint8_t* row (int y) override
     {
-        auto& r = rows[(size_t) y];
-        r.resize (width * 4);
-        return r.data();
+        if (pixels.empty())
+            pixels.resize (rowBytes * rows);
+        return pixels.data() + (size_t) y * rowBytes;
     }
 
     void rowDone (int) override {}
 
 private:
-    std::vector<std::vector<uint8_t>>& rows;
-    size_t width = 0;
+    std::vector<uint8_t>& pixels;
+    size_t rowBytes = 0, rows = 0;
 };
 
 PickOutcome outcomeOfSource (bootpicture::PictureSource& source)
 {
     PickOutcome outcome;
-    OutcomeRows target (outcome.rows);
+    OutcomePixels target (outcome.pixels);
     const auto report = bootpicture::decodePicture (source, target);
     outcome.end = report.end;
     outcome.width = report.width;
     outcome.height = report.height;
     if (! outcome.decoded())
-        outcome.rows.clear();
+        outcome.pixels.clear();
     return outcome;
 }
 
@@ -283,7 +276,7 @@ PickOutcome decodedFromPipe (const juce::MemoryBlock& bytes, const testsupport::
 struct LibjpegDecode
 {
     bool decoded = false;
-    std::vector<std::vector<uint8_t>> rows;
+    std::vector<uint8_t> pixels;
     int scans = 0;
     bool endMet = false;
     int endScan = 0;
@@ -320,11 +313,12 @@ bool runLibjpeg (jpeg_decompress_struct* jpeg, LibjpegRun* run, const juce::Memo
     jpeg_read_header (jpeg, TRUE);
     jpeg->out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress (jpeg);
-    auto& rows = run->decode->rows;
-    rows.assign (jpeg->output_height, std::vector<uint8_t> ((size_t) jpeg->output_width * 4));
+    auto& pixels = run->decode->pixels;
+    const size_t rowBytes = (size_t) jpeg->output_width * 4;
+    pixels.assign (rowBytes * jpeg->output_height, 0);
     while (jpeg->output_scanline < jpeg->output_height)
     {
-        JSAMPROW row = rows[jpeg->output_scanline].data();
+        JSAMPROW row = pixels.data() + jpeg->output_scanline * rowBytes;
         jpeg_read_scanlines (jpeg, &row, 1);
     }
     run->decode->scans = jpeg->input_scan_number;
@@ -402,7 +396,7 @@ TEST (BootPictureStreams, ArithmeticJpegsCutInTheirLastRowOfBlocksAreRefusedFrom
                 for (const auto& whole : { decodedFromFile (jpeg, file), decodedFromPipe (jpeg, pipe) })
                 {
                     EXPECT_EQ (streamEndName (whole.end), std::string ("decoded"));
-                    EXPECT_TRUE (whole.rows == byLibjpeg.rows) << "pixels other than libjpeg's";
+                    EXPECT_TRUE (whole.pixels == byLibjpeg.pixels) << "pixels other than libjpeg's";
                 }
 
                 const auto cuts = cutsInTheLastRowOfBlocks (jpeg);
@@ -545,7 +539,7 @@ TEST (BootPictureStreams, CutAndSoundPicturesDecodeTheSameFromAFileAndFromAPipe)
     picks.push_back ({ "progressive JPEG without its last scan", testsupport::jpegCutBeforeLastScan (jpegOfHow (progressive)),
                        Expect::refused });
     picks.push_back ({ "JPEG claiming more blocks than its file holds",
-                       testsupport::jpegClaiming (jpegOfHow (baseline), 4096, 4096), Expect::refused, {}, true });
+                       testsupport::jpegClaiming (jpegOfHow (baseline), 2048, 2048), Expect::refused, {}, true });
 
     const testsupport::NamedPipe pipe ("file-or-pipe");
     ASSERT_TRUE (pipe.isReady());
@@ -561,7 +555,11 @@ TEST (BootPictureStreams, CutAndSoundPicturesDecodeTheSameFromAFileAndFromAPipe)
         {
             EXPECT_EQ (streamEndName (fromFile.end), std::string (streamEndName (fromPipe.end)));
         }
-        EXPECT_TRUE (fromFile.rows == fromPipe.rows) << "other pixels";
+        else
+        {
+            EXPECT_EQ (streamEndName (fromFile.end), std::string ("blocks not held"));
+        }
+        EXPECT_TRUE (fromFile.pixels == fromPipe.pixels) << "other pixels";
         if (pick.expect != Expect::either)
         {
             EXPECT_EQ (fromFile.decoded(), pick.expect == Expect::decodes) << streamEndName (fromFile.end);
@@ -569,7 +567,7 @@ TEST (BootPictureStreams, CutAndSoundPicturesDecodeTheSameFromAFileAndFromAPipe)
         }
         if (! pick.sameAs.isEmpty())
         {
-            EXPECT_TRUE (fromPipe.rows == decodedFromFile (pick.sameAs, file).rows) << "other pixels than the whole file's";
+            EXPECT_TRUE (fromPipe.pixels == decodedFromFile (pick.sameAs, file).pixels) << "other pixels than the whole file's";
         }
     }
     file.deleteFile();
