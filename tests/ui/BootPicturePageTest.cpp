@@ -2386,6 +2386,57 @@ private:
 };
 } // namespace
 
+namespace
+{
+/** Bytes in memory that count the reads made of them. */
+class CountedReads final : public bootpicture::PictureSource
+{
+public:
+    explicit CountedReads (const juce::MemoryBlock& b) : bytes (b.getData(), b.getSize()) {}
+
+    long read (void* into, size_t count) override
+    {
+        ++reads;
+        return bytes.read (into, count);
+    }
+    int64_t length() const override { return bytes.length(); }
+    bool seek (uint64_t position) override { return bytes.seek (position); }
+
+    int reads = 0;
+
+private:
+    bootpicture::MemorySource bytes;
+};
+} // namespace
+
+TEST (BootPictureRules, PicksAreReadABufferAtATime)
+{
+    // libpng asks for a chunk as three reads, libjpeg for its data in pieces of its choosing;
+    // each read of the pick fills a buffer of 64 KB instead, however small the pieces asked for.
+    constexpr size_t bufferBytes = 64 << 10;
+    PngHeader pixel;
+    pixel.width = pixel.height = 1;
+    pixel.colourType = PNG_COLOR_TYPE_GRAY;
+    const std::vector<PngChunk> emptyChunks (20000, PngChunk { "teXt", {} });
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } picks[] = {
+        { "PNG of 20,000 empty chunks before its data", pngFileOf (pixel, zlibOf (juce::MemoryBlock ("\x00\x4d", 2)), emptyChunks) },
+        { "PNG", pngOf (testPicture (1000, 600)) },
+        { "JPEG", jpegOf (testPicture (1000, 600)) },
+        { "progressive JPEG", jpegWrittenByLibjpeg (testPicture (1000, 600), true) },
+    };
+    for (const auto& pick : picks)
+    {
+        SCOPED_TRACE (pick.name);
+        CountedReads source (pick.bytes);
+        EXPECT_TRUE (bootpicture::loadPicture (source).isValid());
+        EXPECT_LE ((size_t) source.reads, pick.bytes.getSize() / bufferBytes + 2);
+    }
+}
+
 TEST (BootPictureRules, StreamsOfNoLengthAreReadUpToTheirLastRowAndOnesLongerThanAPictureNeedsAreNot)
 {
     // A picked pipe tells no length: read as it comes, a buffer at a time, its picture loads;
