@@ -13,8 +13,9 @@
 //
 // Sound pictures of each kind a user may pick, at 4000 x 3000 and 16384 x 16384
 // (pictureImportKind), and streams that never end, or end late, as a device or a named pipe
-// gives them (pictureImportStream): how the import ended, its time, its processor time and its
-// peak memory, each in a forked copy; the streams' copies are stopped after 30 s.
+// gives them, and PNGs of chunks that carry nothing (pictureImportStream): how the import ended,
+// its time, its processor time and its peak memory, each in a forked copy; the streams' copies
+// are stopped after 30 s.
 
 #include <benchmark/benchmark.h>
 
@@ -438,8 +439,21 @@ enum class Feed
     jpegScanHeaderThenZeros,
     progressiveJpegScanHeaderThenZeros,
     pngSlowly,
-    jpegSlowly
+    jpegSlowly,
+    pngHeader16384ThenEmptyImageDataChunks,
+    pngHeader4096ThenEmptyImageDataChunks,
+    pngHeaderThenEmptyAncillaryChunks,
+    pngHeader1024ThenEmptyDeflateBlocks,
+    fileOfEmptyChunksBeforeAPng1024 ///< no pipe: a file of 15 MB of empty chunks before a sound picture
 };
+
+/** A square PNG header of 8-bit RGB. */
+testsupport::PngHeader rgbPngHeader (int side)
+{
+    testsupport::PngHeader header;
+    header.width = header.height = side;
+    return header;
+}
 
 /** In the forked copy: an import that runs away ends in a failed allocation (12 GiB beyond
     what the copy holds, far beyond the 4 GiB any import may read) before it takes the
@@ -454,8 +468,8 @@ void boundThisCopy()
     setrlimit (RLIMIT_CORE, &noCore);
 }
 
-/** The import of a stream a user could pick: a device that never ends, or a named pipe. One
-    forked copy at a time, stopped after 30 s. */
+/** The import of a stream a user could pick: a device that never ends, or a named pipe (or a
+    file, for the chunks before a picture). One forked copy at a time, stopped after 30 s. */
 void pictureImportStream (benchmark::State& state, const char* device, Feed feed)
 {
     using testsupport::FedPipe;
@@ -463,6 +477,9 @@ void pictureImportStream (benchmark::State& state, const char* device, Feed feed
     juce::MemoryBlock first;
     auto then = FedPipe::Then::zerosForever;
     size_t pieceBytes = 0; // all at once
+    juce::MemoryBlock repeated;
+    const auto emptyAncillaryChunk = testsupport::pngChunkOf ("prVt", {});
+    juce::File file;
     switch (feed)
     {
         case Feed::none:
@@ -496,8 +513,48 @@ void pictureImportStream (benchmark::State& state, const char* device, Feed feed
             then = FedPipe::Then::close;
             pieceBytes = 4096;
             break;
+        case Feed::pngHeader16384ThenEmptyImageDataChunks:
+        case Feed::pngHeader4096ThenEmptyImageDataChunks:
+            first = testsupport::pngStartOf (rgbPngHeader (feed == Feed::pngHeader4096ThenEmptyImageDataChunks ? 4096 : 16384));
+            then = FedPipe::Then::repeatForever;
+            repeated = testsupport::pngChunkOf ("IDAT", {});
+            break;
+        case Feed::pngHeaderThenEmptyAncillaryChunks:
+        {
+            testsupport::PngHeader header;
+            header.width = width;
+            header.height = height;
+            first = testsupport::pngStartOf (header);
+            then = FedPipe::Then::repeatForever;
+            repeated = emptyAncillaryChunk;
+            break;
+        }
+        case Feed::pngHeader1024ThenEmptyDeflateBlocks:
+        {
+            // A zlib header, then image data chunks of empty stored blocks.
+            juce::MemoryOutputStream start;
+            start << testsupport::pngStartOf (rgbPngHeader (1024)) << testsupport::pngChunkOf ("IDAT", juce::MemoryBlock ("\x78\x01", 2));
+            first = testsupport::bytesOf (start);
+            then = FedPipe::Then::repeatForever;
+            repeated = testsupport::pngChunkOf ("IDAT", testsupport::emptyDeflateBlocks (13107));
+            break;
+        }
+        case Feed::fileOfEmptyChunksBeforeAPng1024:
+        {
+            constexpr size_t chunks = 15 * 1024 * 1024 / 12;
+            const auto bytes = testsupport::pngWithBytesAfterHeader (testsupport::pngOf (1024, 1024, PNG_FORMAT_RGB),
+                                                                     testsupport::repeatedBytes (emptyAncillaryChunk, chunks));
+            file = benchFolder().getChildFile ("marovista-bench-empty-chunks-then-png-1024.png");
+            if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
+            {
+                state.SkipWithError ("the file could not be written");
+                return;
+            }
+            break;
+        }
     }
-    if (feed != Feed::none && feed != Feed::zerosForever && first.isEmpty())
+    const bool piped = feed != Feed::none && feed != Feed::fileOfEmptyChunksBeforeAPng1024;
+    if (piped && feed != Feed::zerosForever && first.isEmpty())
     {
         state.SkipWithError ("the stream's first bytes could not be made");
         return;
@@ -509,10 +566,10 @@ void pictureImportStream (benchmark::State& state, const char* device, Feed feed
     {
         // A pipe's writer serves one reader: a new pipe for each copy.
         std::unique_ptr<FedPipe> pipe;
-        auto source = juce::File (device);
-        if (feed != Feed::none)
+        auto source = file != juce::File() ? file : juce::File (device);
+        if (piped)
         {
-            pipe = std::make_unique<FedPipe> ("bench-stream", first, then, pieceBytes);
+            pipe = std::make_unique<FedPipe> ("bench-stream", first, then, pieceBytes, repeated);
             if (! pipe->isReady())
             {
                 state.SkipWithError ("the named pipe could not be made");
@@ -530,7 +587,7 @@ void pictureImportStream (benchmark::State& state, const char* device, Feed feed
         state.SetIterationTime (child.seconds);
     }
     reportChild (state, child);
-    if (feed != Feed::none)
+    if (piped)
         state.counters["fed_MB"] = (double) fed / (1024.0 * 1024.0);
 }
 } // namespace
@@ -599,3 +656,11 @@ BENCHMARK_CAPTURE (pictureImportStream, pipe_jpeg_1024x768_to_scan_header_then_z
 BENCHMARK_CAPTURE (pictureImportStream, pipe_progressive_jpeg_1024x768_to_first_scan_header_then_zeros_forever, "", Feed::progressiveJpegScanHeaderThenZeros)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureImportStream, pipe_png_1024x768_fed_slowly, "", Feed::pngSlowly)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureImportStream, pipe_jpeg_1024x768_fed_slowly, "", Feed::jpegSlowly)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+// Chunks that carry nothing, paid for by their number: image data chunks up to what the rows
+// may take, ancillary chunks up to what metadata may, and empty deflate blocks up to the image
+// data's bound.
+BENCHMARK_CAPTURE (pictureImportStream, pipe_png_header_16384_square_then_empty_image_data_chunks_forever, "", Feed::pngHeader16384ThenEmptyImageDataChunks)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, pipe_png_header_4096_square_then_empty_image_data_chunks_forever, "", Feed::pngHeader4096ThenEmptyImageDataChunks)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, pipe_png_header_1024x768_then_empty_ancillary_chunks_forever, "", Feed::pngHeaderThenEmptyAncillaryChunks)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, pipe_png_header_1024_square_then_empty_deflate_blocks_forever, "", Feed::pngHeader1024ThenEmptyDeflateBlocks)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureImportStream, file_png_1024_square_after_15MB_of_empty_chunks, "", Feed::fileOfEmptyChunksBeforeAPng1024)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);

@@ -77,33 +77,73 @@ struct PngHeader
 /** A chunk of a PNG made by hand: its type and data. */
 using PngChunk = std::pair<const char*, juce::MemoryBlock>;
 
-/** A PNG made by hand: signature, header, the chunks given, the image data as given in one IDAT
-    chunk, end; every checksum right, whatever the data holds. */
-inline juce::MemoryBlock pngFileOf (const PngHeader& header, const juce::MemoryBlock& imageData,
-                                    const std::vector<PngChunk>& chunksBefore = {})
+/** A chunk as it lies in a PNG: its length, type, data and checksum. */
+inline juce::MemoryBlock pngChunkOf (const char* type, const juce::MemoryBlock& data)
+{
+    juce::MemoryBlock typed (type, 4);
+    typed.append (data.getData(), data.getSize());
+    juce::MemoryOutputStream chunk;
+    chunk.writeIntBigEndian ((int) data.getSize());
+    chunk << typed;
+    chunk.writeIntBigEndian ((int) crcOf (typed));
+    return bytesOf (chunk);
+}
+
+/** What a PNG of the header starts with: its signature and header chunk, 33 bytes. */
+inline juce::MemoryBlock pngStartOf (const PngHeader& header)
 {
     juce::MemoryOutputStream file;
     const uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
     file.write (signature, sizeof (signature));
-    auto chunk = [&file] (const char* type, const juce::MemoryBlock& data) {
-        juce::MemoryBlock typed (type, 4);
-        typed.append (data.getData(), data.getSize());
-        file.writeIntBigEndian ((int) data.getSize());
-        file.write (typed.getData(), typed.getSize());
-        file.writeIntBigEndian ((int) crcOf (typed));
-    };
     juce::MemoryOutputStream fields;
     fields.writeIntBigEndian (header.width);
     fields.writeIntBigEndian (header.height);
     // Deflate, adaptive filters.
     for (auto v : { header.bitDepth, header.colourType, 0, 0, header.interlaced ? 1 : 0 })
         fields.writeByte ((char) v);
-    chunk ("IHDR", bytesOf (fields));
-    for (const auto& before : chunksBefore)
-        chunk (before.first, before.second);
-    chunk ("IDAT", imageData);
-    chunk ("IEND", {});
+    file << pngChunkOf ("IHDR", bytesOf (fields));
     return bytesOf (file);
+}
+
+/** A PNG made by hand: signature, header, the chunks given, the image data as given in one IDAT
+    chunk, end; every checksum right, whatever the data holds. */
+inline juce::MemoryBlock pngFileOf (const PngHeader& header, const juce::MemoryBlock& imageData,
+                                    const std::vector<PngChunk>& chunksBefore = {})
+{
+    juce::MemoryOutputStream file;
+    file << pngStartOf (header);
+    for (const auto& before : chunksBefore)
+        file << pngChunkOf (before.first, before.second);
+    file << pngChunkOf ("IDAT", imageData);
+    file << pngChunkOf ("IEND", {});
+    return bytesOf (file);
+}
+
+/** The bytes `count` times over. */
+inline juce::MemoryBlock repeatedBytes (const juce::MemoryBlock& bytes, size_t count)
+{
+    juce::MemoryBlock out (bytes.getSize() * count);
+    for (size_t i = 0; i < count; ++i)
+        out.copyFrom (bytes.getData(), (int) (i * bytes.getSize()), bytes.getSize());
+    return out;
+}
+
+/** The PNG with the bytes (chunks) put right after its header chunk. */
+inline juce::MemoryBlock pngWithBytesAfterHeader (const juce::MemoryBlock& png, const juce::MemoryBlock& bytes)
+{
+    constexpr size_t signatureAndHeader = 33;
+    juce::MemoryBlock out (png.getData(), std::min (signatureAndHeader, png.getSize()));
+    out.append (bytes.getData(), bytes.getSize());
+    if (png.getSize() > signatureAndHeader)
+        out.append (static_cast<const char*> (png.getData()) + signatureAndHeader, png.getSize() - signatureAndHeader);
+    return out;
+}
+
+/** `count` empty stored deflate blocks, 5 bytes each, as a flush writes them: zlib data of no
+    bytes, inflated one block at a time (after a zlib header, or after each other). */
+inline juce::MemoryBlock emptyDeflateBlocks (size_t count)
+{
+    return repeatedBytes (juce::MemoryBlock ("\x00\x00\x00\xff\xff", 5), count);
 }
 
 /** The bytes as one zlib stream, as a PNG holds its image data. */
@@ -289,7 +329,7 @@ inline juce::MemoryBlock pngWrittenByLibpng (const PngHeader& header, std::vecto
 }
 
 /** Plain locals only: libpng's error handler jumps back to the setjmp here. */
-inline bool writeLargePngWithLibpng (png_structp png, png_infop info, int width, int height,
+inline bool writeLargePngWithLibpng (png_structp png, png_infop info, int width, int height, bool rgb8,
                                      const std::vector<std::vector<uint8_t>>* band, juce::MemoryOutputStream* out)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
@@ -297,8 +337,9 @@ inline bool writeLargePngWithLibpng (png_structp png, png_infop info, int width,
     png_set_write_fn (png, out, appendPngBytes, nullptr);
     png_set_compression_level (png, 1);
     png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 16, PNG_COLOR_TYPE_RGB_ALPHA,
-                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, rgb8 ? 8 : 16,
+                  rgb8 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info (png, info);
     for (int y = 0; y < height; ++y)
         png_write_row (png, (*band)[(size_t) y % band->size()].data());
@@ -306,19 +347,20 @@ inline bool writeLargePngWithLibpng (png_structp png, png_infop info, int width,
     return true;
 }
 
-/** A large 16-bit RGBA picture as libpng writes it row by row, its rows a band of 64 different
-    ones over and over: a sound file that takes a decoder about as long as it took to make
-    (decoding converts every pixel; the fastest compression without filters makes it quickly). */
-inline juce::MemoryBlock largePngWrittenByLibpng (int width, int height)
+/** A large 16-bit RGBA picture (8-bit RGB when asked) as libpng writes it row by row, its rows
+    a band of 64 different ones over and over: a sound file that takes a decoder about as long as
+    it took to make (decoding converts every pixel; the fastest compression without filters
+    makes it quickly). */
+inline juce::MemoryBlock largePngWrittenByLibpng (int width, int height, bool rgb8 = false)
 {
-    std::vector<std::vector<uint8_t>> band (64, std::vector<uint8_t> ((size_t) width * 8));
+    std::vector<std::vector<uint8_t>> band (64, std::vector<uint8_t> ((size_t) width * (rgb8 ? 3 : 8)));
     for (size_t r = 0; r < band.size(); ++r)
         for (size_t i = 0; i < band[r].size(); ++i)
             band[r][i] = (uint8_t) (i * 37 + i / 7 + r * 11);
     png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct (png) : nullptr;
     juce::MemoryOutputStream out;
-    const bool written = info != nullptr && writeLargePngWithLibpng (png, info, width, height, &band, &out);
+    const bool written = info != nullptr && writeLargePngWithLibpng (png, info, width, height, rgb8, &band, &out);
     png_destroy_write_struct (&png, &info);
     return written ? bytesOf (out) : juce::MemoryBlock();
 }
@@ -335,6 +377,7 @@ struct JpegWriting
     bool arithmetic = false;  ///< arithmetic coding in place of Huffman tables
     bool grey = false;        ///< one component (the red channel)
     int restartRows = 0;      ///< a restart marker after every so many rows of blocks; 0 for none
+    int restartMcus = 0;      ///< in place of restartRows: a restart marker after every so many MCUs
     int lumaWide = 2;         ///< luma blocks per chroma block across and down: 2 x 2 is 4:2:0
     int lumaHigh = 2;
     int quality = 90;
@@ -422,6 +465,8 @@ inline juce::MemoryBlock jpegWrittenByLibjpeg (int width, int height, const Pixe
             }
             jpeg.arith_code = how.arithmetic ? TRUE : FALSE;
             jpeg.restart_in_rows = how.restartRows;
+            if (how.restartMcus > 0)
+                jpeg.restart_interval = (unsigned) how.restartMcus;
             script = jpegScanScript (jpeg.num_components, how.scans);
             if (how.progressive && how.scans > 0)
             {

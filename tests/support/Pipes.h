@@ -66,11 +66,13 @@ public:
         close,        ///< the writer closes its end: the reader sees the end
         holdOpen,     ///< the writer keeps its end open and writes nothing more
         zerosForever, ///< zero bytes without end
-        junkForever   ///< bytes of no meaning without end
+        junkForever,  ///< bytes of no meaning without end
+        repeatForever ///< the bytes `repeated` over and over without end
     };
 
-    FedPipe (const juce::String& name, juce::MemoryBlock bytesToWrite, Then thenDo, size_t pieceBytes = 0)
-        : pipe (name), bytes (std::move (bytesToWrite)), then (thenDo), piece (pieceBytes)
+    FedPipe (const juce::String& name, juce::MemoryBlock bytesToWrite, Then thenDo, size_t pieceBytes = 0,
+             juce::MemoryBlock repeatedBytes = {})
+        : pipe (name), bytes (std::move (bytesToWrite)), then (thenDo), piece (pieceBytes), repeated (std::move (repeatedBytes))
     {
         if (pipe.isReady())
             writer = std::thread ([this] { write(); });
@@ -165,9 +167,18 @@ private:
         }
         if (going && then == Then::holdOpen)
             (void) closingOrWaited (24 * 3600 * 1000);
-        if (going && (then == Then::zerosForever || then == Then::junkForever))
+        if (going && (then == Then::zerosForever || then == Then::junkForever || then == Then::repeatForever))
         {
             std::vector<uint8_t> block (65536);
+            if (then == Then::repeatForever)
+            {
+                // Whole repetitions only, so the stream never breaks one.
+                const auto* unit = static_cast<const uint8_t*> (repeated.getData());
+                block.clear();
+                while (! repeated.isEmpty() && block.size() < 65536)
+                    block.insert (block.end(), unit, unit + repeated.getSize());
+                going = ! block.empty();
+            }
             juce::Random random (85);
             while (going)
             {
@@ -184,6 +195,7 @@ private:
     const juce::MemoryBlock bytes;
     const Then then;
     const size_t piece;
+    const juce::MemoryBlock repeated;
     std::mutex lock;
     std::condition_variable changed;
     bool closing = false;
