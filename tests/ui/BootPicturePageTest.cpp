@@ -1189,8 +1189,9 @@ TEST (BootPicturePage, APipeWithNoWriterHoldsNeitherTheWindowNorCancel)
     f.page = nullptr;
     ASSERT_TRUE (f.answerHandled (answered, 2)); // the pick's, and Cancel's own
     EXPECT_TRUE (waits::until ([] { return BackgroundJob::threadsRunning() == 0; })) << "the decode's thread goes on";
+    pipe.stopWatching();
+    ASSERT_FALSE (pipe.wentByItself()) << "the decode's thread ended only once the pipe was let go";
     EXPECT_TRUE (waits::until ([] { return ! runsThreadNamed ("Picture Decode"); }));
-    EXPECT_FALSE (pipe.wentByItself());
     EXPECT_NE (f.bannerText(), errorText());
     EXPECT_EQ (f.pieces(), 0);
 }
@@ -1218,7 +1219,7 @@ TEST (BootPicturePage, APipeThatNeverClosesDoesNotHoldTheProgramsEnd)
         f.page = nullptr;
         f.shell.close();
         BackgroundJob::waitForAll();
-        EXPECT_FALSE (watch.fired()) << "the program's end waited for the pipe";
+        ASSERT_FALSE (watch.fired()) << "the program's end waited for the pipe";
         watch.stop();
         EXPECT_EQ (BackgroundJob::threadsRunning(), 0);
         EXPECT_FALSE (runsThreadNamed ("Picture Decode"));
