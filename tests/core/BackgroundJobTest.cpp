@@ -9,8 +9,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -212,8 +210,8 @@ TEST (BackgroundJob, TheProgramsEndDoesNotWaitForAReadThatNeverReturns)
 {
     // A decode reading a named pipe whose writer neither writes nor closes, or that no writer
     // ever opens: it waits in its read, or would in its opening. The program's end stops it and
-    // returns; were it to wait for the read, the pipe's writer closes after the watch's time
-    // and the test fails instead of hanging.
+    // returns. Were the opening or the read to wait for good, the watch lets the pipe go after
+    // its time (the writer closes, or one comes and goes), so the test fails and the thread ends.
     for (const bool writerComes : { true, false })
     {
         SCOPED_TRACE (writerComes ? "a writer that neither writes nor closes" : "no writer");
@@ -232,19 +230,30 @@ TEST (BackgroundJob, TheProgramsEndDoesNotWaitForAReadThatNeverReturns)
         }
         ASSERT_TRUE (file.exists());
 
-        std::atomic<bool> reading { false };
+        testsupport::MessageThreadWatch watch (
+            [&held, file] {
+                if (held != nullptr)
+                    held->close();
+                else
+                    testsupport::letReadersOfAPipeGo (file);
+            },
+            testsupport::MessageThreadWatch::mostHeldMs);
+        // Shared: a test that fails leaves while the thread may still be on its way out.
+        auto reading = std::make_shared<std::atomic<bool>> (false);
         int handBacks = 0;
-        const auto path = file.getFullPathName().toStdString();
         auto job = std::make_unique<BackgroundJob> (
-            "Picture Decode", std::function<long (const BackgroundJob::Stop&)> ([&path, &reading] (const BackgroundJob::Stop& stop) {
-                const bootpicture::StopFlag asked (stop);
-                bootpicture::FileSource source (path.c_str(), &asked);
-                reading = true;
-                uint8_t byte = 0;
-                return source.read (&byte, 1);
-            }),
+            "Picture Decode",
+            std::function<long (const BackgroundJob::Stop&)> (
+                [path = file.getFullPathName().toStdString(), reading] (const BackgroundJob::Stop& stop) {
+                    const bootpicture::StopFlag asked (stop);
+                    bootpicture::FileSource source (path.c_str(), &asked);
+                    *reading = true;
+                    uint8_t byte = 0;
+                    return source.read (&byte, 1);
+                }),
             std::function<void (long)> ([&handBacks] (long) { ++handBacks; }));
-        ASSERT_TRUE (waits::until ([&] { return reading.load(); }));
+        ASSERT_TRUE (waits::until ([&] { return reading->load(); }));
+        ASSERT_FALSE (watch.fired()) << "the opening waited for a writer";
         if (held != nullptr)
         {
             ASSERT_TRUE (waits::until ([&] { return held->wasOpened(); }));
@@ -252,14 +261,8 @@ TEST (BackgroundJob, TheProgramsEndDoesNotWaitForAReadThatNeverReturns)
         ASSERT_TRUE (waits::messagesRanInTurn (20));
         EXPECT_EQ (BackgroundJob::threadsRunning(), 1);
 
-        testsupport::MessageThreadWatch watch ([&held, &path] {
-            if (held != nullptr)
-                held->close();
-            else if (const int end = ::open (path.c_str(), O_RDWR | O_NONBLOCK); end >= 0)
-                ::close (end);
-        });
         BackgroundJob::waitForAll();
-        EXPECT_FALSE (watch.fired()) << "the program's end waited for the read";
+        ASSERT_FALSE (watch.fired()) << "the program's end waited for the read";
         watch.stop();
         EXPECT_EQ (BackgroundJob::threadsRunning(), 0);
         ASSERT_TRUE (waits::postedMessagesRan());

@@ -1,9 +1,10 @@
 #pragma once
 
 // Named pipes as a user may pick one: fed a file's bytes at once or slowly, then closed, held
-// open or followed by bytes without end; or never opened by any writer. And a watch on the
-// message thread for tests that hold such a pipe: if the window stops answering (it waits for
-// the pipe), the pipe lets go, so the test fails instead of hanging.
+// open or followed by bytes without end; or never opened by any writer. And a watch for tests
+// that hold such a pipe: if the window stops answering (it waits for the pipe), or a hold that
+// must end by itself has not ended in time (a thread waits in the pipe's opening or read), the
+// pipe lets go, so the test fails instead of hanging.
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -210,14 +211,23 @@ private:
     is posted, and once it is handled, the next; when one has gone unanswered for
     mostUnansweredMs, the watch gives up, calls `release` (which lets go of what the window may be
     waiting for) and says it fired. The message thread only goes unanswered that long when it
-    waits for something, so the test fails within seconds of the fault instead of hanging. */
+    waits for something, so the test fails within seconds of the fault instead of hanging.
+
+    Given `mostWatchedMs` (mostHeldMs, say), it also gives up once it has watched that long,
+    whatever the message thread does: for a hold that another thread must end by itself (a
+    decode's read, which its stop ends within a wait step), so a thread left waiting in a read
+    that never returns is let go too, and the test program can end. */
 class MessageThreadWatch
 {
 public:
     static constexpr int mostUnansweredMs = 10000;
 
-    explicit MessageThreadWatch (std::function<void()> releaseWhenUnanswered)
-        : release (std::move (releaseWhenUnanswered))
+    /** Far above the holds it bounds (their whole tests took at most 0.43 s on two loaded cores,
+        2.6 s under ThreadSanitizer), and short enough that a fault fails its test within 15 s. */
+    static constexpr int mostHeldMs = 10000;
+
+    explicit MessageThreadWatch (std::function<void()> releaseOnGivingUp, int mostWatchedMs = 0)
+        : release (std::move (releaseOnGivingUp)), watchedFor (mostWatchedMs)
     {
         watcher = std::thread ([this] { watch(); });
     }
@@ -249,7 +259,10 @@ private:
 
     void watch()
     {
+        using Clock = std::chrono::steady_clock;
         constexpr int pauseMs = 20;
+        const auto end = watchedFor > 0 ? Clock::now() + std::chrono::milliseconds (watchedFor) : Clock::time_point::max();
+        const auto soonest = [end] (int ms) { return std::min (end, Clock::now() + std::chrono::milliseconds (ms)); };
         for (int posted = 1;; ++posted)
         {
             // Shared: a message answered after the watch has gone still finds its state.
@@ -260,20 +273,25 @@ private:
                 shared->changed.notify_all();
             });
             std::unique_lock<std::mutex> hold (state->lock);
-            if (! state->changed.wait_for (hold, std::chrono::milliseconds (mostUnansweredMs),
-                                           [&] { return state->stopped || state->answered >= posted; }))
+            const bool answered = state->changed.wait_until (hold, soonest (mostUnansweredMs), [&] {
+                return state->stopped || state->answered >= posted;
+            });
+            if (answered && ! state->stopped)
+                (void) state->changed.wait_until (hold, soonest (pauseMs), [&] { return state->stopped; });
+            if (state->stopped)
+                return;
+            if (! answered || Clock::now() >= end)
             {
                 gaveUp = true;
                 hold.unlock();
                 release();
                 return;
             }
-            if (state->stopped || state->changed.wait_for (hold, std::chrono::milliseconds (pauseMs), [&] { return state->stopped; }))
-                return;
         }
     }
 
     std::function<void()> release;
+    const int watchedFor;
     std::shared_ptr<State> state = std::make_shared<State>();
     std::atomic<bool> gaveUp { false };
     std::thread watcher;
@@ -281,14 +299,25 @@ private:
     JUCE_DECLARE_NON_COPYABLE (MessageThreadWatch)
 };
 
-/** A named pipe nobody opens for writing, watched: if the window waits in its opening (which
-    waits for a writer) for longer than the watch allows, a writer comes and closes at once, so
-    the opening returns and the reader sees the end. */
+/** A writer comes to the named pipe and goes at once: an opening that waits for one returns,
+    and a read then sees the end. */
+inline void letReadersOfAPipeGo (const juce::File& pipe)
+{
+    // Opened for both sides, this opening never waits.
+    const int end = ::open (pipe.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK);
+    if (end >= 0)
+        ::close (end);
+}
+
+/** A named pipe nobody opens for writing, watched for mostHeldMs: if anything waits in its
+    opening (which waits for a writer) or its reading longer than the watch allows (the window,
+    or a decode's thread its stop does not reach), a writer comes and closes at once, so the
+    opening returns and the reader sees the end. */
 class PipeWithoutWriter
 {
 public:
     explicit PipeWithoutWriter (const juce::String& name)
-        : pipe (name), watch ([this] { unblockAnOpening(); })
+        : pipe (name), watch ([this] { letReadersOfAPipeGo (pipe.getFile()); }, MessageThreadWatch::mostHeldMs)
     {
     }
 
@@ -297,20 +326,12 @@ public:
     bool isReady() const { return pipe.isReady(); }
     const juce::File& getFile() const { return pipe.getFile(); }
 
-    /** Whether the window waited for the pipe and the watch had to let it go. */
+    /** Whether something waited for the pipe and the watch had to let it go. */
     bool wentByItself() const { return watch.fired(); }
 
     void stopWatching() { watch.stop(); }
 
 private:
-    void unblockAnOpening()
-    {
-        // Opened for both sides, the opening never waits, and the page's waiting one returns.
-        const int end = ::open (pipe.getFile().getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK);
-        if (end >= 0)
-            ::close (end);
-    }
-
     NamedPipe pipe;
     MessageThreadWatch watch;
 };

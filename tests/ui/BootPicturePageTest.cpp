@@ -265,6 +265,37 @@ std::vector<uint8_t> expectedBytes (const juce::File& file, int cropX, int cropY
     return std::vector<uint8_t> (converted->data.begin(), converted->data.end());
 }
 
+/** What the open page showed as each upload started, once it had taken the start itself:
+    made after the page, this hears the bus after it. The program's own timers (the stall
+    time, the engine's give-up) may end the upload before a test looks, so it looks here. */
+class UploadStarts final : public juce::PelMessageManagerListener
+{
+public:
+    struct Seen
+    {
+        bool uploading = false;
+        bool importEnabled = false;
+    };
+
+    UploadStarts() { juce::PelMessageManager::getInstance()->addListener (this); }
+    ~UploadStarts() override { juce::PelMessageManager::getInstance()->removeListener (this); }
+
+    void handleNotification (int id, void*, int) override
+    {
+        if (id != NOTIFY_BOOT_PICTURE_UPLOAD_START)
+            return;
+        Seen now;
+        if (auto* page = dynamic_cast<BootPicturePage*> (CommonCode::getInstance()->getOverlay()))
+            now = { page->isUploading(), page->getImportButton().isEnabled() };
+        seen.push_back (now);
+    }
+
+    /** Exactly one upload started, and the page showed it. */
+    [[nodiscard]] bool oneShown() const { return seen.size() == 1 && seen[0].uploading; }
+
+    std::vector<Seen> seen;
+};
+
 class BootPicturePageTest : public ::testing::TestWithParam<BootCase>
 {
 };
@@ -306,18 +337,23 @@ TEST_P (BootPicturePageTest, LargerPictureIsCroppedByDragAndUploadedInItsPieces)
     const auto view = editor->getViewport().getViewPosition();
     EXPECT_EQ (view, juce::Point<int> (maxX - (maxX / 2 + 1), maxY - (maxY / 2 + 1)));
 
-    editor->getOkButton().triggerClick();
-    ASSERT_TRUE (waits::until ([&] { return f.page->isUploading(); }));
-    EXPECT_TRUE (f.page->getPercentLabel().isVisible());
-    EXPECT_FALSE (f.page->getNoteLabel().isVisible());
-    EXPECT_FALSE (f.page->getPictureToggle().isVisible());
-    EXPECT_EQ (f.page->getTotalBytes(), bootpicture::pictureBytes);
-    EXPECT_FALSE (f.page->getImportButton().isEnabled());
-    EXPECT_FALSE (f.page->getCancelButton().isEnabled());
+    {
+        // Held, the device answers no piece: the upload waits at its first while the page is
+        // looked at (far within the stall time).
+        const auto holdDevice = f.device->lockState();
+        editor->getOkButton().triggerClick();
+        ASSERT_TRUE (waits::until ([&] { return f.page->isUploading(); }));
+        EXPECT_TRUE (f.page->getPercentLabel().isVisible());
+        EXPECT_FALSE (f.page->getNoteLabel().isVisible());
+        EXPECT_FALSE (f.page->getPictureToggle().isVisible());
+        EXPECT_EQ (f.page->getTotalBytes(), bootpicture::pictureBytes);
+        EXPECT_FALSE (f.page->getImportButton().isEnabled());
+        EXPECT_FALSE (f.page->getCancelButton().isEnabled());
 
-    // A release outside the box during the upload does not close the page.
-    clickAt (*f.page, { 10, 10 }, { 10, 10 });
-    EXPECT_EQ (CommonCode::getInstance()->getOverlay(), f.page);
+        // A release outside the box during the upload does not close the page.
+        clickAt (*f.page, { 10, 10 }, { 10, 10 });
+        EXPECT_EQ (CommonCode::getInstance()->getOverlay(), f.page);
+    }
 
     ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
     EXPECT_EQ (f.bannerText(), successText());
@@ -381,8 +417,9 @@ TEST_P (BootPicturePageTest, UploadAnUnplugCutsOffSaysItDidNotFinishAndUploadsAf
     ASSERT_TRUE (f.replug());
     f.openPage();
     ASSERT_NE (f.page, nullptr);
+    const UploadStarts starts;
     f.importPicture (file);
-    ASSERT_TRUE (f.page->isUploading());
+    ASSERT_TRUE (starts.oneShown());
     ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
     EXPECT_EQ (f.bannerText(), successText());
     EXPECT_TRUE (f.devicePicture() == expectedBytes (file, 0, 0));
@@ -416,9 +453,10 @@ TEST (BootPicturePage, PictureOfExactSizeIsSentAtOnceAndSmallOnesGiveTheErrorBan
 
     // Exactly 800 x 480 (a straight-alpha PNG): no editor, sent at once with the window (0, 0).
     const auto file = writeTestPicture (testPicture (800, 480, true), "exact.png");
+    const UploadStarts starts;
     f.importPicture (file);
     EXPECT_EQ (f.page->getCropEditor(), nullptr);
-    EXPECT_TRUE (f.page->isUploading());
+    EXPECT_TRUE (starts.oneShown());
     ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
     EXPECT_EQ (f.bannerText(), successText());
     EXPECT_EQ (f.pieces(), bootpicture::pieceCount);
@@ -498,14 +536,14 @@ TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuc
     BootPageFixture f (bootCases[0]);
     ASSERT_TRUE (f.connected);
     ASSERT_NE (f.page, nullptr);
-    // Long enough that a loaded machine still sees the upload running after the import's
-    // own message-loop turns (converting and queueing the picture), short enough for a test.
+    // Short, for a test: the upload may be over before the import returns.
     BootPicturePage::setStallTimeoutMs (1500);
     f.device->setIgnoreRequests (true);
 
+    const UploadStarts starts;
     f.importPicture (writeTestPicture (solid (800, 480, juce::Colours::white), "white.png"));
-    ASSERT_TRUE (f.page->isUploading());
-    EXPECT_FALSE (f.page->getImportButton().isEnabled());
+    ASSERT_TRUE (starts.oneShown());
+    EXPECT_FALSE (starts.seen[0].importEnabled);
 
     ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
     EXPECT_EQ (f.bannerText(), errorText());
@@ -553,7 +591,7 @@ TEST (BootPicturePage, SilentDeviceEndsTheUploadAndLateAcknowledgementsShowNoSuc
 
 TEST (BootPicturePage, PieceTheEngineGivesUpOnEndsTheUpload)
 {
-    // Long enough that a loaded machine still sees the upload running after the import.
+    // Shorter than the page's stall time, so the engine's giving up is what ends the upload.
     auto timing = sim::shortTiming();
     timing.giveUpMs = 1500;
     BootPageFixture f (bootCases[1], timing);
@@ -561,8 +599,9 @@ TEST (BootPicturePage, PieceTheEngineGivesUpOnEndsTheUpload)
     ASSERT_NE (f.page, nullptr);
     f.device->setIgnoreRequests (true);
 
+    const UploadStarts starts;
     f.importPicture (writeTestPicture (solid (800, 480, juce::Colours::white), "white.jpg"));
-    ASSERT_TRUE (f.page->isUploading());
+    ASSERT_TRUE (starts.oneShown());
     ASSERT_TRUE (waits::until ([&] { return ! f.page->isUploading(); }));
     EXPECT_EQ (f.bannerText(), errorText());
     EXPECT_TRUE (f.page->getImportButton().isEnabled());
@@ -575,8 +614,9 @@ TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLat
     ASSERT_TRUE (f.connected);
     ASSERT_NE (f.page, nullptr);
 
-    // The page is closed by a message posted as the last acknowledgement's notification is
-    // delivered: it runs before the end step, however late a loaded machine dispatches it.
+    // The page is closed as the last acknowledgement's notification is delivered, once the
+    // page has taken it (made after the page, the closer hears the bus after it): before the
+    // end step, however a loaded machine orders the timers and messages that follow.
     struct Seen
     {
         bool closed = false;
@@ -595,24 +635,22 @@ TEST (BootPicturePage, PageClosedRightAfterTheLastAcknowledgementShowsNothingLat
 
         void handleNotification (int id, void*, int) override
         {
-            if (id != NOTIFY_BOOT_PICTURE_UPLOAD_DONE)
+            if (id != NOTIFY_BOOT_PICTURE_UPLOAD_DONE || seen->closed || page == nullptr)
                 return;
-            juce::MessageManager::callAsync ([s = seen, page = page] {
-                if (s->closed || page == nullptr)
-                    return;
-                s->state = page->getUploadState();
-                s->percent = page->getPercentLabel().getText();
-                s->importEnabled = page->getImportButton().isEnabled();
-                s->closed = true;
-                CommonCode::getInstance()->closeOverlay();
-            });
+            seen->state = page->getUploadState();
+            seen->percent = page->getPercentLabel().getText();
+            seen->importEnabled = page->getImportButton().isEnabled();
+            seen->closed = true;
+            CommonCode::getInstance()->closeOverlay();
         }
         std::shared_ptr<Seen> seen;
         juce::Component::SafePointer<BootPicturePage> page;
     } closer (seen, f.page);
 
+    const UploadStarts starts;
     f.importPicture (writeTestPicture (solid (800, 480, juce::Colours::orange), "orange.jpg"));
-    ASSERT_TRUE (f.page->isUploading());
+    f.page = nullptr; // the closer deletes it
+    ASSERT_TRUE (starts.oneShown());
     ASSERT_TRUE (waits::until ([&] { return seen->closed; }));
     EXPECT_EQ (seen->state, UploadState::finishing);
     EXPECT_EQ (seen->percent, "100.00%");
@@ -1189,8 +1227,9 @@ TEST (BootPicturePage, APipeWithNoWriterHoldsNeitherTheWindowNorCancel)
     f.page = nullptr;
     ASSERT_TRUE (f.answerHandled (answered, 2)); // the pick's, and Cancel's own
     EXPECT_TRUE (waits::until ([] { return BackgroundJob::threadsRunning() == 0; })) << "the decode's thread goes on";
+    pipe.stopWatching();
+    ASSERT_FALSE (pipe.wentByItself()) << "the decode's thread ended only once the pipe was let go";
     EXPECT_TRUE (waits::until ([] { return ! runsThreadNamed ("Picture Decode"); }));
-    EXPECT_FALSE (pipe.wentByItself());
     EXPECT_NE (f.bannerText(), errorText());
     EXPECT_EQ (f.pieces(), 0);
 }
@@ -1218,7 +1257,7 @@ TEST (BootPicturePage, APipeThatNeverClosesDoesNotHoldTheProgramsEnd)
         f.page = nullptr;
         f.shell.close();
         BackgroundJob::waitForAll();
-        EXPECT_FALSE (watch.fired()) << "the program's end waited for the pipe";
+        ASSERT_FALSE (watch.fired()) << "the program's end waited for the pipe";
         watch.stop();
         EXPECT_EQ (BackgroundJob::threadsRunning(), 0);
         EXPECT_FALSE (runsThreadNamed ("Picture Decode"));
