@@ -171,7 +171,7 @@ public:
 
     Feed (PictureSource& s, const DecodeStop* st) : source (s), stop (st), buffer (new uint8_t[bufferBytes]) {}
 
-    /** The first `count` bytes (at most a buffer), left to be read: fewer when the source ends
+    /** The next `count` bytes (at most a buffer), left to be read: fewer when the source ends
         or fails before them. */
     size_t peek (const uint8_t*& at, size_t count)
     {
