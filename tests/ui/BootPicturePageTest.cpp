@@ -2431,20 +2431,22 @@ namespace
 class CountedReads final : public bootpicture::PictureSource
 {
 public:
-    explicit CountedReads (const juce::MemoryBlock& b) : bytes (b.getData(), b.getSize()) {}
+    /** told: the source tells its length and can seek, as a file (else as a pipe). */
+    explicit CountedReads (const juce::MemoryBlock& b, bool told = true) : bytes (b.getData(), b.getSize()), tells (told) {}
 
     long read (void* into, size_t count) override
     {
         ++reads;
         return bytes.read (into, count);
     }
-    int64_t length() const override { return bytes.length(); }
-    bool seek (uint64_t position) override { return bytes.seek (position); }
+    int64_t length() const override { return tells ? bytes.length() : -1; }
+    bool seek (uint64_t position) override { return tells && bytes.seek (position); }
 
     int reads = 0;
 
 private:
     bootpicture::MemorySource bytes;
+    const bool tells;
 };
 } // namespace
 
@@ -2473,6 +2475,44 @@ TEST (BootPictureRules, PicksAreReadABufferAtATime)
         CountedReads source (pick.bytes);
         EXPECT_TRUE (bootpicture::loadPicture (source).isValid());
         EXPECT_LE ((size_t) source.reads, pick.bytes.getSize() / bufferBytes + 2);
+    }
+}
+
+TEST (BootPictureRules, ASegmentSkippedPastTheBoundEndsAlikeFromAFileAndAStream)
+{
+    // libjpeg passes over segments it does not read; a file is skipped by seeking, a stream by
+    // reading. Segments before the first scan may take 64 MiB: one that runs past that and past
+    // the file's end is overlong either way, not taken for a file cut short.
+    constexpr size_t metadataBytes = size_t { 64 } << 20;
+    constexpr size_t mostSegment = 2 + 65535; // its marker, then its length and data
+    juce::MemoryOutputStream out;
+    out.writeByte ((char) 0xff);
+    out.writeByte ((char) 0xd8);
+    const auto segment = [&out] (size_t total, size_t held) {
+        out.writeByte ((char) 0xff);
+        out.writeByte ((char) 0xe1);
+        out.writeShortBigEndian ((short) (uint16_t) (total - 2));
+        out.write (juce::MemoryBlock (held - 4, true).getData(), held - 4);
+    };
+    // Whole segments up to 16 KB before the bound, then one that claims its most and holds
+    // half of it, across the bound.
+    constexpr size_t lastFrom = metadataBytes - 16384;
+    while ((size_t) out.getDataSize() + 2 * mostSegment <= lastFrom)
+        segment (mostSegment, mostSegment);
+    const size_t gap = lastFrom - (size_t) out.getDataSize();
+    segment (gap / 2, gap / 2);
+    segment (gap - gap / 2, gap - gap / 2);
+    ASSERT_EQ ((size_t) out.getDataSize(), lastFrom);
+    segment (mostSegment, mostSegment / 2);
+    const auto bytes = out.getMemoryBlock();
+    ASSERT_LT (bytes.getSize(), lastFrom + mostSegment);
+    ASSERT_GT (bytes.getSize(), metadataBytes);
+    for (const bool told : { true, false })
+    {
+        SCOPED_TRACE (told ? "a file" : "a stream");
+        CountedReads source (bytes, told);
+        CountedRows target;
+        EXPECT_EQ (bootpicture::decodePicture (source, target).end, DecodeEnd::overlong);
     }
 }
 

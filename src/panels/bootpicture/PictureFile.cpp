@@ -237,10 +237,12 @@ public:
                 return fail (Failure::stopped) != 0;
             // Where the source stands is past what the buffer holds.
             const uint64_t sourceAt = position + (end - begin);
+            // Bytes beyond the limit that the file holds make it overlong, as a stream's would,
+            // whether or not it ends before the skip's end.
             const uint64_t to = position + count, fileEnd = static_cast<uint64_t> (length);
-            if ((spent + count > limit || to > mostFileBytes) && to <= fileEnd)
-                return fail (Failure::beyondLimit) != 0;
             const uint64_t at = std::min (to, fileEnd);
+            if (spent + (at - position) > limit || at > mostFileBytes)
+                return fail (Failure::beyondLimit) != 0;
             if (at > sourceAt && ! source.seek (at))
                 return fail (Failure::unreadable) != 0;
             begin = end = 0;
