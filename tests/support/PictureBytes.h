@@ -328,17 +328,33 @@ inline juce::MemoryBlock pngWrittenByLibpng (const PngHeader& header, std::vecto
     return written ? bytesOf (out) : juce::MemoryBlock();
 }
 
+/** How libpng writes a large picture row by row. */
+struct LargePngWriting
+{
+    bool rgb8 = false;     ///< 8-bit RGB in place of 16-bit RGBA
+    int level = 1;         ///< zlib's compression level: 0 stores the rows as they are
+    size_t chunkBytes = 0; ///< the image data chunks' size (libpng's compression buffer); 0 for libpng's 8 KB
+};
+
+/** The sample byte i of row r of the band a large picture repeats. */
+inline uint8_t largePngSample (size_t r, size_t i) { return (uint8_t) (i * 37 + i / 7 + r * 11); }
+
+/** Rows a large picture repeats over and over. */
+constexpr size_t largePngBandRows = 64;
+
 /** Plain locals only: libpng's error handler jumps back to the setjmp here. */
-inline bool writeLargePngWithLibpng (png_structp png, png_infop info, int width, int height, bool rgb8,
+inline bool writeLargePngWithLibpng (png_structp png, png_infop info, int width, int height, const LargePngWriting* how,
                                      const std::vector<std::vector<uint8_t>>* band, juce::MemoryOutputStream* out)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
         return false;
     png_set_write_fn (png, out, appendPngBytes, nullptr);
-    png_set_compression_level (png, 1);
+    png_set_compression_level (png, how->level);
+    if (how->chunkBytes > 0)
+        png_set_compression_buffer_size (png, how->chunkBytes);
     png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, rgb8 ? 8 : 16,
-                  rgb8 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, how->rgb8 ? 8 : 16,
+                  how->rgb8 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info (png, info);
     for (int y = 0; y < height; ++y)
@@ -347,22 +363,30 @@ inline bool writeLargePngWithLibpng (png_structp png, png_infop info, int width,
     return true;
 }
 
-/** A large 16-bit RGBA picture (8-bit RGB when asked) as libpng writes it row by row, its rows
-    a band of 64 different ones over and over: a sound file that takes a decoder about as long as
-    it took to make (decoding converts every pixel; the fastest compression without filters
-    makes it quickly). */
-inline juce::MemoryBlock largePngWrittenByLibpng (int width, int height, bool rgb8 = false)
+/** A large picture as libpng writes it row by row, its rows a band of 64 different ones over
+    and over (largePngSample): a sound file that takes a decoder about as long as it took to
+    make (decoding converts every pixel; the fastest compression without filters makes it
+    quickly). */
+inline juce::MemoryBlock largePngWrittenByLibpng (int width, int height, const LargePngWriting& how)
 {
-    std::vector<std::vector<uint8_t>> band (64, std::vector<uint8_t> ((size_t) width * (rgb8 ? 3 : 8)));
+    std::vector<std::vector<uint8_t>> band (largePngBandRows, std::vector<uint8_t> ((size_t) width * (how.rgb8 ? 3 : 8)));
     for (size_t r = 0; r < band.size(); ++r)
         for (size_t i = 0; i < band[r].size(); ++i)
-            band[r][i] = (uint8_t) (i * 37 + i / 7 + r * 11);
+            band[r][i] = largePngSample (r, i);
     png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct (png) : nullptr;
     juce::MemoryOutputStream out;
-    const bool written = info != nullptr && writeLargePngWithLibpng (png, info, width, height, rgb8, &band, &out);
+    const bool written = info != nullptr && writeLargePngWithLibpng (png, info, width, height, &how, &band, &out);
     png_destroy_write_struct (&png, &info);
     return written ? bytesOf (out) : juce::MemoryBlock();
+}
+
+/** A large 16-bit RGBA picture (8-bit RGB when asked), compressed as fast as zlib can. */
+inline juce::MemoryBlock largePngWrittenByLibpng (int width, int height, bool rgb8 = false)
+{
+    LargePngWriting how;
+    how.rgb8 = rgb8;
+    return largePngWrittenByLibpng (width, height, how);
 }
 
 inline juce::MemoryBlock pngWithBadFilter (int w, int h, int badRow) { return handMadePng (w, h, h, badRow); }
@@ -385,7 +409,28 @@ struct JpegWriting
         (one scan of every component's DC, then each component's AC coefficients in bands, as
         many as make the count: at most 63 for each component); 0 for the library's. */
     int scans = 0;
+    /** Without progressive: the components each sequential scan carries, in turn (a scan a
+        component, as `cjpeg -scans` and `jpegtran -scans` write them, or luma and then both
+        chroma components); empty for one scan of all. */
+    std::vector<std::vector<int>> componentScans;
 };
+
+/** A sequential scan script: each scan every coefficient of the components given. */
+inline std::vector<jpeg_scan_info> jpegSequentialScript (const std::vector<std::vector<int>>& componentScans)
+{
+    std::vector<jpeg_scan_info> script;
+    for (const auto& components : componentScans)
+    {
+        jpeg_scan_info scan {};
+        scan.comps_in_scan = (int) components.size();
+        for (size_t c = 0; c < components.size(); ++c)
+            scan.component_index[c] = components[c];
+        scan.Ss = 0;
+        scan.Se = 63;
+        script.push_back (scan);
+    }
+    return script;
+}
 
 /** A progressive scan script of the count of scans given, for the components: their DC in one
     scan, then the AC coefficients of each in bands of about the same width. */
@@ -467,8 +512,9 @@ inline juce::MemoryBlock jpegWrittenByLibjpeg (int width, int height, const Pixe
             jpeg.restart_in_rows = how.restartRows;
             if (how.restartMcus > 0)
                 jpeg.restart_interval = (unsigned) how.restartMcus;
-            script = jpegScanScript (jpeg.num_components, how.scans);
-            if (how.progressive && how.scans > 0)
+            script = how.progressive ? jpegScanScript (jpeg.num_components, how.scans)
+                                     : jpegSequentialScript (how.componentScans);
+            if ((how.progressive && how.scans > 0) || (! how.progressive && ! script.empty()))
             {
                 jpeg.scan_info = script.data();
                 jpeg.num_scans = (int) script.size();
@@ -825,6 +871,28 @@ inline juce::MemoryBlock jpegCutWithEndMarker (const juce::MemoryBlock& jpeg, si
     const uint8_t endMarker[] = { 0xff, 0xd9 };
     cut.append (endMarker, sizeof (endMarker));
     return cut;
+}
+
+/** Where each scan header of the JPEG starts: a marker no coded data holds (it stuffs a zero
+    after each 0xff). */
+inline std::vector<size_t> jpegScanStarts (const juce::MemoryBlock& jpeg)
+{
+    const auto* bytes = static_cast<const uint8_t*> (jpeg.getData());
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 1 < jpeg.getSize(); ++i)
+        if (bytes[i] == 0xff && bytes[i + 1] == 0xda)
+            starts.push_back (i);
+    return starts;
+}
+
+/** The first count bytes of the file, then so many zeros: a copy cut short into a file made
+    at its full size, as an interrupted download leaves it. */
+inline juce::MemoryBlock cutThenZeros (const juce::MemoryBlock& file, size_t count, size_t zeros)
+{
+    count = std::min (count, file.getSize());
+    juce::MemoryBlock filled (count + zeros, true);
+    filled.copyFrom (file.getData(), 0, count);
+    return filled;
 }
 
 /** The JPEG up to the start of its last scan: every scan before it is whole (empty when it

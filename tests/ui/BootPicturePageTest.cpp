@@ -1085,7 +1085,6 @@ struct EndlessPick
     const char* device;             ///< the device node, or nullptr for a pipe
     juce::MemoryBlock (*beginning)(); ///< what the pipe is fed first
     FedPipe::Then then;
-    bool decodes; ///< what it holds is a picture after all: the crop editor opens with it
 };
 
 juce::MemoryBlock nothing() { return {}; }
@@ -1104,18 +1103,18 @@ juce::MemoryBlock progressiveJpegHeaderOf1024x768()
 }
 
 const EndlessPick endlessPicks[] = {
-    { "/dev/zero", "/dev/zero", nothing, FedPipe::Then::close, false },
-    { "/dev/urandom", "/dev/urandom", nothing, FedPipe::Then::close, false },
-    { "a pipe fed zeros forever", nullptr, nothing, FedPipe::Then::zerosForever, false },
+    { "/dev/zero", "/dev/zero", nothing, FedPipe::Then::close },
+    { "/dev/urandom", "/dev/urandom", nothing, FedPipe::Then::close },
+    { "a pipe fed zeros forever", nullptr, nothing, FedPipe::Then::zerosForever },
     { "a pipe fed a PNG signature and header of 1024 x 768, then junk forever", nullptr, pngHeaderOf1024x768,
-      FedPipe::Then::junkForever, false },
+      FedPipe::Then::junkForever },
     // Zero bytes are coded data that decodes: each block takes some, and a picture of
-    // 1024 x 768 comes out before the pipe's end is needed.
+    // 1024 x 768 comes out of them; but only zeros follow its last block, where its end should be.
     { "a pipe fed a baseline JPEG of 1024 x 768 up to its scan, then zeros forever", nullptr,
-      baselineJpegHeaderOf1024x768, FedPipe::Then::zerosForever, true },
+      baselineJpegHeaderOf1024x768, FedPipe::Then::zerosForever },
     // After the first scan of a progressive file the decoder looks for the next marker.
     { "a pipe fed a progressive JPEG of 1024 x 768 up to its first scan, then zeros forever", nullptr,
-      progressiveJpegHeaderOf1024x768, FedPipe::Then::zerosForever, false },
+      progressiveJpegHeaderOf1024x768, FedPipe::Then::zerosForever },
 };
 
 /** The pick of a case: the device node, or its pipe, which `pipe` then holds. */
@@ -1153,18 +1152,9 @@ TEST (BootPicturePage, PicksThatNeverEndAreRefusedWithTheBanner)
         f.importPicture (file);
         expectDecodeEndedAndNothingSent (f);
         EXPECT_FALSE (showsImporting (*f.page));
-        if (c.decodes)
-        {
-            ASSERT_NE (f.page->getCropEditor(), nullptr);
-            EXPECT_EQ (f.page->getPicture().getBounds(), juce::Rectangle<int> (1024, 768));
-            EXPECT_NE (f.bannerText(), errorText());
-        }
-        else
-        {
-            EXPECT_EQ (f.page->getCropEditor(), nullptr);
-            EXPECT_FALSE (f.page->getPicture().isValid());
-            EXPECT_EQ (f.bannerText(), errorText());
-        }
+        EXPECT_EQ (f.page->getCropEditor(), nullptr);
+        EXPECT_FALSE (f.page->getPicture().isValid());
+        EXPECT_EQ (f.bannerText(), errorText());
     }
 }
 
@@ -1436,6 +1426,9 @@ TEST (BootPictureRules, DamagedFilesDoNotDecode)
         { "PNG cut in its data", firstBytes (png, png.getSize() - 20) },
         { "PNG header with a wrong checksum", badHeaderChecksum },
         { "PNG whose zlib stream has a wrong checksum after its rows", pngFileOf (pixel, badStreamChecksum) },
+        // The image data is read to its end after the last row, as libpng reads it.
+        { "PNG whose last image data chunk has a wrong checksum", badImageDataChecksum },
+        { "PNG whose zlib stream ends without its checksum after its rows", pngFileOf (pixel, streamWithoutItsEnd) },
         { "JPEG cut in its header", firstBytes (jpeg, 100) },
         { "JPEG cut in half", firstBytes (jpeg, jpeg.getSize() / 2) },
         { "progressive JPEG cut in half", firstBytes (progressiveJpeg, progressiveJpeg.getSize() / 2) },
@@ -1457,22 +1450,6 @@ TEST (BootPictureRules, DamagedFilesDoNotDecode)
     }
     // The hand-made PNG itself is sound: without the bad filter type it decodes.
     EXPECT_EQ (loadPicture (pngWithBadFilter (64, 48, -1)).getBounds(), juce::Rectangle<int> (64, 48));
-
-    // Nothing after the last row is read, from a file as from a pipe: checksums that only come
-    // after it are not looked at.
-    const struct
-    {
-        const char* name;
-        juce::MemoryBlock bytes;
-    } wholeRows[] = {
-        { "PNG whose last image data chunk has a wrong checksum", badImageDataChecksum },
-        { "PNG whose zlib stream ends without its checksum after its rows", pngFileOf (pixel, streamWithoutItsEnd) },
-    };
-    for (const auto& file : wholeRows)
-    {
-        SCOPED_TRACE (file.name);
-        EXPECT_TRUE (loadPicture (file.bytes).isValid());
-    }
 }
 
 namespace
@@ -2356,7 +2333,7 @@ TEST (BootPictureRules, PicksWithoutEndCostNoMoreThanAPictureTheirHeaderDescribe
         std::unique_ptr<FedPipe> pipe;
         const auto file = endlessPickFile (c, pipe);
         ASSERT_NE (file, juce::File());
-        const auto result = testsupport::runInChild ([&] { return bootpicture::loadPicture (file).isValid() == c.decodes; },
+        const auto result = testsupport::runInChild ([&] { return ! bootpicture::loadPicture (file).isValid(); },
                                                      4 * waits::deadlineMs);
         EXPECT_TRUE (result.ended) << "the decoding process " << result.howItEnded();
         EXPECT_TRUE (result.answer);
@@ -2609,11 +2586,11 @@ TEST (BootPictureRules, PngRowsOfAFilterTypeThatDoesNotExistAreRefusedAsTheyCome
 TEST (BootPictureRules, PngDataAfterTheRowsAndChunksThatAreNeverUsedCostNothing)
 {
     // libpng would inflate every byte of the stream after the rows, and every compressed text
-    // (each up to 8 MB), however many there are. The decoder asks whether to stop between the
-    // pieces it inflates (16 KB each): 256 MiB would be 16,384 questions; the rest are its
-    // questions between rows and between reads of the file (a few for these files of under
-    // 2 MB). Texts are skipped unread, which only the memory and the time show (0.003 s on two
-    // loaded cores).
+    // (each up to 8 MB), however many there are. After the rows the image data may run on for
+    // 4 KB, which a stream that inflates to 256 MiB of zeros beyond its row goes past: it is
+    // given up there, long before it is inflated. The decoder asks whether to stop between rows
+    // and between reads of the file (a few for these files of under 2 MB). Texts are skipped
+    // unread, which only the memory and the time show (0.003 s on two loaded cores).
     constexpr double mostProcessorSeconds = 0.1;
     constexpr long mostGrowthKilobytes = 50 * 1024;
     PngHeader pixel;
@@ -2626,7 +2603,8 @@ TEST (BootPictureRules, PngDataAfterTheRowsAndChunksThatAreNeverUsedCostNothing)
     const Ending decoded { DecodeEnd::decoded };
     const CostlyFile files[] = {
         { "its stream going on with 256 MiB of zeros after its row",
-          pngFileOf (pixel, zlibOfBytesThenZeros (row, uint64_t { 256 } << 20)), decoded, mostGrowthKilobytes },
+          pngFileOf (pixel, zlibOfBytesThenZeros (row, uint64_t { 256 } << 20)), { DecodeEnd::overlong },
+          mostGrowthKilobytes, mostProcessorSeconds },
         { "200 zTXt chunks of 7.9 MB before its data", pngFileOf (pixel, zlibOf (row), texts (false)), decoded,
           mostGrowthKilobytes, mostProcessorSeconds },
         { "200 compressed iTXt chunks of 7.9 MB before its data", pngFileOf (pixel, zlibOf (row), texts (true)), decoded,
@@ -2640,10 +2618,12 @@ TEST (BootPictureRules, PngDataAfterTheRowsAndChunksThatAreNeverUsedCostNothing)
         CountingStop questions;
         const auto decodedPicture = bootpicture::decodePicture (file.bytes.getData(), file.bytes.getSize(), &questions);
         EXPECT_LE (questions.questions, 8);
+        if (file.ending.end != DecodeEnd::decoded)
+            continue;
         ASSERT_EQ (decodedPicture.rows.size(), 1u);
         EXPECT_EQ (decodedPicture.rows[0], (std::vector<uint8_t> { 77, 77, 77, 0xff }));
     }
-    // A little data after the row is read and taken, as libpng takes it.
+    // A little data beyond the row is read and taken, as libpng takes it.
     const auto shortTail = pngFileOf (pixel, zlibOfBytesThenZeros (row, 1000));
     EXPECT_EQ (bootpicture::decodePicture (shortTail.getData(), shortTail.getSize()).rows,
                (std::vector<std::vector<uint8_t>> { { 77, 77, 77, 0xff } }));

@@ -152,24 +152,32 @@ TEST (BootPictureStreams, PipesOfChunksThatCarryNothingEndWithinASecondOfProcess
     }
 }
 
-TEST (BootPictureStreams, AFileOfMillionsOfEmptyChunksBeforeItsPictureDecodesWithinAFewTenthsOfASecond)
+TEST (BootPictureStreams, AFileOfMillionsOfEmptyChunksBeforeItsPictureCostsWhatTheSameBytesCostFromMemory)
 {
     // 15 MB of empty ancillary chunks, 1.3 million, before a sound 1024 x 1024 picture: within
-    // what metadata may take, so the picture decodes; each read of a chunk was a system call
-    // (1.7 s of processor time; the picture alone takes 0.03 s).
-    constexpr double mostProcessorSeconds = 0.3;
+    // what metadata may take, so the picture decodes. Each read of a chunk was a system call: 1.7 s
+    // of processor time from the file, against 0.1 s for the same bytes from memory. Read a
+    // buffer at a time, the file costs what the bytes cost from memory, measured here in the same
+    // build and on the same load (twice that and 50 ms at the most).
     const auto picture = testsupport::pngOf (1024, 1024, PNG_FORMAT_RGB);
     constexpr size_t chunks = 15 * 1024 * 1024 / 12;
     const auto bytes = testsupport::pngWithBytesAfterHeader (picture, testsupport::repeatedBytes (emptyAncillaryChunk(), chunks));
+    const auto fromMemory = testsupport::runInChild ([&bytes] {
+        return bootpicture::decodePicture (bytes.getData(), bytes.getSize()).width == 1024;
+    }, 4 * waits::deadlineMs);
+    ASSERT_TRUE (fromMemory.ended) << "the decode from memory " << fromMemory.howItEnded();
+    ASSERT_TRUE (fromMemory.answer) << "it did not decode from memory";
+
     const auto file = streamTestFile ("empty-chunks-then-picture.png");
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    const double mostProcessorSeconds = 2 * fromMemory.processorSeconds + 0.05;
     const auto result = runWithinProcessorTime ([&file] {
         return bootpicture::loadPicture (file).getBounds() == juce::Rectangle<int> (1024, 1024);
     }, mostProcessorSeconds);
     file.deleteFile();
     EXPECT_TRUE (result.ended) << "the decode " << endOfBoundRun (result);
     EXPECT_TRUE (result.answer) << "it did not decode";
-    EXPECT_LT (result.processorSeconds, mostProcessorSeconds);
+    EXPECT_LT (result.processorSeconds, mostProcessorSeconds) << "from memory: " << fromMemory.processorSeconds << " s";
 
     const auto decoded = bootpicture::decodePicture (bytes.getData(), bytes.getSize());
     const auto alone = bootpicture::decodePicture (picture.getData(), picture.getSize());
@@ -495,9 +503,9 @@ TEST (BootPictureStreams, CutAndSoundPicturesDecodeTheSameFromAFileAndFromAPipe)
         const auto last = chunks.back(), middle = chunks[chunks.size() / 2];
         const juce::String name (kind.first);
         picks.push_back ({ name, png, Expect::decodes });
-        // Its rows are all there: nothing after the last row is read.
+        // Its rows are all there, but the image data is read to its end, as libpng reads it.
         picks.push_back ({ name + " cut before its last image data chunk's checksum",
-                           firstBytes (png, last.first + 8 + last.second), Expect::decodes, png });
+                           firstBytes (png, last.first + 8 + last.second), Expect::refused });
         picks.push_back ({ name + " cut between its image data chunks", firstBytes (png, middle.first), Expect::refused });
         picks.push_back ({ name + " cut inside an image data chunk", firstBytes (png, middle.first + 8 + middle.second / 2),
                            Expect::refused });
@@ -569,6 +577,317 @@ TEST (BootPictureStreams, CutAndSoundPicturesDecodeTheSameFromAFileAndFromAPipe)
         {
             EXPECT_TRUE (fromPipe.pixels == decodedFromFile (pick.sameAs, file).pixels) << "other pixels than the whole file's";
         }
+    }
+    file.deleteFile();
+}
+
+namespace
+{
+/** The bytes picked as a named pipe whose writer feeds them as the reader takes them, then
+    closes it: for picks larger than a pipe holds. */
+PickOutcome decodedFromFedPipe (const juce::MemoryBlock& bytes)
+{
+    FedPipe pipe ("fed-pick", bytes, FedPipe::Then::close);
+    if (! pipe.isReady())
+    {
+        ADD_FAILURE() << "the pipe could not be made";
+        return {};
+    }
+    bootpicture::FileSource source (pipe.getFile().getFullPathName().toRawUTF8(), nullptr);
+    return outcomeOfSource (source);
+}
+
+/** The pick gives the same from a file and from a pipe, and is refused from both. */
+void expectRefusedFromFileAndPipe (const juce::MemoryBlock& bytes, const juce::File& file,
+                                   const testsupport::NamedPipe& pipe)
+{
+    const auto fromFile = decodedFromFile (bytes, file), fromPipe = decodedFromPipe (bytes, pipe);
+    EXPECT_EQ (streamEndName (fromFile.end), std::string ("refused")) << "from a file";
+    EXPECT_EQ (streamEndName (fromPipe.end), std::string ("refused")) << "from a pipe";
+}
+
+/** The pick decodes to these pixels from a file and from a pipe. */
+void expectDecodesFromFileAndPipe (const juce::MemoryBlock& bytes, const std::vector<uint8_t>& pixels,
+                                   const juce::File& file, const testsupport::NamedPipe& pipe)
+{
+    for (const auto& outcome : { decodedFromFile (bytes, file), decodedFromPipe (bytes, pipe) })
+    {
+        EXPECT_EQ (streamEndName (outcome.end), std::string ("decoded"));
+        EXPECT_TRUE (outcome.pixels == pixels) << "other pixels";
+    }
+}
+
+/** The bytes of a PNG's chunk that starts at `at`: its length, type, data and checksum. */
+struct ChunkAt
+{
+    size_t at = 0, length = 0;
+
+    size_t dataAt() const { return at + 8; }
+    size_t checksumAt() const { return at + 8 + length; }
+};
+
+ChunkAt lastImageDataChunkOf (const juce::MemoryBlock& png)
+{
+    const auto chunks = imageDataChunksOf (png);
+    return chunks.empty() ? ChunkAt {} : ChunkAt { chunks.back().first, chunks.back().second };
+}
+
+/** The chunk's checksum made right for what its type and data now hold. */
+void recomputeChecksum (juce::MemoryBlock& png, const ChunkAt& chunk)
+{
+    const juce::MemoryBlock typed (static_cast<const char*> (png.getData()) + chunk.at + 4, chunk.length + 4);
+    const auto crc = testsupport::crcOf (typed);
+    auto* bytes = static_cast<uint8_t*> (png.getData()) + chunk.checksumAt();
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = (uint8_t) (crc >> (24 - 8 * i));
+}
+} // namespace
+
+TEST (BootPictureStreams, SequentialJpegsOfSeveralScansCutBeforeALaterScanAreRefused)
+{
+    // A sequential file may carry its components in scans of their own. Cut before a later scan,
+    // the components that never came were left at zero coefficients: the picture decoded grey
+    // or tinted. libjpeg's own decoder says the data ended early at each cut. Each is picked as
+    // a file and as a pipe, cut and with an end marker put behind the cut.
+    const testsupport::NamedPipe pipe ("cut-between-scans");
+    ASSERT_TRUE (pipe.isReady());
+    const auto file = streamTestFile ("cut-between-scans.jpg");
+    const std::pair<const char*, std::vector<std::vector<int>>> layouts[] = {
+        { "a scan a component", { { 0 }, { 1 }, { 2 } } },
+        { "luma, then both chroma components", { { 0 }, { 1, 2 } } },
+        { "both chroma components, then luma", { { 1, 2 }, { 0 } } },
+    };
+    for (const bool arithmetic : { false, true })
+        for (const int lumaSide : { 2, 1 })
+            for (const auto& layout : layouts)
+            {
+                SCOPED_TRACE (juce::String (arithmetic ? "arithmetic-coded" : "Huffman-coded") + (lumaSide == 2 ? ", 4:2:0, " : ", 4:4:4, ")
+                              + layout.first);
+                testsupport::JpegWriting how;
+                how.arithmetic = arithmetic;
+                how.lumaWide = how.lumaHigh = lumaSide;
+                how.componentScans = layout.second;
+                const auto jpeg = testsupport::jpegWrittenByLibjpeg (96, 72, detailedPixelAt, how);
+                const auto scans = testsupport::jpegScanStarts (jpeg);
+                ASSERT_EQ (scans.size(), layout.second.size());
+                const auto byLibjpeg = decodedByLibjpeg (jpeg);
+                ASSERT_TRUE (byLibjpeg.decoded && ! byLibjpeg.endMet);
+                expectDecodesFromFileAndPipe (jpeg, byLibjpeg.pixels, file, pipe);
+
+                for (size_t scan = 1; scan < scans.size(); ++scan)
+                {
+                    SCOPED_TRACE ("cut before scan " + juce::String ((int) scan + 1));
+                    const auto cut = firstBytes (jpeg, scans[scan]);
+                    EXPECT_TRUE (decodedByLibjpeg (cut).endMet);
+                    expectRefusedFromFileAndPipe (cut, file, pipe);
+                    expectRefusedFromFileAndPipe (testsupport::jpegCutWithEndMarker (jpeg, scans[scan]), file, pipe);
+                }
+                SCOPED_TRACE ("cut in its last scan");
+                expectRefusedFromFileAndPipe (firstBytes (jpeg, (scans.back() + jpeg.getSize()) / 2), file, pipe);
+            }
+    file.deleteFile();
+}
+
+TEST (BootPictureStreams, CutJpegsFilledWithZerosAreRefusedAndZerosAfterTheEndMarkerAreNot)
+{
+    // A copy cut short is often filled with zeros up to its length, as an interrupted download
+    // into a file made at its full size leaves it. Zero bytes are coded data that decodes, so
+    // its blocks decoded from them and only the file's end was met: a file cut at 99 % with
+    // 4 KB of zeros decoded with thousands of wrong pixels. Each is picked as a file and as a
+    // pipe.
+    const testsupport::NamedPipe pipe ("zero-filled");
+    ASSERT_TRUE (pipe.isReady());
+    const auto file = streamTestFile ("zero-filled.jpg");
+    testsupport::JpegWriting baseline, arithmetic, progressive, arithmeticProgressive, restarts, scanAComponent, grey;
+    arithmetic.arithmetic = arithmeticProgressive.arithmetic = true;
+    progressive.progressive = arithmeticProgressive.progressive = true;
+    restarts.restartRows = 1;
+    scanAComponent.componentScans = { { 0 }, { 1 }, { 2 } };
+    grey.grey = true;
+    const std::pair<const char*, testsupport::JpegWriting> kinds[] = {
+        { "baseline JPEG", baseline },
+        { "arithmetic-coded JPEG", arithmetic },
+        { "progressive JPEG", progressive },
+        { "arithmetic-coded progressive JPEG", arithmeticProgressive },
+        { "JPEG with restart markers", restarts },
+        { "JPEG of a scan a component", scanAComponent },
+        { "grey JPEG", grey },
+    };
+    const struct
+    {
+        const char* name;
+        double cutAt;
+        size_t zeros;
+    } fills[] = {
+        { "cut at 99 %, then 4 KB of zeros", 0.99, 4096 },
+        { "cut at 80 %, then 64 KB of zeros", 0.80, 65536 },
+        { "cut at 50 %, then zeros to its length", 0.50, 0 },
+        { "cut at 99.9 %, then 64 zeros", 0.999, 64 },
+        { "without its end marker, then 64 zeros", 1.0, 64 },
+        { "without its end marker, then 16 zeros", 1.0, 16 },
+    };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.first);
+        const auto jpeg = testsupport::jpegWrittenByLibjpeg (320, 240, detailedPixelAt, kind.second);
+        const auto withoutEnd = testsupport::jpegWithoutEndMarker (jpeg);
+        for (const auto& fill : fills)
+        {
+            SCOPED_TRACE (fill.name);
+            const auto cut = std::min ((size_t) ((double) jpeg.getSize() * fill.cutAt), withoutEnd.getSize());
+            const auto zeros = fill.zeros > 0 ? fill.zeros : jpeg.getSize() - cut;
+            expectRefusedFromFileAndPipe (testsupport::cutThenZeros (jpeg, cut, zeros), file, pipe);
+        }
+
+        // Zeros after the end marker belong to no picture: the file is whole.
+        const auto byLibjpeg = decodedByLibjpeg (jpeg);
+        ASSERT_TRUE (byLibjpeg.decoded);
+        SCOPED_TRACE ("whole, then 64 KB of zeros");
+        expectDecodesFromFileAndPipe (testsupport::cutThenZeros (jpeg, jpeg.getSize(), 65536), byLibjpeg.pixels, file, pipe);
+    }
+    file.deleteFile();
+}
+
+TEST (BootPictureStreams, PngsWhoseLastImageDataIsDamagedAreRefused)
+{
+    // Nothing after the last row was read, so neither the last image data chunk's checksum nor
+    // the zlib stream's was looked at: bytes changed in the last chunk decoded to wrong pixels
+    // in the last rows. Now the rest of the image data is read as libpng reads it, to the end
+    // of the zlib stream and of its chunk. A byte flipped in the last chunk is refused, or (when
+    // its checksum is made right for it, and the byte changes nothing the stream says) gives
+    // the whole file's pixels; never other pixels. Each is picked as a file and as a pipe.
+    PngHeader rgb, interlacedRgba, grey16;
+    rgb.width = 64;
+    rgb.height = 48;
+    interlacedRgba.width = 48;
+    interlacedRgba.height = 32;
+    interlacedRgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    interlacedRgba.interlaced = true;
+    grey16.width = grey16.height = 40;
+    grey16.colourType = PNG_COLOR_TYPE_GRAY;
+    grey16.bitDepth = 16;
+    const std::pair<const char*, juce::MemoryBlock> pngs[] = {
+        { "8-bit RGB PNG", streamTestPng (rgb, 11) },
+        { "interlaced 8-bit RGBA PNG", streamTestPng (interlacedRgba, 12) },
+        { "16-bit grey PNG", streamTestPng (grey16, 13) },
+        { "RGBA PNG of 8 KB chunks", testsupport::pngOf (300, 200, PNG_FORMAT_RGBA) },
+        { "RGB PNG of 8 KB chunks", testsupport::pngOf (500, 300, PNG_FORMAT_RGB) },
+    };
+    const testsupport::NamedPipe pipe ("damaged-last-data");
+    ASSERT_TRUE (pipe.isReady());
+    const auto file = streamTestFile ("damaged-last-data.png");
+    int refusedWithRightChecksums = 0;
+    for (const auto& png : pngs)
+    {
+        SCOPED_TRACE (png.first);
+        const auto whole = decodedFromFile (png.second, file);
+        ASSERT_TRUE (whole.decoded());
+        const auto last = lastImageDataChunkOf (png.second);
+        ASSERT_GT (last.length, 8u);
+        for (const int percent : { 50, 60, 70, 80, 90, 95, 99 })
+            for (const bool rightChecksum : { false, true })
+            {
+                SCOPED_TRACE (juce::String ("a byte flipped at ") + juce::String (percent) + " % of the last chunk"
+                              + (rightChecksum ? ", its checksum made right" : ""));
+                auto damaged = png.second;
+                static_cast<uint8_t*> (damaged.getData())[last.dataAt() + last.length * (size_t) percent / 100] ^= 0x5a;
+                if (rightChecksum)
+                    recomputeChecksum (damaged, last);
+                const auto fromFile = decodedFromFile (damaged, file), fromPipe = decodedFromPipe (damaged, pipe);
+                EXPECT_EQ (streamEndName (fromFile.end), std::string (streamEndName (fromPipe.end)));
+                EXPECT_TRUE (fromFile.pixels == fromPipe.pixels);
+                if (! rightChecksum)
+                {
+                    EXPECT_EQ (streamEndName (fromFile.end), std::string ("refused"));
+                }
+                else if (fromFile.decoded())
+                {
+                    EXPECT_TRUE (fromFile.pixels == whole.pixels) << "other pixels than the whole file's";
+                }
+                else
+                    ++refusedWithRightChecksums;
+            }
+
+        // The zlib stream's own checksum, its last four bytes, wrong or missing.
+        auto badStreamChecksum = png.second;
+        static_cast<uint8_t*> (badStreamChecksum.getData())[last.checksumAt() - 1] ^= 0x01;
+        recomputeChecksum (badStreamChecksum, last);
+        {
+            SCOPED_TRACE ("the zlib stream's checksum wrong");
+            expectRefusedFromFileAndPipe (badStreamChecksum, file, pipe);
+        }
+        {
+            SCOPED_TRACE ("the zlib stream without its checksum");
+            juce::MemoryOutputStream cut;
+            cut.write (png.second.getData(), last.at);
+            juce::MemoryBlock data (static_cast<const char*> (png.second.getData()) + last.dataAt(), last.length - 4);
+            cut << pngChunkOf ("IDAT", data) << pngChunkOf ("IEND", {});
+            expectRefusedFromFileAndPipe (testsupport::bytesOf (cut), file, pipe);
+        }
+        // libpng reads no further than the end of the image data: the end chunk is not needed.
+        SCOPED_TRACE ("without its end chunk");
+        expectDecodesFromFileAndPipe (firstBytes (png.second, last.checksumAt() + 4), whole.pixels, file, pipe);
+    }
+    EXPECT_GT (refusedWithRightChecksums, 0) << "no byte changed the stream";
+
+    // Data after the end of the zlib stream, in its last chunk, changes no pixel: libpng loads
+    // such a file, and so does the decoder.
+    const auto png = pngs[0].second;
+    const auto last = lastImageDataChunkOf (png);
+    juce::MemoryOutputStream extra;
+    extra.write (png.getData(), last.at);
+    juce::MemoryBlock data (static_cast<const char*> (png.getData()) + last.dataAt(), last.length);
+    data.append ("extra data", 10);
+    extra << pngChunkOf ("IDAT", data) << pngChunkOf ("IEND", {});
+    SCOPED_TRACE ("extra compressed data");
+    expectDecodesFromFileAndPipe (testsupport::bytesOf (extra), decodedFromFile (png, file).pixels, file, pipe);
+    file.deleteFile();
+}
+
+TEST (BootPictureStreams, SoundPngsOfSmallImageDataChunksLoad)
+{
+    // libpng writes image data chunks of its compression buffer's size. Each read libpng asks
+    // for within the image data was charged 256 bytes against a bound of twice the rows' bytes:
+    // files of 256-byte chunks were refused from 1920 x 1080 on. Picked as a file and as a pipe.
+    const struct
+    {
+        const char* name;
+        int width, height;
+        testsupport::LargePngWriting how;
+    } pictures[] = {
+        { "4000 x 3000 RGB in 64-byte chunks, stored", 4000, 3000, { true, 0, 64 } },
+        { "4000 x 3000 RGB in 64-byte chunks, compressed", 4000, 3000, { true, 6, 64 } },
+        { "4000 x 3000 RGB in 256-byte chunks, stored", 4000, 3000, { true, 0, 256 } },
+        { "4000 x 3000 RGB in 256-byte chunks, compressed", 4000, 3000, { true, 6, 256 } },
+        { "2000 x 1500 16-bit RGBA in 64-byte chunks, stored", 2000, 1500, { false, 0, 64 } },
+        { "6000 x 4000 RGB in 64-byte chunks, stored", 6000, 4000, { true, 0, 64 } },
+    };
+    const auto file = streamTestFile ("small-chunks.png");
+    for (const auto& picture : pictures)
+    {
+        SCOPED_TRACE (picture.name);
+        const auto png = testsupport::largePngWrittenByLibpng (picture.width, picture.height, picture.how);
+        ASSERT_FALSE (png.isEmpty());
+        ASSERT_LE (imageDataChunksOf (png).front().second, picture.how.chunkBytes);
+        // Straight RGBA: the high byte of a 16-bit sample.
+        const auto expectBand = [&picture] (const PickOutcome& outcome) {
+            ASSERT_EQ (streamEndName (outcome.end), std::string ("decoded"));
+            ASSERT_EQ (outcome.pixels.size(), (size_t) picture.width * (size_t) picture.height * 4);
+            const size_t channels = picture.how.rgb8 ? 3 : 4, sampleBytes = picture.how.rgb8 ? 1 : 2;
+            size_t wrong = 0;
+            for (size_t y = 0; y < (size_t) picture.height; ++y)
+                for (size_t x = 0; x < (size_t) picture.width; ++x)
+                    for (size_t c = 0; c < 4; ++c)
+                    {
+                        const auto sample = c < channels ? testsupport::largePngSample (y % testsupport::largePngBandRows,
+                                                                                          (x * channels + c) * sampleBytes)
+                                                         : (uint8_t) 0xff;
+                        wrong += outcome.pixels[(y * (size_t) picture.width + x) * 4 + c] != sample ? 1 : 0;
+                    }
+            EXPECT_EQ (wrong, 0u) << "samples other than the file's";
+        };
+        expectBand (decodedFromFile (png, file));
+        expectBand (decodedFromFedPipe (png));
     }
     file.deleteFile();
 }

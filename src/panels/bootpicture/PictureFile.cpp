@@ -266,6 +266,13 @@ public:
     /** From now on, the reads may cost this much more at the most. */
     void allow (uint64_t bytes) noexcept { limit = spent + bytes; }
 
+    /** From now on, the reads may cost no more than this beyond what they have, nor beyond the
+        limit set before. */
+    void allowAtMost (uint64_t bytes) noexcept { limit = std::min (limit, spent + bytes); }
+
+    /** Ends the reading as a source that goes on beyond what its picture can need. */
+    void giveUp() noexcept { fail (Failure::beyondLimit); }
+
     /** Bytes handed out so far. */
     uint64_t getPosition() const noexcept { return position; }
 
@@ -377,35 +384,66 @@ uint64_t mostPngDataBytes (uint64_t inflatedBytes)
     return 2 * inflatedBytes + (uint64_t { 1 } << 20);
 }
 
-/** What each read libpng asks for costs beyond its bytes. It reads a chunk as its length and
-    type, its data (in pieces of 8 KB) and its checksum. Before the image data a chunk of nothing
-    costs 44 bytes, so 64 MiB of metadata still holds 1.5 million of them. Within the image data
-    the bound grows with the picture, and encoders write chunks of kilobytes (libpng 8 KB, others
-    more), so a read costs more there: a tenth more for chunks of 8 KB stored uncompressed, while
-    chunks of nothing run out of what their picture may take after a twelfth as many. */
+/** What each read libpng asks for costs beyond its bytes before the image data. It reads a
+    chunk as its length and type, its data and its checksum: a chunk of nothing costs 44 bytes,
+    so 64 MiB of metadata still holds 1.5 million of them. */
 constexpr uint64_t pngMetadataReadCharge = 16;
-constexpr uint64_t pngImageDataReadCharge = 256;
+
+/** The reads libpng may ask for within the image data, for so many bytes of it: chunks of 64
+    bytes or more, each read in three (its length and type, its data, its checksum). Encoders
+    write chunks of kilobytes; libpng writes its compression buffer's size, which may be set as
+    small as that. Given as the rows are asked for, for what the bound lets their data take
+    (twice their bytes), the reads are paid for by rows: chunks that carry nothing end the
+    decode after a few thousand, however large the picture their header claims. */
+uint64_t pngReadsFor (uint64_t dataBytes)
+{
+    constexpr uint64_t smallestChunkBytes = 64, readsPerChunk = 3;
+    return readsPerChunk * dataBytes / smallestChunkBytes + readsPerChunk;
+}
+
+/** After the last row libpng reads the rest of the image data: the end of the zlib stream and
+    its checksum, and the rest of the chunk it ends in with that chunk's checksum, a few bytes in
+    a sound file. It may run on no further than this: libpng would inflate a stream that goes on
+    beyond the rows to its end, and a few kilobytes of it inflate to a few megabytes. */
+constexpr uint64_t mostPngBytesAfterRows = uint64_t { 4 } << 10;
 //==============================================================================
 struct PngDecode
 {
     Feed* feed;
     uint64_t readCharge = pngMetadataReadCharge;
-    png_uint_32 height = 0; ///< 0 until the rows are read
-    bool rowsAreOut = false; ///< libpng asked for more after the last row, and was stopped
+    png_uint_32 height = 0;   ///< 0 until the rows are read
+    uint64_t readsLeft = 0;   ///< within the image data
+    bool afterRows = false;   ///< libpng has read after the last row
+    bool damagedAfterRows = false; ///< it found the data after the last row damaged
 };
 
-/** After the last row libpng would inflate the rest of the image data to its end, however long
-    it goes on, so it is stopped when it asks for more: whatever follows changes no pixel. Its
-    row number reaches the height at the end of a picture that is not interlaced, and its pass
-    goes beyond the last at the end of one that is. */
+/** Whether libpng has given the last row: its row number reaches the height at the end of a
+    picture that is not interlaced, and its pass goes beyond the last at the end of one that is. */
+bool pngRowsAreOut (png_structp png, const PngDecode* decode)
+{
+    return decode->height > 0
+           && (png_get_current_pass_number (png) > 6 || png_get_current_row_number (png) >= decode->height);
+}
+
+/** Reads within the image data are paid for by the rows asked for; after the last row libpng
+    reads the rest of the image data, a little. */
 void readPngBytes (png_structp png, png_bytep out, png_size_t length)
 {
     auto* decode = static_cast<PngDecode*> (png_get_io_ptr (png));
-    if (decode->height > 0
-        && (png_get_current_pass_number (png) > 6 || png_get_current_row_number (png) >= decode->height))
+    if (decode->height > 0)
     {
-        decode->rowsAreOut = true;
-        png_error (png, "rows are out");
+        if (! decode->afterRows && pngRowsAreOut (png, decode))
+        {
+            decode->afterRows = true;
+            decode->feed->allowAtMost (mostPngBytesAfterRows);
+            decode->readsLeft = std::min (decode->readsLeft, pngReadsFor (mostPngBytesAfterRows));
+        }
+        if (decode->readsLeft == 0)
+        {
+            decode->feed->giveUp();
+            png_error (png, "reads beyond the rows");
+        }
+        --decode->readsLeft;
     }
     decode->feed->charge (decode->readCharge);
     if (! decode->feed->readExactly (out, length))
@@ -413,7 +451,18 @@ void readPngBytes (png_structp png, png_bytep out, png_size_t length)
 }
 
 void pngFailed (png_structp png, png_const_charp) { png_longjmp (png, 1); }
-void pngWarning (png_structp, png_const_charp) {}
+
+/** libpng reports what it finds wrong in the data after the last row as a warning, as it reads
+    no pixel of it: the zlib stream's checksum, or data that does not inflate. Data after the end
+    of the stream, or beyond the rows, changes no pixel, and libpng loads it. */
+void pngWarning (png_structp png, png_const_charp message)
+{
+    auto* decode = static_cast<PngDecode*> (png_get_error_ptr (png));
+    if (decode == nullptr || message == nullptr || ! pngRowsAreOut (png, decode))
+        return;
+    if (std::strstr (message, "Extra compressed data") == nullptr && std::strstr (message, "Too much image data") == nullptr)
+        decode->damagedAfterRows = true;
+}
 
 struct PngHeader
 {
@@ -468,28 +517,31 @@ int askForRows (png_structp png, png_infop info, const PngHeader& header, const 
 
 /** Reads every row of every pass into the target, as libpng's own png_read_image does, asking
     between rows whether to stop; a picture that is not interlaced has each row done as it comes.
-    Nothing after the rows is read: see readPngBytes. */
-bool readPngRows (png_structp png, PngDecode* decode, PictureTarget* target, int passes, const DecodeStop* stop)
+    Each row libpng reads data for pays for the reads of its data (`bitsPerPixel` as the file
+    holds them). The last one's read ends with the rest of the image data: see readPngBytes. */
+bool readPngRows (png_structp png, PngDecode* decode, PictureTarget* target, int passes, uint64_t width,
+                  uint64_t bitsPerPixel, const DecodeStop* stop)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
-    {
-        // The last row was out before libpng asked for more.
-        if (decode->rowsAreOut && passes == 1)
-            target->rowDone (static_cast<int> (decode->height) - 1);
-        return decode->rowsAreOut;
-    }
+        return false;
 
     const int height = static_cast<int> (decode->height);
     for (int pass = 0; pass < passes; ++pass)
+    {
+        const uint64_t columns = passes == 1 ? width : PNG_PASS_COLS (width, pass);
+        const uint64_t rowReads = columns > 0 ? pngReadsFor (2 * (1 + (columns * bitsPerPixel + 7) / 8)) : 0;
         for (int y = 0; y < height; ++y)
         {
             if (stopAsked (stop))
                 return false;
+            if (passes == 1 || PNG_ROW_IN_INTERLACE_PASS (y, pass))
+                decode->readsLeft += rowReads;
             png_read_row (png, target->row (y), nullptr);
             if (passes == 1)
                 target->rowDone (y);
         }
-    return true;
+    }
+    return ! decode->damagedAfterRows;
 }
 
 DecodeReport decodePng (Feed& feed, PictureTarget& target, const DecodeStop* stop)
@@ -504,6 +556,7 @@ DecodeReport decodePng (Feed& feed, PictureTarget& target, const DecodeStop* sto
     }
 
     PngDecode decode { &feed };
+    png_set_error_fn (png, &decode, pngFailed, pngWarning);
     PngHeader header;
     const auto ended = [&] (DecodeEnd end) {
         png_destroy_read_struct (&png, &info, nullptr);
@@ -516,10 +569,12 @@ DecodeReport decodePng (Feed& feed, PictureTarget& target, const DecodeStop* sto
         return ended (DecodeEnd::refused);
 
     // The size is known, and with it the most the image data can take.
-    feed.allow (mostPngDataBytes (pngInflatedBytes (header.width, header.height,
-                                                    static_cast<uint64_t> (header.bitDepth) * png_get_channels (png, info),
-                                                    header.interlaced)));
-    decode.readCharge = pngImageDataReadCharge;
+    const uint64_t bitsPerPixel = static_cast<uint64_t> (header.bitDepth) * png_get_channels (png, info);
+    const uint64_t inflatedBytes = pngInflatedBytes (header.width, header.height, bitsPerPixel, header.interlaced);
+    const uint64_t slack = mostPngDataBytes (0);
+    feed.allow (mostPngDataBytes (inflatedBytes));
+    decode.readCharge = 0;
+    decode.readsLeft = pngReadsFor (slack);
 
     try
     {
@@ -530,7 +585,7 @@ DecodeReport decodePng (Feed& feed, PictureTarget& target, const DecodeStop* sto
         if (passes == 0)
             return ended (DecodeEnd::refused);
         decode.height = header.height;
-        if (! readPngRows (png, &decode, &target, passes, stop))
+        if (! readPngRows (png, &decode, &target, passes, header.width, bitsPerPixel, stop))
             return ended (feed.endOr (DecodeEnd::refused));
         // An interlaced picture's rows are done once the last pass has been through them.
         for (int y = 0; passes > 1 && y < static_cast<int> (header.height); ++y)
@@ -592,6 +647,7 @@ struct JpegErrors
     bool fileEnded = false; ///< the data ended with no end marker
     DecodeEnd end = DecodeEnd::refused; ///< why the decode jumped out
     uint64_t skippedBytes = 0; ///< bytes the library passed over looking for a marker
+    uint64_t skippedAtEnd = 0; ///< of those, what it passed over to the end of the file
 };
 
 void jpegFailed (j_common_ptr common)
@@ -617,6 +673,8 @@ void jpegNote (j_common_ptr common, int level)
     {
         case JWRN_EXTRANEOUS_DATA: // junk before a marker (a restart's resync skips to it)
             errors->skippedBytes += static_cast<unsigned> (errors->manager.msg_parm.i[0]);
+            if (errors->fileEnded) // the marker is the one put in at the file's end
+                errors->skippedAtEnd += static_cast<unsigned> (errors->manager.msg_parm.i[0]);
             return;
 
         case JWRN_HIT_MARKER: // Huffman-coded data needed bits beyond its end
@@ -646,9 +704,20 @@ struct JpegSource
     Feed* feed;
     JpegErrors* errors;
     size_t endMarkerBytes = 0; ///< of the end marker put in, while it is handed out
+    uint64_t trailingZeros = 0;  ///< zero bytes at the end of what was handed out
     bool betweenScans = false;   ///< the library reads the segments after a scan
     uint64_t segmentsFrom = 0;   ///< where those began
     uint64_t segmentBytes = 0;   ///< of the segments between the scans before
+
+    /** Counts the zeros the bytes handed out end in. */
+    void tookBytes (const uint8_t* at, size_t count) noexcept
+    {
+        const auto* end = at + count;
+        const auto* last = end;
+        while (last != at && last[-1] == 0)
+            --last;
+        trailingZeros = last == at ? trailingZeros + count : static_cast<uint64_t> (end - last);
+    }
 
     /** How many of the pick's bytes the library has taken. */
     uint64_t consumed() const noexcept
@@ -692,6 +761,7 @@ boolean fillJpegBuffer (j_decompress_ptr jpeg)
         source->endMarkerBytes = 0;
         source->manager.next_input_byte = at;
         source->manager.bytes_in_buffer = n;
+        source->tookBytes (at, n);
         return TRUE;
     }
     if (source->feed->getFailure() != Feed::Failure::ended)
@@ -720,6 +790,8 @@ void skipJpegBytes (j_decompress_ptr jpeg, long count)
     manager.next_input_byte += manager.bytes_in_buffer;
     manager.bytes_in_buffer = 0;
     source->endMarkerBytes = 0;
+    // What the skipped bytes end in is not looked at.
+    source->trailingZeros = 0;
     // At the end of the pick the next fill hands out the end marker.
     if (! source->feed->skip (rest) && source->feed->getFailure() != Feed::Failure::ended)
         source->refused();
@@ -803,6 +875,17 @@ uint64_t jpegBlocksOf (const jpeg_decompress_struct* jpeg)
     return blocks;
 }
 
+/** Whether each component's scans reached every row of its blocks: a file of several scans (a
+    progressive one, or a sequential one that carries its components in scans of their own)
+    whose data ended before a component's scan came leaves that component at zero coefficients. */
+bool jpegScansReachedEveryBlock (const jpeg_decompress_struct* jpeg, const JpegWatch* watch)
+{
+    for (int c = 0; c < jpeg->num_components; ++c)
+        if (watch->blockRowsReached[c] < jpeg->comp_info[c].height_in_blocks)
+            return false;
+    return true;
+}
+
 /** Whether every bit of every coefficient arrived. A progressive file may leave some out, but
     one that ended without its end marker and did was cut between its scans. */
 bool jpegHasEveryCoefficient (const jpeg_decompress_struct* jpeg)
@@ -831,10 +914,12 @@ bool createJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors)
     return true;
 }
 
-/** Reads the segments up to the first scan; false for a size no picture has or, in a file that
-    tells its length, more blocks than the whole file can hold as blocksAreHeld counts them
-    (every component is in a scan). */
-bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegSource* source, int64_t fileLength)
+/** Reads the segments up to the first scan, and whether the file has several (then read whole
+    before the first row comes out); false for a size no picture has or, in a file that tells its
+    length, more blocks than the whole file can hold as blocksAreHeld counts them (every
+    component is in a scan). */
+bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegSource* source, int64_t fileLength,
+                     bool* severalScans)
 {
     if (setjmp (errors->jump) != 0)
         return false;
@@ -842,6 +927,7 @@ bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegSourc
     jpeg->src = &source->manager;
     if (jpeg_read_header (jpeg, TRUE) != JPEG_HEADER_OK || ! sizeCanBeReal (jpeg->image_width, jpeg->image_height))
         return false;
+    *severalScans = jpeg_has_multiple_scans (jpeg) != 0;
     if (fileLength >= 0 && ! blocksAreHeld (jpegBlocksOf (jpeg), static_cast<uint64_t> (fileLength), jpeg->arith_code))
     {
         errors->end = DecodeEnd::blocksNotHeld;
@@ -851,9 +937,10 @@ bool readJpegHeader (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegSourc
 }
 
 /** Asks for rows of the layout (print workflows write CMYK, which the library gives as it is
-    and is made RGB here; it converts YCCK to it) and starts the decode; a progressive file is
-    read whole here, into coefficients for every block. */
-bool startJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegWatch* watch, const RowLayout& layout)
+    and is made RGB here; it converts YCCK to it) and starts the decode; a file of several scans
+    is read whole here, into coefficients for every block. */
+bool startJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegWatch* watch, const RowLayout& layout,
+                bool severalScans)
 {
     if (setjmp (errors->jump) != 0)
         return false;
@@ -867,9 +954,56 @@ bool startJpeg (jpeg_decompress_struct* jpeg, JpegErrors* errors, JpegWatch* wat
         jpeg->out_color_space = layout.alpha ? JCS_EXT_RGBA : JCS_EXT_RGB;
     jpeg->progress = &watch->manager;
     jpeg_start_decompress (jpeg);
+    if (severalScans && ! jpegScansReachedEveryBlock (jpeg, watch))
+        return false;
     if (errors->fileEnded && ! jpegHasEveryCoefficient (jpeg))
         return false;
     return jpeg->output_components == (fourComponents ? 4 : layout.bytesPerPixel());
+}
+
+/** A copy cut short is often filled with zeros up to its length (an interrupted download into a
+    file made at its full size). Zero bytes are coded data that decodes, so its blocks decode and
+    only the file's end is met, where no end marker is. A sound encoder ends its coded data with
+    bits of one or a byte that is not zero, and the end marker after it: data that runs into the
+    file's end through this many zeros, or through zeros no block needed, is refused. */
+constexpr uint64_t mostJpegEndZeros = 64;
+
+/** Zeros after the last block of a file of one scan: beyond this many, no end marker can make
+    the file whole (and a pipe of zeros without end is given up). */
+constexpr uint64_t mostJpegZerosAfterBlocks = uint64_t { 1 } << 20;
+
+/** How a JPEG whose rows are all out ends: whole, or refused for zeros where its end should be
+    (see mostJpegEndZeros). A file of several scans was read to its end marker, or to the file's
+    end, by then; libjpeg reads a file of one scan no further than its last block, so what
+    follows that is looked at, up to the first byte that is not zero. */
+DecodeEnd jpegDataEnd (const jpeg_decompress_struct* jpeg, JpegSource* source, const JpegErrors* errors, bool severalScans)
+{
+    if (! errors->fileEnded && (severalScans || jpeg->unread_marker != 0))
+        return DecodeEnd::decoded;
+    uint64_t zerosLeft = 0; ///< no block needed
+    if (errors->fileEnded)
+        zerosLeft = std::min (errors->skippedAtEnd, source->trailingZeros);
+    else
+    {
+        const uint8_t* at = source->manager.next_input_byte;
+        size_t count = source->manager.bytes_in_buffer;
+        for (;;)
+        {
+            const auto* other = std::find_if (at, at + count, [] (uint8_t b) { return b != 0; });
+            zerosLeft += static_cast<uint64_t> (other - at);
+            if (other != at + count)
+                return DecodeEnd::decoded;
+            if (zerosLeft > mostJpegZerosAfterBlocks)
+                return DecodeEnd::refused;
+            count = source->feed->take (at, Feed::bufferBytes);
+            if (count == 0)
+                break;
+            source->tookBytes (at, count);
+        }
+        if (source->feed->getFailure() != Feed::Failure::ended)
+            return DecodeEnd::refused;
+    }
+    return zerosLeft > 0 || source->trailingZeros >= mostJpegEndZeros ? DecodeEnd::refused : DecodeEnd::decoded;
 }
 
 /** RGB from CMYK as the libraries that read such files make it: each colour is what its ink
@@ -935,7 +1069,8 @@ DecodeReport decodeJpeg (Feed& feed, PictureSource& source, PictureTarget& targe
     watch.source = input.get();
     watch.stop = stop;
 
-    if (readJpegHeader (&jpeg, &errors, input.get(), source.length()))
+    bool severalScans = false;
+    if (readJpegHeader (&jpeg, &errors, input.get(), source.length(), &severalScans))
     {
         // The size is known, and with it the most its scans can take.
         feed.allow (mostJpegTableBytes + mostJpegBlockBytes * jpegBlocksOf (&jpeg));
@@ -945,19 +1080,19 @@ DecodeReport decodeJpeg (Feed& feed, PictureSource& source, PictureTarget& targe
             std::vector<uint8_t> cmyk;
             if (! target.allocate (static_cast<int> (jpeg.image_width), static_cast<int> (jpeg.image_height), false, layout))
                 errors.end = DecodeEnd::tooLarge;
-            else if (startJpeg (&jpeg, &errors, &watch, layout))
+            else if (startJpeg (&jpeg, &errors, &watch, layout, severalScans))
             {
                 if (isFourComponentColour (&jpeg))
                     cmyk.resize (static_cast<size_t> (jpeg.output_width) * 4);
                 bool read = true;
                 while (read && jpeg.output_scanline < jpeg.output_height)
                     read = readJpegRow (&jpeg, &errors, &target, cmyk.empty() ? nullptr : cmyk.data(), &layout);
-                // Nothing after the last row is read: whatever follows it changes no pixel.
                 if (read)
+                    errors.end = jpegDataEnd (&jpeg, input.get(), &errors, severalScans);
+                if (errors.end == DecodeEnd::decoded)
                 {
                     report.width = static_cast<int> (jpeg.output_width);
                     report.height = static_cast<int> (jpeg.output_height);
-                    errors.end = DecodeEnd::decoded;
                 }
             }
         }
