@@ -188,5 +188,6 @@ void pictureAgainstLibrary (benchmark::State& state, Kind kind, int w, int h)
 BENCHMARK_CAPTURE (pictureAgainstLibrary, rgb8_png_4000x3000, Kind::rgbPng, 4000, 3000)->Arg (9)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureAgainstLibrary, rgba8_png_4000x3000, Kind::rgbaPng, 4000, 3000)->Arg (9)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureAgainstLibrary, rgba16_png_4000x3000, Kind::rgba16Png, 4000, 3000)->Arg (9)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK_CAPTURE (pictureAgainstLibrary, rgb8_png_chunks64_4000x3000, Kind::rgbPngSmallChunks, 4000, 3000)->Arg (9)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureAgainstLibrary, rgb8_png_16384x16384, Kind::rgbPng, 16384, 16384)->Arg (5)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (pictureAgainstLibrary, sequential_jpeg_16384x16384, Kind::sequentialJpeg, 16384, 16384)->Arg (7)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);

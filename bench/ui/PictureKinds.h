@@ -77,7 +77,8 @@ enum class Kind
     arithmeticJpeg,
     rgbPng,
     rgbaPng,
-    rgba16Png
+    rgba16Png,
+    rgbPngSmallChunks ///< as rgbPng, its image data in chunks of 64 bytes, libpng's smallest buffer
 };
 
 inline bool isJpeg (Kind kind) { return kind == Kind::sequentialJpeg || kind == Kind::progressiveJpeg || kind == Kind::arithmeticJpeg; }
@@ -93,6 +94,7 @@ inline juce::String nameOf (Kind kind)
         case Kind::rgbPng: return "rgb8_png";
         case Kind::rgbaPng: return "rgba8_png";
         case Kind::rgba16Png: return "rgba16_png";
+        case Kind::rgbPngSmallChunks: return "rgb8_png_chunks64";
     }
     return {};
 }
@@ -135,6 +137,8 @@ inline bool writePhotoPng (png_structp png, png_infop info, Kind kind, const Pho
     // An editor's own compression for the smaller ones; the fastest for the largest, which
     // would otherwise take minutes to make.
     png_set_compression_level (png, (juce::int64) w * h > 50000000 ? 1 : 6);
+    if (kind == Kind::rgbPngSmallChunks)
+        png_set_compression_buffer_size (png, 64);
     const int depth = kind == Kind::rgba16Png ? 16 : 8;
     const int channels = hasAlpha (kind) ? 4 : 3;
     png_set_IHDR (png, info, (png_uint_32) w, (png_uint_32) h, depth, hasAlpha (kind) ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,

@@ -334,6 +334,7 @@ struct LargePngWriting
     bool rgb8 = false;     ///< 8-bit RGB in place of 16-bit RGBA
     int level = 1;         ///< zlib's compression level: 0 stores the rows as they are
     size_t chunkBytes = 0; ///< the image data chunks' size (libpng's compression buffer); 0 for libpng's 8 KB
+    bool interlaced = false; ///< Adam7
 };
 
 /** The sample byte i of row r of the band a large picture repeats. */
@@ -354,11 +355,15 @@ inline bool writeLargePngWithLibpng (png_structp png, png_infop info, int width,
         png_set_compression_buffer_size (png, how->chunkBytes);
     png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, how->rgb8 ? 8 : 16,
-                  how->rgb8 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                  how->rgb8 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+                  how->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info (png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row (png, (*band)[(size_t) y % band->size()].data());
+    // Each pass of an interlaced picture is given every row; libpng takes the pass's pixels.
+    const int passes = how->interlaced ? png_set_interlace_handling (png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y)
+            png_write_row (png, (*band)[(size_t) y % band->size()].data());
     png_write_end (png, info);
     return true;
 }

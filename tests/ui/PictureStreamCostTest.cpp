@@ -860,6 +860,7 @@ TEST (BootPictureStreams, SoundPngsOfSmallImageDataChunksLoad)
         { "4000 x 3000 RGB in 256-byte chunks, stored", 4000, 3000, { true, 0, 256 } },
         { "4000 x 3000 RGB in 256-byte chunks, compressed", 4000, 3000, { true, 6, 256 } },
         { "2000 x 1500 16-bit RGBA in 64-byte chunks, stored", 2000, 1500, { false, 0, 64 } },
+        { "2000 x 1500 interlaced RGB in 64-byte chunks, stored", 2000, 1500, { true, 0, 64, true } },
         { "6000 x 4000 RGB in 64-byte chunks, stored", 6000, 4000, { true, 0, 64 } },
     };
     const auto file = streamTestFile ("small-chunks.png");

@@ -24,18 +24,21 @@
 //
 // Both read the pick once, from its start, through a Feed, which hands them its bytes as they
 // ask and never more than the picture can need: before the header tells the size, what metadata
-// may take; after, what a picture of that size can take at most, each read the library asks for
-// counted as well as its bytes. A stream that goes on (a device, a pipe fed forever) is given up
-// there, and nothing after the last row is read. A file and a pipe of the same bytes are decoded
-// the same way.
+// may take; after, what a picture of that size can take at most, the reads the library asks for
+// counted as well as their bytes. A stream that goes on (a device, a pipe fed forever) is given
+// up there. After the last row little is read: the rest of a PNG's image data, and what follows
+// the last block of a JPEG up to a byte that is not zero. A file and a pipe of the same bytes
+// are decoded the same way.
 //
 // Nothing is taken for a size the file only claims: the size must be one a picture can have,
 // and the target's memory is written only as rows come, so a file that holds fewer rows than it
-// claims costs only those. libpng checks each row as it comes (its filter type, the data's
-// checksums); chunks that change no pixel are passed over. A JPEG is watched as libjpeg reads
-// it: a scan beyond what an encoder writes is refused before it is decoded, and so are
-// Huffman-coded blocks the coded data read so far cannot hold. Both are asked whether to stop
-// between rows, between reads of the pick, and libjpeg between its steps through the scans.
+// claims costs only those. libpng checks each row as it comes (its filter type), and the data's
+// checksums after the last; chunks that change no pixel are passed over. A JPEG is watched as
+// libjpeg reads it: a scan beyond what an encoder writes is refused before it is decoded, and so
+// are Huffman-coded blocks the coded data read so far cannot hold; a file whose scans leave a
+// component out, or whose data runs into its end through zeros, is refused once read. Both are
+// asked whether to stop between rows, between reads of the pick, and libjpeg between its steps
+// through the scans.
 
 namespace bootpicture
 {

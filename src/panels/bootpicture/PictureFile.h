@@ -174,11 +174,14 @@ struct DecodeReport
     Huffman-coded JPEG that lacks only its end marker is whole; arithmetic-coded data that runs
     into the end of the file before its last block cannot be told from data cut short), a size
     no picture has or more pixels than the file holds (a PNG whose image data does not inflate
-    to every row, or holds a row of a filter type that does not exist), a JPEG of more scans
-    than an encoder writes. The same bytes decode the same from a file and from a stream.
-    Nothing after the last row is read. A decode of a
-    large picture takes seconds: when `stop` is given and becomes true, the decode ends within
-    a few milliseconds, stopped. */
+    to every row, holds a row of a filter type that does not exist, or whose checksums after
+    its last row are wrong or missing), a JPEG of more scans than an encoder writes, one whose
+    scans leave a component out, or one without end marker whose data runs into the file's end
+    through zeros (a copy cut short and filled with zeros to its length). The same bytes decode
+    the same from a file and from a stream. After the last row, a PNG's image data is read to
+    its end, and a JPEG's bytes up to one that is not zero; nothing beyond. A decode of a large
+    picture takes seconds: when `stop` is given and becomes true, the decode ends within a few
+    milliseconds, stopped. */
 DecodeReport decodePicture (PictureSource& source, PictureTarget& target, const DecodeStop* stop = nullptr);
 
 /** A decoded picture in memory: straight 8-bit R, G, B and A per pixel, rows from the top; no
