@@ -398,14 +398,41 @@ void SocketMidiPortLayer::watch (Thread& thread)
 {
     while (! thread.threadShouldExit())
     {
-        // Nobody may be polling by now: a peer that listens again is announced, as a USB
-        // device plugged in again is.
         if (connectIfNeeded (true))
-            announceDeviceChange (deviceArrived);
+            announceUnlessListed (thread);
+
+        // The wait above may have taken the wake-up of the stop.
+        if (thread.threadShouldExit())
+            break;
 
         // While connected there is nothing to try until connectionLost wakes it.
         thread.wait (isConnected() ? -1 : watchPeriodMs);
     }
+}
+
+void SocketMidiPortLayer::announceUnlessListed (Thread& thread)
+{
+    // A program still polling finds the peer at its next listing, sooner than after an
+    // arrival, which starts its polling over; one that has stopped polling is told of the
+    // peer's return, as of a USB device plugged in again.
+    const auto connectedAt = nowMs();
+    while (! thread.threadShouldExit() && isConnected())
+    {
+        const auto listed = lastListingMs.load();
+        if (listed >= connectedAt)
+            return;
+        if (nowMs() - listed >= quietListingMs)
+        {
+            announceDeviceChange (deviceArrived);
+            return;
+        }
+        thread.wait (stopCheckMs);
+    }
+}
+
+int64 SocketMidiPortLayer::nowMs()
+{
+    return (int64) Time::getMillisecondCounterHiRes();
 }
 
 bool SocketMidiPortLayer::connectIfNeeded (bool waitForOtherTry)
@@ -509,6 +536,7 @@ bool SocketMidiPortLayer::connectIfNeeded (bool waitForOtherTry)
 Array<MidiDeviceInfo> SocketMidiPortLayer::getAvailableDevices (bool isInput)
 {
     connectIfNeeded (false);
+    lastListingMs = nowMs();
 
     // The program has looked: a peer that comes later is watched for.
     if (watchThread == nullptr)

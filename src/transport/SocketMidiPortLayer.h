@@ -25,8 +25,9 @@ namespace juce
 
     From the first listing on, while no peer is connected, the layer also tries PATH on its
     own every watchPeriodMs; a connection made so is announced as a device arrival, as a
-    USB device's is, so a device that comes back after the engine has stopped polling is
-    still found.
+    USB device's is, once nobody has listed the ports for quietListingMs, so a device that
+    comes back after the engine has stopped polling is still found, and one that comes back
+    while it polls is found by its next poll.
 
     Threads: listing and opening on the message thread; sending on the engine's send
     thread; incoming messages are delivered on the connection's reader thread; the tries
@@ -57,6 +58,10 @@ public:
 
     /** While no peer is connected, how often the watch tries the path. */
     static constexpr int watchPeriodMs = 250;
+
+    /** A peer the watch connected to is announced once the ports have not been listed for
+        this long: the engine lists them every second while it polls. */
+    static constexpr int quietListingMs = 2000;
 
     /** Longest accepted system-exclusive message; longer ones are dropped. */
     static constexpr int maxSysexBytes = 1 << 20;
@@ -89,6 +94,8 @@ private:
     bool connectIfNeeded (bool waitForOtherTry);
     void connectionLost (Connection& connection);
     void watch (Thread& thread);
+    void announceUnlessListed (Thread& thread);
+    static int64 nowMs();
 
     const String socketPath;
     mutable std::mutex mutex;
@@ -98,6 +105,7 @@ private:
     // One try at a time: the listing's and the watch's would make two connections.
     std::mutex connectMutex;
     std::atomic<bool> closing { false };
+    std::atomic<int64> lastListingMs { 0 };
     std::unique_ptr<Watch> watchThread;
 
     JUCE_DECLARE_NON_COPYABLE (SocketMidiPortLayer)

@@ -8,6 +8,7 @@
 #include "support/sim/BusRecorder.h"
 #include "support/Waits.h"
 #include "transport/PEL_MIDI_IO.h"
+#include "transport/PelLibUSBManager.h"
 #include "transport/SocketMidiPortLayer.h"
 
 #include <atomic>
@@ -494,6 +495,46 @@ TEST (TransportReplugTest, ADeviceBackAfterThePollingEndedIsConnected)
 
     for (const bool socket : { true, false })
         comesBack (socket);
+}
+
+// A peer that listens again while the engine still polls after its unplug is found by its next
+// poll: an arrival would start the polling over, after its start delay (2 s for the program).
+// The engine polls every second, as the program's does, so the layer's own tries find the peer
+// first.
+TEST (TransportReplugTest, APeerBackWhileTheEngineStillPollsIsFoundByItsPolling)
+{
+    struct Arrivals final : juce::PelLibUSBManager::Listener
+    {
+        void usbDeviceChanged (int event) override { count += event == juce::MidiPortLayer::deviceArrived ? 1 : 0; }
+        int count = 0;
+    };
+
+    auto timing = fast();
+    timing.pollPeriodMs = PEL_MIDI_IO::programTiming().pollPeriodMs;
+    timing.reconnectWindowMs = waits::deadlineMs;
+    DeviceScript script;
+    sim::BusRecorder bus;
+    InstalledEngine engine (timing, std::make_unique<SocketMidiPortLayer> (script.path));
+    engine->start();
+    ASSERT_TRUE (waits::until ([&] { return engine.connectedAndAnnounced(); }));
+
+    Arrivals arrivals;
+    auto* watcher = juce::PelLibUSBManager::getInstance();
+    watcher->addListener (&arrivals);
+    bus.clear();
+    script.stopListening();
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }));
+    ASSERT_TRUE (engine->isPolling());
+
+    bus.clear();
+    script.listenAgain();
+    EXPECT_TRUE (waits::until ([&] { return engine.connectedAndAnnounced(); }));
+    EXPECT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
+    EXPECT_TRUE (scriptAnswersARequest (*engine));
+    EXPECT_TRUE (waits::postedMessagesRan());
+    watcher->removeListener (&arrivals);
+    EXPECT_EQ (arrivals.count, 0) << "the peer was announced as an arrival";
+    EXPECT_EQ (script.connections(), 2);
 }
 
 // The program's own timing block: a peer away for 15 s, well past the polling that follows its
