@@ -16,6 +16,7 @@ constexpr int readPollMs = 100;
 constexpr int readChunkBytes = 4096;
 constexpr int readerStopTimeoutMs = 2000;
 constexpr int sendTimeoutSeconds = 1;
+constexpr int stopCheckMs = 50;
 constexpr const char* portLinePrefix = "PORTS ";
 
 constexpr uint8 sysexStart = 0xF0;
@@ -340,10 +341,26 @@ private:
 };
 
 //==============================================================================
+class SocketMidiPortLayer::Watch final : public Thread
+{
+public:
+    explicit Watch (SocketMidiPortLayer& o) : Thread ("MIDI socket watch"), owner (o) {}
+    void run() override { owner.watch (*this); }
+
+private:
+    SocketMidiPortLayer& owner;
+};
+
+//==============================================================================
 SocketMidiPortLayer::SocketMidiPortLayer (String path) : socketPath (std::move (path)) {}
 
 SocketMidiPortLayer::~SocketMidiPortLayer()
 {
+    // A try in progress gives up within a slice of its wait, so this wait is short.
+    closing = true;
+    if (watchThread != nullptr)
+        watchThread->stopThread (-1);
+
     std::shared_ptr<Connection> last;
 
     {
@@ -369,18 +386,70 @@ std::shared_ptr<SocketMidiPortLayer::Connection> SocketMidiPortLayer::currentCon
 
 void SocketMidiPortLayer::connectionLost (Connection&)
 {
-    // Reader thread: the ports have vanished, as after an unplug.
+    // Message thread: the ports have vanished, as after an unplug. The watch then looks for
+    // the peer's return.
     announceDeviceChange (deviceRemoved);
+
+    if (watchThread != nullptr)
+        watchThread->notify();
 }
 
-void SocketMidiPortLayer::connectIfNeeded()
+void SocketMidiPortLayer::watch (Thread& thread)
 {
+    while (! thread.threadShouldExit())
+    {
+        if (connectIfNeeded (true))
+            announceUnlessListed (thread);
+
+        // The wait above may have taken the wake-up of the stop.
+        if (thread.threadShouldExit())
+            break;
+
+        // While connected there is nothing to try until connectionLost wakes it.
+        thread.wait (isConnected() ? -1 : watchPeriodMs);
+    }
+}
+
+void SocketMidiPortLayer::announceUnlessListed (Thread& thread)
+{
+    // A program still polling finds the peer at its next listing, sooner than after an
+    // arrival, which starts its polling over; one that has stopped polling is told of the
+    // peer's return, as of a USB device plugged in again.
+    const auto connectedAt = nowMs();
+    while (! thread.threadShouldExit() && isConnected())
+    {
+        const auto listed = lastListingMs.load();
+        if (listed >= connectedAt)
+            return;
+        if (nowMs() - listed >= quietListingMs)
+        {
+            announceDeviceChange (deviceArrived);
+            return;
+        }
+        thread.wait (stopCheckMs);
+    }
+}
+
+int64 SocketMidiPortLayer::nowMs()
+{
+    return (int64) Time::getMillisecondCounterHiRes();
+}
+
+bool SocketMidiPortLayer::connectIfNeeded (bool waitForOtherTry)
+{
+    std::unique_lock<std::mutex> attempt (connectMutex, std::defer_lock);
+
+    if (waitForOtherTry)
+        attempt.lock();
+    else if (! attempt.try_lock())
+        return false;   // the watch is trying, and announces what it finds
+
     std::shared_ptr<Connection> dead;
 
     {
         const std::lock_guard<std::mutex> guard (mutex);
         if (connection != nullptr && connection->isAlive())
-            return;
+            return false;
         dead = std::move (connection);
     }
 
@@ -392,18 +461,21 @@ void SocketMidiPortLayer::connectIfNeeded()
     address.sun_family = AF_UNIX;
 
     if (pathBytes.empty() || pathBytes.size() >= sizeof (address.sun_path))
-        return;
+        return false;
 
     std::memcpy (address.sun_path, pathBytes.data(), pathBytes.size());
 
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Connecting without blocking: a peer that listens but never accepts would otherwise hold
+    // the try, and the destructor waiting for the watch, for good.
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return;
+        return false;
 
-    if (::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+    if (::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
+        || ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK) != 0)
     {
         ::close (fd);
-        return;
+        return false;
     }
 
     timeval sendTimeout { sendTimeoutSeconds, 0 };
@@ -414,17 +486,17 @@ void SocketMidiPortLayer::connectIfNeeded()
     const auto deadline = Time::getMillisecondCounter() + (uint32) headerTimeoutMs;
     int lineEnd = -1;
 
-    while (lineEnd < 0 && (int) received.size() <= maxHeaderBytes)
+    while (lineEnd < 0 && (int) received.size() <= maxHeaderBytes && ! closing)
     {
         const auto now = Time::getMillisecondCounter();
         if (now >= deadline)
             break;
 
         pollfd p { fd, POLLIN, 0 };
-        const int ready = ::poll (&p, 1, (int) (deadline - now));
-        if (ready < 0 && errno == EINTR)
+        const int ready = ::poll (&p, 1, jmin (stopCheckMs, (int) (deadline - now)));
+        if ((ready < 0 && errno == EINTR) || ready == 0)
             continue;
-        if (ready <= 0)
+        if (ready < 0)
             break;
 
         uint8 chunk[maxHeaderBytes];
@@ -450,7 +522,7 @@ void SocketMidiPortLayer::connectIfNeeded()
         || ! parsePortLine (String::fromUTF8 (reinterpret_cast<const char*> (received.data()), lineEnd), inName, outName))
     {
         ::close (fd);
-        return;
+        return false;
     }
 
     std::vector<uint8> rest (received.begin() + lineEnd + 1, received.end());
@@ -458,11 +530,20 @@ void SocketMidiPortLayer::connectIfNeeded()
     const std::lock_guard<std::mutex> guard (mutex);
     connection = std::make_shared<Connection> (*this, fd, ++generation, inName, outName, std::move (rest));
     connection->startThread();
+    return true;
 }
 
 Array<MidiDeviceInfo> SocketMidiPortLayer::getAvailableDevices (bool isInput)
 {
-    connectIfNeeded();
+    connectIfNeeded (false);
+    lastListingMs = nowMs();
+
+    // The program has looked: a peer that comes later is watched for.
+    if (watchThread == nullptr)
+    {
+        watchThread = std::make_unique<Watch> (*this);
+        watchThread->startThread();
+    }
 
     Array<MidiDeviceInfo> devices;
 

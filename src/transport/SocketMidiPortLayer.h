@@ -23,8 +23,15 @@ namespace juce
     ports vanish and a device removal follows at once, in one step on the message thread,
     as an unplug; connecting again is a re-plug (new port identifiers).
 
+    From the first listing on, while no peer is connected, the layer also tries PATH on its
+    own every watchPeriodMs; a connection made so is announced as a device arrival, as a
+    USB device's is, once nobody has listed the ports for quietListingMs, so a device that
+    comes back after the engine has stopped polling is still found, and one that comes back
+    while it polls is found by its next poll.
+
     Threads: listing and opening on the message thread; sending on the engine's send
-    thread; incoming messages are delivered on the connection's reader thread.
+    thread; incoming messages are delivered on the connection's reader thread; the tries
+    between listings run on the layer's watch thread.
 */
 class SocketMidiPortLayer final : public MidiPortLayer
 {
@@ -32,7 +39,7 @@ public:
     /** A layer for the socket at `path`; nothing is connected until the first listing. */
     explicit SocketMidiPortLayer (String path);
 
-    /** Closes the connection without announcing a removal. */
+    /** Stops the watch and closes the connection without announcing a removal. */
     ~SocketMidiPortLayer() override;
 
     Array<MidiDeviceInfo> getAvailableDevices (bool isInput) override;
@@ -48,6 +55,13 @@ public:
 
     /** Time the peer has to send its port line after the connection is made. */
     static constexpr int headerTimeoutMs = 1000;
+
+    /** While no peer is connected, how often the watch tries the path. */
+    static constexpr int watchPeriodMs = 250;
+
+    /** A peer the watch connected to is announced once the ports have not been listed for
+        this long: the engine lists them every second while it polls. */
+    static constexpr int quietListingMs = 2000;
 
     /** Longest accepted system-exclusive message; longer ones are dropped. */
     static constexpr int maxSysexBytes = 1 << 20;
@@ -74,15 +88,25 @@ private:
     class Connection;
     class SocketInputPort;
     class SocketOutputPort;
+    class Watch;
 
     std::shared_ptr<Connection> currentConnection();
-    void connectIfNeeded();
+    bool connectIfNeeded (bool waitForOtherTry);
     void connectionLost (Connection& connection);
+    void watch (Thread& thread);
+    void announceUnlessListed (Thread& thread);
+    static int64 nowMs();
 
     const String socketPath;
     mutable std::mutex mutex;
     std::shared_ptr<Connection> connection;
     int generation = 0;
+
+    // One try at a time: the listing's and the watch's would make two connections.
+    std::mutex connectMutex;
+    std::atomic<bool> closing { false };
+    std::atomic<int64> lastListingMs { 0 };
+    std::unique_ptr<Watch> watchThread;
 
     JUCE_DECLARE_NON_COPYABLE (SocketMidiPortLayer)
 };

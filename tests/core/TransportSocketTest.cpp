@@ -1,6 +1,6 @@
 // The socket form of the port layer: byte framing, the port line, the command-line
 // option, and the program driven by a small device script over a Unix-domain socket
-// (connect, a request answered, unplug by closing, re-plug).
+// (connect, a request answered, unplug by closing, re-plug, a device away past the polling).
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,11 @@
 #include "support/sim/BusRecorder.h"
 #include "support/Waits.h"
 #include "transport/PEL_MIDI_IO.h"
+#include "transport/PelLibUSBManager.h"
 #include "transport/SocketMidiPortLayer.h"
 
 #include <atomic>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -46,12 +48,7 @@ public:
         : line (std::move (portLine))
     {
         path = juce::File::createTempFile (".sock").getFullPathName();
-        listener = ::socket (AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un a {};
-        a.sun_family = AF_UNIX;
-        std::strncpy (a.sun_path, path.toRawUTF8(), sizeof (a.sun_path) - 1);
-        ::bind (listener, reinterpret_cast<sockaddr*> (&a), sizeof (a));
-        ::listen (listener, 4);
+        openListener();
         worker = std::thread ([this] { run(); });
     }
 
@@ -60,19 +57,48 @@ public:
         stop = true;
         worker.join();
         dropConnection();
-        ::close (listener);
+        closeListener();
         juce::File (path).deleteFile();
     }
 
     /** Ends the current connection: the device is unplugged. It accepts the next one. */
     void unplug() { unplugRequested = true; }
 
+    /** Stops listening, then ends the current connection: the device is unplugged and stays
+        away until listenAgain. */
+    void stopListening() { stopListeningRequested = true; }
+
+    /** Listens again at the same path: the device is back. */
+    void listenAgain() { listenRequested = true; }
+
+    bool isListening() const { return listening.load(); }
     int connections() const { return accepted.load(); }
     int requestsAnswered() const { return answered.load(); }
 
     juce::String path;
 
 private:
+    void openListener()
+    {
+        listener = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a {};
+        a.sun_family = AF_UNIX;
+        std::strncpy (a.sun_path, path.toRawUTF8(), sizeof (a.sun_path) - 1);
+        ::bind (listener, reinterpret_cast<sockaddr*> (&a), sizeof (a));
+        ::listen (listener, 4);
+        listening = true;
+    }
+
+    void closeListener()
+    {
+        if (listener < 0)
+            return;
+        ::close (listener);
+        ::unlink (path.toRawUTF8());
+        listener = -1;
+        listening = false;
+    }
+
     void run()
     {
         SocketMidiPortLayer::ByteParser parser;
@@ -81,6 +107,22 @@ private:
         {
             if (unplugRequested.exchange (false))
                 dropConnection();
+
+            // The listener goes first: nobody can connect again once the connection has ended.
+            if (stopListeningRequested.exchange (false))
+            {
+                closeListener();
+                dropConnection();
+            }
+
+            if (listenRequested.exchange (false) && listener < 0)
+                openListener();
+
+            if (connection < 0 && listener < 0)
+            {
+                ::poll (nullptr, 0, 10);
+                continue;
+            }
 
             if (connection < 0)
             {
@@ -131,7 +173,8 @@ private:
     juce::String line;
     int listener = -1;
     int connection = -1;
-    std::atomic<bool> stop { false }, unplugRequested { false };
+    std::atomic<bool> stop { false }, unplugRequested { false }, stopListeningRequested { false },
+        listenRequested { false }, listening { false };
     std::atomic<int> accepted { 0 }, answered { 0 };
     std::thread worker;
 };
@@ -149,6 +192,49 @@ PEL_MIDI_IO::Timing fast()
 
 struct NullListener : PEL_MIDI_IO::Listener
 {
+};
+
+/** Asks the script's device for a value and waits for the answer: the connection carries
+    requests and replies. */
+bool scriptAnswersARequest (PEL_MIDI_IO& engine)
+{
+    auto value = std::make_shared<std::atomic<int>> (-1);
+    const uint8 get[] = { 0xF0, 0x43, 0x58, 0x70, 0x14, 0x00, 0xF7 };
+    engine.sendSysEx (get, (int) sizeof (get),
+                      [value] (const juce::MidiMessage& m, const PEL_MIDI_IO::SendData*)
+                      {
+                          if (m.getRawDataSize() != 8 || m.getRawData()[4] != 0x14 || m.getRawData()[5] != 0x02)
+                              return (int) PEL_MIDI_IO::replyNotMine;
+                          *value = m.getRawData()[6];
+                          return (int) PEL_MIDI_IO::replyAccepted;
+                      },
+                      {}, true, 1000);
+    return waits::until ([value] { return value->load() == 5; });
+}
+
+const std::vector<uint8> socketOpened { 1, 1 }, socketClosedOutput { 0, 0 }, socketClosedInput { 0, 1 };
+
+/** Installs an engine over `layer` as the process-wide one, for the scope of a test step. */
+class InstalledEngine
+{
+public:
+    InstalledEngine (const PEL_MIDI_IO::Timing& timing, std::unique_ptr<juce::MidiPortLayer> layer)
+        : engine (new PEL_MIDI_IO (timing, std::move (layer)))
+    {
+        PEL_MIDI_IO::setInstance (engine);
+        engine->setDefaultPort ("PEL KR-58", &portListener);
+    }
+
+    ~InstalledEngine() { PEL_MIDI_IO::deleteInstance(); }
+
+    PEL_MIDI_IO& operator*() const { return *engine; }
+    PEL_MIDI_IO* operator->() const { return engine; }
+
+    bool connectedAndAnnounced() const { return engine->isConnected() && ! engine->isAnnouncementPending(); }
+
+private:
+    NullListener portListener;
+    PEL_MIDI_IO* engine;
 };
 } // namespace
 
@@ -304,6 +390,182 @@ TEST (TransportSocketTest, DeviceScriptConnectsAnswersUnplugsAndReplugs)
     ASSERT_TRUE (waits::until ([&] { return engine->isConnected() && script.connections() >= 2; }));
     ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 3; }));
     EXPECT_EQ (bus.deviceChanges().back(), (std::vector<uint8> { 1, 1 }));
+}
+
+// A peer that listens but never accepts: the layer's own tries between listings must not hang
+// in their connect, or the layer's destructor, which waits for them, would never return.
+TEST (TransportSocketTest, ALayerWhosePeerNeverAcceptsStillEnds)
+{
+    const auto path = juce::File::createTempFile (".sock").getFullPathName();
+    const int peer = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a {};
+    a.sun_family = AF_UNIX;
+    std::strncpy (a.sun_path, path.toRawUTF8(), sizeof (a.sun_path) - 1);
+    ASSERT_EQ (::bind (peer, reinterpret_cast<sockaddr*> (&a), sizeof (a)), 0);
+    ASSERT_EQ (::listen (peer, 0), 0);   // one waiting connection fills the queue
+
+    auto layer = std::make_unique<SocketMidiPortLayer> (path);
+    EXPECT_TRUE (layer->getAvailableDevices (true).isEmpty());   // no port line comes
+    waits::runFor (2 * SocketMidiPortLayer::watchPeriodMs);       // the watch has tried
+
+    std::atomic<bool> ended { false };
+    std::thread destroy ([&] { layer.reset(); ended = true; });
+    EXPECT_TRUE (waits::untilWithoutMessages ([&] { return ended.load(); }));
+
+    // Accepting lets a stuck connect go on, so the thread ends either way.
+    ::fcntl (peer, F_SETFL, O_NONBLOCK);
+    while (! ended)
+    {
+        const int c = ::accept (peer, nullptr, nullptr);
+        if (c >= 0)
+            ::close (c);
+        ::poll (nullptr, 0, waits::stepMs);
+    }
+    destroy.join();
+    ::close (peer);
+    juce::File (path).deleteFile();
+}
+
+// A device that comes back only after the polling that followed its unplug has ended: nothing
+// looks for its ports any more, so it is found only if its layer announces the arrival, as a
+// USB device's arrival is announced. The socket peer and the in-process simulated device alike.
+TEST (TransportReplugTest, ADeviceBackAfterThePollingEndedIsConnected)
+{
+    auto timing = fast();
+    timing.reconnectWindowMs = 200;
+
+    // One case's failure leaves the other to run.
+    const auto comesBack = [&timing] (bool socket)
+    {
+        SCOPED_TRACE (socket ? "socket peer that listens again" : "simulated device plugged again");
+
+        std::unique_ptr<DeviceScript> script;
+        std::shared_ptr<sim::SimDevice> device;
+        std::unique_ptr<juce::MidiPortLayer> layer;
+
+        if (socket)
+        {
+            script = std::make_unique<DeviceScript>();
+            layer = std::make_unique<SocketMidiPortLayer> (script->path);
+        }
+        else
+        {
+            auto ports = std::make_unique<sim::SimPortLayer>();
+            device = ports->addDevice (std::make_shared<sim::LambdaProfile> ("PEL KR-58", nullptr));
+            layer = std::move (ports);
+        }
+
+        sim::BusRecorder bus;
+        InstalledEngine engine (timing, std::move (layer));
+        engine->start();
+        ASSERT_TRUE (waits::until ([&] { return engine.connectedAndAnnounced(); }));
+
+        bus.clear();
+        if (socket)
+        {
+            script->stopListening();
+            ASSERT_TRUE (waits::until ([&] { return ! script->isListening(); }));
+        }
+        else
+        {
+            device->unplug();
+        }
+
+        // Both ports closed; the polling that followed has ended.
+        ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }));
+        EXPECT_EQ (bus.deviceChanges(), (std::vector<std::vector<uint8>> { socketClosedOutput, socketClosedInput }));
+        ASSERT_TRUE (waits::until ([&] { return ! engine->isPolling(); }));
+
+        bus.clear();
+        if (socket)
+            script->listenAgain();
+        else
+            device->plug();
+
+        ASSERT_TRUE (waits::until ([&] { return engine.connectedAndAnnounced(); }));
+        ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
+        EXPECT_EQ (bus.deviceChanges().back(), socketOpened);
+
+        if (socket)
+        {
+            EXPECT_TRUE (scriptAnswersARequest (*engine));
+            EXPECT_EQ (script->connections(), 2);   // one connection for the re-plug, none to spare
+        }
+    };
+
+    for (const bool socket : { true, false })
+        comesBack (socket);
+}
+
+// A peer that listens again while the engine still polls after its unplug is found by its next
+// poll: an arrival would start the polling over, after its start delay (2 s for the program).
+// The engine polls every second, as the program's does, so the layer's own tries find the peer
+// first.
+TEST (TransportReplugTest, APeerBackWhileTheEngineStillPollsIsFoundByItsPolling)
+{
+    struct Arrivals final : juce::PelLibUSBManager::Listener
+    {
+        void usbDeviceChanged (int event) override { count += event == juce::MidiPortLayer::deviceArrived ? 1 : 0; }
+        int count = 0;
+    };
+
+    auto timing = fast();
+    timing.pollPeriodMs = PEL_MIDI_IO::programTiming().pollPeriodMs;
+    timing.reconnectWindowMs = waits::deadlineMs;
+    DeviceScript script;
+    sim::BusRecorder bus;
+    InstalledEngine engine (timing, std::make_unique<SocketMidiPortLayer> (script.path));
+    engine->start();
+    ASSERT_TRUE (waits::until ([&] { return engine.connectedAndAnnounced(); }));
+
+    Arrivals arrivals;
+    auto* watcher = juce::PelLibUSBManager::getInstance();
+    watcher->addListener (&arrivals);
+    bus.clear();
+    script.stopListening();
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }));
+    ASSERT_TRUE (engine->isPolling());
+
+    bus.clear();
+    script.listenAgain();
+    EXPECT_TRUE (waits::until ([&] { return engine.connectedAndAnnounced(); }));
+    EXPECT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
+    EXPECT_TRUE (scriptAnswersARequest (*engine));
+    EXPECT_TRUE (waits::postedMessagesRan());
+    watcher->removeListener (&arrivals);
+    EXPECT_EQ (arrivals.count, 0) << "the peer was announced as an arrival";
+    EXPECT_EQ (script.connections(), 2);
+}
+
+// The program's own timing block: a peer away for 15 s, well past the polling that follows its
+// unplug (10.1 s), is connected once it listens again, and its requests are answered. This
+// test takes about 22 seconds.
+TEST (TransportSocketRealTimingTest, APeerListeningAgainFifteenSecondsAfterItsUnplugIsConnected)
+{
+    constexpr double awayMs = 15000.0;
+    DeviceScript script;
+    sim::BusRecorder bus;
+    InstalledEngine engine (PEL_MIDI_IO::programTiming(), std::make_unique<SocketMidiPortLayer> (script.path));
+    engine->start();
+    ASSERT_TRUE (waits::until ([&] { return engine.connectedAndAnnounced(); }));
+
+    bus.clear();
+    const double unpluggedAt = juce::Time::getMillisecondCounterHiRes();
+    script.stopListening();
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return r.deviceChanges().size() >= 2; }));
+    ASSERT_TRUE (waits::until ([&] { return ! engine->isPolling(); }));
+
+    const double awaySoFar = juce::Time::getMillisecondCounterHiRes() - unpluggedAt;
+    if (awaySoFar < awayMs)
+        waits::runFor ((int) (awayMs - awaySoFar));
+    EXPECT_FALSE (engine->isConnected());
+
+    bus.clear();
+    script.listenAgain();
+    ASSERT_TRUE (waits::until ([&] { return engine.connectedAndAnnounced(); }));
+    ASSERT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
+    EXPECT_EQ (bus.deviceChanges().back(), socketOpened);
+    EXPECT_TRUE (scriptAnswersARequest (*engine));
 }
 
 TEST (TransportSocketOptionTest, SimulatedDeviceOptionUsesTheRegisteredProfiles)
