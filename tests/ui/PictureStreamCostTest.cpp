@@ -456,6 +456,22 @@ juce::MemoryBlock streamTestPng (const PngHeader& header, juce::int64 seed)
     }
     return testsupport::pngWrittenByLibpng (header, rows);
 }
+
+/** The kinds of PNG the stream tests pick: 8-bit RGB, interlaced 8-bit RGBA, 16-bit grey. */
+std::vector<std::pair<const char*, PngHeader>> streamTestPngKinds()
+{
+    PngHeader rgb, interlacedRgba, grey16;
+    rgb.width = 64;
+    rgb.height = 48;
+    interlacedRgba.width = 48;
+    interlacedRgba.height = 32;
+    interlacedRgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    interlacedRgba.interlaced = true;
+    grey16.width = grey16.height = 40;
+    grey16.colourType = PNG_COLOR_TYPE_GRAY;
+    grey16.bitDepth = 16;
+    return { { "8-bit RGB PNG", rgb }, { "interlaced 8-bit RGBA PNG", interlacedRgba }, { "16-bit grey PNG", grey16 } };
+}
 } // namespace
 
 TEST (BootPictureStreams, CutAndSoundPicturesDecodeTheSameFromAFileAndFromAPipe)
@@ -481,21 +497,8 @@ TEST (BootPictureStreams, CutAndSoundPicturesDecodeTheSameFromAFileAndFromAPipe)
     };
     std::vector<Pick> picks;
 
-    PngHeader rgb, interlacedRgba, grey16;
-    rgb.width = 64;
-    rgb.height = 48;
-    interlacedRgba.width = 48;
-    interlacedRgba.height = 32;
-    interlacedRgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    interlacedRgba.interlaced = true;
-    grey16.width = grey16.height = 40;
-    grey16.colourType = PNG_COLOR_TYPE_GRAY;
-    grey16.bitDepth = 16;
-    const std::pair<const char*, PngHeader> pngKinds[] = {
-        { "8-bit RGB PNG", rgb }, { "interlaced 8-bit RGBA PNG", interlacedRgba }, { "16-bit grey PNG", grey16 }
-    };
     juce::int64 seed = 1;
-    for (const auto& kind : pngKinds)
+    for (const auto& kind : streamTestPngKinds())
     {
         const auto png = streamTestPng (kind.second, seed++);
         const auto chunks = imageDataChunksOf (png);
@@ -756,23 +759,12 @@ TEST (BootPictureStreams, PngsWhoseLastImageDataIsDamagedAreRefused)
     // of the zlib stream and of its chunk. A byte flipped in the last chunk is refused, or (when
     // its checksum is made right for it, and the byte changes nothing the stream says) gives
     // the whole file's pixels; never other pixels. Each is picked as a file and as a pipe.
-    PngHeader rgb, interlacedRgba, grey16;
-    rgb.width = 64;
-    rgb.height = 48;
-    interlacedRgba.width = 48;
-    interlacedRgba.height = 32;
-    interlacedRgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    interlacedRgba.interlaced = true;
-    grey16.width = grey16.height = 40;
-    grey16.colourType = PNG_COLOR_TYPE_GRAY;
-    grey16.bitDepth = 16;
-    const std::pair<const char*, juce::MemoryBlock> pngs[] = {
-        { "8-bit RGB PNG", streamTestPng (rgb, 11) },
-        { "interlaced 8-bit RGBA PNG", streamTestPng (interlacedRgba, 12) },
-        { "16-bit grey PNG", streamTestPng (grey16, 13) },
-        { "RGBA PNG of 8 KB chunks", testsupport::pngOf (300, 200, PNG_FORMAT_RGBA) },
-        { "RGB PNG of 8 KB chunks", testsupport::pngOf (500, 300, PNG_FORMAT_RGB) },
-    };
+    std::vector<std::pair<const char*, juce::MemoryBlock>> pngs;
+    juce::int64 seed = 11;
+    for (const auto& kind : streamTestPngKinds())
+        pngs.emplace_back (kind.first, streamTestPng (kind.second, seed++));
+    pngs.emplace_back ("RGBA PNG of 8 KB chunks", testsupport::pngOf (300, 200, PNG_FORMAT_RGBA));
+    pngs.emplace_back ("RGB PNG of 8 KB chunks", testsupport::pngOf (500, 300, PNG_FORMAT_RGB));
     const testsupport::NamedPipe pipe ("damaged-last-data");
     ASSERT_TRUE (pipe.isReady());
     const auto file = streamTestFile ("damaged-last-data.png");
