@@ -531,6 +531,8 @@ TEST (TransportReplugTest, APeerBackWhileTheEngineStillPollsIsFoundByItsPolling)
     EXPECT_TRUE (waits::until ([&] { return engine.connectedAndAnnounced(); }));
     EXPECT_TRUE (bus.waitFor ([] (const sim::BusRecorder& r) { return ! r.deviceChanges().empty(); }));
     EXPECT_TRUE (scriptAnswersARequest (*engine));
+    // An arrival, were one to come, comes within the layer's quiet time of its connection.
+    waits::runFor (SocketMidiPortLayer::quietListingMs + SocketMidiPortLayer::watchPeriodMs);
     EXPECT_TRUE (waits::postedMessagesRan());
     watcher->removeListener (&arrivals);
     EXPECT_EQ (arrivals.count, 0) << "the peer was announced as an arrival";
